@@ -1,0 +1,13 @@
+#include "app/register_screens.h"
+
+namespace hf {
+
+void registerAllScreens(Navigator& navigator) {
+    registerShellScreens(navigator);
+    registerImportScreens(navigator);
+    registerQueryScreens(navigator);
+    registerChartScreens(navigator);
+    registerLedgerScreens(navigator);
+}
+
+}  // namespace hf

@@ -1,0 +1,98 @@
+#include "base/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace hf {
+namespace fs = std::filesystem;
+
+Error ioError(const fs::path& path, std::string_view what) {
+    return Error{std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
+}
+
+namespace {
+
+Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) {
+    const std::byte* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ioError(path, "cannot write");
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return success();
+}
+
+Status syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return ioError(dir, "cannot open directory");
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0) return ioError(dir, "cannot flush directory");
+    return success();
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(fs::path target) : m_target(std::move(target)) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+Status AtomicFileWriter::open() {
+    thread_local std::mt19937_64 rng{std::random_device{}()};
+    m_temp = m_target;
+    m_temp += ".tmp" + std::to_string(rng() % 1000000000ULL);
+    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd < 0) return ioError(m_temp, "cannot create");
+    return success();
+}
+
+Status AtomicFileWriter::write(std::span<const std::byte> bytes) { return writeAll(m_fd, bytes, m_temp); }
+
+Status AtomicFileWriter::commit(bool durable) {
+    if (durable && ::fsync(m_fd) != 0) return ioError(m_temp, "cannot flush");
+    if (::close(m_fd) != 0) {
+        m_fd = -1;
+        ::unlink(m_temp.c_str());
+        return ioError(m_temp, "cannot close");
+    }
+    m_fd = -1;
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        const Error e = ioError(m_target, "cannot replace");
+        ::unlink(m_temp.c_str());
+        return e;
+    }
+    if (durable) return syncDirectory(m_target.parent_path());
+    return success();
+}
+
+Status writeFileAtomically(const fs::path& target, std::span<const std::byte> bytes, bool durable) {
+    AtomicFileWriter writer(target);
+    if (auto s = writer.open(); !s) return s;
+    if (auto s = writer.write(bytes); !s) return s;
+    return writer.commit(durable);
+}
+
+Status syncFileSystem(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ioError(path, "cannot open");
+    const int rc = ::syncfs(fd);
+    ::close(fd);
+    if (rc != 0) return ioError(path, "cannot flush");
+    return success();
+}
+
+}  // namespace hf

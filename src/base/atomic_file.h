@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "base/result.h"
+
+namespace hf {
+
+// Writes a new version of a file beside it and renames it over the old one, so the file is
+// always either its old or its new content. The temporary is removed unless committed.
+class AtomicFileWriter final {
+public:
+    explicit AtomicFileWriter(std::filesystem::path target);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    Status open();
+    Status write(std::span<const std::byte> bytes);
+    // Renames the new content into place. With durable, the data and the directory entry are
+    // flushed to disk first; without it the caller flushes once for many files (syncFileSystem).
+    Status commit(bool durable = true);
+
+private:
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    int m_fd = -1;
+};
+
+// Replaces a whole file atomically with the given bytes.
+Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                           bool durable = true);
+
+// Flushes every file of the file system that holds path to disk.
+Status syncFileSystem(const std::filesystem::path& path);
+
+// The system's reason for the last failure, prefixed with the path it concerns.
+Error ioError(const std::filesystem::path& path, std::string_view what);
+
+}  // namespace hf

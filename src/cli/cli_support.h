@@ -1,0 +1,67 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store/market.h"
+
+namespace hf::cli {
+
+// Exit statuses of every command.
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kUsage = 2;
+
+// What a command gets: AppDir, its own arguments (after the command words) and the streams.
+struct Context {
+    std::filesystem::path appDir;
+    std::vector<std::string> args;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+struct Command {
+    std::string name;     // one or two words: "days", "ledger deposit"
+    std::string usage;    // argument synopsis after the name
+    std::string summary;  // one line
+    bool writesStore;     // takes the writer lock and runs the start-up steps first
+    std::function<int(Context&)> run;
+};
+
+// Commands of each subsystem; main() concatenates them.
+std::vector<Command> storeCommands();
+std::vector<Command> importCommands();
+std::vector<Command> queryCommands();
+std::vector<Command> chartCommands();
+std::vector<Command> ledgerCommands();
+
+// Splits arguments into positionals and "--name value" options; flags listed in
+// booleanFlags take no value. Unknown options and missing values are usage errors.
+struct ParsedArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    bool help = false;
+
+    std::optional<std::string> option(const std::string& name) const;
+};
+
+std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>& allowedOptions,
+                                    const std::vector<std::string>& booleanFlags = {});
+
+// Prints "hefeng-cli <name> <usage>" and the summary.
+void printCommandHelp(std::ostream& out, const Command& command);
+
+int usageError(Context& ctx, const std::string& message);
+int failure(Context& ctx, const std::string& message);
+
+// "sh" or "sz", else a usage error is printed and nothing returned.
+std::optional<Market> parseMarket(Context& ctx, const std::string& tag);
+// A whole non-negative number, else nothing.
+std::optional<long long> parseCount(const std::string& text);
+
+}  // namespace hf::cli

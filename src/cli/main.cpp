@@ -1,0 +1,105 @@
+// hefeng-cli: the store, lists, screening and ledger from the command line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
+#include "store/startup.h"
+#include "store/store.h"
+#include "store/writer_lock.h"
+
+namespace fs = std::filesystem;
+using namespace hf;
+
+namespace {
+
+std::vector<cli::Command> allCommands() {
+    std::vector<cli::Command> all;
+    for (auto part : {cli::storeCommands, cli::importCommands, cli::queryCommands, cli::chartCommands,
+                      cli::ledgerCommands}) {
+        auto commands = part();
+        all.insert(all.end(), commands.begin(), commands.end());
+    }
+    return all;
+}
+
+void printUsage(std::ostream& out, const std::vector<cli::Command>& commands) {
+    out << "usage: hefeng-cli [--appdir DIR] COMMAND [ARGS]\n"
+           "  DIR is the data directory (default: the directory of the program).\n\n"
+           "commands:\n";
+    for (const auto& c : commands) out << "  " << c.name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << '\n';
+    out << "\nEvery command takes --help.\n";
+}
+
+fs::path programDirectory() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+// The command whose words match the start of args (the longest such command).
+const cli::Command* findCommand(const std::vector<cli::Command>& commands, const std::vector<std::string>& args,
+                                size_t& words) {
+    const cli::Command* best = nullptr;
+    for (const auto& c : commands) {
+        std::vector<std::string> parts;
+        for (size_t start = 0; start <= c.name.size();) {
+            const size_t end = std::min(c.name.find(' ', start), c.name.size());
+            parts.push_back(c.name.substr(start, end - start));
+            start = end + 1;
+        }
+        if (parts.size() > args.size() || (best && parts.size() <= words)) continue;
+        if (std::equal(parts.begin(), parts.end(), args.begin())) {
+            best = &c;
+            words = parts.size();
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> appDirText;
+    if (args.size() >= 2 && args[0] == "--appdir") {
+        appDirText = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    } else if (!args.empty() && args[0].starts_with("--appdir=")) {
+        appDirText = args[0].substr(9);
+        args.erase(args.begin());
+    }
+    const auto commands = allCommands();
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printUsage(args.empty() ? std::cerr : std::cout, commands);
+        return args.empty() ? cli::kUsage : cli::kSuccess;
+    }
+    size_t words = 0;
+    const cli::Command* command = findCommand(commands, args, words);
+    if (!command) {
+        std::cerr << "hefeng-cli: unknown command '" << args[0] << "' (try --help)\n";
+        return cli::kUsage;
+    }
+    cli::Context ctx{appDirText ? trimmedAppDir(*appDirText) : programDirectory(),
+                     std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout,
+                     std::cerr};
+    if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
+        printCommandHelp(std::cout, *command);
+        return cli::kSuccess;
+    }
+    if (ctx.appDir.empty()) return cli::usageError(ctx, "--appdir needs a directory");
+
+    std::optional<WriterLock> lock;
+    if (command->writesStore) {
+        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e.message);
+        auto acquired = WriterLock::acquire(ctx.appDir);
+        if (!acquired) return cli::failure(ctx, acquired.error().message);
+        lock.emplace(std::move(*acquired));
+    }
+    return command->run(ctx);
+}

@@ -1,0 +1,96 @@
+// Commands over the stock data store: init, names, days.
+#include <fstream>
+
+#include "base/numbers.h"
+#include "base/le.h"
+#include "cli/cli_support.h"
+#include "store/record_file.h"
+#include "store/startup.h"
+#include "store/store.h"
+
+namespace hf::cli {
+namespace {
+
+int runInit(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (!args->positional.empty()) return usageError(ctx, "init takes no arguments");
+    // The writer-lock path in main() already ran the start-up steps.
+    ctx.out << "AppDir " << ctx.appDir.string() << " ready\n";
+    return kSuccess;
+}
+
+int runNames(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "names needs a market: sh or sz");
+    const auto market = parseMarket(ctx, args->positional[0]);
+    if (!market) return kUsage;
+    const Store store(ctx.appDir);
+    const auto path = store.nameTablePath(*market);
+    if (!std::filesystem::exists(path)) return failure(ctx, "no name table " + path.string());
+    auto names = readNameTable(path);
+    if (!names) return failure(ctx, names.error().message);
+    ctx.out << "Code\tName\n";
+    for (const auto& n : *names) ctx.out << n.code() << '\t' << n.name() << '\n';
+    return kSuccess;
+}
+
+void printDayHeader(std::ostream& out) {
+    bool first = true;
+    for (const auto& f : dayFields()) {
+        out << (first ? "" : "\t") << f.name;
+        first = false;
+    }
+    out << '\n';
+}
+
+void printDay(std::ostream& out, const StockDayRecord& day) {
+    std::array<std::byte, StockDayRecord::kSize> raw;
+    day.encode(raw);
+    bool first = true;
+    for (const auto& f : dayFields()) {
+        if (!first) out << '\t';
+        first = false;
+        if (f.isLong)
+            out << le::getI32(raw.data() + f.offset);
+        else
+            out << shortestText(le::getF32(raw.data() + f.offset));
+    }
+    out << '\n';
+}
+
+int runDays(Context& ctx) {
+    auto args = parseArgs(ctx, {"last"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 2) return usageError(ctx, "days needs a market and a code");
+    const auto market = parseMarket(ctx, args->positional[0]);
+    if (!market) return kUsage;
+    std::optional<long long> last;
+    if (auto text = args->option("last")) {
+        last = parseCount(*text);
+        if (!last) return usageError(ctx, "--last needs a whole number");
+    }
+    const Store store(ctx.appDir);
+    const auto path = store.dayFilePath(*market, args->positional[1]);
+    if (!path || !std::filesystem::exists(*path)) return failure(ctx, "no day file for " + args->positional[1]);
+    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
+    if (!file) return failure(ctx, file.error().message);
+    auto days = last ? file->readLast(*last) : file->readRange(1, file->count());
+    if (!days) return failure(ctx, days.error().message);
+    printDayHeader(ctx.out);
+    for (const auto& d : *days) printDay(ctx.out, d);
+    return kSuccess;
+}
+
+}  // namespace
+
+std::vector<Command> storeCommands() {
+    return {
+        {"init", "", "create the data directories and empty name tables where missing", true, runInit},
+        {"names", "sh|sz", "print a market's name table", false, runNames},
+        {"days", "sh|sz CODE [--last N]", "print a stock's day records (the newest N with --last)", false, runDays},
+    };
+}
+
+}  // namespace hf::cli

@@ -1,0 +1,67 @@
+#include "query/result_list.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/atomic_file.h"
+#include "base/gbk.h"
+#include "base/le.h"
+#include "store/record_file.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+
+ResultRecord ResultRecord::fromName(Market market, const NameRecord& name, double sortKey) {
+    ResultRecord r;
+    r.market = static_cast<std::uint8_t>(market);
+    std::copy_n(name.bytes.begin() + 1, r.code.size(), r.code.begin());
+    std::copy_n(name.bytes.begin() + 7, r.name.size(), r.name.begin());
+    r.sortKey = sortKey;
+    return r;
+}
+
+ResultRecord ResultRecord::decode(std::span<const std::byte, kSize> raw) {
+    ResultRecord r;
+    r.market = static_cast<std::uint8_t>(raw[0]);
+    std::copy_n(raw.begin() + 1, r.code.size(), r.code.begin());
+    std::copy_n(raw.begin() + 7, r.name.size(), r.name.begin());
+    r.sortKey = le::getF64(raw.data() + 15);
+    return r;
+}
+
+void ResultRecord::encode(std::span<std::byte, kSize> out) const {
+    out[0] = static_cast<std::byte>(market);
+    std::copy(code.begin(), code.end(), out.begin() + 1);
+    std::copy(name.begin(), name.end(), out.begin() + 7);
+    le::putF64(out.data() + 15, sortKey);
+}
+
+std::string ResultRecord::codeText() const { return readTextField(code); }
+std::string ResultRecord::nameText() const { return readTextField(name); }
+
+Status writeResultList(const fs::path& path, std::span<const ResultRecord> records) {
+    std::vector<std::byte> raw(records.size() * ResultRecord::kSize);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].encode(std::span<std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize,
+                                                                    ResultRecord::kSize));
+    return writeFileAtomically(path, raw, false);
+}
+
+Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::vector<ResultRecord>{};
+    auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::ReadOnly);
+    if (!file) return file.error();
+    const std::int64_t n = file->count();
+    std::vector<std::byte> raw(static_cast<size_t>(n) * ResultRecord::kSize);
+    if (n > 0)
+        if (auto s = file->read(1, n, raw); !s) return s.error();
+    std::vector<ResultRecord> records;
+    records.reserve(static_cast<size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        records.push_back(ResultRecord::decode(
+            std::span<const std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize, ResultRecord::kSize)));
+    return records;
+}
+
+}  // namespace hf

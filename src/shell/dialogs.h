@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace hf {
+
+// Every message box, confirmation and file choice goes through this interface, so tests can
+// answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A report with one OK button.
+    virtual void inform(QWidget* parent, const QString& message, const QString& title) = 0;
+    // A question with OK and Cancel; true only for OK.
+    virtual bool confirm(QWidget* parent, const QString& message, const QString& title) = 0;
+    // The full path of the chosen file, or an empty text when the user cancels.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+};
+
+// Modal Qt message boxes with Chinese button texts and the platform file dialog.
+class QtDialogs final : public Dialogs {
+public:
+    void inform(QWidget* parent, const QString& message, const QString& title) override;
+    bool confirm(QWidget* parent, const QString& message, const QString& title) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
+};
+
+}  // namespace hf

@@ -1,0 +1,115 @@
+#include "shell/main_menu.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+#include "store/startup.h"
+
+namespace hf {
+namespace {
+
+constexpr std::uint32_t kMenuGrey = 0x00EEEEEE;
+constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kDarkRed = 0x000000C0;
+constexpr std::uint32_t kBlack = 0x00000000;
+
+const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统");
+
+}  // namespace
+
+MainMenuScreen::MainMenuScreen(AppContext& context)
+    : Screen(context, ScreenId::MainMenu, kTitle, 11400, 6585, kMenuGrey) {
+    setObjectName(QStringLiteral("frmmain"));
+    const QFont titleFont = screenFont(kKaiTi, 36, true);
+    makeLabel(this, QStringLiteral("LabelShadow"), kTitle, 510, 110, 10800, 735, titleFont, kWhite);
+    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, 480, 120, 10800, 735, titleFont, kRed);
+    makeLabel(this, QStringLiteral("LabelVersion"), QStringLiteral("3.05"), 10800, 480, 600, 255,
+              screenFont(kSongTi, 9), kRed);
+    new RuleLine(this, 120, 840, 11280, 840, 3, kBlack);
+    new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
+    makeLabel(this, QStringLiteral("LabelNotice"),
+              QStringLiteral("本系统仅供盘后技术分析参考，所用数据以交易所公布为准，不构成任何投资建议。"), 480, 6120,
+              10440, 300, screenFont(kSongTi, 10.5), kRed);
+
+    struct ButtonSpec {
+        const char* name;
+        const char* caption;
+        double x;
+        ScreenId target;
+        bool ends;
+    };
+    const ButtonSpec buttons[] = {
+        {"Command1", "盘 后 分 析", 1080, ScreenId::Query, false},
+        {"Command2", "数 据 追 加", 3240, ScreenId::DataAppend, false},
+        {"Command5", "投 资 管 理", 5340, ScreenId::InvestMenu, false},
+        {"Command4", "退 出 系 统", 9600, ScreenId::MainMenu, true},
+    };
+    const QFont buttonFont = screenFont(kSongTi, 18, true);
+    for (const auto& spec : buttons) {
+        auto* button = new WrapButton(QString::fromUtf8(spec.caption), this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(twips::rect(spec.x, 1800, 615, 2775));
+        button->setFont(buttonFont);
+        setButtonColour(button, kButtonFace);
+        if (spec.ends)
+            connect(button, &QPushButton::clicked, this, [this] { navigator().close(this); });
+        else
+            connect(button, &QPushButton::clicked, this, [this, target = spec.target] { go(target); });
+    }
+}
+
+void MainMenuScreen::load() {
+    QStringList problems;
+    for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message);
+    if (!problems.isEmpty()) dialogs().inform(this, problems.join(QLatin1Char('\n')), QStringLiteral("数据目录有误"));
+}
+
+void MainMenuScreen::go(ScreenId target) {
+    if (navigator().canOpen(target)) navigator().replace(this, target);
+}
+
+InvestMenuScreen::InvestMenuScreen(AppContext& context)
+    : Screen(context, ScreenId::InvestMenu, QStringLiteral("投资管理"), 8610, 5190, kButtonFace) {
+    setObjectName(QStringLiteral("frmtzgl"));
+    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券投资管理"), 0, 60, 8610, 495,
+                              screenFont(kSongTi, 21.75, true), kDarkRed);
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
+    new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
+
+    struct ButtonSpec {
+        const char* name;
+        const char* caption;
+        double y;
+        double points;
+        ScreenId target;
+    };
+    const ButtonSpec buttons[] = {
+        {"Command1", "股票交易记录", 840, 15.75, ScreenId::Trades},
+        {"Command2", "资金存取记录", 1800, 15.75, ScreenId::Cash},
+        {"Command3", "股票分析管理", 2880, 15.75, ScreenId::Analysis},
+        {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
+    };
+    for (const auto& spec : buttons) {
+        auto* button = makeButton(this, QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), 2900, spec.y,
+                                  3000, 615, screenFont(kSongTi, spec.points, true));
+        connect(button, &QPushButton::clicked, this, [this, target = spec.target] { go(target); });
+    }
+}
+
+void InvestMenuScreen::go(ScreenId target) {
+    if (navigator().canOpen(target)) navigator().replace(this, target);
+}
+
+void registerShellScreens(Navigator& navigator) {
+    navigator.registerScreen(ScreenId::MainMenu, [](AppContext& c) { return new MainMenuScreen(c); });
+    navigator.registerScreen(ScreenId::InvestMenu, [](AppContext& c) { return new InvestMenuScreen(c); });
+}
+
+}  // namespace hf

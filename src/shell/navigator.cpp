@@ -1,0 +1,89 @@
+#include "shell/navigator.h"
+
+#include <algorithm>
+
+#include "shell/screen.h"
+
+namespace hf {
+
+Navigator::Navigator(std::filesystem::path appDir, Dialogs& dialogs)
+    : m_context{std::move(appDir), dialogs, *this, RunState{}} {}
+
+Navigator::~Navigator() {
+    for (auto& s : m_screens)
+        if (s) delete s.data();
+}
+
+void Navigator::registerScreen(ScreenId id, Factory factory) { m_factories[id] = std::move(factory); }
+
+bool Navigator::canOpen(ScreenId id) const { return m_factories.contains(id); }
+
+Screen* Navigator::find(ScreenId id) const {
+    for (const auto& s : m_screens)
+        if (s && s->screenId() == id) return s.data();
+    return nullptr;
+}
+
+std::vector<Screen*> Navigator::openScreens() const {
+    std::vector<Screen*> out;
+    for (const auto& s : m_screens)
+        if (s) out.push_back(s.data());
+    return out;
+}
+
+Screen* Navigator::open(ScreenId id) {
+    if (Screen* existing = find(id)) {
+        existing->show();
+        existing->raise();
+        existing->activateWindow();
+        existing->activated();
+        return existing;
+    }
+    const auto it = m_factories.find(id);
+    if (it == m_factories.end()) return nullptr;
+    Screen* screen = it->second(m_context);
+    m_screens.emplace_back(screen);
+    screen->load();
+    if (find(id) == screen && !screen->isClosing()) {
+        screen->showCentred();
+        screen->activated();
+    }
+    return screen;
+}
+
+void Navigator::close(Screen* screen) {
+    if (!screen || screen->isClosing()) return;
+    screen->markClosing();
+    screen->closing();
+    screen->hide();
+    forget(screen);
+    screen->deleteLater();
+    if (openScreens().empty()) emit finished();
+}
+
+Screen* Navigator::replace(Screen* from, ScreenId to) {
+    // Keep the run alive across the gap between closing and opening.
+    const QPointer<Screen> guard(from);
+    if (from && !from->isClosing()) {
+        from->markClosing();
+        from->closing();
+        from->hide();
+        forget(from);
+        from->deleteLater();
+    }
+    Screen* opened = open(to);
+    if (openScreens().empty()) emit finished();
+    return opened;
+}
+
+void Navigator::hide(Screen* screen) {
+    if (screen) screen->hide();
+}
+
+void Navigator::forget(Screen* screen) {
+    m_screens.erase(std::remove_if(m_screens.begin(), m_screens.end(),
+                                   [screen](const QPointer<Screen>& s) { return !s || s.data() == screen; }),
+                    m_screens.end());
+}
+
+}  // namespace hf

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace hf {
+
+class Dialogs;
+class Navigator;
+class Screen;
+
+enum class ScreenId {
+    MainMenu,      // frmmain
+    InvestMenu,    // frmtzgl
+    DataAppend,    // frmwjapp
+    Query,         // FRMSJCX
+    Screening,     // frmtjxg
+    SearchNotice,  // frmcxts
+    Chart,         // frmfx
+    Trades,        // frmjygl
+    Cash,          // frmzjgl
+    Analysis,      // frmtzfx
+    FundChart,     // frmzjt
+};
+
+// State shared between screens for the whole run; both start at 0.
+struct RunState {
+    std::uint8_t FromScreening = 0;    // 1 when the chart belongs to the screening side
+    std::uint8_t ScreeningMarket = 0;  // market (1 or 2) chosen for screening
+};
+
+// What every screen gets: where the data lives, the dialogs, the navigator and the run state.
+struct AppContext {
+    std::filesystem::path appDir;
+    Dialogs& dialogs;
+    Navigator& navigator;
+    RunState state;
+};
+
+// Opens and closes screens: one screen at a time, every change closes the current screen and
+// then opens the next. A screen may be hidden instead of closed and is then shown again, with
+// its state, when it is opened next. When no screen is open or hidden, the run ends.
+class Navigator final : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<Screen*(AppContext&)>;
+
+    Navigator(std::filesystem::path appDir, Dialogs& dialogs);
+    ~Navigator() override;
+
+    AppContext& context() { return m_context; }
+
+    void registerScreen(ScreenId id, Factory factory);
+    bool canOpen(ScreenId id) const;
+
+    // Shows the screen: an open or hidden instance again, else a new one after its load handler.
+    Screen* open(ScreenId id);
+    // Runs the screen's close handler and discards it.
+    void close(Screen* screen);
+    // Closes from, then opens to.
+    Screen* replace(Screen* from, ScreenId to);
+    // Hides the screen and keeps its state for the next open.
+    void hide(Screen* screen);
+
+    Screen* find(ScreenId id) const;
+    std::vector<Screen*> openScreens() const;
+
+signals:
+    // Every screen is closed: the program ends.
+    void finished();
+
+private:
+    void forget(Screen* screen);
+
+    AppContext m_context;
+    std::map<ScreenId, Factory> m_factories;
+    std::vector<QPointer<Screen>> m_screens;
+};
+
+}  // namespace hf

@@ -1,0 +1,31 @@
+#include "shell/picture_export.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include "base/atomic_file.h"
+#include "shell/fonts.h"
+
+namespace hf {
+
+void ensureGuiApplication() {
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "hefeng-cli";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+    installFontSubstitutions();
+}
+
+Status savePng(const QImage& image, const std::filesystem::path& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return Error{"cannot encode PNG for " + path.string()};
+    return writeFileAtomically(path, std::as_bytes(std::span(png.constData(), static_cast<size_t>(png.size()))));
+}
+
+}  // namespace hf

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+#include "shell/navigator.h"
+
+namespace hf {
+
+// A fixed-layout window of the program. Its size is given in twips; it has no system close,
+// minimise or maximise box and closes only through its own exit control (Navigator::close).
+class Screen : public QWidget {
+    Q_OBJECT
+public:
+    Screen(AppContext& context, ScreenId id, const QString& caption, double widthTwips, double heightTwips,
+           std::uint32_t backgroundBgr);
+
+    ScreenId screenId() const { return m_id; }
+
+    // Load handler: runs once, before the screen is first shown.
+    virtual void load() {}
+    // Runs each time the screen is shown by the navigator (the form's activation).
+    virtual void activated() {}
+    // Close handler: runs when the screen is closed through the navigator.
+    virtual void closing() {}
+
+    bool isClosing() const { return m_closing; }
+    void markClosing() { m_closing = true; }
+    void showCentred();
+
+protected:
+    AppContext& context() { return m_context; }
+    Navigator& navigator() { return m_context.navigator; }
+    Dialogs& dialogs() { return m_context.dialogs; }
+    RunState& state() { return m_context.state; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AppContext& m_context;
+    ScreenId m_id;
+    bool m_closing = false;
+};
+
+}  // namespace hf

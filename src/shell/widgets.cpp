@@ -1,0 +1,73 @@
+#include "shell/widgets.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include "shell/twips.h"
+
+namespace hf {
+
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
+                  double h, const QFont& font, std::uint32_t colourBgr) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setGeometry(twips::rect(x, y, w, h));
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, bgrColor(colourBgr));
+    label->setPalette(pal);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, double x, double y,
+                        double w, double h, const QFont& font) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(twips::rect(x, y, w, h));
+    button->setFont(font);
+    return button;
+}
+
+void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
+    QPalette pal = button->palette();
+    pal.setColor(QPalette::Button, bgrColor(bgr));
+    button->setPalette(pal);
+}
+
+void setBackground(QWidget* widget, std::uint32_t bgr) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, bgrColor(bgr));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void WrapButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+RuleLine::RuleLine(QWidget* parent, double x1, double y1, double x2, double y2, int widthPx, std::uint32_t colourBgr)
+    : QWidget(parent), m_colour(bgrColor(colourBgr)) {
+    const QPoint a = twips::point(x1, y1);
+    const QPoint b = twips::point(x2, y2);
+    const int half = widthPx / 2;
+    if (a.y() == b.y())
+        setGeometry(std::min(a.x(), b.x()), a.y() - half, std::abs(b.x() - a.x()) + 1, widthPx);
+    else
+        setGeometry(a.x() - half, std::min(a.y(), b.y()), widthPx, std::abs(b.y() - a.y()) + 1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RuleLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colour);
+}
+
+}  // namespace hf

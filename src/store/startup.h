@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "base/result.h"
+
+namespace hf {
+
+// Prepares the store under AppDir: creates AppDir itself when missing, the day directories
+// "shdata" and "szdata" unless a directory of that name exists in any letter case, and
+// empty name tables unless they exist (again in any letter case). Nothing that exists is
+// touched. Returns one error per item that could not be created, each naming its path.
+std::vector<Error> prepareStore(const std::filesystem::path& appDir);
+
+}  // namespace hf

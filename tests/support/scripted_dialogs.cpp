@@ -1,0 +1,34 @@
+#include "support/scripted_dialogs.h"
+
+#include <QStringList>
+
+namespace hf::test {
+
+void ScriptedDialogs::inform(QWidget*, const QString& message, const QString& title) {
+    shown.push_back({QStringLiteral("inform"), message, title});
+}
+
+bool ScriptedDialogs::confirm(QWidget*, const QString& message, const QString& title) {
+    shown.push_back({QStringLiteral("confirm"), message, title});
+    if (confirmAnswers.empty()) return true;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&) {
+    shown.push_back({QStringLiteral("open"), QString(), title});
+    if (fileAnswers.empty()) return QString();
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList out;
+    for (const auto& s : shown)
+        if (s.kind != QLatin1String("open")) out << s.message;
+    return out;
+}
+
+}  // namespace hf::test
