@@ -6,6 +6,7 @@ void registerAllScreens(Navigator& navigator) {
     registerShellScreens(navigator);
     registerImportScreens(navigator);
     registerQueryScreens(navigator);
+    registerScreeningScreens(navigator);
     registerChartScreens(navigator);
     registerLedgerScreens(navigator);
 }

@@ -8,6 +8,7 @@ class Navigator;
 void registerShellScreens(Navigator& navigator);
 void registerImportScreens(Navigator& navigator);
 void registerQueryScreens(Navigator& navigator);
+void registerScreeningScreens(Navigator& navigator);
 void registerChartScreens(Navigator& navigator);
 void registerLedgerScreens(Navigator& navigator);
 

@@ -37,6 +37,7 @@ struct Command {
 std::vector<Command> storeCommands();
 std::vector<Command> importCommands();
 std::vector<Command> queryCommands();
+std::vector<Command> screeningCommands();
 std::vector<Command> chartCommands();
 std::vector<Command> ledgerCommands();
 

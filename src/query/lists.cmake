@@ -1,0 +1,6 @@
+target_sources(hefeng_core PRIVATE
+  result_list.cpp)
+target_sources(hefeng-cli PRIVATE query_cli.cpp)
+if(HEFENG_GUI)
+  target_sources(hefeng_gui PRIVATE register_query_screens.cpp)
+endif()

@@ -1,0 +1,7 @@
+#include "app/register_screens.h"
+
+namespace hf {
+
+void registerScreeningScreens(Navigator&) {}
+
+}  // namespace hf

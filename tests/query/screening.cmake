@@ -1,0 +1,1 @@
+# Tests of formulas, conditions and the screening run (hefeng_add_test).
