@@ -1,6 +1,8 @@
 target_sources(hefeng_core PRIVATE
+  market_lists.cpp
   result_list.cpp)
 target_sources(hefeng-cli PRIVATE query_cli.cpp)
 if(HEFENG_GUI)
-  target_sources(hefeng_gui PRIVATE register_query_screens.cpp)
+  target_sources(hefeng_gui PRIVATE
+    register_query_screens.cpp)
 endif()

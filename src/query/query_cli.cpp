@@ -1,7 +1,69 @@
+// Commands of the query lists: list, signals.
+#include <iostream>
+
+#include "base/numbers.h"
 #include "cli/cli_support.h"
+#include "query/market_lists.h"
+#include "store/store.h"
 
 namespace hf::cli {
+namespace {
 
-std::vector<Command> queryCommands() { return {}; }
+std::optional<ListOrder> orderFromText(const std::string& text) {
+    if (text == "name") return ListOrder::NameTable;
+    if (text == "change") return ListOrder::ChangeRate;
+    if (text == "reversal") return ListOrder::ReversalCount;
+    if (text == "volume") return ListOrder::VolumeRatio;
+    return std::nullopt;
+}
+
+// Writes the list as the screens do and prints it.
+int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records) {
+    if (!records) return failure(ctx, records.error().message);
+    if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error().message);
+    ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
+    std::int64_t position = 0;
+    for (const ResultRecord& r : *records)
+        ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << r.codeText() << '\t' << r.nameText()
+                << '\t' << shortestText(r.sortKey) << '\n';
+    return kSuccess;
+}
+
+int runList(Context& ctx) {
+    auto args = parseArgs(ctx, {"order"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "list needs a market: sh or sz");
+    const auto market = parseMarket(ctx, args->positional[0]);
+    if (!market) return kUsage;
+    ListOrder order = ListOrder::NameTable;
+    if (auto text = args->option("order")) {
+        const auto parsed = orderFromText(*text);
+        if (!parsed) return usageError(ctx, "--order is one of name, change, reversal, volume");
+        order = *parsed;
+    }
+    const Store store(ctx.appDir);
+    return writeAndPrint(ctx, store, buildMarketList(store, *market, order));
+}
+
+int runSignals(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "signals needs a market: sh or sz");
+    const auto market = parseMarket(ctx, args->positional[0]);
+    if (!market) return kUsage;
+    const Store store(ctx.appDir);
+    return writeAndPrint(ctx, store, buildSignalList(store, *market));
+}
+
+}  // namespace
+
+std::vector<Command> queryCommands() {
+    return {
+        {"list", "sh|sz [--order name|change|reversal|volume]",
+         "write a market-wide result list (hfcxtbl.tbl) and print it", true, runList},
+        {"signals", "sh|sz", "write the list of stocks with a signal among their latest 101 days and print it", true,
+         runSignals},
+    };
+}
 
 }  // namespace hf::cli

@@ -64,4 +64,31 @@ Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
     return records;
 }
 
+Result<ResultListFile> ResultListFile::start(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) return ioError(path, "cannot delete");
+    auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::CreateReadWrite);
+    if (!file) return file.error();
+    return ResultListFile(std::move(*file));
+}
+
+Result<ResultListFile> ResultListFile::open(const fs::path& path) {
+    auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::ReadOnly);
+    if (!file) return file.error();
+    return ResultListFile(std::move(*file));
+}
+
+Result<ResultRecord> ResultListFile::get(std::int64_t k) const {
+    std::array<std::byte, ResultRecord::kSize> raw;
+    if (auto s = m_file.read(k, 1, raw); !s) return s.error();
+    return ResultRecord::decode(raw);
+}
+
+Status ResultListFile::put(std::int64_t k, const ResultRecord& record) {
+    std::array<std::byte, ResultRecord::kSize> raw;
+    record.encode(raw);
+    return m_file.write(k, raw);
+}
+
 }  // namespace hf

@@ -30,6 +30,12 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 }
 
 void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
+    // A solid face in the given colour, raised when up and sunken when pressed.
+    const QString face = bgrColor(bgr).name();
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset #d8d8d8; }"
+                                         "QPushButton:pressed { border-style: inset; }"
+                                         "QPushButton:disabled { color: #a0a0a0; }")
+                              .arg(face));
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, bgrColor(bgr));
     button->setPalette(pal);
