@@ -138,6 +138,7 @@ TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("增加公司"));
     ASSERT_EQ(combo(s, 15)->count(), 1);
     EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1---短线") + QString(14, QLatin1Char(' ')));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
     auto stored = loadFormulaFile(dir / kFormulaFileName);
     ASSERT_EQ(stored->records.size(), 1u);
     const FormulaRecord& r = stored->records[0];
