@@ -488,11 +488,9 @@ void ScreeningScreen::startRun() {
         navigator().open(ScreenId::Screening);
         return;
     }
-    if (!navigator().canOpen(ScreenId::Chart)) {
-        navigator().open(ScreenId::Screening);
-        return;
-    }
-    navigator().open(ScreenId::Chart);
+    // The chart shows the list; should it not open, the screening screen comes back rather than
+    // leaving no screen at all.
+    if (!navigator().open(ScreenId::Chart)) navigator().open(ScreenId::Screening);
 }
 
 }  // namespace hf
