@@ -40,7 +40,7 @@ std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
 
 fs::path sharedDataDir() {
     if (const char* d = std::getenv("HEFENG_TEST_DATA")) return d;
-    return fs::path("../shared/data");
+    return fs::path(HEFENG_SOURCE_DIR) / "tests" / "data";
 }
 
 }  // namespace hf::test

@@ -25,7 +25,7 @@ private:
 std::vector<std::byte> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
 std::vector<std::byte> bytesOf(std::initializer_list<int> values);
-// The shared sample data directory (tdx-sample and friends).
+// The test data directory (tests/data: tdx-sample, real daily bars of 40 stocks).
 std::filesystem::path sharedDataDir();
 
 }  // namespace hf::test

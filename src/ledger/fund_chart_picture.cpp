@@ -1,0 +1,98 @@
+#include "ledger/fund_chart_picture.h"
+
+#include <QFont>
+#include <QPen>
+
+#include "shell/fonts.h"
+
+namespace hf::ledger {
+namespace {
+
+const QColor kSurfaceGrey(224, 224, 224);
+const QColor kCashBlue(0, 0, 255);
+const QColor kTotalRed(255, 0, 0);
+const QColor kStockYellow(255, 255, 0);
+
+}  // namespace
+
+void drawFundSurface(QPainter& painter, const FundChartData& data) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(0, 0, kFundSurfaceWidth, kFundSurfaceHeight), kSurfaceGrey);
+    QPen pen(Qt::black);
+    pen.setCosmetic(true);
+    pen.setWidth(1);
+    painter.setPen(pen);
+    for (int x = 200; x <= 10000; x += 200)
+        for (int y = 20; y <= 4500; y += 20) painter.drawLine(x, y, x, y + 10);
+
+    const FundChartPoints p = fundChartPoints(data);
+    const struct {
+        const std::array<int, 51>* ys;
+        QColor colour;
+    } series[] = {{&p.cash, kCashBlue}, {&p.total, kTotalRed}, {&p.stock, kStockYellow}};
+    for (int i = 2; i <= 50; ++i)
+        for (const auto& s : series) {
+            pen.setColor(s.colour);
+            painter.setPen(pen);
+            painter.drawLine(200 * (i - 1), (*s.ys)[i - 1], 200 * i, (*s.ys)[i]);
+        }
+    painter.restore();
+}
+
+QImage renderFundSurface(const FundChartData& data, double twipsPerPixel) {
+    QImage image(static_cast<int>(kFundSurfaceWidth / twipsPerPixel + 0.5),
+                 static_cast<int>(kFundSurfaceHeight / twipsPerPixel + 0.5), QImage::Format_RGB32);
+    image.fill(kSurfaceGrey);
+    QPainter painter(&image);
+    painter.scale(1.0 / twipsPerPixel, 1.0 / twipsPerPixel);
+    drawFundSurface(painter, data);
+    return image;
+}
+
+QImage renderFundChartPicture(const FundChartData& data) {
+    constexpr double k = 15.0;  // twips per pixel
+    auto px = [](double twips) { return static_cast<int>(twips / k + 0.5); };
+    QImage image(px(11400), px(6400), QImage::Format_RGB32);
+    image.fill(QColor(224, 224, 224));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    painter.setPen(QColor(255, 0, 0));
+    painter.setFont(screenFont(kSongTi, 15, true));
+    painter.drawText(QRect(px(360), px(60), px(10300), px(400)), Qt::AlignCenter, QStringLiteral("资 金 走 势 图"));
+
+    painter.save();
+    painter.translate(px(360), px(480));
+    painter.scale(1.0 / k, 1.0 / k);
+    drawFundSurface(painter, data);
+    painter.restore();
+
+    painter.setPen(Qt::black);
+    painter.setFont(screenFont(kSongTi, 10.5));
+    painter.drawText(QRect(px(360), px(5130), px(1500), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(data.startDate));
+    painter.drawText(QRect(px(9480), px(5130), px(1200), px(300)), Qt::AlignRight | Qt::AlignVCenter,
+                     QString::fromStdString(data.endDate));
+
+    const struct {
+        const char* label;
+        QColor colour;
+        double y;
+    } legend[] = {{"总资金", QColor(255, 0, 0), 5460}, {"股票市值", QColor(255, 255, 0), 5700},
+                  {"帐户现金", QColor(0, 0, 255), 5940}};
+    for (const auto& l : legend) {
+        painter.setPen(QPen(l.colour, 2));
+        painter.drawLine(px(8400), px(l.y + 120), px(9000), px(l.y + 120));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(px(9120), px(l.y), px(1500), px(240)), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromUtf8(l.label));
+    }
+    painter.setPen(QColor(0, 0, 128));
+    painter.setFont(screenFont(kSongTi, 9));
+    painter.drawText(QRect(px(360), px(5520), px(7800), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
+                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"));
+    return image;
+}
+
+}  // namespace hf::ledger

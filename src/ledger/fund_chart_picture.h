@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+
+#include "ledger/ledger.h"
+
+namespace hf::ledger {
+
+// The fund trend surface is 10300 × 4600 twips.
+inline constexpr int kFundSurfaceWidth = 10300;
+inline constexpr int kFundSurfaceHeight = 4600;
+
+// Draws the dotted grid and the cash, total and stock value lines (in that order) onto a
+// painter whose coordinates are twips of the surface, over its light grey background.
+void drawFundSurface(QPainter& painter, const FundChartData& data);
+
+// The surface alone at the given twips per pixel (15 = screen size).
+QImage renderFundSurface(const FundChartData& data, double twipsPerPixel);
+
+// The chart as the screen shows it: title, surface, the two dates, the legend and the notice,
+// for export without a display.
+QImage renderFundChartPicture(const FundChartData& data);
+
+}  // namespace hf::ledger

@@ -1,0 +1,287 @@
+#include "ledger/ledger_db.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include "base/numbers.h"
+#include "ledger/row_set.h"
+#include "store/store.h"
+
+namespace hf::ledger {
+
+bool isEmpty(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+
+double numberOf(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* s = std::get_if<std::string>(&v)) return leadingNumber(*s);
+    return 0;
+}
+
+std::string textOf(const Value& v) {
+    if (const auto* d = std::get_if<double>(&v)) return shortestText(*d);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return {};
+}
+
+const std::vector<TableInfo>& ledgerTables() {
+    using K = ColumnKind;
+    static const std::vector<TableInfo> tables = {
+        {"gpclb",
+         {{"gp_bh", K::Text, 6},
+          {"gp_mc", K::Text, 4},
+          {"gp_zmsl", K::Number, 0},
+          {"gp_pjjg", K::Number, 0},
+          {"gp_cbze", K::Number, 0},
+          {"gp_cpj", K::Number, 0},
+          {"gp_sjj", K::Number, 0},
+          {"gp_jxjg", K::Number, 0},
+          {"gp_hljg", K::Number, 0},
+          {"gp_gjj", K::Number, 0},
+          {"gp_lcbs", K::Number, 0},
+          {"gp_cbps", K::Number, 0},
+          {"gp_date", K::Text, 8},
+          {"gp_sqh", K::Byte, 0}}},
+        {"jygpb",
+         {{"jy_date", K::Text, 8},
+          {"jy_type", K::Text, 4},
+          {"gp_nom", K::Text, 6},
+          {"gp_name", K::Text, 4},
+          {"jy_sl", K::Number, 0},
+          {"jy_dj", K::Number, 0},
+          {"jy_fy", K::Number, 0},
+          {"jy_ze", K::Number, 0},
+          {"jy_sq", K::Byte, 0}}},
+        {"jyzjb", {{"jy_ye", K::Number, 0}, {"jy_date", K::Text, 8}}},
+        {"zjglb",
+         {{"zj_date", K::Text, 8}, {"zj_type", K::Text, 1}, {"zj_je", K::Number, 0}, {"zj_ye", K::Number, 0}}},
+        {"hfzjfx", {{"zjdate", K::Text, 8}, {"gpj", K::Number, 0}, {"zzj", K::Number, 0}, {"zj", K::Number, 0}}},
+    };
+    return tables;
+}
+
+const TableInfo* findTable(std::string_view name) {
+    for (const auto& t : ledgerTables()) {
+        std::string_view n = t.name;
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+            return &t;
+    }
+    return nullptr;
+}
+
+namespace {
+
+std::string declaredType(const ColumnInfo& c) {
+    switch (c.kind) {
+        case ColumnKind::Text: return "VARCHAR(" + std::to_string(c.width) + ")";
+        case ColumnKind::Number: return "DOUBLE";
+        case ColumnKind::Byte: return "TINYINT";
+    }
+    return "TEXT";
+}
+
+// What the first bytes of an existing file say about it.
+enum class FileKind { Empty, Sqlite, Jet, Ace, Other, Unreadable };
+
+FileKind inspect(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return FileKind::Unreadable;
+    std::array<char, 32> head{};
+    in.read(head.data(), head.size());
+    const auto n = in.gcount();
+    if (n == 0) return FileKind::Empty;
+    if (n >= 19 && std::memcmp(head.data() + 4, "Standard Jet DB", 15) == 0) return FileKind::Jet;
+    if (n >= 19 && std::memcmp(head.data() + 4, "Standard ACE DB", 15) == 0) return FileKind::Ace;
+    if (n >= 16 && std::memcmp(head.data(), "SQLite format 3\0", 16) == 0) return FileKind::Sqlite;
+    return FileKind::Other;
+}
+
+void bindAll(sqlite3_stmt* stmt, const std::vector<Value>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const Value& v = params[i];
+        if (const auto* d = std::get_if<double>(&v))
+            sqlite3_bind_double(stmt, at, *d);
+        else if (const auto* s = std::get_if<std::string>(&v))
+            sqlite3_bind_text(stmt, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(stmt, at);
+    }
+}
+
+Value columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+        default: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<LedgerDb>> LedgerDb::open(const std::filesystem::path& appDir) {
+    return openFile(Store(appDir).appFilePath(kLedgerFileName));
+}
+
+Result<std::unique_ptr<LedgerDb>> LedgerDb::openFile(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (exists) {
+        if (std::filesystem::is_directory(file, ec))
+            return Error{"帐务数据库 " + name + " 是一个目录，不是数据库文件"};
+        switch (inspect(file)) {
+            case FileKind::Jet:
+            case FileKind::Ace:
+                return Error{"帐务数据库 " + name +
+                             " 是 Access (Jet) 格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
+                             "或将该文件移走后由系统新建。"};
+            case FileKind::Other:
+                return Error{"帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。"};
+            case FileKind::Unreadable: return Error{"帐务数据库 " + name + " 无法读取。"};
+            case FileKind::Empty:
+            case FileKind::Sqlite: break;
+        }
+    }
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw));
+    if (rc != SQLITE_OK) return db->sqlError("帐务数据库 " + name + " 无法打开");
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_extended_result_codes(raw, 1);
+    if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();
+    if (auto st = db->ensureTables(); !st) return st.error();
+    return db;
+}
+
+LedgerDb::~LedgerDb() {
+    if (m_inTransaction) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+}
+
+Error LedgerDb::sqlError(const std::string& what) const {
+    return Error{what + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory")};
+}
+
+Status LedgerDb::ensureTables() {
+    auto existing = query("SELECT 0, name FROM sqlite_master WHERE type = 'table'", {});
+    if (!existing) return Error{"帐务数据库 " + m_path.string() + " 无法读取: " + existing.error().message};
+    std::set<std::string> names;
+    for (const auto& r : *existing) {
+        std::string n = textOf(r.values[0]);
+        std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+        names.insert(n);
+    }
+    // Table and column names come from the fixed schema above, never from outside input.
+    bool changed = false;
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (const auto& t : ledgerTables()) {
+        if (names.contains(t.name)) {
+            auto cols = query(std::string("SELECT 0, name FROM pragma_table_info('") + t.name + "')", {});
+            if (!cols) return cols.error();
+            std::set<std::string> have;
+            for (const auto& r : *cols) {
+                std::string n = textOf(r.values[0]);
+                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+                have.insert(n);
+            }
+            for (const auto& c : t.columns)
+                if (!have.contains(c.name)) {
+                    sql += std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + c.name + " " + declaredType(c) + ";";
+                    changed = true;
+                }
+            continue;
+        }
+        sql += std::string("CREATE TABLE ") + t.name + " (";
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            sql += (i ? ", " : "") + std::string(t.columns[i].name) + " " + declaredType(t.columns[i]);
+        sql += ");";
+        changed = true;
+    }
+    if (!changed) return success();
+    sql += "COMMIT;";
+    char* msg = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        std::string text = msg ? msg : "";
+        sqlite3_free(msg);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Error{"帐务数据库 " + m_path.string() + " 无法建立数据表: " + text};
+    }
+    return success();
+}
+
+Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& params) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    bindAll(stmt, params);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    return success();
+}
+
+Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const std::vector<Value>& params) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    bindAll(stmt, params);
+    std::vector<Row> rows;
+    const int n = sqlite3_column_count(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Row row{sqlite3_column_int64(stmt, 0), {}};
+        row.values.reserve(static_cast<size_t>(n - 1));
+        for (int i = 1; i < n; ++i) row.values.push_back(columnValue(stmt, i));
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    return rows;
+}
+
+std::int64_t LedgerDb::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_db); }
+
+Status LedgerDb::begin() {
+    if (m_inTransaction) return Error{"a transaction is already open on " + m_path.string()};
+    if (auto st = execute("BEGIN IMMEDIATE", {}); !st) return st;
+    m_inTransaction = true;
+    return success();
+}
+
+Status LedgerDb::commit() {
+    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    if (auto st = execute("COMMIT", {}); !st) {
+        (void)rollback();
+        return st;
+    }
+    m_inTransaction = false;
+    return success();
+}
+
+Status LedgerDb::rollback() {
+    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    m_inTransaction = false;
+    Status st = success();
+    if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});
+    for (RowSet* rs : m_rowSets) (void)rs->requery();
+    return st;
+}
+
+Status LedgerDb::afterWrite() {
+    ++m_writes;
+    if (m_afterWrite) return m_afterWrite(m_writes);
+    return success();
+}
+
+}  // namespace hf::ledger

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+
+struct sqlite3;
+
+namespace hf::ledger {
+
+// The ledger database file in AppDir.
+inline constexpr const char* kLedgerFileName = "hfjysjk.mdb";
+
+// A column value: nothing (NULL), a number (double precision) or a text.
+using Value = std::variant<std::monostate, double, std::string>;
+
+bool isEmpty(const Value& v);
+// A number column read as a number; a text reads from its start, nothing reads as 0.
+double numberOf(const Value& v);
+// Plain text: numbers in their shortest decimal form, nothing as the empty text.
+std::string textOf(const Value& v);
+
+enum class ColumnKind { Text, Number, Byte };
+
+struct ColumnInfo {
+    const char* name;
+    ColumnKind kind;
+    int width;  // characters of a text column, 0 for numbers
+};
+
+struct TableInfo {
+    const char* name;
+    std::vector<ColumnInfo> columns;
+};
+
+// The five tables of the ledger with their columns in stored order.
+const std::vector<TableInfo>& ledgerTables();
+const TableInfo* findTable(std::string_view name);
+
+class RowSet;
+
+// One connection to the ledger database. Opening creates a missing file with the five tables
+// and adds a missing table; a file that is not a database of this system (an Access/Jet file in
+// particular) is refused and never written. Every value reaches SQL as a bound parameter.
+class LedgerDb final {
+public:
+    static Result<std::unique_ptr<LedgerDb>> open(const std::filesystem::path& appDir);
+    static Result<std::unique_ptr<LedgerDb>> openFile(const std::filesystem::path& file);
+
+    ~LedgerDb();
+    LedgerDb(const LedgerDb&) = delete;
+    LedgerDb& operator=(const LedgerDb&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // Transactions over the whole database. A rollback re-reads every row set of this
+    // connection so they show the stored rows again; a connection closed with an open
+    // transaction rolls it back.
+    Status begin();
+    Status commit();
+    Status rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Runs one statement whose values are all bound parameters (?1, ?2, ...).
+    Status execute(const std::string& sql, const std::vector<Value>& params);
+    // Rows of a query: rowid first, then the selected columns.
+    struct Row {
+        std::int64_t rowid;
+        std::vector<Value> values;
+    };
+    Result<std::vector<Row>> query(const std::string& sql, const std::vector<Value>& params);
+    std::int64_t lastInsertRowid() const;
+
+    // Test hook: runs after each stored row change (insert, update, delete); an error it
+    // returns fails that change, as a failing disk would.
+    void setAfterWriteHook(std::function<Status(int writeNumber)> hook) { m_afterWrite = std::move(hook); }
+    Status afterWrite();
+
+private:
+    friend class RowSet;
+    LedgerDb(std::filesystem::path path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
+    Status ensureTables();
+    Error sqlError(const std::string& what) const;
+
+    std::filesystem::path m_path;
+    sqlite3* m_db = nullptr;
+    bool m_inTransaction = false;
+    std::vector<RowSet*> m_rowSets;
+    std::function<Status(int)> m_afterWrite;
+    int m_writes = 0;
+};
+
+// Commits on request; rolls back when it goes out of scope uncommitted.
+class Transaction final {
+public:
+    explicit Transaction(LedgerDb& db) : m_db(db) { m_status = db.begin(); }
+    ~Transaction() {
+        if (m_status.ok() && !m_done) (void)m_db.rollback();
+    }
+    const Status& status() const { return m_status; }
+    Status commit() {
+        m_done = true;
+        return m_db.commit();
+    }
+    Status rollback() {
+        m_done = true;
+        return m_db.rollback();
+    }
+
+private:
+    LedgerDb& m_db;
+    Status m_status = success();
+    bool m_done = false;
+};
+
+}  // namespace hf::ledger

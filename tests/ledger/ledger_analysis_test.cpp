@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "ledger/ledger.h"
+#include "ledger/ledger_fixture.h"
+#include "base/numbers.h"
+#include <map>
+#include "support/temp_dir.h"
+
+namespace hf::ledger {
+namespace {
+
+struct Holding {
+    std::string code;
+    double shares, cost, invested, stopLoss;
+    std::string date;
+    int market;
+};
+
+void addHolding(LedgerDb& db, const Holding& h) {
+    auto rs = std::move(*RowSet::open(db, "gpclb"));
+    rs->addNew();
+    (void)rs->set("gp_bh", h.code);
+    (void)rs->set("gp_mc", std::string("测试股票"));
+    (void)rs->set("gp_zmsl", h.shares);
+    (void)rs->set("gp_pjjg", h.cost);
+    (void)rs->set("gp_cbze", h.invested);
+    (void)rs->set("gp_jxjg", h.stopLoss);
+    (void)rs->set("gp_date", h.date);
+    (void)rs->set("gp_sqh", static_cast<double>(h.market));
+    ASSERT_TRUE(rs->update());
+}
+
+AnalysisResult analyse(LedgerDb& db, const std::filesystem::path& dir, const std::string& today = "20240110") {
+    auto holdings = std::move(*RowSet::open(db, "gpclb"));
+    auto r = runAnalysis(db, *holdings, dir, today);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+    return r.ok() ? *r : AnalysisResult{};
+}
+
+std::map<std::string, std::string> holdingRow(LedgerDb& db, int index = 0) {
+    auto rs = std::move(*RowSet::open(db, "gpclb"));
+    rs->moveTo(index);
+    std::map<std::string, std::string> out;
+    for (const auto& c : rs->table().columns) out[c.name] = rs->text(c.name);
+    return out;
+}
+
+TEST(HoldingsAnalysis, ValuesAHoldingAtTheNewestClose) {
+    const struct {
+        int close;
+        const char* cpj;
+        const char* sjj;
+        const char* hljg;
+        const char* cbps;
+        const char* lcbs;
+    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.09999999999999998", "7", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close);
+        test::TempDir dir;
+        auto db = std::move(*LedgerDb::open(dir.path()));
+        addHolding(*db, {"600000", 1000, 10, 10000, 9, "20240102", 1});
+        {
+            // previous figures that a close below the cost keeps
+            auto rs = std::move(*RowSet::open(*db, "gpclb"));
+            rs->moveFirst();
+            ASSERT_TRUE(rs->edit());
+            (void)rs->set("gp_cbps", 7.0);
+            (void)rs->set("gp_lcbs", 3.0);
+            ASSERT_TRUE(rs->update());
+        }
+        test::addDay(dir.path(), Market::Shanghai, "600000", 20240105, 11000);
+        test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
+        const auto r = analyse(*db, dir.path());
+        const auto row = holdingRow(*db);
+        EXPECT_EQ(row.at("gp_cpj"), c.cpj);
+        EXPECT_EQ(row.at("gp_sjj"), c.sjj);
+        EXPECT_EQ(row.at("gp_hljg"), c.hljg);
+        EXPECT_EQ(row.at("gp_cbps"), c.cbps);
+        EXPECT_EQ(row.at("gp_lcbs"), c.lcbs);
+        EXPECT_EQ(r.investment, 10000);
+        EXPECT_EQ(r.marketValue, c.close);
+    }
+}
+
+TEST(HoldingsAnalysis, WarningPriceTrailsUpwardOnly) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    addHolding(*db, {"600000", 1000, 10, 10000, 9, "20240102", 1});
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 12000);
+    analyse(*db, dir.path());
+    EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "10.8");
+    EXPECT_EQ(holdingRow(*db).at("gp_date"), "20240108");
+    analyse(*db, dir.path());  // same data: stays
+    EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "10.8");
+
+    // Lowering the stop-loss does not lower the stored warning price.
+    {
+        auto rs = std::move(*RowSet::open(*db, "gpclb"));
+        rs->moveFirst();
+        ASSERT_TRUE(rs->edit());
+        ASSERT_TRUE(storeStopLoss(*rs, "8"));
+    }
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240109, 12500);
+    analyse(*db, dir.path());
+    EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "10.8");  // 0.8 × 12.5 = 10 is not above 10.80
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240110, 14000);
+    analyse(*db, dir.path());
+    EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "11.2");
+    EXPECT_EQ(holdingRow(*db).at("gp_date"), "20240110");
+}
+
+TEST(HoldingsAnalysis, UnsetDateTakesTheDayRecord) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    addHolding(*db, {"000001", 100, 10, 1000, 9.5, "", 2});
+    test::addDay(dir.path(), Market::Shenzhen, "000001", 20240108, 9000);
+    analyse(*db, dir.path());
+    EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "8.55");
+    EXPECT_EQ(holdingRow(*db).at("gp_date"), "20240108");
+}
+
+TEST(HoldingsAnalysis, SkippedHoldingsAndTotals) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_EQ(saveCash(*db, {true, "20240101", "5000"}).result, SaveResult::Accepted);
+    addHolding(*db, {"600000", 1000, 20, 20000, 18, "20240102", 1});
+    addHolding(*db, {"600001", 100, 10, 1000, 9, "20240102", 1});  // no day file
+    addHolding(*db, {"600002", 100, 10, 1000, 9, "20240102", 3});  // no such market
+    addHolding(*db, {"600003", 100, 10, 1000, 9, "20240102", 1});  // empty day file
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 25000);
+    test::addDay(dir.path(), Market::Shanghai, "600002", 20240108, 25000);
+    test::writeBytes(dir.path() / "shdata" / "600003.day", {});
+    const auto r = analyse(*db, dir.path());
+    EXPECT_EQ(r.investment, 20000);
+    EXPECT_EQ(r.marketValue, 25000);
+    EXPECT_EQ(r.cash, 5000);
+    ASSERT_TRUE(r.ratio);
+    EXPECT_EQ(FormatFixed((*r.ratio - 1) * 100), "25.00");
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(holdingRow(*db, i).at("gp_cpj"), "0") << i;
+    EXPECT_EQ(test::tableRows(*db, "hfzjfx"), (std::vector<std::vector<std::string>>{{"20240110", "25000", "30000", "5000"}}));
+}
+
+TEST(HoldingsAnalysis, OneFundRowPerDay) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_EQ(saveCash(*db, {true, "20240101", "100"}).result, SaveResult::Accepted);
+    const auto empty = analyse(*db, dir.path(), "20240110");
+    EXPECT_FALSE(empty.ratio);
+    ASSERT_EQ(saveCash(*db, {true, "20240110", "50"}).result, SaveResult::Accepted);
+    analyse(*db, dir.path(), "20240110");
+    EXPECT_EQ(test::tableRows(*db, "hfzjfx"), (std::vector<std::vector<std::string>>{{"20240110", "0", "150", "150"}}));
+    analyse(*db, dir.path(), "20240111");
+    EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zjdate"), (std::vector<std::string>{"20240110", "20240111"}));
+    // The computer's date set back: a newest row after today blocks the write.
+    const auto r = analyse(*db, dir.path(), "20240109");
+    EXPECT_FALSE(r.fundRowWritten);
+    EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zjdate"), (std::vector<std::string>{"20240110", "20240111"}));
+}
+
+TEST(HoldingsAnalysis, EmptyHoldingsAreDeleted) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    addHolding(*db, {"600000", 0, 10, 0, 9, "20240102", 1});
+    addHolding(*db, {"600001", 10, 10, 100, 9, "20240102", 1});
+    addHolding(*db, {"600002", 0, 10, 0, 9, "20240102", 1});
+    auto rs = std::move(*RowSet::open(*db, "gpclb"));
+    ASSERT_TRUE(deleteEmptyHoldings(*db, *rs));
+    EXPECT_EQ(test::columnOf(*db, "gpclb", "gp_bh"), std::vector<std::string>{"600001"});
+    EXPECT_EQ(rs->position(), 0);
+}
+
+TEST(FundChart, OneRowPicturePoints) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_TRUE(db->execute("INSERT INTO hfzjfx (zjdate, gpj, zzj, zj) VALUES (?1, ?2, ?3, ?4)",
+                            {std::string("20240110"), 50000.0, 150000.0, 100000.0}));
+    auto data = loadFundChart(*db, "20240112");
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data->endDate, "20240110");
+    EXPECT_EQ(data->startDate, "20231124");
+    const auto p = fundChartPoints(*data);
+    EXPECT_EQ(p.cash[50], 1566);
+    EXPECT_EQ(p.total[50], 100);
+    EXPECT_EQ(p.stock[50], 3033);
+    for (int i = 1; i < 50; ++i) EXPECT_EQ(p.cash[i] + p.total[i] + p.stock[i], 3 * 4500) << i;
+}
+
+TEST(FundChart, NewestFortyNineRows) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    for (int i = 1; i <= 60; ++i)
+        ASSERT_TRUE(db->execute("INSERT INTO hfzjfx (zjdate, gpj, zzj, zj) VALUES (?1, ?2, ?3, ?4)",
+                                {std::to_string(20240000 + i), double(i), double(2 * i), double(i)}));
+    auto data = loadFundChart(*db, "20240301");
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data->total[50], 120);
+    EXPECT_EQ(data->total[2], 24);  // row 12 is the oldest of the newest 49
+    EXPECT_EQ(data->total[1], 0);
+    EXPECT_EQ(data->endDate, "20240060");
+    auto empty = FundChartData{};
+    const auto flat = fundChartPoints(empty);
+    EXPECT_EQ(flat.cash[50], 4500);
+    EXPECT_EQ(daysBefore("20240301", 49), "20240112");
+}
+
+}  // namespace
+}  // namespace hf::ledger

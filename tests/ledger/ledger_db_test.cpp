@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ledger/ledger_db.h"
+#include "ledger/ledger_fixture.h"
+#include "ledger/row_set.h"
+#include "support/temp_dir.h"
+
+namespace hf::ledger {
+namespace {
+
+std::unique_ptr<LedgerDb> openDb(const std::filesystem::path& dir) {
+    auto db = LedgerDb::open(dir);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
+    return db.ok() ? std::move(*db) : nullptr;
+}
+
+TEST(LedgerDb, MissingFileIsCreatedWithTheFiveTables) {
+    test::TempDir dir;
+    auto db = openDb(dir.path());
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(std::filesystem::exists(dir / "hfjysjk.mdb"));
+    for (const auto& t : ledgerTables()) {
+        auto rs = RowSet::open(*db, std::string("select * from ") + t.name);
+        ASSERT_TRUE(rs.ok()) << t.name;
+        EXPECT_TRUE((*rs)->bof() && (*rs)->eof());
+    }
+    // The columns as stored in the file, in order.
+    auto cols = db->query("SELECT 0, name FROM pragma_table_info('gpclb')", {});
+    ASSERT_TRUE(cols.ok());
+    std::vector<std::string> names;
+    for (const auto& r : *cols) names.push_back(textOf(r.values[0]));
+    EXPECT_EQ(names, (std::vector<std::string>{"gp_bh", "gp_mc", "gp_zmsl", "gp_pjjg", "gp_cbze", "gp_cpj", "gp_sjj",
+                                               "gp_jxjg", "gp_hljg", "gp_gjj", "gp_lcbs", "gp_cbps", "gp_date",
+                                               "gp_sqh"}));
+}
+
+TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
+    struct Case {
+        const char* what;
+        std::string head;
+        const char* mentions;
+    };
+    std::string jet(64, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    std::string ace(64, '\0');
+    ace.replace(4, 15, "Standard ACE DB");
+    const Case cases[] = {{"jet", jet, "Access"}, {"ace", ace, "Access"}, {"text", "hello, this is text", "不是"}};
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        std::vector<std::byte> bytes;
+        for (char ch : c.head) bytes.push_back(static_cast<std::byte>(ch));
+        test::writeBytes(dir / "hfjysjk.mdb", bytes);
+        auto db = LedgerDb::open(dir.path());
+        ASSERT_FALSE(db.ok()) << c.what;
+        EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+        EXPECT_NE(db.error().message.find(c.mentions), std::string::npos) << db.error().message;
+        EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb-journal"));
+    }
+}
+
+TEST(LedgerDb, MissingTableIsAddedOthersKept) {
+    test::TempDir dir;
+    {
+        auto db = openDb(dir.path());
+        ASSERT_TRUE(db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {500.0, std::string("20240101")}));
+        ASSERT_TRUE(db->execute("DROP TABLE hfzjfx", {}));
+    }
+    auto db = openDb(dir.path());
+    EXPECT_TRUE(RowSet::open(*db, "hfzjfx").ok());
+    EXPECT_EQ(test::tableRows(*db, "jyzjb"), (std::vector<std::vector<std::string>>{{"500", "20240101"}}));
+}
+
+TEST(LedgerDb, ValuesAreBoundNeverSpliced) {
+    test::TempDir dir;
+    auto db = openDb(dir.path());
+    auto rs = RowSet::open(*db, "zjglb");
+    const std::string nasty = "x'); DROP TABLE zjglb; --";
+    (*rs)->addNew();
+    ASSERT_TRUE((*rs)->set("zj_date", nasty));
+    ASSERT_TRUE((*rs)->update());
+    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_date"), std::vector<std::string>{nasty});
+    EXPECT_FALSE(RowSet::open(*db, "select * from zjglb; drop table gpclb").ok());
+}
+
+TEST(LedgerDb, TransactionRollsBackUnlessCommitted) {
+    test::TempDir dir;
+    auto db = openDb(dir.path());
+    auto rs = RowSet::open(*db, "jyzjb");
+    {
+        Transaction tx(*db);
+        (*rs)->addNew();
+        (void)(*rs)->set("jy_ye", 10.0);
+        ASSERT_TRUE((*rs)->update());
+        EXPECT_EQ((*rs)->count(), 1);
+    }
+    EXPECT_EQ((*rs)->count(), 0);  // re-read after the rollback
+    EXPECT_TRUE(test::tableRows(*db, "jyzjb").empty());
+    {
+        Transaction tx(*db);
+        (*rs)->addNew();
+        (void)(*rs)->set("jy_ye", 20.0);
+        ASSERT_TRUE((*rs)->update());
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"20"});
+}
+
+TEST(RowSet, NavigationPendingRowsAndDelete) {
+    test::TempDir dir;
+    auto db = openDb(dir.path());
+    auto opened = RowSet::open(*db, "select * from zjglb");
+    RowSet& rs = **opened;
+    EXPECT_TRUE(rs.bof());
+    EXPECT_TRUE(rs.eof());
+    EXPECT_TRUE(isEmpty(rs.value("zj_date")));
+
+    // A new row reads 0 and empty text before it is stored.
+    rs.addNew();
+    EXPECT_EQ(rs.text("zj_date"), "");
+    EXPECT_EQ(rs.value("zj_je"), Value(0.0));
+    for (int i = 1; i <= 3; ++i) {
+        if (i > 1) rs.addNew();
+        (void)rs.set("zj_date", "2024010" + std::to_string(i));
+        (void)rs.set("zj_je", "12.5abc");  // a number column takes the number at the start
+        ASSERT_TRUE(rs.update());
+    }
+    EXPECT_EQ(rs.count(), 3);
+    EXPECT_EQ(rs.position(), 0);  // the first row stored on an empty set became current
+    EXPECT_EQ(rs.number("zj_je"), 12.5);
+    rs.moveLast();
+    EXPECT_EQ(rs.text("zj_date"), "20240103");
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_FALSE(rs.bof());
+    rs.moveFirst();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+
+    // Pending edits are read back, dropped by a move, dropped by cancel.
+    rs.moveFirst();
+    ASSERT_TRUE(rs.edit());
+    (void)rs.set("zj_type", "存");
+    EXPECT_EQ(rs.text("zj_type"), "存");
+    rs.moveNext();
+    rs.movePrevious();
+    EXPECT_EQ(rs.text("zj_type"), "");
+    rs.addNew();
+    rs.cancel();
+    EXPECT_EQ(rs.count(), 3);
+    EXPECT_EQ(rs.text("zj_date"), "20240101");
+
+    // Stored order survives deleting and adding.
+    rs.moveTo(1);
+    ASSERT_TRUE(rs.deleteCurrent());
+    EXPECT_EQ(rs.text("zj_date"), "20240103");
+    rs.addNew();
+    (void)rs.set("zj_date", "20240104");
+    ASSERT_TRUE(rs.update());
+    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_date"), (std::vector<std::string>{"20240101", "20240103", "20240104"}));
+}
+
+// A child process is killed in the middle of a save (after its first stored row): the file
+// then holds all of the save or none of it.
+TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
+    test::TempDir dir;
+    {
+        auto db = openDb(dir.path());
+        ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    }
+    for (int killAfter : {1, 2, 3}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto db = LedgerDb::open(dir.path());
+            if (!db) _exit(3);
+            (*db)->setAfterWriteHook([killAfter](int n) -> Status {
+                if (n == killAfter) _exit(0);
+                return success();
+            });
+            (void)postTrade(**db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
+            _exit(4);  // not reached: every buy stores three rows
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << killAfter;
+        auto db = openDb(dir.path());
+        EXPECT_TRUE(test::tableRows(*db, "jygpb").empty()) << killAfter;
+        EXPECT_TRUE(test::tableRows(*db, "gpclb").empty()) << killAfter;
+        EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"}) << killAfter;
+    }
+}
+
+TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
+    test::TempDir dir;
+    auto db = openDb(dir.path());
+    ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(Error{"disk full"}) : success(); });
+    const auto out = postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
+    EXPECT_EQ(out.result, SaveResult::Failed);
+    EXPECT_TRUE(out.messages.empty());
+    EXPECT_FALSE(db->inTransaction());
+    db->setAfterWriteHook({});
+    EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
+    EXPECT_TRUE(test::tableRows(*db, "gpclb").empty());
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
+    // The next save on the same connection commits on its own.
+    EXPECT_EQ(postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).result, SaveResult::Accepted);
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"8745"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
