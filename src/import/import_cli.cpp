@@ -1,7 +1,111 @@
+// Commands of the data append: demo-import, check, append.
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+
 #include "cli/cli_support.h"
+#include "import/append.h"
+#include "import/demo_import.h"
+#include "import/import_check.h"
 
 namespace hf::cli {
+namespace {
 
-std::vector<Command> importCommands() { return {}; }
+namespace fs = std::filesystem;
+
+int runDemoImport(Context& ctx) {
+    auto args = parseArgs(ctx, {"stocks", "days", "start", "seed"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "demo-import needs the output file");
+    DemoImportOptions options;
+    if (auto v = args->option("stocks")) {
+        const auto n = parseCount(*v);
+        if (!n || *n > 9990) return usageError(ctx, "--stocks needs a whole number up to 9990");
+        options.stocks = static_cast<int>(*n);
+    }
+    if (auto v = args->option("days")) {
+        const auto n = parseCount(*v);
+        if (!n || *n > 20000) return usageError(ctx, "--days needs a whole number up to 20000");
+        options.days = static_cast<int>(*n);
+    }
+    if (auto v = args->option("start")) {
+        const auto n = parseCount(*v);
+        if (!n || v->size() != 8 || !isValidDate(static_cast<std::int32_t>(*n)))
+            return usageError(ctx, "--start needs a date YYYYMMDD");
+        options.start = static_cast<std::int32_t>(*n);
+    }
+    if (auto v = args->option("seed")) {
+        const auto n = parseCount(*v);
+        if (!n) return usageError(ctx, "--seed needs a whole number");
+        options.seed = static_cast<std::uint64_t>(*n);
+    }
+    const auto records = makeDemoImport(options);
+    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error().message);
+    ctx.out << "File\tRecords\n" << args->positional[0] << '\t' << records.size() << '\n';
+    return kSuccess;
+}
+
+int runCheck(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "check needs an import file");
+    const fs::path path = args->positional[0];
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
+    auto check = checkImportFile(path);
+    if (!check) return failure(ctx, check.error().message);
+    ctx.out << "Records\tTrailingBytes\tCheck\n"
+            << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
+    if (!check->passed) return failure(ctx, "数据文件可能有误，请检查");
+    ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
+    for (const auto& r : check->preview)
+        ctx.out << r.date << '\t' << r.code << '\t' << r.name << '\t' << r.open << '\t' << r.close << '\t' << r.volume
+                << '\n';
+    return kSuccess;
+}
+
+void printSummary(std::ostream& out, const AppendSummary& s) {
+    out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\n"
+        << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket << '\t'
+        << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\n';
+}
+
+int runAppend(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "append needs an import file");
+    const fs::path path = args->positional[0];
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
+
+    AppendOptions options;
+    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
+    int shown = -1;
+    if (terminal) {
+        options.progress = [&](std::int64_t done, std::int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+            if (percent == shown) return;
+            shown = percent;
+            ctx.err << "\rappending " << path.filename().string() << ": " << percent << "%" << std::flush;
+        };
+    }
+    const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
+    if (terminal && shown >= 0) ctx.err << '\n';
+    printSummary(ctx.out, outcome.summary);
+    if (outcome.error) return failure(ctx, "append stopped: " + outcome.error->message);
+    return kSuccess;
+}
+
+}  // namespace
+
+std::vector<Command> importCommands() {
+    return {
+        {"demo-import", "OUT [--stocks N] [--days D] [--start YYYYMMDD] [--seed S]",
+         "write a generated import file of sample market data (same seed, same bytes)", false, runDemoImport},
+        {"check", "FILE", "check an import file and print its first three records", false, runCheck},
+        {"append", "FILE", "append an import file to the store and print a summary", true, runAppend},
+    };
+}
 
 }  // namespace hf::cli

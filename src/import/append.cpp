@@ -1,0 +1,418 @@
+#include "import/append.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/gbk.h"
+#include "base/le.h"
+#include "import/import_record.h"
+#include "store/day_record.h"
+#include "store/market.h"
+#include "store/name_record.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kDaySize = StockDayRecord::kSize;
+constexpr std::size_t kImported = StockDayRecord::kImportedSize;
+
+std::string upperAscii(std::string_view s) {
+    std::string u(s);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+// One market's name table, held in memory for the whole append and written once.
+struct NameTableState {
+    bool exists = false;
+    fs::path path;
+    std::vector<NameRecord> records;
+    std::vector<NameRecord> original;
+    std::unordered_map<std::string, std::size_t> byCode;  // trimmed code -> first record index
+    std::array<std::byte, 2> newReserved{};               // reserved bytes of the last record
+};
+
+// The import records of one stock, in file order.
+struct StockWork {
+    Market market;
+    std::string code;  // trimmed code of the first record met
+    std::vector<std::uint32_t> records;
+};
+
+Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset = 0) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::pread(fd, out + done, bytes - done, offset + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return ioError(path, "cannot read");
+        }
+        if (got == 0) return Error{"unexpected end of " + path.string()};
+        done += static_cast<std::size_t>(got);
+    }
+    return success();
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The append's work on the store, one stock at a time.
+class Appender {
+public:
+    Appender(const fs::path& appDir, const AppendOptions& options) : m_store(appDir), m_options(options) {}
+
+    AppendOutcome run(const fs::path& importPath);
+
+private:
+    Status loadImport(const fs::path& importPath);
+    Status loadNameTable(Market market);
+    void nameStep(Market market, std::string_view code, std::string_view name);
+    Status writeNameTables();
+    Status writeStock(const StockWork& stock);
+    Status fileWritten();
+    Status ensureDayDirectory(Market market);
+
+    // The 192 stored bytes of import record i: Date .. MarkCode from the import, the rest zero.
+    void storedDay(std::uint32_t i, std::byte* out) const {
+        std::memcpy(out, m_import.data() + std::size_t{i} * ImportRecord::kSize + ImportRecord::kDayOffset, kImported);
+        std::memset(out + kImported, 0, kDaySize - kImported);
+    }
+    std::int32_t importDate(std::uint32_t i) const {
+        return import_fields::date(m_import.data() + std::size_t{i} * ImportRecord::kSize);
+    }
+
+    Store m_store;
+    const AppendOptions& m_options;
+    AppendSummary m_summary;
+    std::vector<std::byte> m_import;
+    std::array<NameTableState, 2> m_tables;
+    std::array<bool, 2> m_dirReady{};
+    std::int64_t m_done = 0;
+    std::int64_t m_lastReport = -1;
+};
+
+NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
+    return tables[m == Market::Shanghai ? 0 : 1];
+}
+
+Status Appender::loadImport(const fs::path& importPath) {
+    Fd fd(::open(importPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return ioError(importPath, "cannot open");
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return ioError(importPath, "cannot read");
+    const auto length = static_cast<std::int64_t>(st.st_size);
+    m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
+    m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
+    if (m_summary.records > std::int64_t{UINT32_MAX}) return Error{"import file too large: " + importPath.string()};
+    m_import.resize(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize);
+    return readWholeFile(fd.get(), importPath, m_import.data(), m_import.size());
+}
+
+Status Appender::loadNameTable(Market market) {
+    NameTableState& t = tableOf(m_tables, market);
+    t.path = m_store.nameTablePath(market);
+    std::error_code ec;
+    t.exists = fs::is_regular_file(t.path, ec);
+    if (!t.exists) return success();
+    auto records = readNameTable(t.path);
+    if (!records) return records.error();
+    t.records = std::move(*records);
+    t.original = t.records;
+    for (std::size_t i = 0; i < t.records.size(); ++i) t.byCode.emplace(std::string(t.records[i].codeBytes()), i);
+    if (!t.records.empty()) {
+        t.newReserved = {t.records.back().reservedFirst(), t.records.back().reservedLast()};
+    }
+    return success();
+}
+
+void Appender::nameStep(Market market, std::string_view code, std::string_view name) {
+    NameTableState& t = tableOf(m_tables, market);
+    if (!t.exists) return;
+    const auto it = t.byCode.find(std::string(code));
+    if (it != t.byCode.end()) {
+        NameRecord& r = t.records[it->second];
+        if (r.nameBytes() != name) r.setNameBytes(name);
+        return;
+    }
+    NameRecord r;
+    r.bytes[0] = t.newReserved[0];
+    r.bytes[NameRecord::kSize - 1] = t.newReserved[1];
+    r.setCodeBytes(code);
+    r.setNameBytes(name);
+    t.byCode.emplace(std::string(code), t.records.size());
+    t.records.push_back(r);
+    ++m_summary.newStocks;
+}
+
+Status Appender::fileWritten() {
+    ++m_summary.filesWritten;
+    if (m_options.afterFileWritten && !m_options.afterFileWritten(m_summary.filesWritten))
+        return Error{"append interrupted after " + std::to_string(m_summary.filesWritten) + " files"};
+    return success();
+}
+
+Status Appender::writeNameTables() {
+    for (Market market : kMarkets) {
+        NameTableState& t = tableOf(m_tables, market);
+        if (!t.exists) continue;
+        bool changed = t.records.size() != t.original.size();
+        for (std::size_t i = 0; i < t.original.size(); ++i) {
+            if (t.records[i].bytes != t.original[i].bytes) {
+                changed = true;
+                ++m_summary.renamedStocks;
+            }
+        }
+        if (!changed) continue;
+        std::vector<std::byte> raw(t.records.size() * NameRecord::kSize);
+        for (std::size_t i = 0; i < t.records.size(); ++i)
+            std::memcpy(raw.data() + i * NameRecord::kSize, t.records[i].bytes.data(), NameRecord::kSize);
+        if (auto s = writeFileAtomically(t.path, raw, false); !s) return s;
+        if (auto s = fileWritten(); !s) return s;
+    }
+    return success();
+}
+
+Status Appender::ensureDayDirectory(Market market) {
+    bool& ready = m_dirReady[market == Market::Shanghai ? 0 : 1];
+    if (ready) return success();
+    const fs::path dir = m_store.dayDirPath(market);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return Error{"cannot create directory " + dir.string() + ": " + ec.message()};
+    }
+    ready = true;
+    return success();
+}
+
+// Writes the new days of one stock. The usual case, every new day later than the newest
+// stored day, writes them at the end of the file after reading only its last record. Days
+// earlier than the newest are looked up by binary search (the file is in date order) or in
+// one read of the file; only when one of them is new is the file rewritten, once, whole.
+Status Appender::writeStock(const StockWork& stock) {
+    // The stock's days in date order; of equal dates the first in the file is kept.
+    std::vector<std::uint32_t> order = stock.records;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return importDate(a) < importDate(b); });
+    std::vector<std::uint32_t> fresh;
+    fresh.reserve(order.size());
+    for (std::uint32_t i : order) {
+        if (!fresh.empty() && importDate(fresh.back()) == importDate(i))
+            ++m_summary.duplicates;
+        else
+            fresh.push_back(i);
+    }
+
+    if (auto s = ensureDayDirectory(stock.market); !s) return s;
+    const auto path = m_store.dayFilePath(stock.market, stock.code);
+    if (!path) return Error{"no day file for code " + stock.code};
+
+    std::error_code ec;
+    const bool exists = fs::exists(*path, ec);
+    if (!exists) {
+        std::vector<std::byte> out(fresh.size() * kDaySize);
+        for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k], out.data() + k * kDaySize);
+        if (auto s = writeFileAtomically(*path, out, false); !s) return s;
+        m_summary.stored += static_cast<std::int64_t>(fresh.size());
+        return fileWritten();
+    }
+
+    auto file = RecordFile::open(*path, kDaySize, RecordFile::Access::ReadWrite);
+    if (!file) return file.error();
+    const std::int64_t m = file->count();
+
+    // Splits the new days into those after the newest stored day and the earlier ones.
+    std::int32_t newest = 0;
+    if (m > 0) {
+        std::array<std::byte, kDaySize> last;
+        if (auto s = file->read(m, 1, last); !s) return s;
+        newest = le::getI32(last.data());
+    }
+    const auto firstLater = m == 0 ? fresh.begin()
+                                   : std::upper_bound(fresh.begin(), fresh.end(), newest,
+                                                      [&](std::int32_t d, std::uint32_t i) { return d < importDate(i); });
+    const auto firstSame = m == 0 ? fresh.begin()
+                                  : std::lower_bound(fresh.begin(), firstLater, newest,
+                                                     [&](std::uint32_t i, std::int32_t d) { return importDate(i) < d; });
+    const std::vector<std::uint32_t> earlier(fresh.begin(), firstSame);
+    const std::vector<std::uint32_t> later(firstLater, fresh.end());
+
+    std::vector<std::byte> stored;  // the whole file, when it had to be read
+    std::vector<std::uint32_t> inserts;
+    if (!earlier.empty()) {
+        const double probes = static_cast<double>(earlier.size()) * std::ceil(std::log2(static_cast<double>(m) + 1));
+        if (probes * 10 <= static_cast<double>(m)) {
+            // A few earlier days in a long file: binary search on the stored dates.
+            for (std::uint32_t i : earlier) {
+                const std::int32_t d = importDate(i);
+                std::int64_t lo = 1, hi = m;
+                bool found = false;
+                while (lo <= hi) {
+                    const std::int64_t mid = lo + (hi - lo) / 2;
+                    std::array<std::byte, kDaySize> rec;
+                    if (auto s = file->read(mid, 1, rec); !s) return s;
+                    const std::int32_t md = le::getI32(rec.data());
+                    if (md == d) {
+                        found = true;
+                        break;
+                    }
+                    if (md < d)
+                        lo = mid + 1;
+                    else
+                        hi = mid - 1;
+                }
+                if (found)
+                    ++m_summary.duplicates;
+                else
+                    inserts.push_back(i);
+            }
+        } else {
+            stored.resize(static_cast<std::size_t>(m) * kDaySize);
+            if (auto s = file->read(1, m, stored); !s) return s;
+            std::size_t p = 0;
+            for (std::uint32_t i : earlier) {
+                const std::int32_t d = importDate(i);
+                while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) ++p;
+                if (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) == d)
+                    ++m_summary.duplicates;
+                else
+                    inserts.push_back(i);
+            }
+        }
+    }
+    // A day equal to the newest stored day is a duplicate too.
+    m_summary.duplicates += firstLater - firstSame;
+
+    if (inserts.empty()) {
+        if (later.empty()) return success();
+        std::vector<std::byte> out(later.size() * kDaySize);
+        for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k], out.data() + k * kDaySize);
+        if (auto s = file->write(m + 1, out); !s) {
+            // Leave the file as it was: drop whatever part of the new records reached it.
+            [[maybe_unused]] const int rc = ::truncate(path->c_str(), static_cast<off_t>(m) * kDaySize);
+            return s;
+        }
+        m_summary.stored += static_cast<std::int64_t>(later.size());
+        return fileWritten();
+    }
+
+    // Some day goes before stored days: merge and replace the whole file once.
+    if (stored.empty()) {
+        stored.resize(static_cast<std::size_t>(m) * kDaySize);
+        if (auto s = file->read(1, m, stored); !s) return s;
+    }
+    std::vector<std::byte> out((static_cast<std::size_t>(m) + inserts.size() + later.size()) * kDaySize);
+    std::size_t o = 0, p = 0;
+    for (std::uint32_t i : inserts) {
+        const std::int32_t d = importDate(i);
+        while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) {
+            std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, kDaySize);
+            ++o, ++p;
+        }
+        storedDay(i, out.data() + o * kDaySize);
+        ++o;
+    }
+    if (p < static_cast<std::size_t>(m)) {
+        std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, (static_cast<std::size_t>(m) - p) * kDaySize);
+        o += static_cast<std::size_t>(m) - p;
+    }
+    for (std::uint32_t i : later) storedDay(i, out.data() + (o++) * kDaySize);
+    if (auto s = writeFileAtomically(*path, out, false); !s) return s;
+    m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
+    return fileWritten();
+}
+
+AppendOutcome Appender::run(const fs::path& importPath) {
+    AppendOutcome outcome;
+    auto fail = [&](Status s) {
+        outcome.summary = m_summary;
+        outcome.error = s.error();
+        return outcome;
+    };
+    if (auto s = loadImport(importPath); !s) return fail(s);
+    for (Market market : kMarkets)
+        if (auto s = loadNameTable(market); !s) return fail(s);
+
+    // One pass in file order: the name step of every record, and its day grouped by stock.
+    std::vector<StockWork> stocks;
+    std::unordered_map<std::string, std::size_t> stockIndex;
+    const auto n = static_cast<std::uint32_t>(m_summary.records);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
+        const auto market = marketFromNumber(import_fields::market(rec));
+        if (!market) {
+            ++m_summary.otherMarket;
+            continue;
+        }
+        const std::string_view code = import_fields::code(rec);
+        if (!isStorableCode(code)) {
+            ++m_summary.rejected;
+            continue;
+        }
+        nameStep(*market, code, import_fields::name(rec));
+        // Day files are found without regard to letter case, so codes differing only in case
+        // share one file.
+        std::string key = upperAscii(code);
+        key.push_back(static_cast<char>(marketNumber(*market)));
+        auto [it, inserted] = stockIndex.emplace(std::move(key), stocks.size());
+        if (inserted) stocks.push_back(StockWork{*market, std::string(code), {}});
+        stocks[it->second].records.push_back(i);
+    }
+    m_done = m_summary.otherMarket + m_summary.rejected;
+    if (m_options.progress) m_options.progress(m_done, m_summary.records);
+
+    if (auto s = writeNameTables(); !s) return fail(s);
+    const std::int64_t step = std::max<std::int64_t>(1, m_summary.records / 200);
+    for (const StockWork& stock : stocks) {
+        if (auto s = writeStock(stock); !s) return fail(s);
+        m_done += static_cast<std::int64_t>(stock.records.size());
+        if (m_options.progress && m_done / step != m_lastReport) {
+            m_lastReport = m_done / step;
+            m_options.progress(m_done, m_summary.records);
+        }
+    }
+    if (m_options.flush && m_summary.filesWritten > 0)
+        if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
+    outcome.summary = m_summary;
+    return outcome;
+}
+
+}  // namespace
+
+bool isStorableCode(std::string_view code) {
+    return code.size() <= NameRecord::kCodeWidth && isFileSafeCode(code);
+}
+
+AppendOutcome appendImportFile(const fs::path& appDir, const fs::path& importPath, const AppendOptions& options) {
+    Appender appender(appDir, options);
+    return appender.run(importPath);
+}
+
+}  // namespace hf

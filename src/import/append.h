@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "base/result.h"
+
+namespace hf {
+
+// What an append did, counted in import records unless said otherwise.
+struct AppendSummary {
+    std::int64_t records = 0;        // whole records in the import file
+    std::int64_t stored = 0;         // day records written into the store
+    std::int64_t duplicates = 0;     // skipped: date already stored or met earlier in the file
+    std::int64_t rejected = 0;       // skipped: code cannot name a day file or is wider than 6
+    std::int64_t otherMarket = 0;    // skipped: Market neither 1 nor 2
+    std::int64_t newStocks = 0;      // name records added
+    std::int64_t renamedStocks = 0;  // name records whose name changed
+    std::int64_t trailingBytes = 0;  // bytes of a partial last record, never appended
+    std::int64_t filesWritten = 0;   // name tables and day files written
+};
+
+struct AppendOptions {
+    // Reports the work done so far in import records; called a few hundred times at most.
+    std::function<void(std::int64_t done, std::int64_t total)> progress;
+    // Called after each store file is written with the number written so far; returning false
+    // stops the append there (used to interrupt it at a chosen point).
+    std::function<bool(std::int64_t filesWritten)> afterFileWritten;
+    // Flush the file system to disk once at the end.
+    bool flush = true;
+};
+
+struct AppendOutcome {
+    AppendSummary summary;
+    // Set when the append stopped early: names the file and the reason. Every file is then in
+    // its old or its new state, and running the same append again completes the work.
+    std::optional<Error> error;
+};
+
+// Merges every record of an import file into the store under appDir: the name step (new
+// codes appended to the market's name table, changed names replaced in place), then the day
+// step (the day inserted into the stock's day file in date order unless the date is already
+// there). A missing import file is an error the caller may ignore (it writes nothing).
+AppendOutcome appendImportFile(const std::filesystem::path& appDir, const std::filesystem::path& importPath,
+                               const AppendOptions& options = {});
+
+// True when a trimmed import code may be stored: 1 to 6 ASCII letters or digits.
+bool isStorableCode(std::string_view trimmedCode);
+
+}  // namespace hf

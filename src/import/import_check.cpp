@@ -1,0 +1,112 @@
+#include "import/import_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/gbk.h"
+#include "base/le.h"
+#include "base/numbers.h"
+#include "import/import_record.h"
+#include "store/day_record.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first n characters of UTF-8 text.
+std::string firstCharacters(const std::string& utf8, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t chars = 0; i < utf8.size() && chars < n; ++chars) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return utf8.substr(0, std::min(i, utf8.size()));
+}
+
+std::string thousandths(std::int32_t v) { return shortestText(static_cast<double>(v) / 1000.0); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool nameMarksMarket(std::string_view gbk) {
+    // "上" is C9 CF and "深" is C9 EE in GBK.
+    for (std::size_t i = 0; i < gbk.size();) {
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        if (lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size()) {
+            const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+            if (lead == 0xC9 && (trail == 0xCF || trail == 0xEE)) return true;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+PreviewRow previewRow(const std::byte* record) {
+    const std::byte* day = record + ImportRecord::kDayOffset;
+    PreviewRow row;
+    row.date = std::to_string(le::getI32(day + 0));
+    row.code = firstCharacters(gbkToUtf8(import_fields::code(record)), 6);
+    row.name = firstCharacters(gbkToUtf8(import_fields::name(record)), 4);
+    row.open = thousandths(le::getI32(day + 4));
+    row.close = thousandths(le::getI32(day + 16));
+    row.volume = thousandths(le::getI32(day + 24));
+    return row;
+}
+
+Result<ImportCheck> checkImportFile(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return ioError(path, "cannot open");
+    const off_t length = ::lseek(fd.get(), 0, SEEK_END);
+    if (length < 0) return ioError(path, "cannot read");
+    ImportCheck check;
+    check.records = length / static_cast<off_t>(ImportRecord::kSize);
+    check.trailingBytes = length % static_cast<off_t>(ImportRecord::kSize);
+    if (check.records <= 20) return check;
+
+    // Scan the names in large blocks; stop at the first that marks a market.
+    constexpr std::int64_t kBlock = 8192;
+    std::vector<std::byte> buffer(static_cast<std::size_t>(kBlock) * ImportRecord::kSize);
+    std::vector<std::byte> head;
+    for (std::int64_t first = 0; first < check.records && !check.passed; first += kBlock) {
+        const std::int64_t n = std::min(kBlock, check.records - first);
+        const std::size_t bytes = static_cast<std::size_t>(n) * ImportRecord::kSize;
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t got = ::pread(fd.get(), buffer.data() + done, bytes - done,
+                                        static_cast<off_t>(first) * ImportRecord::kSize + static_cast<off_t>(done));
+            if (got < 0) return ioError(path, "cannot read");
+            if (got == 0) return Error{"unexpected end of " + path.string()};
+            done += static_cast<std::size_t>(got);
+        }
+        if (first == 0) head.assign(buffer.begin(), buffer.begin() + 3 * ImportRecord::kSize);
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (nameMarksMarket(import_fields::name(buffer.data() + i * ImportRecord::kSize))) {
+                check.passed = true;
+                break;
+            }
+        }
+    }
+    if (check.passed)
+        for (int r = 0; r < 3; ++r) check.preview.push_back(previewRow(head.data() + r * ImportRecord::kSize));
+    return check;
+}
+
+}  // namespace hf

@@ -1,0 +1,295 @@
+#include "query/screening_run.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "base/atomic_file.h"
+#include "base/le.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+namespace {
+
+// The mark index of a market: for every day file the last run left behind, the file's identity
+// and change times as they stood after the run, and the records it marked. An entry is trusted
+// only while the file's device, inode, length, modification and status-change times are all
+// unchanged; any write to the file (the append, a copy, an editor) changes the status-change
+// time, and the entry is then ignored and the file read whole. File times tick coarsely, so a
+// write in the same tick as the run's last one could leave the times unchanged: the index is
+// therefore written only once the clock has moved past every file's recorded times, and an
+// entry is trusted only when its times are older than the index file itself.
+constexpr char kIndexMagic[8] = {'H', 'F', 'X', 'G', 'B', 'J', '0', '1'};
+
+struct FileStamp {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct IndexEntry {
+    FileStamp stamp;
+    std::vector<std::uint32_t> marks;  // record numbers, ascending, each holding ScreenMark 1
+};
+
+using MarkIndex = std::unordered_map<std::string, IndexEntry>;  // key: file name in the day directory
+
+struct LoadedIndex {
+    MarkIndex entries;
+    std::int64_t writtenNs = 0;  // modification time of the index file
+};
+
+std::optional<FileStamp> stampOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    FileStamp s;
+    s.dev = static_cast<std::uint64_t>(st.st_dev);
+    s.ino = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::int64_t>(st.st_size);
+    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+MarkIndex parseIndex(const fs::path& path) {
+    MarkIndex index;
+    auto file = RecordFile::open(path, 1, RecordFile::Access::ReadOnly);
+    if (!file) return index;
+    const std::int64_t size = file->count();
+    std::vector<std::byte> raw(static_cast<std::size_t>(size));
+    if (size > 0 && !file->read(1, size, raw)) return index;
+    std::size_t pos = 0;
+    auto need = [&](std::size_t n) { return pos + n <= raw.size(); };
+    if (!need(12) || std::memcmp(raw.data(), kIndexMagic, 8) != 0) return index;
+    pos = 8;
+    const std::uint32_t entries = le::getU32(raw.data() + pos);
+    pos += 4;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        if (!need(4)) return {};
+        const std::uint32_t nameLen = le::getU32(raw.data() + pos);
+        pos += 4;
+        if (nameLen > 255 || !need(nameLen + 48)) return {};
+        std::string name(reinterpret_cast<const char*>(raw.data() + pos), nameLen);
+        pos += nameLen;
+        IndexEntry entry;
+        entry.stamp.dev = le::getU64(raw.data() + pos);
+        entry.stamp.ino = le::getU64(raw.data() + pos + 8);
+        entry.stamp.size = static_cast<std::int64_t>(le::getU64(raw.data() + pos + 16));
+        entry.stamp.mtimeNs = static_cast<std::int64_t>(le::getU64(raw.data() + pos + 24));
+        entry.stamp.ctimeNs = static_cast<std::int64_t>(le::getU64(raw.data() + pos + 32));
+        const std::uint32_t marks = le::getU32(raw.data() + pos + 40);
+        pos += 44;
+        if (marks > 255 || !need(4u * marks)) return {};
+        for (std::uint32_t m = 0; m < marks; ++m) entry.marks.push_back(le::getU32(raw.data() + pos + 4 * m));
+        pos += 4u * marks;
+        index[std::move(name)] = std::move(entry);
+    }
+    if (pos != raw.size()) return {};
+    return index;
+}
+
+LoadedIndex readIndex(const fs::path& path) {
+    LoadedIndex loaded;
+    const auto stamp = stampOf(path);
+    if (!stamp) return loaded;
+    loaded.entries = parseIndex(path);
+    loaded.writtenNs = stamp->mtimeNs;
+    return loaded;
+}
+
+bool trusted(const IndexEntry& entry, const FileStamp& now, std::int64_t indexWrittenNs) {
+    return entry.stamp == now && entry.stamp.ctimeNs < indexWrittenNs && entry.stamp.mtimeNs < indexWrittenNs;
+}
+
+Status writeIndexBytes(const fs::path& path, const MarkIndex& index) {
+    std::vector<std::byte> raw(12);
+    std::memcpy(raw.data(), kIndexMagic, 8);
+    le::putU32(raw.data() + 8, static_cast<std::uint32_t>(index.size()));
+    for (const auto& [name, entry] : index) {
+        const std::size_t at = raw.size();
+        raw.resize(at + 4 + name.size() + 44 + 4 * entry.marks.size());
+        std::byte* p = raw.data() + at;
+        le::putU32(p, static_cast<std::uint32_t>(name.size()));
+        std::memcpy(p + 4, name.data(), name.size());
+        p += 4 + name.size();
+        le::putU64(p, entry.stamp.dev);
+        le::putU64(p + 8, entry.stamp.ino);
+        le::putU64(p + 16, static_cast<std::uint64_t>(entry.stamp.size));
+        le::putU64(p + 24, static_cast<std::uint64_t>(entry.stamp.mtimeNs));
+        le::putU64(p + 32, static_cast<std::uint64_t>(entry.stamp.ctimeNs));
+        le::putU32(p + 40, static_cast<std::uint32_t>(entry.marks.size()));
+        for (std::size_t m = 0; m < entry.marks.size(); ++m) le::putU32(p + 44 + 4 * m, entry.marks[m]);
+    }
+    return writeFileAtomically(path, raw, false);
+}
+
+Status writeIndex(const fs::path& path, const MarkIndex& index) {
+    std::int64_t latest = 0;
+    for (const auto& [name, entry] : index) latest = std::max({latest, entry.stamp.ctimeNs, entry.stamp.mtimeNs});
+    // Rewrite until the index is younger than every file it describes (one clock tick at most).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (auto s = writeIndexBytes(path, index); !s) return s;
+        const auto stamp = stampOf(path);
+        if (stamp && stamp->mtimeNs > latest) return success();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::error_code ec;
+    fs::remove(path, ec);  // never leave an index that cannot be trusted
+    return success();
+}
+
+// A record holding a mark of an earlier run: ScreenMark above 0; exactOne when it already
+// holds the value a new mark writes.
+struct OldMark {
+    std::int64_t record;
+    bool exactOne;
+};
+
+Status writeMark(RecordFile& file, std::int64_t k, float value) {
+    std::array<std::byte, 4> bytes;
+    le::putF32(bytes.data(), value);
+    return file.writeField(k, kScreenMarkOffset, bytes);
+}
+
+}  // namespace
+
+Result<RunPlan> planRun(const FormulaInputs& inputs, double text3) {
+    RunPlan plan;
+    plan.window = searchWindow(inputs.numbers, text3);
+    if (plan.window.n < 1 || plan.window.n > 255)
+        return Error{"查找天数必须在1到255之间，现为" + std::to_string(plan.window.n) + "天"};
+    auto settings = settingsFromInputs(inputs);
+    if (!settings) return settings.error();
+    plan.settings = *settings;
+    return plan;
+}
+
+fs::path markIndexPath(const fs::path& appDir, Market market) {
+    return appDir / (std::string("hfxgbj_") + marketTag(market) + ".idx");
+}
+
+Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, const ScreeningSettings& settings,
+                                      long long n, const std::function<void()>& yield, ScreeningOptions options) {
+    if (n < 1 || n > 255) return Error{"search window " + std::to_string(n) + " outside 1 .. 255"};
+    const Store store(appDir);
+    const fs::path listPath = store.appFilePath(kResultListFileName);
+    const fs::path namePath = store.nameTablePath(market);
+    ScreeningOutcome outcome;
+    std::error_code ec;
+    if (!fs::exists(namePath, ec)) {
+        if (auto s = writeResultList(listPath, {}); !s) return s.error();
+        return outcome;
+    }
+    auto names = readNameTable(namePath);
+    if (!names) return names.error();
+    outcome.stocks = static_cast<std::int64_t>(names->size());
+
+    const fs::path indexPath = markIndexPath(appDir, market);
+    const LoadedIndex oldIndex = options.useMarkIndex ? readIndex(indexPath) : LoadedIndex{};
+    // The index describes the files as the last run left them; remove it before the first
+    // write, so a run that stops half-way leaves no index behind to be trusted.
+    fs::remove(indexPath, ec);
+    MarkIndex newIndex;
+    std::set<std::string> done;  // day files already brought to their final marks in this run
+
+    const std::size_t window = static_cast<std::size_t>(n);
+    std::vector<std::byte> raw;
+    std::vector<StockDayRecord> records;
+    for (const NameRecord& name : *names) {
+        if (yield) yield();
+        const auto path = store.dayFilePath(market, name.code());
+        if (!path || !fs::is_regular_file(*path, ec)) continue;
+        const std::string key = path->filename().string();
+        const bool first = done.insert(key).second;
+
+        // Read-write for the file's first name in the table; a file that cannot be opened for
+        // writing is still read, and only fails the run if a mark has to change in it.
+        auto file = RecordFile::open(*path, StockDayRecord::kSize,
+                                     first ? RecordFile::Access::ReadWrite : RecordFile::Access::ReadOnly);
+        if (!file && first) file = RecordFile::open(*path, StockDayRecord::kSize, RecordFile::Access::ReadOnly);
+        if (!file) return file.error();
+        const std::int64_t count = file->count();
+
+        // Marks of the previous run in this file.
+        std::vector<OldMark> old;
+        if (first) {
+            const auto stamp = stampOf(*path);
+            const auto it = oldIndex.entries.find(key);
+            if (stamp && it != oldIndex.entries.end() && trusted(it->second, *stamp, oldIndex.writtenNs) &&
+                std::ranges::all_of(it->second.marks, [&](std::uint32_t k) { return k >= 1 && k <= count; })) {
+                ++outcome.trustedFiles;
+                for (std::uint32_t k : it->second.marks) old.push_back({k, true});
+            } else {
+                ++outcome.scannedFiles;
+                raw.resize(static_cast<std::size_t>(count) * StockDayRecord::kSize);
+                if (count > 0)
+                    if (auto s = file->read(1, count, raw); !s) return s.error();
+                for (std::int64_t k = 1; k <= count; ++k) {
+                    const float mark = le::getF32(raw.data() + (k - 1) * StockDayRecord::kSize + kScreenMarkOffset);
+                    if (mark > 0) old.push_back({k, mark == 1.0f});
+                }
+            }
+        }
+
+        // The new hits over the last n records.
+        std::vector<std::int64_t> hits;
+        if (count > static_cast<std::int64_t>(window)) {
+            ++outcome.evaluated;
+            const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
+            raw.resize((window + 1) * StockDayRecord::kSize);
+            if (auto s = file->read(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
+            records.clear();
+            for (std::size_t i = 0; i <= window; ++i)
+                records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+                    raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
+            const auto positions = evaluateStock(settings, records, window);
+            if (!positions.empty()) {
+                ScreenedStock stock;
+                stock.entry = ResultRecord::fromName(market, name);
+                for (std::size_t pos : positions) {
+                    stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
+                    stock.dates.push_back(records[pos].Date);
+                }
+                hits = stock.recordNumbers;
+                outcome.listed.push_back(std::move(stock));
+            }
+        }
+        if (!first) continue;  // the same file under a second name: its marks are already final
+
+        // Bring the file from its old marks to the new ones: the bytes come out as if every
+        // old mark were cleared and every hit then marked.
+        for (const OldMark& m : old)
+            if (!std::ranges::binary_search(hits, m.record))
+                if (auto s = writeMark(*file, m.record, 0.0f); !s) return s.error();
+        for (std::int64_t k : hits) {
+            const auto it = std::ranges::lower_bound(old, k, {}, &OldMark::record);
+            if (it != old.end() && it->record == k && it->exactOne) continue;
+            if (auto s = writeMark(*file, k, 1.0f); !s) return s.error();
+        }
+        if (options.useMarkIndex) {
+            if (const auto stamp = stampOf(*path)) {
+                IndexEntry entry{*stamp, {}};
+                for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
+                newIndex[key] = std::move(entry);
+            }
+        }
+    }
+
+    std::vector<ResultRecord> list;
+    list.reserve(outcome.listed.size());
+    for (const auto& s : outcome.listed) list.push_back(s.entry);
+    if (auto s = writeResultList(listPath, list); !s) return s.error();
+    if (options.useMarkIndex)
+        if (auto s = writeIndex(indexPath, newIndex); !s) return s.error();
+    return outcome;
+}
+
+}  // namespace hf

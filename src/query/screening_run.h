@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "query/condition_eval.h"
+#include "query/result_list.h"
+#include "store/market.h"
+
+namespace hf {
+
+// One listed stock with its hit days, in date order.
+struct ScreenedStock {
+    ResultRecord entry;
+    std::vector<std::int64_t> recordNumbers;
+    std::vector<std::int32_t> dates;
+};
+
+struct ScreeningOutcome {
+    std::vector<ScreenedStock> listed;  // in name table order
+    std::int64_t stocks = 0;            // name table records
+    std::int64_t evaluated = 0;         // stocks with more than N records
+    std::int64_t scannedFiles = 0;      // day files read whole to find old marks
+    std::int64_t trustedFiles = 0;      // day files whose old marks came from the mark index
+};
+
+struct ScreeningOptions {
+    // Use (and keep) the index of the marks the last run wrote, so unmarked history is not
+    // read again. Without it every day file of the market is read whole.
+    bool useMarkIndex = true;
+};
+
+// What a run needs from the screen: the settings and the search window (Text3 raised to the
+// largest day count). Refused, with a message for the user, when a day count or the window does
+// not fit in one byte; nothing has been cleared or written then.
+struct RunPlan {
+    ScreeningSettings settings;
+    SearchWindow window;
+};
+Result<RunPlan> planRun(const FormulaInputs& inputs, double text3);
+
+// The side file that remembers which records the last run over a market marked.
+std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market market);
+
+// The screening run over one market: clears the marks of the previous run in every stock of
+// the name table, evaluates each stock with more than n records over its last n records, marks
+// the hit days (ScreenMark = 1, in place) and replaces the result list with the listed stocks.
+// yield runs once per stock. n must lie in 1 .. 255.
+Result<ScreeningOutcome> runScreening(const std::filesystem::path& appDir, Market market,
+                                      const ScreeningSettings& settings, long long n,
+                                      const std::function<void()>& yield = {}, ScreeningOptions options = {});
+
+}  // namespace hf

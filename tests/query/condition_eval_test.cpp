@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "query/condition_eval.h"
+
+namespace hf {
+namespace {
+
+using Setup = std::function<void(FormulaInputs&)>;
+using DayFill = std::function<void(StockDayRecord&, int)>;  // day 0 is the record before the window
+
+// Selects one button of a pair (its partner is the neighbouring index).
+void select(FormulaInputs& in, int option) {
+    in.options[static_cast<std::size_t>(option)] = true;
+    in.options[static_cast<std::size_t>(option ^ 1)] = false;
+}
+
+struct Case {
+    const char* name;
+    int window;
+    Setup setup;
+    DayFill fill;
+    std::vector<int> hits;  // window days, 1 = oldest
+};
+
+// ReversalCond 大于 5 on ReversalCount values listed per window day (6 holds, 0 fails).
+DayFill reversals(std::vector<float> values) {
+    return [values](StockDayRecord& d, int i) {
+        if (i >= 1) d.ReversalCount = values[static_cast<std::size_t>(i - 1)];
+    };
+}
+
+Setup reversalAbove5(int days, int modeOption) {
+    return [=](FormulaInputs& in) {
+        in.checks[1] = true;
+        select(in, 0);
+        in.numbers[0] = 5;
+        in.numbers[1] = days;
+        select(in, modeOption);
+    };
+}
+
+const Case kCases[] = {
+    {"total 3: hold fail hold hold flags only the fourth day", 4, reversalAbove5(3, 2), reversals({6, 0, 6, 6}), {4}},
+    {"consecutive 3: hold fail hold hold flags nothing", 4, reversalAbove5(3, 3), reversals({6, 0, 6, 6}), {}},
+    {"consecutive 2: three days in a row flag the second and third", 3, reversalAbove5(2, 3), reversals({6, 6, 6}),
+     {2, 3}},
+    {"days before the window are never counted", 2, reversalAbove5(2, 2),
+     [](StockDayRecord& d, int i) { d.ReversalCount = i <= 1 ? 6 : 0; }, {}},
+    {"greater includes equality", 1, reversalAbove5(1, 2), reversals({5}), {1}},
+    {"less includes equality", 1,
+     [](FormulaInputs& in) {
+         reversalAbove5(1, 2)(in);
+         select(in, 1);
+     },
+     reversals({5}), {1}},
+    {"volume ratio compares in single precision", 1,
+     [](FormulaInputs& in) {
+         in.checks[2] = true;
+         select(in, 7);  // 小于
+         in.numbers[3] = 1.1;
+         select(in, 5);  // 共有
+     },
+     [](StockDayRecord& d, int) { d.VolumeRatio = 1.1f; }, {1}},
+    {"ED value widens the Single to double", 1,
+     [](FormulaInputs& in) {
+         in.checks[5] = true;
+         in.operands[11] = "ED3";
+         select(in, 39);  // 小于
+         in.numbers[10] = 1.1;
+     },
+     [](StockDayRecord& d, int) { d.Ed3 = 1.1f; }, {}},
+    {"ED value 小于 0 with ED3 = 0 holds", 1,
+     [](FormulaInputs& in) {
+         in.checks[5] = true;
+         in.operands[11] = " ED3 ";
+         select(in, 39);
+         in.numbers[10] = 0;
+     },
+     [](StockDayRecord&, int) {}, {1}},
+    {"price ratio 高价3 比 低价3 大于 10 with 11 and 10 holds", 1,
+     [](FormulaInputs& in) {
+         in.checks[8] = true;
+         in.operands[16] = "高价3";
+         in.operands[17] = "低价3";
+         select(in, 24);
+         in.numbers[7] = 10;
+     },
+     [](StockDayRecord& d, int) {
+         d.HighPrice3 = 11;
+         d.LowPrice3 = 10;
+     },
+     {1}},
+    {"price ratio of two Singles is single precision", 1,
+     [](FormulaInputs& in) {
+         in.checks[8] = true;
+         in.operands[16] = "高价3";
+         in.operands[17] = "低价3";
+         select(in, 25);
+         in.numbers[7] = 10.000001;
+     },
+     [](StockDayRecord& d, int) {
+         d.HighPrice3 = 11;
+         d.LowPrice3 = 10;
+     },
+     {}},
+    {"price ratio with a 今 value is double precision", 1,
+     [](FormulaInputs& in) {
+         in.checks[8] = true;
+         in.operands[16] = "今收盘";
+         in.operands[17] = "低价3";
+         select(in, 25);
+         in.numbers[7] = 10.000001;
+     },
+     [](StockDayRecord& d, int) {
+         d.Close = 11000;
+         d.LowPrice3 = 10;
+     },
+     {1}},
+    {"price ratio with right value 0 is not tested and does not break a run", 3,
+     [](FormulaInputs& in) {
+         in.checks[6] = true;  // PriceRatioCond2
+         in.operands[13] = "高价6";
+         in.operands[14] = "低价6";
+         select(in, 19);
+         in.numbers[5] = 5;
+         in.numbers[6] = 2;
+         select(in, 20);  // 连续
+     },
+     [](StockDayRecord& d, int i) {
+         d.HighPrice6 = 20;
+         d.LowPrice6 = i == 2 ? 0 : 10;
+     },
+     {3}},
+    {"price ratio with an empty left box has p = -100", 1,
+     [](FormulaInputs& in) {
+         in.checks[6] = true;
+         in.operands[14] = "低价6";
+         select(in, 18);  // 小于
+         in.numbers[5] = -100;
+     },
+     [](StockDayRecord& d, int) { d.LowPrice6 = 10; }, {1}},
+    {"前参考 on the first window day is the record before the window", 1,
+     [](FormulaInputs& in) {
+         in.checks[3] = true;
+         in.operands[1] = "前参考";
+         in.operands[2] = "焦点3";
+         select(in, 8);  // 大于
+     },
+     [](StockDayRecord& d, int i) {
+         d.RefPrice = i == 0 ? 10 : 0;
+         d.FocusPrice3 = 9.5f;
+     },
+     {1}},
+    {"conditions of one group count separately", 3,
+     [](FormulaInputs& in) {
+         in.checks[3] = true;  // FocusCond1: 焦点3 大于 焦点6
+         in.operands[1] = "焦点3";
+         in.operands[2] = "焦点6";
+         select(in, 8);
+         in.checks[9] = true;  // FocusCond2: 高价3 大于 高价6
+         in.operands[3] = "高价3";
+         in.operands[4] = "高价6";
+         select(in, 11);
+         in.numbers[4] = 2;  // 共有 2
+     },
+     [](StockDayRecord& d, int i) {
+         d.FocusPrice3 = 2;
+         d.FocusPrice6 = 1;
+         d.HighPrice3 = i == 1 ? 0 : 2;
+         d.HighPrice6 = 1;
+     },
+     {3}},
+    {"two empty operand boxes are equal for 大于", 1,
+     [](FormulaInputs& in) {
+         in.checks[12] = true;  // EdCond2
+         select(in, 31);
+     },
+     [](StockDayRecord& d, int) { d.Ed3 = -1; }, {1}},
+    {"a name outside the box's list counts as 0", 1,
+     [](FormulaInputs& in) {
+         in.checks[9] = true;  // FocusCond2 offers no 今 values
+         in.operands[3] = "今收盘";
+         in.operands[4] = "焦点3";
+         select(in, 10);  // 小于: 0 <= 焦点3
+     },
+     [](StockDayRecord& d, int) {
+         d.Close = 99000;
+         d.FocusPrice3 = 1;
+     },
+     {1}},
+    {"a comparison pair with neither button selected never flags", 2,
+     [](FormulaInputs& in) {
+         in.checks[1] = true;
+         in.options[0] = in.options[1] = false;
+     },
+     reversals({6, 6}), {}},
+    {"a counting pair with neither button selected never flags", 2,
+     [](FormulaInputs& in) {
+         reversalAbove5(1, 2)(in);
+         in.options[2] = in.options[3] = false;
+     },
+     reversals({6, 6}), {}},
+    {"a switched-off condition never prevents a hit", 2, [](FormulaInputs&) {},
+     [](StockDayRecord&, int) {}, {1, 2}},
+    {"every switched-on condition must flag", 2,
+     [](FormulaInputs& in) {
+         reversalAbove5(1, 2)(in);
+         in.checks[5] = true;
+         in.operands[11] = "ED3";
+         select(in, 38);
+         in.numbers[10] = 1;
+     },
+     [](StockDayRecord& d, int i) {
+         d.ReversalCount = 6;
+         d.Ed3 = i == 2 ? 1 : 0;
+     },
+     {2}},
+};
+
+class Conditions : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Conditions, HitDays) {
+    const Case& c = GetParam();
+    FormulaInputs in = FormulaInputs::defaults();
+    c.setup(in);
+    auto settings = settingsFromInputs(in);
+    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    std::vector<StockDayRecord> days(static_cast<std::size_t>(c.window) + 1);
+    for (int i = 0; i <= c.window; ++i) {
+        days[static_cast<std::size_t>(i)].Date = 20240101 + i;
+        c.fill(days[static_cast<std::size_t>(i)], i);
+    }
+    std::vector<int> got;
+    for (std::size_t p : evaluateStock(*settings, days, static_cast<std::size_t>(c.window)))
+        got.push_back(static_cast<int>(p));
+    EXPECT_EQ(got, c.hits) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Conditions, ::testing::ValuesIn(kCases));
+
+TEST(ConditionSettings, DayCountsOutsideOneByteAreRefused) {
+    for (double d : {256.0, -1.0, 1e12}) {
+        FormulaInputs in = FormulaInputs::defaults();
+        in.numbers[8] = d;
+        auto s = settingsFromInputs(in);
+        ASSERT_FALSE(s.ok()) << d;
+        EXPECT_NE(s.error().message.find("价位比值1"), std::string::npos);
+    }
+    FormulaInputs in = FormulaInputs::defaults();
+    in.numbers[8] = 255.9;
+    ASSERT_TRUE(settingsFromInputs(in).ok());
+    EXPECT_EQ(settingsFromInputs(in)->groups[4].dayCount, 255);
+}
+
+TEST(SearchWindow, RaisedToTheLargestDayCount) {
+    struct Row {
+        std::array<double, 6> dayCounts;  // Text1(1), (2), (4), (6), (8), (9)
+        double text3;
+        bool raised;
+        long long text3After;
+        long long n;
+    };
+    const Row rows[] = {
+        {{5, 8, 1, 1, 1, 1}, 3, true, 8, 8},
+        {{4, 1, 1, 1, 1, 4}, 4.5, false, 0, 4},
+        {{1, 1, 1, 1, 1, 1}, 0, true, 1, 1},
+        {{1, 1, 2.7, 1, 1, 1}, 1, true, 2, 2},
+        {{1, 1, 1, 1, 300, 1}, 10, true, 300, 300},
+    };
+    for (const Row& r : rows) {
+        std::array<double, 12> numbers{};
+        const int boxes[] = {1, 2, 4, 6, 8, 9};
+        for (int i = 0; i < 6; ++i) numbers[static_cast<std::size_t>(boxes[i])] = r.dayCounts[static_cast<std::size_t>(i)];
+        const SearchWindow w = searchWindow(numbers, r.text3);
+        EXPECT_EQ(w.text3Raised, r.raised) << r.text3;
+        if (r.raised) EXPECT_EQ(w.text3, r.text3After);
+        EXPECT_EQ(w.n, r.n);
+    }
+}
+
+TEST(Operands, EachBoxAcceptsItsOwnList) {
+    EXPECT_EQ(operandValue(1, "今最高"), ValueName::TodayHigh);
+    EXPECT_EQ(operandValue(1, "今开盘"), ValueName::None);
+    EXPECT_EQ(operandValue(16, "今开盘"), ValueName::TodayOpen);
+    EXPECT_EQ(operandValue(3, "前参考"), ValueName::None);
+    EXPECT_EQ(operandValue(6, "ED20  "), ValueName::Ed20);
+    EXPECT_EQ(operandValue(6, "ed20"), ValueName::None);
+    EXPECT_EQ(operandItems(13).size(), 20u);
+    EXPECT_EQ(operandItems(19).size(), 15u);
+    EXPECT_EQ(operandItems(2).size(), 19u);
+}
+
+}  // namespace
+}  // namespace hf

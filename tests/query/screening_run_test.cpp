@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/le.h"
+#include "query/screening_run.h"
+#include "query/screening_store_fixture.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::plainDays;
+using test::readDays;
+using test::writeDays;
+using test::writeNames;
+
+ScreeningSettings noConditions() { return *settingsFromInputs(FormulaInputs::defaults()); }
+
+std::vector<std::string> listedCodes(const fs::path& appDir) {
+    std::vector<std::string> codes;
+    const auto list = readResultList(appDir / kResultListFileName);
+    EXPECT_TRUE(list.ok());
+    if (list)
+        for (const auto& r : *list) codes.push_back(r.codeText());
+    return codes;
+}
+
+std::vector<int> markedRecords(const fs::path& appDir, Market m, const std::string& code) {
+    std::vector<int> marked;
+    const auto days = readDays(appDir, m, code);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        if (days[i].ScreenMark > 0) marked.push_back(static_cast<int>(i) + 1);
+    return marked;
+}
+
+TEST(ScreeningRun, WindowAndListing) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}, {"600002", "乙"}, {"600003", "丙"}, {"600004", "丁"}});
+    writeDays(dir.path(), Market::Shanghai, "600001", plainDays(3));  // exactly N: not evaluated
+    writeDays(dir.path(), Market::Shanghai, "600002", plainDays(4));  // N + 1: window 2 .. 4
+    // 600003 has no day file
+    writeDays(dir.path(), Market::Shanghai, "600004", plainDays(10));
+    auto out = runScreening(dir.path(), Market::Shanghai, noConditions(), 3);
+    ASSERT_TRUE(out.ok()) << out.error().message;
+    EXPECT_EQ(listedCodes(dir.path()), (std::vector<std::string>{"600002", "600004"}));
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600001"), std::vector<int>{});
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600002"), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600004"), (std::vector<int>{8, 9, 10}));
+    ASSERT_EQ(out->listed.size(), 2u);
+    EXPECT_EQ(out->listed[0].dates, (std::vector<std::int32_t>{20240102, 20240103, 20240104}));
+    EXPECT_EQ(readDays(dir.path(), Market::Shanghai, "600002")[1].ScreenMark, 1.0f);
+    // The result list copies the name record bytes and carries the market.
+    const auto list = *readResultList(dir / kResultListFileName);
+    EXPECT_EQ(list[0].market, 1);
+    EXPECT_EQ(list[1].nameText(), "丁");
+}
+
+TEST(ScreeningRun, OldMarksAreClearedEverywhereInTheMarketOnly) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shenzhen, {{"000001", "甲"}, {"000002", "乙"}});
+    writeNames(dir.path(), Market::Shanghai, {{"000001", "甲"}});
+    auto marked = plainDays(30);
+    marked[0].ScreenMark = 1;
+    marked[5].ScreenMark = 2.5f;
+    marked[29].ScreenMark = 1;
+    marked[7].ScreenMark = -1;  // not above 0: left as it is
+    writeDays(dir.path(), Market::Shenzhen, "000001", marked);
+    writeDays(dir.path(), Market::Shenzhen, "000002", {marked.begin(), marked.begin() + 3});  // too short
+    writeDays(dir.path(), Market::Shanghai, "000001", marked);
+
+    // ReversalCond 大于 5 never holds on these days.
+    FormulaInputs in = FormulaInputs::defaults();
+    in.checks[1] = true;
+    in.options[0] = true;
+    in.options[1] = false;
+    in.numbers[0] = 5;
+    auto out = runScreening(dir.path(), Market::Shenzhen, *settingsFromInputs(in), 5);
+    ASSERT_TRUE(out.ok());
+    EXPECT_TRUE(out->listed.empty());
+    EXPECT_TRUE(listedCodes(dir.path()).empty());
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shenzhen, "000001"), std::vector<int>{});
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shenzhen, "000002"), std::vector<int>{});
+    EXPECT_EQ(readDays(dir.path(), Market::Shenzhen, "000001")[7].ScreenMark, -1.0f);
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "000001"), (std::vector<int>{1, 6, 30}));
+}
+
+TEST(ScreeningRun, MissingNameTableGivesAnEmptyList) {
+    test::TempDir dir;
+    test::writeBytes(dir / kResultListFileName, std::vector<std::byte>(23, std::byte{1}));
+    auto out = runScreening(dir.path(), Market::Shanghai, noConditions(), 3);
+    ASSERT_TRUE(out.ok());
+    EXPECT_TRUE(out->listed.empty());
+    EXPECT_EQ(fs::file_size(dir / kResultListFileName), 0u);
+}
+
+TEST(ScreeningRun, WindowOutsideOneByteIsRefusedBeforeAnyWrite) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}});
+    auto days = plainDays(300);
+    days[0].ScreenMark = 1;
+    writeDays(dir.path(), Market::Shanghai, "600001", days);
+    for (long long n : {0LL, 256LL}) EXPECT_FALSE(runScreening(dir.path(), Market::Shanghai, noConditions(), n).ok());
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600001"), std::vector<int>{1});
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+// ---- The run as first written: clear every record of every stock, then evaluate and mark. ----
+
+void plainRun(const fs::path& appDir, Market market, const ScreeningSettings& settings, long long n) {
+    const Store store(appDir);
+    std::vector<ResultRecord> list;
+    const auto namePath = store.nameTablePath(market);
+    if (fs::exists(namePath)) {
+        const auto names = *readNameTable(namePath);
+        for (const auto& name : names) {
+            const auto path = store.dayFilePath(market, name.code());
+            if (!path || !fs::exists(*path)) continue;
+            auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
+            for (std::int64_t k = 1; k <= file.count(); ++k) {
+                auto rec = *file.read(k);
+                if (rec.ScreenMark > 0) {
+                    rec.ScreenMark = 0;
+                    ASSERT_TRUE(file.write(k, rec).ok());
+                }
+            }
+        }
+        for (const auto& name : names) {
+            const auto path = store.dayFilePath(market, name.code());
+            if (!path || !fs::exists(*path)) continue;
+            auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
+            const std::int64_t count = file.count();
+            if (count <= n) continue;
+            const auto days = *file.readRange(count - n, n + 1);
+            bool listed = false;
+            for (std::size_t p : evaluateStock(settings, days, static_cast<std::size_t>(n))) {
+                if (!listed) list.push_back(ResultRecord::fromName(market, name));
+                listed = true;
+                const std::int64_t k = count - n + static_cast<std::int64_t>(p);
+                auto rec = *file.read(k);
+                rec.ScreenMark = 1;
+                ASSERT_TRUE(file.write(k, rec).ok());
+            }
+        }
+    }
+    ASSERT_TRUE(writeResultList(store.appFilePath(kResultListFileName), list).ok());
+}
+
+const char* const kCodes[] = {"600000", "600001", "600002", "600003", "600004", "600005", "600006", "600007",
+                              "600008", "600009", "600010", "600011", "600012", "600013", "600014", "600015"};
+
+StockDayRecord randomDay(std::mt19937& rng, int date) {
+    std::uniform_int_distribution<int> small(0, 4);
+    StockDayRecord d;
+    d.Date = date;
+    d.Open = 10000 + 500 * small(rng);
+    d.High = 10000 + 500 * small(rng);
+    d.Low = 10000 + 500 * small(rng);
+    d.Close = 10000 + 500 * small(rng);
+    d.RefPrice = 10 + 0.5f * small(rng);
+    d.VolumeRatio = 0.5f * small(rng);
+    d.ReversalCount = static_cast<float>(small(rng));
+    float* prices[] = {&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.HighPrice6, &d.FocusPrice6,
+                       &d.LowPrice6, &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20,
+                       &d.FocusPrice20, &d.LowPrice20, &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30};
+    for (float* p : prices) *p = small(rng) == 0 ? 0.0f : 9 + 0.5f * small(rng);
+    float* eds[] = {&d.Ed3, &d.Ed6, &d.Ed10, &d.Ed20, &d.Ed30};
+    for (float* e : eds) *e = static_cast<float>(small(rng) - 2);
+    const int mark = small(rng);
+    d.ScreenMark = mark == 0 ? 1.0f : mark == 1 ? 3.0f : mark == 2 ? -2.0f : 0.0f;
+    if (small(rng) == 0) d.Reserved1[0] = std::byte{0x5A};
+    return d;
+}
+
+FormulaInputs randomFormula(std::mt19937& rng) {
+    FormulaInputs in = FormulaInputs::defaults();
+    std::uniform_int_distribution<int> coin(0, 1), die(0, 5);
+    for (std::size_t k = 1; k <= 14; ++k) in.checks[k] = die(rng) == 0;
+    for (std::size_t i = 0; i < 42; i += 2) {
+        const int pick = die(rng);
+        in.options[i] = pick < 3;
+        in.options[i + 1] = pick >= 3 && pick < 5 ? true : (pick == 5 && coin(rng) ? false : !in.options[i]);
+    }
+    for (int box : {1, 2, 4, 6, 8, 9}) in.numbers[static_cast<std::size_t>(box)] = 1 + die(rng) / 2;
+    for (int box : {0, 3, 5, 7, 10, 11}) in.numbers[static_cast<std::size_t>(box)] = die(rng) - 1.5 * coin(rng);
+    for (std::size_t k = 1; k <= 23; ++k) {
+        const auto items = operandItems(static_cast<int>(k));
+        if (items.empty() || die(rng) == 0) continue;
+        in.operands[k] = items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(rng)];
+    }
+    return in;
+}
+
+std::map<std::string, std::vector<std::byte>> snapshot(const fs::path& appDir) {
+    std::map<std::string, std::vector<std::byte>> files;
+    for (const auto& e : fs::recursive_directory_iterator(appDir))
+        if (e.is_regular_file() && e.path().extension() != ".idx")
+            files[fs::relative(e.path(), appDir).string()] = test::readBytes(e.path());
+    return files;
+}
+
+TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
+    std::mt19937 rng(20240601);
+    std::int64_t trusted = 0, scanned = 0;
+    for (int store = 0; store < 6; ++store) {
+        test::TempDir fast, plain;
+        std::vector<std::pair<std::string, std::string>> names;
+        std::uniform_int_distribution<int> length(0, 40), pick(0, 15), die(0, 5);
+        for (int i = 0; i < 12; ++i) names.emplace_back(kCodes[pick(rng)], "股" + std::to_string(i));
+        for (const fs::path& dir : {fast.path(), plain.path()}) {
+            writeNames(dir, Market::Shanghai, names);
+            writeNames(dir, Market::Shenzhen, {});
+        }
+        auto writeStock = [&](const std::string& code, int n) {
+            std::vector<StockDayRecord> days;
+            for (int i = 0; i < n; ++i) days.push_back(randomDay(rng, 20230101 + i));
+            writeDays(fast.path(), Market::Shanghai, code, days);
+            writeDays(plain.path(), Market::Shanghai, code, days);
+        };
+        for (const char* code : kCodes)
+            if (die(rng) != 0) writeStock(code, length(rng));
+
+        for (int run = 0; run < 5; ++run) {
+            const auto settings = settingsFromInputs(randomFormula(rng));
+            ASSERT_TRUE(settings.ok());
+            const long long n = 1 + die(rng) * 3;
+            auto out = runScreening(fast.path(), Market::Shanghai, *settings, n);
+            ASSERT_TRUE(out.ok()) << out.error().message;
+            trusted += out->trustedFiles;
+            scanned += out->scannedFiles;
+            plainRun(plain.path(), Market::Shanghai, *settings, n);
+            ASSERT_EQ(snapshot(fast.path()), snapshot(plain.path())) << "store " << store << " run " << run;
+
+            // Changes behind the run's back between runs, the same in both stores.
+            const std::string code = kCodes[pick(rng)];
+            switch (die(rng)) {
+            case 0: writeStock(code, length(rng)); break;  // the append rewrote the file
+            case 1: {
+                for (const fs::path& dir : {fast.path(), plain.path()}) {
+                    const auto path = dir / "shdata" / (code + ".day");
+                    if (!fs::exists(path) || fs::file_size(path) == 0) continue;
+                    auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
+                    std::array<std::byte, 4> one;
+                    le::putF32(one.data(), 1.0f);
+                    ASSERT_TRUE(file.writeField(1, kScreenMarkOffset, one).ok());  // a stray mark
+                }
+                break;
+            }
+            case 2:
+                for (const fs::path& dir : {fast.path(), plain.path()}) fs::remove(dir / "shdata" / (code + ".day"));
+                break;
+            default: break;  // unchanged: the next run trusts the index
+            }
+        }
+    }
+    EXPECT_GT(trusted, 0);
+    EXPECT_GT(scanned, 0);
+}
+
+TEST(ScreeningRunDifferential, DamagedIndexIsIgnored) {
+    test::TempDir fast, plain;
+    for (const fs::path& dir : {fast.path(), plain.path()}) {
+        writeNames(dir, Market::Shanghai, {{"600000", "甲"}});
+        auto days = plainDays(20);
+        days[2].ScreenMark = 1;
+        writeDays(dir, Market::Shanghai, "600000", days);
+    }
+    test::writeBytes(markIndexPath(fast.path(), Market::Shanghai), test::bytesOf({'H', 'F', 'X', 'G', 1, 2}));
+    ASSERT_TRUE(runScreening(fast.path(), Market::Shanghai, noConditions(), 5).ok());
+    plainRun(plain.path(), Market::Shanghai, noConditions(), 5);
+    EXPECT_EQ(snapshot(fast.path()), snapshot(plain.path()));
+}
+
+}  // namespace
+}  // namespace hf
