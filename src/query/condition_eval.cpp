@@ -259,6 +259,45 @@ SearchWindow searchWindow(const std::array<double, 12>& numbers, double text3) {
     return w;
 }
 
+long long text3ForFormula(const std::array<double, 12>& numbers) {
+    double m = 1;
+    for (int box : kDayCountBoxes) m = std::max(m, wholePart(numbers[static_cast<std::size_t>(box)]));
+    return static_cast<long long>(std::min(m, 1e15));
+}
+
+std::vector<std::string> describeFormula(const FormulaInputs& in) {
+    auto opt = [&](int i) { return in.options[static_cast<std::size_t>(i)]; };
+    auto num = [&](int i) { return shortestText(in.numbers[static_cast<std::size_t>(i)]); };
+    auto operand = [&](int combo) {
+        const std::string_view t = trimBlanks(in.operands[static_cast<std::size_t>(combo)]);
+        return t.empty() ? std::string("(空)") : std::string(t);
+    };
+    std::vector<std::string> words;
+    for (const auto& cc : kConditions) {
+        if (!in.checks[static_cast<std::size_t>(cc.check)]) continue;
+        const std::string cmp = opt(cc.greater) ? "大于" : opt(cc.less) ? "小于" : "(未选比较)";
+        std::string counting;
+        if (cc.group != G::None) {
+            const auto& gc = kGroups[static_cast<std::size_t>(cc.group)];
+            const std::string mode = opt(gc.total) ? "共有" : opt(gc.consecutive) ? "连续" : "(未选方式)";
+            counting = mode + " " + num(gc.dayCountBox) + " 天 ";
+        }
+        std::string text = std::string(cc.words) + " " + counting;
+        switch (cc.kind) {
+        case K::Reversal:
+        case K::VolumeRatio: text += cmp + " " + num(cc.numberBox); break;
+        case K::Focus:
+        case K::Ed: text += operand(cc.leftCombo) + " " + cmp + " " + operand(cc.rightCombo); break;
+        case K::PriceRatio:
+            text += operand(cc.leftCombo) + " 比 " + operand(cc.rightCombo) + " " + cmp + " " + num(cc.numberBox) + " %";
+            break;
+        case K::EdValue: text += operand(cc.leftCombo) + " " + cmp + " " + num(cc.numberBox); break;
+        }
+        words.push_back(text);
+    }
+    return words;
+}
+
 std::vector<std::size_t> evaluateStock(const ScreeningSettings& settings, std::span<const StockDayRecord> days,
                                        std::size_t n) {
     std::vector<std::size_t> hits;

@@ -117,6 +117,14 @@ struct SearchWindow {
 };
 SearchWindow searchWindow(const std::array<double, 12>& numbers, double text3);
 
+// Text3 after a stored formula is selected: the largest of 1 and the whole parts of the six
+// day counts.
+long long text3ForFormula(const std::array<double, 12>& numbers);
+
+// The switched-on conditions in words, as the screen reads them
+// ("反转数 共有 3 天 大于 5", "价位比值1 连续 2 天 高价3 比 低价3 大于 10 %").
+std::vector<std::string> describeFormula(const FormulaInputs& inputs);
+
 // The hit days of one stock. days holds the stock's last N + 1 records (or more) in date order;
 // the window is the last N of them, so every window day has a previous record. Returns the
 // 0-based positions in days of the hit days, oldest first.

@@ -1,7 +1,13 @@
 #include "app/register_screens.h"
+#include "query/frmcxts_screen.h"
+#include "query/frmtjxg_screen.h"
+#include "shell/navigator.h"
 
 namespace hf {
 
-void registerScreeningScreens(Navigator&) {}
+void registerScreeningScreens(Navigator& navigator) {
+    navigator.registerScreen(ScreenId::Screening, [](AppContext& c) { return new ScreeningScreen(c); });
+    navigator.registerScreen(ScreenId::SearchNotice, [](AppContext& c) { return new SearchNoticeScreen(c); });
+}
 
 }  // namespace hf

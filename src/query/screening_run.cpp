@@ -161,6 +161,17 @@ Status writeMark(RecordFile& file, std::int64_t k, float value) {
 
 }  // namespace
 
+Result<RunPlan> planRun(const FormulaInputs& inputs, double text3) {
+    RunPlan plan;
+    plan.window = searchWindow(inputs.numbers, text3);
+    if (plan.window.n < 1 || plan.window.n > 255)
+        return Error{"查找天数必须在1到255之间，现为" + std::to_string(plan.window.n) + "天"};
+    auto settings = settingsFromInputs(inputs);
+    if (!settings) return settings.error();
+    plan.settings = *settings;
+    return plan;
+}
+
 fs::path markIndexPath(const fs::path& appDir, Market market) {
     return appDir / (std::string("hfxgbj_") + marketTag(market) + ".idx");
 }

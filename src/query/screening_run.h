@@ -34,6 +34,15 @@ struct ScreeningOptions {
     bool useMarkIndex = true;
 };
 
+// What a run needs from the screen: the settings and the search window (Text3 raised to the
+// largest day count). Refused, with a message for the user, when a day count or the window does
+// not fit in one byte; nothing has been cleared or written then.
+struct RunPlan {
+    ScreeningSettings settings;
+    SearchWindow window;
+};
+Result<RunPlan> planRun(const FormulaInputs& inputs, double text3);
+
 // The side file that remembers which records the last run over a market marked.
 std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market market);
 

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/register_screens.h"
+#include "query/condition_eval.h"
+#include "query/formula_record.h"
+#include "query/result_list.h"
+#include "query/screening_store_fixture.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stands in for the screens other engineers own; records that it was opened.
+class FakeScreen final : public Screen {
+public:
+    FakeScreen(AppContext& c, ScreenId id, int* opened) : Screen(c, id, QStringLiteral("fake"), 1500, 1500, 0xFFFFFF) {
+        ++*opened;
+    }
+};
+
+class ScreeningScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerScreeningScreens(navigator);
+        navigator.registerScreen(ScreenId::Query, [this](AppContext& c) {
+            return new FakeScreen(c, ScreenId::Query, &queryOpened);
+        });
+        navigator.registerScreen(ScreenId::Chart, [this](AppContext& c) {
+            chartSawNotice = navigator.find(ScreenId::SearchNotice) != nullptr;
+            return new FakeScreen(c, ScreenId::Chart, &chartOpened);
+        });
+        navigator.context().state.ScreeningMarket = 1;
+        navigator.context().state.FromScreening = 1;
+    }
+
+    Screen* open() {
+        Screen* s = navigator.open(ScreenId::Screening);
+        EXPECT_NE(s, nullptr);
+        return s;
+    }
+    template <typename T>
+    T* child(Screen* s, const QString& name) {
+        auto* w = s->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QLineEdit* text1(Screen* s, int i) { return child<QLineEdit>(s, QStringLiteral("Text1_%1").arg(i)); }
+    QRadioButton* option(Screen* s, int i) { return child<QRadioButton>(s, QStringLiteral("Option1_%1").arg(i)); }
+    QCheckBox* check(Screen* s, int k) { return child<QCheckBox>(s, QStringLiteral("Check%1").arg(k)); }
+    QComboBox* combo(Screen* s, int k) { return child<QComboBox>(s, QStringLiteral("Combo%1").arg(k)); }
+    void click(Screen* s, const char* name) { child<QPushButton>(s, QString::fromLatin1(name))->click(); }
+    void leave(QLineEdit* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+
+    void storeFormulas(const std::vector<std::string>& names, int dayCount8 = 1) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            FormulaRecord r;
+            FormulaInputs in = FormulaInputs::defaults();
+            in.numbers[8] = dayCount8;
+            in.fillRecord(r, names[i]);
+            ASSERT_TRUE(writeFormula(dir / kFormulaFileName, static_cast<std::int64_t>(i) + 1, r).ok());
+        }
+    }
+    std::vector<std::byte> formulaBytes() { return test::readBytes(dir / kFormulaFileName); }
+
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+    int queryOpened = 0;
+    int chartOpened = 0;
+    bool chartSawNotice = true;
+};
+
+TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
+    Screen* s = open();
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("条件选股"));
+    EXPECT_FALSE(s->windowFlags() & Qt::WindowCloseButtonHint);
+    for (int k = 1; k <= 14; ++k) EXPECT_FALSE(check(s, k)->isChecked()) << k;
+    EXPECT_EQ(check(s, 1)->text(), QStringLiteral("反转数"));
+    EXPECT_EQ(check(s, 7)->text(), QStringLiteral("ED值2"));
+    for (int i = 0; i < 42; ++i) EXPECT_EQ(option(s, i)->isChecked(), isDefaultOption(i)) << i;
+    EXPECT_FALSE(option(s, 28)->isVisibleTo(s));
+    EXPECT_FALSE(option(s, 29)->isVisibleTo(s));
+    EXPECT_EQ(option(s, 29)->text(), QStringLiteral("大于"));
+    EXPECT_EQ(option(s, 2)->text(), QStringLiteral("共有"));
+    EXPECT_EQ(option(s, 4)->text(), QStringLiteral("连续"));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(text1(s, i)->text(), QStringLiteral("1")) << i;
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("1"));
+    EXPECT_TRUE(child<QLineEdit>(s, QStringLiteral("Text2"))->text().isEmpty());
+    for (int k = 1; k <= 23; ++k) {
+        if (k == 15) continue;
+        EXPECT_TRUE(combo(s, k)->currentText().isEmpty()) << k;
+        EXPECT_EQ(combo(s, k)->count(), static_cast<int>(operandItems(k).size())) << k;
+    }
+    EXPECT_EQ(combo(s, 13)->itemText(17), QStringLiteral("今开盘"));
+    EXPECT_EQ(combo(s, 2)->itemText(18), QStringLiteral("今最高"));
+    EXPECT_EQ(combo(s, 23)->itemText(4), QStringLiteral("ED30"));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Command1", "新增保存"}, {"Command2", "编辑保存"}, {"Command5", "开始选股"}, {"Command6", "退出"}};
+    for (const auto& [name, caption] : buttons)
+        EXPECT_EQ(child<QPushButton>(s, QString::fromLatin1(name))->text(), QString::fromUtf8(caption));
+
+    // Each pair is one group: selecting 大于 clears 小于 and leaves the other pairs alone.
+    option(s, 0)->click();
+    EXPECT_FALSE(option(s, 1)->isChecked());
+    EXPECT_TRUE(option(s, 2)->isChecked());
+    EXPECT_TRUE(option(s, 6)->isChecked());
+}
+
+TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
+    Screen* s = open();
+    EXPECT_TRUE(fs::exists(dir / kFormulaFileName));
+    EXPECT_EQ(combo(s, 15)->count(), 0);
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("  短线  "));
+    check(s, 3)->setChecked(true);
+    combo(s, 1)->setEditText(QStringLiteral("焦点3"));
+    text1(s, 4)->setText(QStringLiteral("2.5"));
+    click(s, "Command1");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("你确认要增加此公式吗"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("增加公司"));
+    ASSERT_EQ(combo(s, 15)->count(), 1);
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1---短线") + QString(14, QLatin1Char(' ')));
+    auto stored = loadFormulaFile(dir / kFormulaFileName);
+    ASSERT_EQ(stored->records.size(), 1u);
+    const FormulaRecord& r = stored->records[0];
+    EXPECT_EQ(r.nameText(), "短线");
+    EXPECT_EQ(r.Switches[3], -1);
+    EXPECT_EQ(r.Numbers[4], 2.5);
+    EXPECT_EQ(r.operandStored(1), "焦点3     ");
+    EXPECT_EQ(r.Choices[9], -1);
+    EXPECT_EQ(r.Tag, 0);
+}
+
+TEST_F(ScreeningScreenTest, ListOfTwoThenAddAndEmptyName) {
+    storeFormulas({"甲", "乙"});
+    Screen* s = open();
+    ASSERT_EQ(combo(s, 15)->count(), 2);
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("0 -- 甲"));
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 乙"));
+    const auto before = formulaBytes();
+
+    click(s, "Command1");  // empty name
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("你确认要增加此公式吗"), QStringLiteral("请输入公式的名称")}));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式无名称"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式3"));
+    EXPECT_EQ(formulaBytes(), before);
+
+    click(s, "Command1");  // now named 公式3
+    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("3---公式3") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(formulaBytes().size(), 3u * 743);
+}
+
+TEST_F(ScreeningScreenTest, DuplicateNameShownForEveryEqualRecord) {
+    storeFormulas({"甲", "乙", "甲"});
+    Screen* s = open();
+    const auto before = formulaBytes();
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral(" 甲"));
+    click(s, "Command1");
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[1].message, QStringLiteral("公式中已有此名称公式,请输入新公式名称"));
+    EXPECT_EQ(dialogs.shown[2].title, QStringLiteral("名称重复"));
+    EXPECT_EQ(formulaBytes(), before);
+    EXPECT_EQ(combo(s, 15)->count(), 3);
+}
+
+TEST_F(ScreeningScreenTest, CancelledAddWritesNothing) {
+    Screen* s = open();
+    dialogs.confirmAnswers = {false};
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("x"));
+    click(s, "Command1");
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+}
+
+TEST_F(ScreeningScreenTest, A256thFormulaIsRefused) {
+    test::writeBytes(dir / kFormulaFileName, std::vector<std::byte>(743 * 255, std::byte{0}));
+    Screen* s = open();
+    EXPECT_EQ(combo(s, 15)->count(), 255);
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("新"));
+    click(s, "Command1");
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式已满"));
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 743u * 255);
+    EXPECT_EQ(combo(s, 15)->count(), 255);
+}
+
+TEST_F(ScreeningScreenTest, DamagedFormulaFileOpensAndSaysWhatIsWrong) {
+    test::writeBytes(dir / kFormulaFileName, std::vector<std::byte>(743 + 10, std::byte{0}));
+    Screen* s = open();
+    EXPECT_EQ(combo(s, 15)->count(), 1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("公式文件有误"));
+    EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("743")));
+}
+
+TEST_F(ScreeningScreenTest, OverwriteChecks) {
+    Screen* s = open();
+    click(s, "Command2");  // nothing selected, empty name, empty file
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{QStringLiteral("你确认要更改此选股条件吗？"), QStringLiteral("没有选择公式，请用<新增公式>加入公式"),
+                           QStringLiteral("请输入公式的名称"), QStringLiteral("公式库中没有存公式，请用<新增公式>加入公式")}));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("条件更改"));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式为空"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式0"));
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+}
+
+TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
+    storeFormulas({"甲", "乙"}, 7);
+    Screen* s = open();
+    combo(s, 15)->setCurrentIndex(1);
+    emit combo(s, 15)->activated(1);
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("7"));
+    EXPECT_EQ(text1(s, 8)->text(), QStringLiteral("7"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("乙") + QString(18, QLatin1Char(' ')));
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("丙"));
+    text1(s, 0)->setText(QStringLiteral("1.5"));
+    check(s, 1)->setChecked(true);
+    click(s, "Command2");
+    auto stored = loadFormulaFile(dir / kFormulaFileName);
+    EXPECT_EQ(stored->records[1].nameText(), "丙");
+    EXPECT_EQ(stored->records[1].Numbers[0], 1.5);
+    EXPECT_EQ(stored->records[1].Switches[1], -1);
+    EXPECT_EQ(stored->records[0].nameText(), "甲");
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 乙"));
+
+    // Selecting it again shows what was stored.
+    emit combo(s, 15)->activated(1);
+    EXPECT_EQ(text1(s, 0)->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(check(s, 1)->isChecked());
+}
+
+TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
+    Screen* s = open();
+    QLineEdit* box = text1(s, 0);
+    box->clear();
+    dialogs.shown.clear();
+    QTest::keyClicks(box, QStringLiteral("a"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("请输入数字"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("数字"));
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
+
+    dialogs.shown.clear();
+    QLineEdit* days = text1(s, 9);
+    days->setText(QStringLiteral("0"));
+    leave(days);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("天数有误，不能为小数"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(days->text(), QStringLiteral("1"));
+
+    dialogs.shown.clear();
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("10"));
+    days->setText(QStringLiteral("12"));
+    leave(days);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("大于总查找天数,请更改查找天数"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("天数过多"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("12"));
+}
+
+TEST_F(ScreeningScreenTest, ExitShowsTheQueryScreen) {
+    Screen* s = open();
+    click(s, "Command6");
+    QApplication::processEvents();
+    EXPECT_EQ(queryOpened, 1);
+    EXPECT_EQ(navigator.find(ScreenId::Screening), nullptr);
+}
+
+class ScreeningRunScreenTest : public ScreeningScreenTest {
+protected:
+    void SetUp() override {
+        ScreeningScreenTest::SetUp();
+        test::writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}, {"600002", "乙"}});
+        auto days = test::plainDays(12);
+        days[10].ReversalCount = 9;
+        days[0].ScreenMark = 1;
+        test::writeDays(dir.path(), Market::Shanghai, "600001", days);
+        test::writeDays(dir.path(), Market::Shanghai, "600002", test::plainDays(12));
+    }
+};
+
+TEST_F(ScreeningRunScreenTest, HitsOpenTheChartWithTheScreenHidden) {
+    Screen* s = open();
+    check(s, 1)->setChecked(true);  // 反转数 大于 5
+    option(s, 0)->click();
+    text1(s, 0)->setText(QStringLiteral("5"));
+    text1(s, 2)->setText(QStringLiteral("5"));  // switched-off groups still size the window
+    text1(s, 6)->setText(QStringLiteral("8"));
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("3"));
+    navigator.context().state.FromScreening = 0;
+    click(s, "Command5");
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("8"));
+    EXPECT_EQ(navigator.context().state.FromScreening, 1);
+    EXPECT_EQ(chartOpened, 1);
+    EXPECT_FALSE(chartSawNotice);
+    EXPECT_EQ(navigator.find(ScreenId::Screening), s);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(navigator.find(ScreenId::SearchNotice), nullptr);
+    const auto list = readResultList(dir / kResultListFileName);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].codeText(), "600001");
+    const auto days = test::readDays(dir.path(), Market::Shanghai, "600001");
+    EXPECT_EQ(days[10].ScreenMark, 1.0f);
+    EXPECT_EQ(days[0].ScreenMark, 0.0f);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // The chart's exit shows the same screen again, with its state.
+    navigator.open(ScreenId::Screening);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_TRUE(check(s, 1)->isChecked());
+}
+
+TEST_F(ScreeningRunScreenTest, NoHitShowsTheMessageAndTheScreenAgain) {
+    Screen* s = open();
+    check(s, 1)->setChecked(true);
+    option(s, 0)->click();
+    text1(s, 0)->setText(QStringLiteral("50"));
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("没找到符合条件的股票")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("无股票"));
+    EXPECT_EQ(chartOpened, 0);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(navigator.find(ScreenId::SearchNotice), nullptr);
+    EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[0].ScreenMark, 0.0f);
+}
+
+TEST_F(ScreeningRunScreenTest, AWindowAbove255IsRefusedBeforeAnyWrite) {
+    Screen* s = open();
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("300"));
+    click(s, "Command5");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("天数有误"));
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(chartOpened, 0);
+    EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[0].ScreenMark, 1.0f);
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+}  // namespace
+}  // namespace hf
