@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QPen>
+#include <QTransform>
+#include <cmath>
 
 #include "shell/fonts.h"
 
@@ -23,8 +25,20 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
     pen.setCosmetic(true);
     pen.setWidth(1);
     painter.setPen(pen);
+    // Each dash of the grid covers the device pixels from its start up to, not including, its
+    // end, as a line of the surface does; at screen size the 10-twip dashes become dots.
+    const QTransform toDevice = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
     for (int x = 200; x <= 10000; x += 200)
-        for (int y = 20; y <= 4500; y += 20) painter.drawLine(x, y, x, y + 10);
+        for (int y = 20; y <= 4500; y += 20) {
+            const QPointF a = toDevice.map(QPointF(x, y));
+            const QPointF b = toDevice.map(QPointF(x, y + 10));
+            const int px = static_cast<int>(std::lround(a.x()));
+            const int y1 = static_cast<int>(std::lround(a.y()));
+            const int y2 = static_cast<int>(std::lround(b.y()));
+            if (y2 > y1) painter.drawLine(px, y1, px, y2 - 1);
+        }
+    painter.setWorldTransform(toDevice);
 
     const FundChartPoints p = fundChartPoints(data);
     const struct {

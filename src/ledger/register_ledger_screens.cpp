@@ -1,7 +1,16 @@
 #include "app/register_screens.h"
+#include "ledger/analysis_screen.h"
+#include "ledger/cash_screen.h"
+#include "ledger/trades_screen.h"
+#include "shell/navigator.h"
 
 namespace hf {
 
-void registerLedgerScreens(Navigator&) {}
+void registerLedgerScreens(Navigator& navigator) {
+    navigator.registerScreen(ScreenId::Trades, [](AppContext& c) { return new TradesScreen(c); });
+    navigator.registerScreen(ScreenId::Cash, [](AppContext& c) { return new CashScreen(c); });
+    navigator.registerScreen(ScreenId::Analysis, [](AppContext& c) { return new AnalysisScreen(c); });
+    navigator.registerScreen(ScreenId::FundChart, [](AppContext& c) { return new FundChartScreen(c); });
+}
 
 }  // namespace hf

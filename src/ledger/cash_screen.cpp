@@ -1,0 +1,203 @@
+#include "ledger/cash_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/numbers.h"
+#include "ledger/ledger.h"
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+constexpr std::uint32_t kBackground = 0x00C0FFFF;  // (255, 255, 192), as the trade records
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kBlack = 0x00000000;
+const QColor kDepositRed(255, 0, 0);
+const QColor kWithdrawBlue(0, 0, 255);
+
+}  // namespace
+
+CashScreen::CashScreen(AppContext& context)
+    : Screen(context, ScreenId::Cash, QStringLiteral("资金管理"), 10200, 5790, kBackground) {
+    setObjectName(QStringLiteral("frmzjgl"));
+    const QFont font = screenFont(kSongTi, 12);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("资金管理"), 3000, 60, 4200, 420,
+                            screenFont(kSongTi, 18, true), kRed);
+    title->setAlignment(Qt::AlignCenter);
+    new RuleLine(this, 0, 600, 10200, 600, 2, kRed);
+
+    struct BoxSpec {
+        const char* label;
+        const char* box;
+        const char* caption;
+        QLineEdit** target;
+    };
+    const BoxSpec specs[] = {{"Label2", "Text2", "存取日期", &m_text2},
+                             {"Label3", "Text3", "存取类型", &m_text3},
+                             {"Label4", "Text4", "交易金额", &m_text4},
+                             {"Label5", "Text1", "帐目余额", &m_text1}};
+    double y = 1200;
+    for (const auto& s : specs) {
+        makeLabel(this, QString::fromLatin1(s.label), QString::fromUtf8(s.caption), 6840, y + 30, 1200, 300, font,
+                  kBlack);
+        auto* b = new EntryBox(this);
+        b->setObjectName(QString::fromLatin1(s.box));
+        b->setGeometry(twips::rect(8040, y, 1815, 360));
+        b->setFont(font);
+        b->setReadOnly(true);
+        setTextColour(b, QColor(255, 0, 0));
+        *s.target = b;
+        y += 720;
+    }
+    const char* const captions[] = {"存入", "取出", "保存", "放弃", "退出"};
+    for (int i = 0; i < 5; ++i)
+        m_buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(captions[i]),
+                                  840 + 1800 * i, 4800, 1095, 495, font);
+    m_buttons[2]->setEnabled(false);
+    m_buttons[3]->setEnabled(false);
+    connect(m_buttons[0], &QPushButton::clicked, this, [this] { startEntry(true); });
+    connect(m_buttons[1], &QPushButton::clicked, this, [this] { startEntry(false); });
+    connect(m_buttons[2], &QPushButton::clicked, this, [this] { save(); });
+    connect(m_buttons[3], &QPushButton::clicked, this, [this] { abandon(); });
+    connect(m_buttons[4], &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
+}
+
+CashScreen::~CashScreen() {
+    delete m_grid;
+    delete m_navigatorBar;
+    delete m_bound;
+}
+
+void CashScreen::load() {
+    auto db = ledger::LedgerDb::open(context().appDir);
+    if (!db) {
+        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        return;
+    }
+    m_db = std::move(*db);
+    auto cash = ledger::RowSet::open(*m_db, "jyzjb");
+    auto movements = ledger::RowSet::open(*m_db, "select * from zjglb");
+    if (!cash || !movements) {
+        const Error e = !cash ? cash.error() : movements.error();
+        dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        return;
+    }
+    m_cash = std::move(*cash);
+    m_movements = std::move(*movements);
+    m_usable = true;
+    m_bound = new BoundRowSet(*m_movements, this);
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("资金存取一览表"), 240, 720, 6240,
+                              330, screenFont(kSongTi, 12, true), kBlack);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setAutoFillBackground(true);
+    setBackground(caption, 0x00C0C0C0);
+    m_grid = new LedgerGrid(this, *m_bound,
+                            {{QStringLiteral("存取日期"), "zj_date", {}},
+                             {QStringLiteral("金额"), "zj_je", {}},
+                             {QStringLiteral("存取类型"), "zj_type", {}}});
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setGeometry(twips::rect(240, 1050, 6240, 3510));
+    m_grid->setFont(screenFont(kSongTi, 10.5));
+    m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
+    m_navigatorBar->setGeometry(twips::rect(600, 0, 2880, 360));
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowCashRecord(); });
+}
+
+void CashScreen::activated() {
+    if (!m_usable) {
+        navigator().replace(this, ScreenId::InvestMenu);
+        return;
+    }
+    ShowCashRecord();
+}
+
+void CashScreen::closing() {
+    if (m_movements) m_movements->cancel();
+}
+
+void CashScreen::ShowCashRecord() {
+    if (!m_usable) return;
+    m_text1->setText(m_cash->count() == 0 ? QStringLiteral("0")
+                                          : QString::fromStdString(FormatFixed(ledger::cashBalance(*m_cash))));
+    const ledger::RowSet& m = *m_movements;
+    if (!m.hasCurrent()) {
+        m_text2->setText(QString());
+        m_text3->setText(QString());
+        m_text4->setText(QString());
+        return;
+    }
+    const std::string type = m.text("zj_type");
+    if (type == "存") setTextColour(m_text3, kDepositRed);
+    if (type == "取") setTextColour(m_text3, kWithdrawBlue);
+    m_text2->setText(QString::fromStdString(m.text("zj_date")));
+    m_text3->setText(QString::fromStdString(type));
+    // A new row has no amount yet.
+    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString()
+                                                                  : QString::fromStdString(m.text("zj_je")));
+}
+
+void CashScreen::setState(bool entry) {
+    m_entry = entry;
+    m_buttons[0]->setEnabled(!entry);
+    m_buttons[1]->setEnabled(!entry);
+    m_buttons[4]->setEnabled(!entry);
+    m_buttons[2]->setEnabled(entry);
+    m_buttons[3]->setEnabled(entry);
+    m_grid->setEnabled(!entry);
+    m_text2->setReadOnly(!entry);
+    m_text4->setReadOnly(!entry);
+}
+
+void CashScreen::startEntry(bool deposit) {
+    if (!m_usable) return;
+    m_deposit = deposit;
+    const std::string today = TodayText();
+    const std::string type = deposit ? "存" : "取";
+    m_movements->addNew();
+    (void)m_movements->set("zj_date", today);
+    (void)m_movements->set("zj_type", type);
+    ShowCashRecord();
+    m_text2->setText(QString::fromStdString(today));
+    m_text3->setText(QString::fromStdString(type));
+    if (m_movements->count() == 0) setTextColour(m_text3, deposit ? kDepositRed : kWithdrawBlue);
+    setState(true);
+    m_text4->setFocus();
+}
+
+void CashScreen::backToBrowse(bool moveFirst) {
+    setState(false);
+    if (moveFirst && m_movements->count() > 0) m_movements->moveFirst();
+    ShowCashRecord();
+}
+
+void CashScreen::save() {
+    if (!m_entry) return;
+    if (!dialogs().confirm(this, QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("保存数据"))) {
+        m_movements->cancel();
+        backToBrowse(true);
+        return;
+    }
+    const auto out = ledger::saveCash(*m_db, *m_movements, *m_cash,
+                                      {m_deposit, m_text2->text().toStdString(), m_text4->text().toStdString()});
+    for (const auto& m : out.messages)
+        dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
+    if (out.result == ledger::SaveResult::Accepted) {
+        backToBrowse(false);
+        return;
+    }
+    m_movements->cancel();
+    backToBrowse(true);
+}
+
+void CashScreen::abandon() {
+    if (!m_entry) return;
+    if (!dialogs().confirm(this, QStringLiteral("你确认放弃吗？"), QStringLiteral("放弃数据"))) return;
+    m_movements->cancel();
+    backToBrowse(true);
+}
+
+}  // namespace hf

@@ -1,0 +1,54 @@
+#include "ledger/code_lookup.h"
+
+#include "base/gbk.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+namespace hf::ledger {
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+Result<std::optional<std::string>> find(const std::filesystem::path& table, const std::string& codeGbk) {
+    std::error_code ec;
+    if (!std::filesystem::exists(table, ec)) return std::optional<std::string>{};
+    auto records = readNameTable(table);
+    if (!records) return records.error();
+    for (const auto& r : *records) {
+        const auto field = r.codeField();
+        const std::string code(reinterpret_cast<const char*>(field.data()), field.size());
+        if (code == codeGbk) {
+            const auto name = r.nameField();
+            return std::optional<std::string>(gbkToUtf8(std::string(reinterpret_cast<const char*>(name.data()), name.size())));
+        }
+    }
+    return std::optional<std::string>{};
+}
+
+}  // namespace
+
+Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::string& code) {
+    const Store store(appDir);
+    const std::string c = utf8ToGbk(trimmed(code));
+    CodeLookup out;
+    auto sh = find(store.nameTablePath(Market::Shanghai), c);
+    if (!sh) return sh.error();
+    auto sz = find(store.nameTablePath(Market::Shenzhen), c);
+    if (!sz) return sz.error();
+    out.shanghaiName = *sh;
+    out.shenzhenName = *sz;
+    return out;
+}
+
+bool nameTablesExist(const std::filesystem::path& appDir) {
+    const Store store(appDir);
+    std::error_code ec;
+    return std::filesystem::is_regular_file(store.nameTablePath(Market::Shanghai), ec) &&
+           std::filesystem::is_regular_file(store.nameTablePath(Market::Shenzhen), ec);
+}
+
+}  // namespace hf::ledger

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QLineEdit>
+#include <QObject>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "ledger/row_set.h"
+
+class QLabel;
+class QPushButton;
+
+namespace hf {
+
+// Turns a row set's notifications into Qt signals, so a grid, a navigator bar and the screen
+// can all follow the current row. The screen destroys its grids, bars and bindings before the
+// row sets they show.
+class BoundRowSet final : public QObject {
+    Q_OBJECT
+public:
+    BoundRowSet(ledger::RowSet& rows, QObject* parent);
+    ~BoundRowSet() override;
+    ledger::RowSet& rows() { return m_rows; }
+
+signals:
+    void currentChanged();
+    void rowsChanged();
+
+private:
+    ledger::RowSet& m_rows;
+};
+
+// One grid column: heading, table column and how its value is shown.
+struct GridColumn {
+    QString heading;
+    const char* column;
+    std::function<QString(const ledger::Value&)> format;  // plain text when empty
+};
+
+// Read-only table model over the stored rows of a row set.
+class RowSetModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    RowSetModel(BoundRowSet& bound, std::vector<GridColumn> columns, QObject* parent);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    BoundRowSet& m_bound;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_indexes;
+};
+
+// The data grid: shows a row set, cannot add, edit or delete rows, and moves the row set's
+// current row when the user moves in it (and follows moves made elsewhere).
+class LedgerGrid final : public QTableView {
+    Q_OBJECT
+public:
+    LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColumn> columns);
+    // Selects row index (0-based) as the user would.
+    void selectRow(int row) { QTableView::selectRow(row); }
+
+private:
+    void followRowSet();
+    BoundRowSet& m_bound;
+    RowSetModel* m_model;
+    bool m_syncing = false;
+};
+
+// The navigator bar: first, previous, next and last row of a row set, with its caption.
+class DataNavigator final : public QWidget {
+    Q_OBJECT
+public:
+    DataNavigator(QWidget* parent, BoundRowSet& bound, const QString& caption);
+
+private:
+    BoundRowSet& m_bound;
+};
+
+// A text box that reports when it loses the focus to another control of its window (not when
+// a message box takes the focus).
+class EntryBox final : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+signals:
+    void focusLost();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+// Sets the text colour of a text box.
+void setTextColour(QWidget* box, const QColor& colour);
+
+// Display formats of the grids.
+QString plainText(const ledger::Value& v);
+QString twoDecimals(const ledger::Value& v);
+QString percentTwoDecimals(const ledger::Value& v);
+
+}  // namespace hf

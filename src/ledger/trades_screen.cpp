@@ -1,0 +1,328 @@
+#include "ledger/trades_screen.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "base/numbers.h"
+#include "ledger/code_lookup.h"
+#include "ledger/ledger.h"
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+constexpr std::uint32_t kBackground = 0x00C0FFFF;  // (255, 255, 192)
+constexpr std::uint32_t kDarkRed = 0x000000C0;     // (192, 0, 0)
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kFrameColour = 0x00C0E0FF;  // (255, 224, 192)
+constexpr std::uint32_t kBlack = 0x00000000;
+
+QString trimmedText(const QLineEdit* box) { return box->text().trimmed(); }
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+TradesScreen::TradesScreen(AppContext& context)
+    : Screen(context, ScreenId::Trades, QStringLiteral("交易记录"), 10700, 5790, kBackground) {
+    setObjectName(QStringLiteral("frmjygl"));
+    const QFont font = screenFont(kSongTi, 12);
+    const QFont bold = screenFont(kSongTi, 12, true);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券交易记录单"), 2400, 60, 5900, 495,
+                            screenFont(kSongTi, 21.75, true), kDarkRed);
+    title->setAlignment(Qt::AlignCenter);
+    new RuleLine(this, 0, 600, 10700, 600, 2, kRed);
+    new RuleLine(this, 0, 4560, 10700, 4560, 2, kRed);
+
+    struct BoxSpec {
+        int text;
+        int label;
+        const char* caption;
+    };
+    const BoxSpec specs[] = {{1, 0, "交易日期"}, {2, 2, "证券代码"}, {7, 9, "股票名称"}, {3, 3, "交易数量"},
+                             {4, 4, "交易单价"}, {5, 5, "其它费用"}, {6, 6, "交易总额"}};
+    double y = 840;
+    for (const auto& s : specs) {
+        makeLabel(this, QStringLiteral("Label2_%1").arg(s.label), QString::fromUtf8(s.caption), 7800, y + 30, 1200, 300,
+                  font, kBlack);
+        auto* b = new EntryBox(this);
+        b->setObjectName(QStringLiteral("Text%1").arg(s.text));
+        b->setGeometry(twips::rect(9000, y, 1215, 360));
+        b->setFont(font);
+        b->setReadOnly(true);
+        setTextColour(b, bgrColor(kDarkRed));
+        m_boxes[static_cast<size_t>(s.text)] = b;
+        y += 420;
+    }
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("交易类型"), 7800, y + 30, 1200, 300, font, kBlack);
+    auto* type = new EntryBox(this);
+    type->setObjectName(QStringLiteral("Text8"));
+    type->setGeometry(twips::rect(9000, y, 1215, 360));
+    type->setFont(font);
+    type->setReadOnly(true);
+    setTextColour(type, bgrColor(kDarkRed));
+    m_boxes[8] = type;
+
+    const char* const captions[] = {"买入", "卖出", "保存", "放弃", "退出"};
+    QPushButton* buttons[5];
+    for (int i = 0; i < 5; ++i)
+        buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(captions[i]),
+                                1200 + 1590 * i, 4680, 1095, 495, bold);
+    m_buy = buttons[0];
+    m_sell = buttons[1];
+    m_save = buttons[2];
+    m_abandon = buttons[3];
+    m_exit = buttons[4];
+    m_save->setEnabled(false);
+    m_abandon->setEnabled(false);
+
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(QStringLiteral("Frame1"));
+    m_frame->setGeometry(twips::rect(3360, 1920, 3855, 1695));
+    m_frame->setFrameShape(QFrame::Box);
+    setBackground(m_frame, kFrameColour);
+    makeLabel(m_frame, QStringLiteral("Label4"), QStringLiteral("请选择下列股票"), 240, 120, 3400, 300, bold, kBlack);
+    m_option1 = new QRadioButton(m_frame);
+    m_option1->setObjectName(QStringLiteral("Option1"));
+    m_option1->setGeometry(twips::rect(360, 540, 1600, 360));
+    m_option1->setFont(font);
+    m_option2 = new QRadioButton(m_frame);
+    m_option2->setObjectName(QStringLiteral("Option2"));
+    m_option2->setGeometry(twips::rect(2040, 540, 1600, 360));
+    m_option2->setFont(font);
+    auto* confirm = makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
+    m_frame->hide();
+
+    connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(1); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { startEntry(2); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_abandon, &QPushButton::clicked, this, [this] { abandon(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
+    connect(confirm, &QPushButton::clicked, this, [this] { confirmMarket(); });
+    connect(box(1), &EntryBox::focusLost, this, [this] { checkDate(); });
+    connect(box(2), &EntryBox::focusLost, this, [this] { lookupCode(); });
+    connect(box(3), &EntryBox::focusLost, this,
+            [this] { checkNumber(box(3), QStringLiteral("请用数字表示交易数量"), QStringLiteral("非法数量")); });
+    connect(box(4), &EntryBox::focusLost, this,
+            [this] { checkNumber(box(4), QStringLiteral("请用数字表示交易单价"), QStringLiteral("非法价格")); });
+    connect(box(5), &EntryBox::focusLost, this,
+            [this] { checkNumber(box(5), QStringLiteral("请用数字表示交易费用"), QStringLiteral("非法费用")); });
+}
+
+TradesScreen::~TradesScreen() {
+    // The grid and the bar show the row sets: they go first.
+    delete m_grid;
+    delete m_navigatorBar;
+    delete m_bound;
+}
+
+void TradesScreen::load() {
+    m_usable = ledger::nameTablesExist(context().appDir);
+    auto db = ledger::LedgerDb::open(context().appDir);
+    if (!db) {
+        if (m_usable) dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        m_usable = false;
+        return;
+    }
+    m_db = std::move(*db);
+    auto trades = ledger::RowSet::open(*m_db, "jygpb");
+    auto holdings = ledger::RowSet::open(*m_db, "select * from gpclb");
+    auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
+    if (!trades || !holdings || !cash) {
+        const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
+        if (m_usable) dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        m_usable = false;
+        return;
+    }
+    m_trades = std::move(*trades);
+    m_holdings = std::move(*holdings);
+    m_cash = std::move(*cash);
+    m_bound = new BoundRowSet(*m_trades, this);
+    m_grid = new LedgerGrid(this, *m_bound,
+                            {{QStringLiteral("股票名称"), "gp_name", {}},
+                             {QStringLiteral("交易类型"), "jy_type", {}},
+                             {QStringLiteral("交易日期"), "jy_date", {}},
+                             {QStringLiteral("交易数量/股"), "jy_sl", {}},
+                             {QStringLiteral("金额"), "jy_ze", {}},
+                             {QStringLiteral("交易单价"), "jy_dj", {}}});
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setGeometry(twips::rect(0, 840, 7695, 3375));
+    m_grid->setFont(screenFont(kSongTi, 10.5));
+    m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
+    m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
+    m_frame->raise();
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowTradeRecord(); });
+
+    for (int i : {1, 2, 7, 8}) box(i)->setText(QString());
+    for (int i = 3; i <= 6; ++i) box(i)->setText(QStringLiteral("0"));
+}
+
+void TradesScreen::activated() {
+    if (!m_usable) navigator().replace(this, ScreenId::InvestMenu);
+}
+
+void TradesScreen::closing() {
+    // A pending trade is dropped; nothing is written.
+    if (m_trades) m_trades->cancel();
+}
+
+void TradesScreen::ShowTradeRecord() {
+    if (!m_trades || m_trades->bof() || m_trades->eof()) return;
+    const ledger::RowSet& t = *m_trades;
+    box(1)->setText(QString::fromStdString(t.text("jy_date")));
+    box(2)->setText(QString::fromStdString(t.text("gp_nom")));
+    box(3)->setText(QString::fromStdString(t.text("jy_sl")));
+    box(4)->setText(QString::fromStdString(t.text("jy_dj")));
+    box(5)->setText(QString::fromStdString(t.text("jy_fy")));
+    box(6)->setText(QString::fromStdString(t.text("jy_ze")));
+    box(7)->setText(QString::fromStdString(t.text("gp_name")));
+    box(8)->setText(QString::fromStdString(t.text("jy_type")));
+}
+
+void TradesScreen::setState(bool entry, bool waiting) {
+    m_entry = entry;
+    m_buy->setEnabled(!entry);
+    m_sell->setEnabled(!entry);
+    m_save->setEnabled(entry && !waiting);
+    m_abandon->setEnabled(entry && !waiting);
+    m_exit->setEnabled(!waiting);
+    if (m_grid) m_grid->setEnabled(!entry);
+    for (int i = 1; i <= 5; ++i) box(i)->setReadOnly(!entry);
+    m_frame->setVisible(waiting);
+}
+
+void TradesScreen::startEntry(int mode) {
+    m_entryMode = mode;
+    m_trades->addNew();
+    const std::string today = TodayText();
+    setState(true, false);
+    (void)m_trades->set("jy_date", today);
+    if (mode == 2) (void)m_trades->set("jy_type", std::string("卖出"));
+    ShowTradeRecord();
+    box(1)->setText(QString::fromStdString(today));
+    box(8)->setText(mode == 1 ? QStringLiteral("买入") : QStringLiteral("卖出"));
+    box(2)->setFocus();
+}
+
+void TradesScreen::checkDate() {
+    if (!m_entry || box(1)->isReadOnly() || m_checking) return;
+    if (isNumber(utf8(trimmedText(box(1))))) return;
+    m_checking = true;
+    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"), QStringLiteral("日期错误"));
+    box(1)->setFocus();
+    m_checking = false;
+}
+
+void TradesScreen::lookupCode() {
+    if (!m_entry || box(2)->isReadOnly() || m_checking) return;
+    auto found = ledger::lookupCode(context().appDir, utf8(trimmedText(box(2))));
+    if (!found) {
+        dialogs().inform(this, QString::fromStdString(found.error().message), QStringLiteral("代码有误"));
+        return;
+    }
+    const auto& sh = found->shanghaiName;
+    const auto& sz = found->shenzhenName;
+    if (sh && sz) {
+        m_tradeMarket = 0;
+        m_shName = QString::fromStdString(*sh);
+        m_szName = QString::fromStdString(*sz);
+        m_option1->setText(m_shName);
+        m_option2->setText(m_szName);
+        // Neither option selected: the group has to let go of its checked button first.
+        m_option1->setAutoExclusive(false);
+        m_option2->setAutoExclusive(false);
+        m_option1->setChecked(false);
+        m_option2->setChecked(false);
+        m_option1->setAutoExclusive(true);
+        m_option2->setAutoExclusive(true);
+        // The entry waits for the choice: the buttons that end it stay disabled meanwhile.
+        setState(true, true);
+        m_frame->raise();
+    } else if (sh) {
+        m_tradeMarket = 1;
+        box(7)->setText(QString::fromStdString(*sh));
+    } else if (sz) {
+        m_tradeMarket = 2;
+        box(7)->setText(QString::fromStdString(*sz));
+    } else {
+        m_checking = true;
+        dialogs().inform(this, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"), QStringLiteral("代码有误"));
+        box(2)->setText(QString());
+        m_checking = false;
+    }
+}
+
+void TradesScreen::confirmMarket() {
+    if (m_option1->isChecked() && !m_option2->isChecked()) m_tradeMarket = 1;
+    if (m_option2->isChecked() && !m_option1->isChecked()) m_tradeMarket = 2;
+    if (m_tradeMarket == 0) return;
+    setState(true, false);
+    box(7)->setText(m_tradeMarket == 1 ? m_shName : m_szName);
+}
+
+void TradesScreen::checkNumber(EntryBox* b, const QString& message, const QString& title) {
+    if (!m_entry || b->isReadOnly() || m_checking) return;
+    if (!isNumber(utf8(trimmedText(b)))) {
+        m_checking = true;
+        dialogs().inform(this, message, title);
+        b->setFocus();
+        m_checking = false;
+        return;
+    }
+    if (m_entryMode != 1 && m_entryMode != 2) return;
+    const double q = leadingNumber(utf8(box(3)->text()));
+    const double p = leadingNumber(utf8(box(4)->text()));
+    const double f = leadingNumber(utf8(box(5)->text()));
+    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(m_entryMode, q, p, f)));
+}
+
+void TradesScreen::save() {
+    if (!m_entry) return;
+    if (!dialogs().confirm(this, QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("保存数据"))) {
+        m_trades->cancel();
+        endEntry();
+        return;
+    }
+    ledger::TradeEntry e;
+    e.date = utf8(box(1)->text());
+    e.code = utf8(box(2)->text());
+    e.quantity = utf8(box(3)->text());
+    e.price = utf8(box(4)->text());
+    e.fees = utf8(box(5)->text());
+    e.total = utf8(box(6)->text());
+    e.name = utf8(box(7)->text());
+    e.type = utf8(box(8)->text());
+    e.entryMode = m_entryMode;
+    e.market = m_tradeMarket;
+    const auto out = ledger::postTrade(*m_db, *m_trades, *m_holdings, *m_cash, e);
+    for (const auto& m : out.messages)
+        dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
+    if (out.result == ledger::SaveResult::Accepted) {
+        setState(false, false);
+        m_trades->moveLast();
+        ShowTradeRecord();
+        return;
+    }
+    m_trades->cancel();
+    endEntry();
+}
+
+void TradesScreen::abandon() {
+    if (!m_entry) return;
+    if (!dialogs().confirm(this, QStringLiteral("你确认放弃吗"), QStringLiteral("放弃数据"))) return;
+    m_trades->cancel();
+    endEntry();
+}
+
+void TradesScreen::endEntry() {
+    setState(false, false);
+    if (m_trades->count() > 0) m_trades->moveLast();
+    ShowTradeRecord();
+}
+
+}  // namespace hf

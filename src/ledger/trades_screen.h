@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "ledger/ledger_db.h"
+#include "ledger/ledger_widgets.h"
+#include "ledger/row_set.h"
+#include "shell/screen.h"
+
+class QFrame;
+class QRadioButton;
+
+namespace hf {
+
+// frmjygl, the trade records: all posted trades in a grid and the entry of one new buy or
+// sell, posted to the trades, holdings and cash account in one transaction.
+class TradesScreen final : public Screen {
+    Q_OBJECT
+public:
+    explicit TradesScreen(AppContext& context);
+    ~TradesScreen() override;
+
+    void load() override;
+    void activated() override;
+    void closing() override;
+
+    int entryMode() const { return m_entryMode; }
+    int tradeMarket() const { return m_tradeMarket; }
+
+    void ShowTradeRecord();
+
+private:
+    void startEntry(int mode);
+    void save();
+    void abandon();
+    void endEntry();
+    void setState(bool entry, bool waiting);
+    void checkDate();
+    void lookupCode();
+    void confirmMarket();
+    void checkNumber(EntryBox* box, const QString& message, const QString& title);
+    EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
+
+    bool m_usable = false;
+    int m_entryMode = 0;
+    int m_tradeMarket = 0;
+    bool m_entry = false;
+    bool m_checking = false;
+    QString m_shName;
+    QString m_szName;
+    std::unique_ptr<ledger::LedgerDb> m_db;
+    std::unique_ptr<ledger::RowSet> m_trades;
+    std::unique_ptr<ledger::RowSet> m_holdings;
+    std::unique_ptr<ledger::RowSet> m_cash;
+    QPointer<BoundRowSet> m_bound;
+    QPointer<LedgerGrid> m_grid;
+    QPointer<DataNavigator> m_navigatorBar;
+    std::array<EntryBox*, 9> m_boxes{};  // Text1 .. Text8 at 1 .. 8
+    QPushButton* m_buy = nullptr;
+    QPushButton* m_sell = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_abandon = nullptr;
+    QPushButton* m_exit = nullptr;
+    QFrame* m_frame = nullptr;
+    QRadioButton* m_option1 = nullptr;
+    QRadioButton* m_option2 = nullptr;
+};
+
+}  // namespace hf

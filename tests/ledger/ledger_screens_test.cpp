@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "base/numbers.h"
+#include "ledger/analysis_screen.h"
+#include "ledger/fund_chart_picture.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_fixture.h"
+#include "ledger/trades_screen.h"
+#include "app/register_screens.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+template <typename T = QWidget>
+T* child(QWidget* screen, const QString& name) {
+    auto* w = screen->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+}
+
+void click(QWidget* screen, const char* name) {
+    auto* b = child<QPushButton>(screen, QString::fromLatin1(name));
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+    QApplication::processEvents();
+}
+
+// Types into a box and leaves it, as the user tabbing on would.
+void typeAndLeave(QWidget* screen, const char* name, const QString& text) {
+    auto* box = child<QLineEdit>(screen, QString::fromLatin1(name));
+    box->setText(text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
+QString textOf(QWidget* screen, const char* name) { return child<QLineEdit>(screen, QString::fromLatin1(name))->text(); }
+
+class LedgerScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerShellScreens(navigator);
+        registerLedgerScreens(navigator);
+        test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+        test::addName(dir.path(), Market::Shanghai, "000001", "上证指数");
+        test::addName(dir.path(), Market::Shenzhen, "000001", "平安银行");
+        test::addName(dir.path(), Market::Shenzhen, "000002", "万科Ａ");
+    }
+    std::unique_ptr<ledger::LedgerDb> db() { return std::move(*ledger::LedgerDb::open(dir.path())); }
+    Screen* openFromMenu(const char* button, ScreenId id) {
+        Screen* menu = navigator.open(ScreenId::InvestMenu);
+        click(menu, button);
+        return navigator.find(id);
+    }
+
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+};
+
+TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
+    ASSERT_EQ(ledger::saveCash(*db(), {true, "20240101", "10000"}).result, ledger::SaveResult::Accepted);
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("交易记录"));
+    EXPECT_EQ(navigator.find(ScreenId::InvestMenu), nullptr);
+    auto* grid = child<QTableView>(s, QStringLiteral("DBGrid1"));
+    EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("交易数量/股"));
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("0"));
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
+
+    click(s, "Command1");  // 买入
+    EXPECT_EQ(textOf(s, "Text1"), QString::fromStdString(TodayText()));
+    EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("买入"));
+    EXPECT_FALSE(grid->isEnabled());
+    typeAndLeave(s, "Text1", QStringLiteral("20240102"));
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("浦发银行"));
+    typeAndLeave(s, "Text3", QStringLiteral("100"));
+    typeAndLeave(s, "Text4", QStringLiteral("12.5"));
+    typeAndLeave(s, "Text5", QString());
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("请用数字表示交易费用")});
+    typeAndLeave(s, "Text5", QStringLiteral("5"));
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("1255"));
+    click(s, "Command3");  // 保存, confirmed
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("保存后将不能更改，你确认吗？"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(grid->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>(s, QStringLiteral("Text2"))->isReadOnly());
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("1255"));
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"8745"});
+
+    // A code in both markets waits for the choice.
+    click(s, "Command2");  // 卖出
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    auto* frame = child<QFrame>(s, QStringLiteral("Frame1"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(child<QRadioButton>(s, QStringLiteral("Option1"))->text(), QStringLiteral("上证指数"));
+    EXPECT_EQ(child<QRadioButton>(s, QStringLiteral("Option2"))->text(), QStringLiteral("平安银行"));
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command5"))->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
+    click(s, "Command6");
+    EXPECT_TRUE(frame->isVisible());
+    child<QRadioButton>(s, QStringLiteral("Option2"))->setChecked(true);
+    click(s, "Command6");
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
+
+    // Unknown code: message, empty box, name kept.
+    typeAndLeave(s, "Text2", QStringLiteral("00000"));
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"));
+    EXPECT_EQ(textOf(s, "Text2"), QString());
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
+
+    // A sell of more shares than held is refused; the screen goes back to browse.
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("200"));
+    typeAndLeave(s, "Text4", QStringLiteral("15"));
+    typeAndLeave(s, "Text5", QStringLiteral("3"));
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("2997"));
+    click(s, "Command3");
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("发生错误，无法保存"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+
+    // The same sell of 40 shares is posted.
+    click(s, "Command2");
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("40"));
+    typeAndLeave(s, "Text4", QStringLiteral("15"));
+    typeAndLeave(s, "Text5", QStringLiteral("3"));
+    click(s, "Command3");
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("卖出"));
+    EXPECT_EQ(test::columnOf(*db(), "jygpb", "jy_type"), (std::vector<std::string>{"买入", "卖出"}));
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"9342"});
+
+    // Abandon asks, then drops the entry.
+    click(s, "Command1");
+    dialogs.confirmAnswers = {false};
+    click(s, "Command4");
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command4"))->isEnabled());
+    click(s, "Command4");
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("你确认放弃吗"));
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+
+    click(s, "Command5");
+    EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+    EXPECT_EQ(navigator.find(ScreenId::Trades), nullptr);
+}
+
+TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
+    std::filesystem::remove(dir / "szname.tbl");
+    EXPECT_EQ(openFromMenu("Command1", ScreenId::Trades), nullptr);
+    EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(LedgerScreens, JetLedgerIsRefusedWithAMessage) {
+    std::vector<std::byte> jet(256, std::byte{0});
+    const char sig[] = "Standard Jet DB";
+    for (int i = 0; i < 15; ++i) jet[static_cast<size_t>(4 + i)] = static_cast<std::byte>(sig[i]);
+    test::writeBytes(dir / "hfjysjk.mdb", jet);
+    for (const char* button : {"Command1", "Command2", "Command3"}) {
+        dialogs.shown.clear();
+        Screen* menu = navigator.find(ScreenId::InvestMenu) ? navigator.find(ScreenId::InvestMenu)
+                                                            : navigator.open(ScreenId::InvestMenu);
+        click(menu, button);
+        ASSERT_EQ(dialogs.shown.size(), 1u) << button;
+        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("hfjysjk.mdb")));
+        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("Access")));
+        ASSERT_EQ(navigator.openScreens().size(), 1u);
+        EXPECT_EQ(navigator.openScreens()[0]->screenId(), ScreenId::InvestMenu);
+    }
+    EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), jet);
+}
+
+TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
+    Screen* s = openFromMenu("Command2", ScreenId::Cash);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("资金管理"));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0"));
+    EXPECT_EQ(textOf(s, "Text2"), QString());
+    click(s, "Command1");  // 存入
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("存"));
+    EXPECT_FALSE(child<QLineEdit>(s, QStringLiteral("Text4"))->isReadOnly());
+    child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("500"));
+    click(s, "Command3");
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("500"));
+    EXPECT_EQ(child<QTableView>(s, QStringLiteral("DBGrid1"))->model()->rowCount(), 1);
+
+    click(s, "Command2");  // 取出
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(textOf(s, "Text4"), QString());
+    child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("600"));
+    dialogs.shown.clear();
+    click(s, "Command3");
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+
+    click(s, "Command2");
+    child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("500"));
+    click(s, "Command3");
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0.00"));
+    EXPECT_EQ(test::columnOf(*db(), "zjglb", "zj_type"), (std::vector<std::string>{"存", "取"}));
+    click(s, "Command5");
+    EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+}
+
+TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
+    {
+        auto d = db();
+        ASSERT_EQ(ledger::saveCash(*d, {true, "20240101", "30000"}).result, ledger::SaveResult::Accepted);
+        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(1, "600000", 1000, 20, 0, 1)).result,
+                  ledger::SaveResult::Accepted);
+        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(1, "000002", 100, 10, 0, 2)).result,
+                  ledger::SaveResult::Accepted);
+        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(2, "000002", 100, 10, 0, 2)).result,
+                  ledger::SaveResult::Accepted);
+    }
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 25000);
+    Screen* s = openFromMenu("Command3", ScreenId::Analysis);
+    ASSERT_NE(s, nullptr);
+    auto* grid = child<QTableView>(s, QStringLiteral("DBGrid1"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);  // the sold-out holding is gone
+    EXPECT_EQ(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("获利率"));
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("10000.00"));
+    EXPECT_EQ(child<QLabel>(s, QStringLiteral("Label4"))->text(), QStringLiteral("600000"));
+
+    click(s, "Command5");  // 分析数据
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20000"));
+    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("25000"));
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("25.00"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(grid->model()->index(0, 8).data().toString(), QStringLiteral("25.00%"));
+    EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("25.00"));
+
+    click(s, "Command1");  // 设置
+    auto* stop = child<QLineEdit>(s, QStringLiteral("Text5"));
+    EXPECT_FALSE(stop->isReadOnly());
+    EXPECT_EQ(child<QPushButton>(s, QStringLiteral("Command1"))->text(), QStringLiteral("保存"));
+    stop->setText(QStringLiteral("18.5"));
+    click(s, "Command1");
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("你确认保存吗"));
+    EXPECT_TRUE(stop->isReadOnly());
+    EXPECT_EQ(test::columnOf(*db(), "gpclb", "gp_jxjg"), std::vector<std::string>{"18.5"});
+    EXPECT_EQ(test::columnOf(*db(), "hfzjfx", "zzj"), std::vector<std::string>{"35000"});
+
+    click(s, "Command2");  // 图形分析
+    EXPECT_EQ(navigator.find(ScreenId::Analysis), nullptr);
+    EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+    Screen* chart = navigator.find(ScreenId::FundChart);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->windowTitle(), QStringLiteral("资金图"));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->text(), QString::fromStdString(TodayText()));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->text(),
+              QString::fromStdString(ledger::daysBefore(TodayText(), 49)));
+    // The newest point of the total line lies at the top: (10000, 100) twips.
+    const QImage shot = child(chart, QStringLiteral("Pictzjt"))->grab().toImage();
+    bool red = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) red |= shot.pixelColor(667 + dx, 7 + dy) == QColor(255, 0, 0);
+    EXPECT_TRUE(red);
+
+    click(chart, "Command1");  // 返   回
+    EXPECT_EQ(navigator.find(ScreenId::FundChart), nullptr);
+    Screen* again = navigator.find(ScreenId::Analysis);
+    ASSERT_NE(again, nullptr);
+    click(again, "Command4");
+    EXPECT_EQ(navigator.find(ScreenId::Analysis), nullptr);
+    EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+}
+
+bool near(const QImage& image, int x, int y, const QColor& colour) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.pixelColor(x + dx, y + dy) == colour) return true;
+    return false;
+}
+
+TEST(FundChartPicture, OneRowDrawsAtTheComputedPoints) {
+    ledger::FundChartData d;
+    d.cash[50] = 100000;
+    d.total[50] = 150000;
+    d.stock[50] = 50000;
+    const double k = 5;  // twips per pixel
+    const QImage image = ledger::renderFundSurface(d, k);
+    ASSERT_EQ(image.size(), QSize(2060, 920));
+    EXPECT_TRUE(near(image, 2000, 1566 / 5, QColor(0, 0, 255)));
+    EXPECT_TRUE(near(image, 2000, 100 / 5, QColor(255, 0, 0)));
+    EXPECT_TRUE(near(image, 2000, 3033 / 5, QColor(255, 255, 0)));
+    // Along the bottom, yellow lies over red over blue.
+    EXPECT_EQ(image.pixelColor(1000, 900), QColor(255, 255, 0));
+    // The dotted grid: a dash from y 20 to 30 twips, a gap up to 40.
+    EXPECT_EQ(image.pixelColor(40, 4), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(40, 7), QColor(224, 224, 224));
+    EXPECT_EQ(image.pixelColor(50, 4), QColor(224, 224, 224));
+    // Nothing right of the last grid column.
+    EXPECT_EQ(image.pixelColor(2040, 400), QColor(224, 224, 224));
+}
+
+}  // namespace
+}  // namespace hf
