@@ -215,3 +215,19 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
 
 }  // namespace
 }  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerValues, NumbersShowAsPlainDecimals) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{100000, "100000"}, {12.5, "12.5"}, {1e15, "1000000000000000"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"}};
+    for (const auto& c : cases) EXPECT_EQ(textOf(c.v), c.text) << c.v;
+    EXPECT_EQ(textOf(std::monostate{}), "");
+    EXPECT_EQ(numberOf(std::string("12abc")), 12);
+}
+
+}  // namespace
+}  // namespace hf::ledger
