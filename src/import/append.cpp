@@ -38,6 +38,26 @@ std::string upperAscii(std::string_view s) {
     return u;
 }
 
+// True for name + ".tmp" + digits where name is a store file name: what a replacement of that
+// file leaves beside it when the process is killed before the rename.
+bool isLeftover(std::string_view entry, bool dayFile) {
+    const auto tmp = entry.rfind(".tmp");
+    if (tmp == std::string_view::npos || tmp + 4 == entry.size()) return false;
+    for (char c : entry.substr(tmp + 4))
+        if (c < '0' || c > '9') return false;
+    const std::string target = upperAscii(entry.substr(0, tmp));
+    if (!dayFile) return target == "SHNAME.TBL" || target == "SZNAME.TBL";
+    return target.size() > 4 && target.ends_with(".DAY") && isFileSafeCode(std::string_view(target).substr(0, target.size() - 4));
+}
+
+void removeLeftovers(const fs::path& dir, bool dayFiles) {
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (isLeftover(it->path().filename().string(), dayFiles)) doomed.push_back(it->path());
+    for (const auto& p : doomed) fs::remove(p, ec);
+}
+
 // One market's name table, held in memory for the whole append and written once.
 struct NameTableState {
     bool exists = false;
@@ -359,6 +379,10 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     if (auto s = loadImport(importPath); !s) return fail(s);
     for (Market market : kMarkets)
         if (auto s = loadNameTable(market); !s) return fail(s);
+    // Only the append replaces store files, and it runs under the writer lock: leftovers of an
+    // interrupted run are no one's work in progress.
+    removeLeftovers(m_store.appDir(), false);
+    for (Market market : kMarkets) removeLeftovers(m_store.dayDirPath(market), true);
 
     // One pass in file order: the name step of every record, and its day grouped by stock.
     std::vector<StockWork> stocks;

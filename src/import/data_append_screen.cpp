@@ -1,0 +1,183 @@
+#include "import/data_append_screen.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <filesystem>
+
+#include "import/append.h"
+#include "import/import_check.h"
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+constexpr std::uint32_t kBackground = 0x00C0E0FF;
+constexpr std::uint32_t kHeadingBlue = 0x00C00000;
+constexpr std::uint32_t kRuleRed = 0x000000C0;
+constexpr std::uint32_t kToolTipYellow = 0x00E1FFFF;  // the system's tool tip background
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kBlack = 0x00000000;
+
+constexpr double kColumnX[6] = {840, 2040, 3240, 4440, 5640, 6960};
+constexpr double kRowY[4] = {480, 840, 1200, 1560};
+const char* const kHeadings[6] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
+
+QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
+
+QString summaryText(const AppendSummary& s) {
+    QString text = QStringLiteral("读入%1条  存入%2条  重复跳过%3条  代码无效%4条  市场不符%5条  新股%6只  更名%7只")
+                       .arg(s.records)
+                       .arg(s.stored)
+                       .arg(s.duplicates)
+                       .arg(s.rejected)
+                       .arg(s.otherMarket)
+                       .arg(s.newStocks)
+                       .arg(s.renamedStocks);
+    if (s.trailingBytes > 0) text += QStringLiteral("  末尾不完整%1字节已忽略").arg(s.trailingBytes);
+    return text;
+}
+
+}  // namespace
+
+DataAppendScreen::DataAppendScreen(AppContext& context)
+    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kBackground) {
+    setObjectName(QStringLiteral("frmwjapp"));
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("《禾丰》盘后分析数据补加"), 2400, 0, 6300, 600,
+              screenFont(kKaiTi, 24, true), kHeadingBlue);
+    new RuleLine(this, 0, 600, 10170, 600, 2, kRuleRed);
+
+    auto* fileFrame = new QFrame(this);
+    fileFrame->setObjectName(QStringLiteral("Frame1"));
+    fileFrame->setGeometry(twips::rect(0, 600, 10095, 975));
+    fileFrame->setFrameShape(QFrame::NoFrame);
+    setBackground(fileFrame, kToolTipYellow);
+    makeLabel(fileFrame, QStringLiteral("Label2"), QStringLiteral(" 禾丰数据文件名称:"), 240, 120, 2400, 300,
+              screenFont(kSongTi, 10.5, true), kBlack);
+    m_path = new QLineEdit(fileFrame);
+    m_path->setObjectName(QStringLiteral("Text1"));
+    m_path->setGeometry(twips::rect(480, 480, 5775, 375));
+    m_path->setFont(screenFont(kSongTi, 10.5));
+    m_browse = makeButton(fileFrame, QStringLiteral("Command1"), QStringLiteral("浏览文件"), 6360, 360, 1575, 495,
+                          screenFont(kSongTi, 12, true));
+    new RuleLine(this, 0, 1680, 10170, 1680, 2, kRuleRed);
+
+    auto* gridFrame = new QGroupBox(QStringLiteral("数据对照"), this);
+    gridFrame->setObjectName(QStringLiteral("Frame2"));
+    gridFrame->setGeometry(twips::rect(600, 1800, 8415, 2295));
+    gridFrame->setFont(screenFont(kSongTi, 10.5));
+    setBackground(gridFrame, kWhite);
+    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid #808080; }"
+                                            "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
+                                 .arg(bgrColor(kWhite).name()));
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            const int index = row * 6 + column;
+            m_grid[static_cast<std::size_t>(index)] =
+                makeLabel(gridFrame, QStringLiteral("Label4_%1").arg(index),
+                          row == 0 ? QString::fromUtf8(kHeadings[column]) : QString(), kColumnX[column], kRowY[row], 1200,
+                          300, screenFont(kSongTi, 10.5, row == 0), row == 0 ? kRed : kBlack);
+        }
+    }
+
+    m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), 3360, 4200, 1575, 375,
+                           screenFont(kSongTi, 10.5, true));
+    m_confirm->setEnabled(false);
+    m_exit = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退  出"), 6960, 4200, 1575, 375,
+                        screenFont(kSongTi, 10.5, true));
+
+    // Progress of a long append, shown only while it runs, and the summary of the last one.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressAppend"));
+    m_progress->setGeometry(twips::rect(600, 4200, 2640, 375));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+    m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), 120, 4620, 9930, 285,
+                          screenFont(kSongTi, 9), kBlack);
+
+    connect(m_browse, &QPushButton::clicked, this, [this] { browse(); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::MainMenu); });
+}
+
+void DataAppendScreen::load() {
+    m_path->clear();
+    for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
+    m_summary->clear();
+}
+
+void DataAppendScreen::showSummaryText(const QString& text) { m_summary->setText(text); }
+
+void DataAppendScreen::browse() {
+    const QString chosen =
+        dialogs().openFile(this, QStringLiteral("打开"), QStringLiteral("禾丰数据文件 (*.day);;所有文件 (*)"));
+    if (!chosen.isEmpty()) m_dialogFileName = chosen;
+    m_path->setText(m_dialogFileName);
+
+    const QString name = m_dialogFileName.trimmed();
+    std::error_code ec;
+    if (name.isEmpty() || !std::filesystem::is_regular_file(pathOf(name), ec)) return;
+
+    const auto check = checkImportFile(pathOf(name));
+    if (!check || !check->passed) {
+        m_confirm->setEnabled(false);
+        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查"), QStringLiteral("文件有误"));
+        return;
+    }
+    for (std::size_t r = 0; r < 3; ++r) {
+        const PreviewRow& row = check->preview[r];
+        const std::string* cells[6] = {&row.date, &row.code, &row.name, &row.open, &row.close, &row.volume};
+        for (std::size_t c = 0; c < 6; ++c) m_grid[(r + 1) * 6 + c]->setText(q(*cells[c]));
+    }
+    showSummaryText(check->trailingBytes > 0
+                        ? QStringLiteral("共%1条记录，文件末尾不完整的%2字节将被忽略").arg(check->records).arg(check->trailingBytes)
+                        : QStringLiteral("共%1条记录").arg(check->records));
+    m_confirm->setEnabled(true);
+}
+
+void DataAppendScreen::setControlsEnabled(bool enabled) {
+    m_browse->setEnabled(enabled);
+    m_confirm->setEnabled(enabled);
+    m_exit->setEnabled(enabled);
+    m_path->setEnabled(enabled);
+}
+
+void DataAppendScreen::confirm() {
+    setControlsEnabled(false);
+    const bool go = dialogs().confirm(this, QStringLiteral("您确认以上数据准确吗？"), QStringLiteral("追加数据"));
+    const QString name = m_path->text().trimmed();
+    std::error_code ec;
+    if (go && !name.isEmpty() && std::filesystem::is_regular_file(pathOf(name), ec)) {
+        m_progress->setValue(0);
+        m_progress->show();
+        showSummaryText(QStringLiteral("正在追加数据……"));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        AppendOptions options;
+        options.progress = [this](std::int64_t done, std::int64_t total) {
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        const AppendOutcome outcome = appendImportFile(context().appDir, pathOf(name), options);
+        m_progress->hide();
+        showSummaryText(summaryText(outcome.summary));
+        if (outcome.error)
+            dialogs().inform(this,
+                             QStringLiteral("数据追加中断：%1\n已存放的数据完好无损，排除故障后重新追加即可补全。")
+                                 .arg(q(outcome.error->message)),
+                             QStringLiteral("追加数据"));
+    }
+    setControlsEnabled(true);
+}
+
+}  // namespace hf

@@ -1,0 +1,209 @@
+// An append stopped at any point leaves every store file in its old or its new state, and
+// running the same append again gives the files of an uninterrupted append.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "base/gbk.h"
+#include "base/le.h"
+#include "import/append.h"
+#include "import/demo_import.h"
+#include "import/store_fixture.h"
+#include "store/startup.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Tree = std::map<std::string, std::vector<std::byte>>;
+
+// Files of the store (the import file and leftovers of interrupted writes aside).
+Tree storeFiles(const fs::path& app) {
+    Tree tree;
+    for (const auto& e : fs::recursive_directory_iterator(app)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = fs::relative(e.path(), app).string();
+        if (rel.find(".tmp") != std::string::npos) continue;
+        tree[rel] = test::readBytes(e.path());
+    }
+    return tree;
+}
+
+// A store holding part of a history, and an import that adds later days to every stock,
+// earlier missing days to some (their files are rewritten), new stocks and renames.
+class Interrupted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DemoImportOptions o;
+        o.stocks = 24;
+        o.days = 60;
+        auto all = makeDemoImport(o);
+        const auto days = tradingDays(o.start, o.days);
+        std::vector<ImportRecord> stored, incoming;
+        for (const auto& r : all) {
+            const auto d = r.day().Date;
+            const auto dayIndex = std::find(days.begin(), days.end(), d) - days.begin();
+            const std::string code(r.codeBytes());
+            const bool newStock = code == "600036" || code == "000037";
+            const bool gap = (code.back() - '0') % 2 == 0 && (dayIndex == 5 || dayIndex == 17);
+            if (dayIndex < 40 && !newStock && !gap) stored.push_back(r);
+            incoming.push_back(r);
+        }
+        for (int i = 0; i < 6; ++i) {
+            ImportRecord renamed = incoming[static_cast<std::size_t>(i * 26 + 2)];
+            renamed.setNameBytes(utf8ToGbk("改名股份"));
+            incoming.push_back(renamed);
+        }
+        std::mt19937 rng(7);
+        std::shuffle(incoming.begin(), incoming.end(), rng);
+        ASSERT_TRUE(prepareStore(initial).empty());
+        ASSERT_TRUE(writeImportFile(base.path() / "stored.day", stored).ok());
+        ASSERT_FALSE(appendImportFile(initial, base.path() / "stored.day").error);
+        importPath = base.path() / "incoming.day";
+        ASSERT_TRUE(writeImportFile(importPath, incoming).ok());
+
+        test::copyTree(initial, expected);
+        const auto outcome = appendImportFile(expected, importPath);
+        ASSERT_FALSE(outcome.error);
+        filesWritten = outcome.summary.filesWritten;
+        ASSERT_GT(filesWritten, 20);
+        before = storeFiles(initial);
+        after = storeFiles(expected);
+        // Both kinds of day file write take place.
+        int rewritten = 0;
+        for (const auto& [name, bytes] : after)
+            if (before.count(name) && !std::equal(before[name].begin(), before[name].end(), bytes.begin())) ++rewritten;
+        ASSERT_GT(rewritten, 3);
+    }
+
+    // Every day file whole and in date order, every file old or new; then a rerun completes.
+    void expectOldOrNewThenRerun(const fs::path& app, const std::string& where) {
+        const Tree now = storeFiles(app);
+        for (const auto& [name, bytes] : now) {
+            if (name.ends_with(".day")) {
+                EXPECT_EQ(bytes.size() % 192, 0u) << where << name;
+                const auto dates = test::storedDates(app / name);
+                EXPECT_TRUE(std::adjacent_find(dates.begin(), dates.end(), std::greater_equal<>()) == dates.end())
+                    << where << name;
+            }
+            const auto old = before.find(name);
+            const bool isOld = old != before.end() && old->second == bytes;
+            EXPECT_TRUE(isOld || after.at(name) == bytes) << where << name;
+        }
+        for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name)) << where << name;
+        const auto rerun = appendImportFile(app, importPath);
+        ASSERT_FALSE(rerun.error) << where;
+        EXPECT_TRUE(storeFiles(app) == after) << where;
+        for (const auto& e : fs::recursive_directory_iterator(app))
+            EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << where << e.path();
+    }
+
+    test::TempDir base;
+    fs::path initial = base.path() / "initial";
+    fs::path expected = base.path() / "expected";
+    fs::path importPath;
+    std::int64_t filesWritten = 0;
+    Tree before, after;
+};
+
+TEST_F(Interrupted, FailureInjectedAfterKFiles) {
+    for (std::int64_t k : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, filesWritten / 2, filesWritten - 1}) {
+        test::TempDir run;
+        test::copyTree(initial, run.path());
+        AppendOptions options;
+        options.afterFileWritten = [k](std::int64_t n) { return n < k; };
+        const auto outcome = appendImportFile(run.path(), importPath, options);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.summary.filesWritten, k);
+        expectOldOrNewThenRerun(run.path(), "stopped after " + std::to_string(k) + ": ");
+    }
+}
+
+TEST_F(Interrupted, ChildKilledAfterKFiles) {
+    for (std::int64_t k : {std::int64_t{1}, std::int64_t{4}, filesWritten / 3, filesWritten - 2}) {
+        test::TempDir run;
+        test::copyTree(initial, run.path());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AppendOptions options;
+            options.afterFileWritten = [k](std::int64_t n) {
+                if (n == k) ::raise(SIGKILL);
+                return true;
+            };
+            (void)appendImportFile(run.path(), importPath, options);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        expectOldOrNewThenRerun(run.path(), "killed after " + std::to_string(k) + ": ");
+    }
+}
+
+TEST_F(Interrupted, ChildKilledAtRandomMoments) {
+    std::mt19937 rng(11);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        test::TempDir run;
+        test::copyTree(initial, run.path());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            (void)appendImportFile(run.path(), importPath);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        expectOldOrNewThenRerun(run.path(), "random kill " + std::to_string(attempt) + ": ");
+    }
+}
+
+// A file size limit makes writes fail part way, as a full disk does: the append stops with an
+// error naming the file, the file keeps its old content, and nothing stored is lost.
+TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
+    for (const rlim_t limit : {rlim_t{100}, rlim_t{192 * 45}, rlim_t{192 * 60 - 1}}) {
+        test::TempDir run;
+        test::copyTree(initial, run.path());
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit rl{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+            const auto outcome = appendImportFile(run.path(), importPath);
+            const std::string message = outcome.error ? outcome.error->message : std::string();
+            (void)!::write(pipeFds[1], message.data(), message.size());
+            ::_exit(outcome.error ? 1 : 0);
+        }
+        ::close(pipeFds[1]);
+        std::string message;
+        char buf[512];
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << limit;
+        EXPECT_NE(message.find("cannot"), std::string::npos) << message;
+        expectOldOrNewThenRerun(run.path(), "size limit " + std::to_string(limit) + ": ");
+    }
+}
+
+}  // namespace
+}  // namespace hf

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <functional>
+
+#include "app/register_screens.h"
+#include "import/demo_import.h"
+#include "import/store_fixture.h"
+#include "shell/main_menu.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
+#include "shell/twips.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scripted answers, plus a look at the screen at the moment a confirmation is asked.
+class ProbeDialogs final : public Dialogs {
+public:
+    void inform(QWidget* parent, const QString& message, const QString& title) override {
+        scripted.inform(parent, message, title);
+    }
+    bool confirm(QWidget* parent, const QString& message, const QString& title) override {
+        if (onConfirm) onConfirm();
+        return scripted.confirm(parent, message, title);
+    }
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override {
+        lastFilter = filter;
+        return scripted.openFile(parent, title, filter);
+    }
+
+    test::ScriptedDialogs scripted;
+    std::function<void()> onConfirm;
+    QString lastFilter;
+};
+
+class DataAppendScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerShellScreens(navigator);
+        registerImportScreens(navigator);
+        Screen* menu = navigator.open(ScreenId::MainMenu);
+        menu->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+        QApplication::processEvents();
+        screen = navigator.find(ScreenId::DataAppend);
+        ASSERT_NE(screen, nullptr);
+    }
+
+    QPushButton* button(const char* name) { return screen->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QLabel* cell(int index) { return screen->findChild<QLabel*>(QStringLiteral("Label4_%1").arg(index)); }
+    QLineEdit* pathBox() { return screen->findChild<QLineEdit*>(QStringLiteral("Text1")); }
+
+    QString writeDemo(const std::string& name, int stocks, int days) {
+        DemoImportOptions o;
+        o.stocks = stocks;
+        o.days = days;
+        EXPECT_TRUE(writeImportFile(dir / name, makeDemoImport(o)).ok());
+        return QString::fromStdString((dir / name).string());
+    }
+
+    void browse(const QString& answer) {
+        dialogs.scripted.fileAnswers.push_back(answer);
+        button("Command1")->click();
+    }
+
+    test::TempDir dir;
+    ProbeDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+    Screen* screen = nullptr;
+};
+
+TEST_F(DataAppendScreenTest, LayoutCaptionsAndReturnToMainMenu) {
+    EXPECT_EQ(navigator.find(ScreenId::MainMenu), nullptr);
+    EXPECT_EQ(screen->objectName(), QStringLiteral("frmwjapp"));
+    EXPECT_EQ(screen->windowTitle(), QStringLiteral("《禾丰》盘后数据补加模块"));
+    EXPECT_EQ(screen->size(), twips::size(10170, 4920));
+    EXPECT_EQ(screen->palette().color(QPalette::Window), bgrColor(0x00C0E0FF));
+    auto* heading = screen->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(heading->text(), QStringLiteral("《禾丰》盘后分析数据补加"));
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), bgrColor(0x00C00000));
+    EXPECT_EQ(heading->pos(), twips::point(2400, 0));
+    EXPECT_EQ(pathBox()->geometry(), twips::rect(480, 480, 5775, 375));
+    EXPECT_EQ(button("Command1")->text(), QStringLiteral("浏览文件"));
+    EXPECT_EQ(button("Command1")->pos(), twips::point(6360, 360));
+    EXPECT_EQ(button("Command2")->text(), QStringLiteral("确认数据"));
+    EXPECT_EQ(button("Command2")->geometry(), twips::rect(3360, 4200, 1575, 375));
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    EXPECT_EQ(button("Command3")->text(), QStringLiteral("退  出"));
+    EXPECT_EQ(button("Command3")->geometry(), twips::rect(6960, 4200, 1575, 375));
+
+    const char* headings[] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
+    const double xs[] = {840, 2040, 3240, 4440, 5640, 6960};
+    const double ys[] = {480, 840, 1200, 1560};
+    for (int i = 0; i < 24; ++i) {
+        QLabel* l = cell(i);
+        ASSERT_NE(l, nullptr) << i;
+        EXPECT_EQ(l->pos(), twips::point(xs[i % 6], ys[i / 6])) << i;
+        if (i < 6) {
+            EXPECT_EQ(l->text(), QString::fromUtf8(headings[i]));
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        } else {
+            EXPECT_TRUE(l->text().isEmpty());
+        }
+    }
+
+    button("Command3")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(navigator.find(ScreenId::DataAppend), nullptr);
+    EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
+}
+
+TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
+    const QString good = writeDemo("good.day", 4, 10);
+    browse(good);
+    EXPECT_TRUE(dialogs.lastFilter.contains(QStringLiteral("*.day")));
+    EXPECT_EQ(pathBox()->text(), good);
+    EXPECT_TRUE(button("Command2")->isEnabled());
+    EXPECT_TRUE(dialogs.scripted.messages().isEmpty());
+    EXPECT_EQ(cell(6)->text(), QStringLiteral("20230103"));
+    EXPECT_EQ(cell(7)->text(), QStringLiteral("999999"));
+    EXPECT_EQ(cell(8)->text(), QStringLiteral("上证指数"));
+    EXPECT_EQ(cell(13)->text(), QStringLiteral("399001"));
+    EXPECT_EQ(cell(14)->text(), QStringLiteral("深证成指"));
+    EXPECT_FALSE(cell(23)->text().isEmpty());
+    const QString shownOpen = cell(9)->text();
+
+    // A file of 20 records fails: message, confirm disabled, preview kept.
+    std::vector<ImportRecord> few;
+    for (int i = 0; i < 20; ++i) few.push_back(test::makeImport("深发展", "000001", 2, 20240102 + i));
+    ASSERT_TRUE(writeImportFile(dir / "few.day", few).ok());
+    browse(QString::fromStdString((dir / "few.day").string()));
+    ASSERT_EQ(dialogs.scripted.shown.back().kind, QStringLiteral("inform"));
+    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("数据文件可能有误，请检查"));
+    EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("文件有误"));
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    EXPECT_EQ(cell(9)->text(), shownOpen);
+
+    // Cancelling the dialog keeps its last file name and checks that file again.
+    const auto messages = dialogs.scripted.messages().size();
+    browse(QString());
+    EXPECT_EQ(pathBox()->text(), QString::fromStdString((dir / "few.day").string()));
+    EXPECT_EQ(dialogs.scripted.messages().size(), messages + 1);
+
+    // A missing file: nothing happens.
+    browse(QString::fromStdString((dir / "none.day").string()));
+    EXPECT_EQ(dialogs.scripted.messages().size(), messages + 1);
+}
+
+TEST_F(DataAppendScreenTest, ConfirmAppendsWithControlsDisabledMeanwhile) {
+    browse(writeDemo("in.day", 4, 10));
+    ASSERT_TRUE(button("Command2")->isEnabled());
+
+    std::vector<bool> enabledDuringConfirm;
+    dialogs.onConfirm = [&] {
+        for (const char* name : {"Command1", "Command2", "Command3"}) enabledDuringConfirm.push_back(button(name)->isEnabled());
+        enabledDuringConfirm.push_back(pathBox()->isEnabled());
+    };
+    // Cancel first: nothing is written.
+    dialogs.scripted.confirmAnswers = {false, true};
+    button("Command2")->click();
+    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("您确认以上数据准确吗？"));
+    EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("追加数据"));
+    EXPECT_FALSE(fs::exists(dir / "shdata" / "600001.day"));
+    EXPECT_TRUE(button("Command2")->isEnabled());
+
+    button("Command2")->click();
+    EXPECT_EQ(enabledDuringConfirm, std::vector<bool>(8, false));
+    EXPECT_EQ(test::storedDates(dir / "shdata" / "600001.day").size(), 10u);
+    EXPECT_EQ(test::storedDates(dir / "szdata" / "399001.day").size(), 10u);
+    for (const char* name : {"Command1", "Command2", "Command3"}) EXPECT_TRUE(button(name)->isEnabled()) << name;
+    EXPECT_TRUE(pathBox()->isEnabled());
+    const QString summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text();
+    EXPECT_TRUE(summary.contains(QStringLiteral("读入60条"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("存入60条"))) << summary.toStdString();
+    EXPECT_EQ(dialogs.scripted.messages().size(), 2);  // the two confirmations, no report
+}
+
+TEST_F(DataAppendScreenTest, PathBoxNamingNoFileWritesNothingAndAWriteErrorIsReported) {
+    browse(writeDemo("in.day", 4, 10));
+    pathBox()->setText(QString::fromStdString((dir / "gone.day").string()));
+    button("Command2")->click();
+    EXPECT_TRUE(fs::is_empty(dir / "shdata"));
+    EXPECT_EQ(dialogs.scripted.messages().size(), 1);
+
+    // A plain file where the Shanghai day directory should be: the append stops with a message.
+    pathBox()->setText(QString::fromStdString((dir / "in.day").string()));
+    fs::remove_all(dir / "shdata");
+    test::writeBytes(dir / "shdata", {});
+    button("Command2")->click();
+    ASSERT_EQ(dialogs.scripted.shown.back().kind, QStringLiteral("inform"));
+    EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("追加数据"));
+    EXPECT_TRUE(dialogs.scripted.shown.back().message.contains(QStringLiteral("shdata")));
+    EXPECT_TRUE(button("Command1")->isEnabled());
+    EXPECT_TRUE(button("Command3")->isEnabled());
+}
+
+}  // namespace
+}  // namespace hf

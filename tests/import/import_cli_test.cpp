@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "import/store_fixture.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ImportCli, DemoImportCheckAndAppend) {
+    test::TempDir dir;
+    const std::string a = (dir / "a.day").string(), b = (dir / "b.day").string();
+    for (const auto& out : {a, b}) {
+        const auto r = test::runCli({"demo-import", out, "--stocks", "6", "--days", "30", "--start", "20240105", "--seed", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_EQ(test::readBytes(a), test::readBytes(b));
+    EXPECT_EQ(fs::file_size(a), 8u * 30u * 212u);
+
+    auto check = test::runCli({"check", a});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out.substr(0, check.out.find('\n', check.out.find('\n') + 1) + 1),
+              "Records\tTrailingBytes\tCheck\n240\t0\tpassed\n");
+    EXPECT_NE(check.out.find("20240105\t999999\t上证指数\t"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("20240105\t399001\t深证成指\t"), std::string::npos) << check.out;
+
+    const std::string app = (dir / "app").string();
+    auto append = test::runCli({"--appdir", app, "append", a});
+    ASSERT_EQ(append.status, 0) << append.err;
+    EXPECT_EQ(append.out,
+              "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\n"
+              "240\t240\t0\t0\t0\t8\t0\t0\n");
+    EXPECT_EQ(test::storedDates(dir / "app" / "shdata" / "999999.day").size(), 30u);
+    EXPECT_EQ(test::storedDates(dir / "app" / "shdata" / "999999.day").front(), 20240105);
+
+    append = test::runCli({"--appdir", app, "append", a});
+    EXPECT_EQ(append.out.substr(append.out.find('\n') + 1), "240\t0\t240\t0\t0\t0\t0\t0\n");
+}
+
+TEST(ImportCli, FailuresAndUsage) {
+    test::TempDir dir;
+    std::vector<std::byte> few(20 * 212, std::byte{' '});
+    test::writeBytes(dir / "few.day", few);
+    auto r = test::runCli({"check", (dir / "few.day").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("数据文件可能有误，请检查"), std::string::npos);
+    r = test::runCli({"check", (dir / "none.day").string()});
+    EXPECT_EQ(r.status, 1);
+    r = test::runCli({"--appdir", (dir / "app").string(), "append", (dir / "none.day").string()});
+    EXPECT_EQ(r.status, 1);
+    r = test::runCli({"demo-import", (dir / "x.day").string(), "--start", "20240230"});
+    EXPECT_EQ(r.status, 2);
+    r = test::runCli({"append", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("append FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hf
