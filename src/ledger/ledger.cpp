@@ -74,6 +74,10 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 
     Transaction tx(db);
     if (!tx.status()) return failed(tx.status().error());
+    // Work on the rows as stored now, inside the transaction, not on what the screen read when
+    // it opened: another writer may have changed the balance or the holdings since.
+    if (auto st = holdings.requery(); !st) return failed(st.error());
+    if (auto st = cash.requery(); !st) return failed(st.error());
 
     SaveOutcome out;
     bool posted = false;
@@ -181,6 +185,7 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEntry& e) {
     Transaction tx(db);
     if (!tx.status()) return failed(tx.status().error());
+    if (auto st = cash.requery(); !st) return failed(st.error());
     SaveOutcome out;
     double b = 0;
     const bool hadRow = cash.count() > 0;
@@ -250,6 +255,7 @@ SaveOutcome saveCash(LedgerDb& db, const CashEntry& entry) {
 Status deleteEmptyHoldings(LedgerDb& db, RowSet& holdings) {
     Transaction tx(db);
     if (!tx.status()) return tx.status();
+    if (auto st = holdings.requery(); !st) return st;
     holdings.moveFirst();
     while (!holdings.eof()) {
         if (holdings.number("gp_zmsl") == 0) {
@@ -271,6 +277,8 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
     if (!cashSet) return cashSet.error();
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
+    for (RowSet* rs : {&holdings, fund->get(), cashSet->get()})
+        if (auto st = rs->requery(); !st) return st.error();
 
     AnalysisResult r;
     r.cash = cashBalance(**cashSet);

@@ -162,7 +162,7 @@ int runAnalyze(Context& ctx) {
     if (!r) return failure(ctx, r.error().message);
     printTable(ctx, db.get(), *findTable("gpclb"));
     ctx.out << "\ninvestment\tmarket_value\treturn_percent\tcash\ttotal\n"
-            << shortestText(r->investment) << '\t' << shortestText(r->marketValue) << '\t'
+            << ledger::plainNumber(r->investment) << '\t' << ledger::plainNumber(r->marketValue) << '\t'
             << (r->ratio ? FormatFixed((*r->ratio - 1) * 100) : std::string("-")) << '\t' << FormatFixed(r->cash)
             << '\t' << FormatFixed(r->cash + r->marketValue) << '\n';
     if (!r->fundRowWritten) ctx.err << "hefeng-cli: 资金记录的最后一天晚于今天，本日资金未记录\n";

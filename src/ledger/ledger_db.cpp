@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -22,8 +24,15 @@ double numberOf(const Value& v) {
     return 0;
 }
 
+std::string plainNumber(double v) {
+    if (!std::isfinite(v)) return shortestText(v);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 std::string textOf(const Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return shortestText(*d);
+    if (const auto* d = std::get_if<double>(&v)) return plainNumber(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     return {};
 }

@@ -56,6 +56,7 @@ LedgerGrid::LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColu
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(16);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_syncing || !current.isValid()) return;
         if (current.row() != m_bound.rows().position()) m_bound.rows().moveTo(current.row());

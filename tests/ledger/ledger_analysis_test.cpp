@@ -205,3 +205,40 @@ TEST(FundChart, NewestFortyNineRows) {
 
 }  // namespace
 }  // namespace hf::ledger
+
+#include "ledger/code_lookup.h"
+
+namespace hf::ledger {
+namespace {
+
+TEST(CodeLookup, BothTablesAreSearchedWhole) {
+    test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    test::addName(dir.path(), Market::Shanghai, "000001", "上证指数");
+    for (int i = 0; i < 5; ++i) test::addName(dir.path(), Market::Shenzhen, "30000" + std::to_string(i), "创业");
+    test::addName(dir.path(), Market::Shenzhen, "000001", "平安银行");
+    test::addName(dir.path(), Market::Shenzhen, "12345", "短码");
+    const struct {
+        const char* code;
+        std::optional<std::string> sh, sz;
+    } cases[] = {
+        {"600000", "浦发银行", std::nullopt},
+        {" 300004 ", std::nullopt, "创业    "},  // found past the end of the shorter table; blanks kept
+        {"000001", "上证指数", "平安银行"},
+        {"12345", std::nullopt, std::nullopt},  // five characters never match
+        {"999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto r = lookupCode(dir.path(), c.code);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r->shanghaiName, c.sh) << c.code;
+        EXPECT_EQ(r->shenzhenName, c.sz) << c.code;
+    }
+    EXPECT_TRUE(nameTablesExist(dir.path()));
+    std::filesystem::remove(dir / "shname.tbl");
+    EXPECT_FALSE(nameTablesExist(dir.path()));
+}
+
+}  // namespace
+}  // namespace hf::ledger

@@ -215,3 +215,54 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
 
 }  // namespace
 }  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerValues, NumbersShowAsPlainDecimals) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{100000, "100000"}, {12.5, "12.5"}, {1e15, "1000000000000000"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"}};
+    for (const auto& c : cases) EXPECT_EQ(textOf(c.v), c.text) << c.v;
+    EXPECT_EQ(textOf(std::monostate{}), "");
+    EXPECT_EQ(numberOf(std::string("12abc")), 12);
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+// A screen keeps its row sets open while another writer (a second screen's connection)
+// changes the ledger: a save works on the rows as stored, never on the screen's old copy.
+TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
+    test::TempDir dir;
+    auto screen = std::move(*LedgerDb::open(dir.path()));
+    auto other = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_EQ(saveCash(*other, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    auto trades = std::move(*RowSet::open(*screen, "jygpb"));
+    auto holdings = std::move(*RowSet::open(*screen, "gpclb"));
+    auto cash = std::move(*RowSet::open(*screen, "jyzjb"));
+    ASSERT_EQ(postTrade(*other, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result, SaveResult::Accepted);
+    ASSERT_EQ(saveCash(*other, {true, "20240101", "500"}).result, SaveResult::Accepted);
+
+    trades->addNew();
+    const auto out = postTrade(*screen, *trades, *holdings, *cash, test::tradeEntry(1, "600000", 100, 10, 0, 1));
+    ASSERT_EQ(out.result, SaveResult::Accepted) << out.error;
+    EXPECT_EQ(test::columnOf(*screen, "jyzjb", "jy_ye"), std::vector<std::string>{"8500"});
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"200"});
+
+    // An edit writes only the columns it set.
+    holdings->moveFirst();
+    ASSERT_TRUE(holdings->edit());
+    (void)holdings->set("gp_jxjg", 9.0);
+    ASSERT_EQ(postTrade(*other, test::tradeEntry(2, "600000", 50, 10, 0, 1)).result, SaveResult::Accepted);
+    ASSERT_TRUE(holdings->update());
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"150"});
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
