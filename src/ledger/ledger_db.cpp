@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -26,8 +28,15 @@ double numberOf(const Value& v) {
 
 std::string plainNumber(double v) {
     if (!std::isfinite(v)) return shortestText(v);
+    if (v == 0) return "0";
+    // At most 15 significant digits, so a product such as 3000 × 6.97 shows as 20910 and not
+    // with the binary noise of its last digit; very large or small numbers without exponent.
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v == 0 ? 0.0 : v, std::chars_format::fixed);
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string text(buf);
+    if (text.find_first_of("eE") == std::string::npos) return text;
+    const double rounded = std::strtod(buf, nullptr);
+    const auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
     return std::string(buf, r.ptr);
 }
 

@@ -53,7 +53,7 @@ TEST(HoldingsAnalysis, ValuesAHoldingAtTheNewestClose) {
         const char* hljg;
         const char* cbps;
         const char* lcbs;
-    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.09999999999999998", "7", "3"}};
+    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.1", "7", "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.close);
         test::TempDir dir;

@@ -223,7 +223,7 @@ TEST(LedgerValues, NumbersShowAsPlainDecimals) {
     const struct {
         double v;
         const char* text;
-    } cases[] = {{100000, "100000"}, {12.5, "12.5"}, {1e15, "1000000000000000"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"}};
+    } cases[] = {{100000, "100000"}, {12.5, "12.5"}, {1e15, "1000000000000000"}, {-0.0, "0"}, {0.1 + 0.2, "0.3"}, {3000 * 6.97, "20910"}, {123456789.125, "123456789.125"}, {1e-7, "0.0000001"}};
     for (const auto& c : cases) EXPECT_EQ(textOf(c.v), c.text) << c.v;
     EXPECT_EQ(textOf(std::monostate{}), "");
     EXPECT_EQ(numberOf(std::string("12abc")), 12);
@@ -262,6 +262,31 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     ASSERT_TRUE(holdings->update());
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"150"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
+    test::TempDir dir;
+    std::vector<std::byte> bytes;
+    const std::string head("SQLite format 3", 16);
+    for (char c : head) bytes.push_back(static_cast<std::byte>(c));
+    for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<std::byte>((i * 7919) & 0xFF));
+    test::writeBytes(dir / "hfjysjk.mdb", bytes);
+    auto db = LedgerDb::open(dir.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+    EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
+
+    test::TempDir other;
+    std::filesystem::create_directory(other / "hfjysjk.mdb");
+    auto dirDb = LedgerDb::open(other.path());
+    ASSERT_FALSE(dirDb.ok());
+    EXPECT_NE(dirDb.error().message.find("hfjysjk.mdb"), std::string::npos);
 }
 
 }  // namespace
