@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "chart/chart_painter.h"
 #include "chart/chart_session.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     if (!session.open()) return 1;
     std::size_t checksum = 0;
     double worst = 0;
+    std::vector<double> times;
     const auto t0 = Clock::now();
     int steps = 0;
     for (; steps < stocks - 1; ++steps) {
@@ -41,11 +43,16 @@ int main(int argc, char** argv) {
         const PanelTexts texts = dayPanelTexts(*session.selected());
         const QImage picture = renderChartArea(session.dayWindow(), false, 1.0);
         checksum += texts[4].size() + static_cast<std::size_t>(picture.pixel(100, 100) & 0xFF);
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - s0).count());
+        // The first step also pays for the painter's one-time set-up.
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+        if (steps > 0) worst = std::max(worst, ms);
+        times.push_back(ms);
     }
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    std::printf("stocks\tdays\tsteps\tmean_ms\tworst_ms\tchecksum\n");
-    std::printf("%d\t%d\t%d\t%.3f\t%.3f\t%zu\n", stocks, days, steps, total / steps, worst, checksum);
+    std::sort(times.begin(), times.end());
+    const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
+    std::printf("stocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
+    std::printf("%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", stocks, days, steps, total / steps, p99, worst, checksum);
     fs::remove_all(root);
     return 0;
 }

@@ -64,8 +64,8 @@ void makeSyntheticMarket(const fs::path& appDir, Market market, int stocks, int 
             r.Volume = static_cast<std::int32_t>(10000 + unit(rng) * 90000);
             r.Amount = static_cast<std::int32_t>(r.Volume * next * (0.99 + unit(rng) * 0.02) / 10);
             r.RefPrice = static_cast<float>(close);
-            // The panel shows ChangeRate × 10000 as a percentage.
-            r.ChangeRate = static_cast<float>(std::round((next - close) / close * 10000) / 1000000);
+            // In percent, as the import delivers it.
+            r.ChangeRate = static_cast<float>(std::round((next - close) / close * 10000) / 100);
             r.VolumeRatio = static_cast<float>(std::round(unit(rng) * 300) / 100);
             f3 += (next - f3) / 3;
             f10 += (next - f10) / 10;

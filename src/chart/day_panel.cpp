@@ -11,6 +11,8 @@ std::string fixedOfSingle(float value) {
     return FormatFixed(std::strtod(decimal.c_str(), nullptr));
 }
 
+std::string percentText(float changeRate) { return fixedOfSingle(changeRate) + "%"; }
+
 PanelTexts dayPanelTexts(const StockDayRecord& d) {
     PanelTexts t;
     t[0] = std::to_string(d.Date);
@@ -20,8 +22,7 @@ PanelTexts dayPanelTexts(const StockDayRecord& d) {
     t[4] = FormatFixed(d.Close / 1000.0);
     t[5] = FormatFixed(static_cast<double>(d.Volume));
     t[6] = fixedOfSingle(d.RefPrice);
-    const std::string rate = shortestText(d.ChangeRate);
-    t[7] = FormatFixed(std::strtod(rate.c_str(), nullptr) * 100.0 * 100.0) + "%";
+    t[7] = percentText(d.ChangeRate);
     t[8] = fixedOfSingle(d.ReversalCount);
     const float levels[] = {d.HighPrice3,  d.FocusPrice3,  d.LowPrice3,  d.HighPrice6,  d.FocusPrice6,
                             d.LowPrice6,   d.HighPrice10,  d.FocusPrice10, d.LowPrice10, d.HighPrice20,

@@ -66,7 +66,7 @@ TEST(DayPanel, TextsOfAKnownDay) {
     d.Amount = 123456;
     d.Volume = 1000;
     d.RefPrice = 12.5f;
-    d.ChangeRate = -0.0123f;
+    d.ChangeRate = -1.235f;
     d.ReversalCount = 3;
     d.HighPrice3 = 2.675f;
     d.FocusPrice3 = 13.0f;
@@ -81,7 +81,7 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(t[4], "13.00");
     EXPECT_EQ(t[5], "1000.00");
     EXPECT_EQ(t[6], "12.50");
-    EXPECT_EQ(t[7], "-123.00%");
+    EXPECT_EQ(t[7], "-1.24%");
     EXPECT_EQ(t[8], "3.00");
     EXPECT_EQ(t[9], "2.68");
     EXPECT_EQ(t[10], "13.00");
@@ -95,6 +95,9 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(dayPanelTexts(d)[5], "0.00");
     d.Volume = -5;
     EXPECT_EQ(dayPanelTexts(d)[30], "0");
+    EXPECT_EQ(percentText(0.05f), "0.05%");
+    EXPECT_EQ(percentText(-0.004f), "0.00%");
+    EXPECT_EQ(percentText(10), "10.00%");
     EXPECT_EQ(designPanelTexts()[0], "12345678");
     EXPECT_EQ(designPanelTexts()[17], "12345");
 }
