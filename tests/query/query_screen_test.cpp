@@ -100,6 +100,8 @@ TEST_F(QueryScreenTest, SortedListOpensTheChartWithButtonsDisabledWhileBuilding)
     QTimer::singleShot(0, s, [&] {
         sawBuilding = !button(s, 1)->isEnabled() && !button(s, 7)->isEnabled() && option(s, 1)->isEnabled() &&
                       s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible();
+        // A new choice of order while the list is built applies to the next list.
+        option(s, 1)->click();
     });
     button(s, 4)->click();
     QApplication::processEvents();
