@@ -145,6 +145,8 @@ TEST_F(Session, OpensOnTheFirstStockAndStepsOverStocksWithoutData) {
         {'N', 5, "600005", 1, 30},   {'N', 5, "600005", 1, 30},   {'E', 5, "600005", 1, 30},
         {'P', 3, "600003", 191, 60}, {'P', 1, "600001", 41, 60},  {'P', 1, "600001", 41, 60},
         {'L', 1, "600001", 41, 60},
+        // Previous on the first stock loads it again at its newest days.
+        {'E', 1, "600001", 1, 60},   {'P', 1, "600001", 41, 60},
     };
     for (const Step& st : steps) {
         Status status = st.op == 'N' ? s.next() : st.op == 'P' ? s.previous() : st.op == 'E' ? s.earlier() : s.later();
