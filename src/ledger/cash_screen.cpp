@@ -136,8 +136,7 @@ void CashScreen::ShowCashRecord() {
     m_text2->setText(QString::fromStdString(m.text("zj_date")));
     m_text3->setText(QString::fromStdString(type));
     // A new row has no amount yet.
-    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString()
-                                                                  : QString::fromStdString(m.text("zj_je")));
+    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString() : QString::fromStdString(m.text("zj_je")));
 }
 
 void CashScreen::setState(bool entry) {

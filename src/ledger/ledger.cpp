@@ -88,10 +88,10 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 
     auto newHolding = [&]() -> Status {
         holdings.addNew();
-        for (auto st : {holdings.set("gp_bh", c6), holdings.set("gp_mc", n4), holdings.set("gp_zmsl", std::floor(q)),
-                        holdings.set("gp_cbze", fixed2(t)), holdings.set("gp_date", e.date),
-                        holdings.set("gp_jxjg", fixed2(p)), holdings.set("gp_pjjg", q > 0 ? fixed2(t / q) : 0.0),
-                        holdings.set("gp_sqh", static_cast<double>(m))})
+        for (auto st :
+             {holdings.set("gp_bh", c6), holdings.set("gp_mc", n4), holdings.set("gp_zmsl", std::floor(q)),
+              holdings.set("gp_cbze", fixed2(t)), holdings.set("gp_date", e.date), holdings.set("gp_jxjg", fixed2(p)),
+              holdings.set("gp_pjjg", q > 0 ? fixed2(t / q) : 0.0), holdings.set("gp_sqh", static_cast<double>(m))})
             if (!st) return st;
         return success();
     };

@@ -95,7 +95,8 @@ TradesScreen::TradesScreen(AppContext& context)
     m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setGeometry(twips::rect(2040, 540, 1600, 360));
     m_option2->setFont(font);
-    auto* confirm = makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
+    auto* confirm =
+        makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
     m_frame->hide();
 
     connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(1); });
@@ -213,7 +214,8 @@ void TradesScreen::checkDate() {
     if (!m_entry || box(1)->isReadOnly() || m_checking) return;
     if (isNumber(utf8(trimmedText(box(1))))) return;
     m_checking = true;
-    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"), QStringLiteral("日期错误"));
+    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"),
+                     QStringLiteral("日期错误"));
     box(1)->setFocus();
     m_checking = false;
 }
