@@ -66,13 +66,14 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     box(5, 7360, 930, 1300);
     m_setButton = makeButton(frame, QStringLiteral("Command1"), QStringLiteral("设置"), 8880, 900, 1095, 400, font);
 
-    auto* analyse = makeButton(this, QStringLiteral("Command5"), QStringLiteral("分析数据"), 1800, 5460, 1695, 495, font);
+    auto* analyse =
+        makeButton(this, QStringLiteral("Command5"), QStringLiteral("分析数据"), 1800, 5460, 1695, 495, font);
     auto* chart = makeButton(this, QStringLiteral("Command2"), QStringLiteral("图形分析"), 4950, 5460, 1695, 495,
                              screenFont(kSongTi, 12, true));
     auto* exit = makeButton(this, QStringLiteral("Command4"), QStringLiteral("退出分析"), 8100, 5460, 1695, 495, font);
     makeLabel(this, QStringLiteral("Label10"),
-              QStringLiteral("说明：“分析数据”应每天进行，在资金、股票变更后应进行分析计算，否则可能有误差。"), 120, 6060,
-              11340, 300, screenFont(kSongTi, 10.5), kBlue);
+              QStringLiteral("说明：“分析数据”应每天进行，在资金、股票变更后应进行分析计算，否则可能有误差。"), 120,
+              6060, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
     makeLabel(this, QStringLiteral("Label14"), QStringLiteral("注：图形分析为参考功能，可能出现不可预见的问题。"), 120,
               6360, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
 
@@ -109,12 +110,11 @@ void AnalysisScreen::load() {
     m_holdings = std::move(*holdings);
     m_usable = true;
     for (int i = 1; i <= 5; ++i) m_text[i]->setText(QString());
-    if ((*cash)->count() > 0)
-        m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
+    if ((*cash)->count() > 0) m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
 
     m_bound = new BoundRowSet(*m_holdings, this);
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票帐户一览表"), 120, 480,
-                              11340, 330, screenFont(kSongTi, 12, true), kBlack);
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票帐户一览表"), 120, 480, 11340,
+                              330, screenFont(kSongTi, 12, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, 0x00C0C0C0);
@@ -257,8 +257,8 @@ FundChartScreen::FundChartScreen(AppContext& context)
                   font, kBlack);
     }
     auto* notice = makeLabel(this, QStringLiteral("Label7"),
-                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"), 360, 5460,
-                             6000, 600, screenFont(kSongTi, 9), kDarkBlue);
+                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"),
+                             360, 5460, 6000, 600, screenFont(kSongTi, 9), kDarkBlue);
     notice->setWordWrap(true);
     auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,
                             screenFont(kSongTi, 12, true));

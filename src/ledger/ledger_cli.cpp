@@ -65,7 +65,8 @@ int runTrade(Context& ctx, bool buy) {
     }
     for (int i = 1; i <= 3; ++i)
         if (!isNumber(pos[static_cast<size_t>(i)])) {
-            static const char* const messages[] = {"", "请用数字表示交易数量", "请用数字表示交易单价", "请用数字表示交易费用"};
+            static const char* const messages[] = {"", "请用数字表示交易数量", "请用数字表示交易单价",
+                                                   "请用数字表示交易费用"};
             return failure(ctx, messages[i]);
         }
     const std::string date = args->option("date").value_or(TodayText());

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "base/numbers.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
-#include "base/numbers.h"
-#include <map>
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -53,7 +54,7 @@ TEST(HoldingsAnalysis, ValuesAHoldingAtTheNewestClose) {
         const char* hljg;
         const char* cbps;
         const char* lcbs;
-    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.09999999999999998", "7", "3"}};
+    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.1", "7", "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.close);
         test::TempDir dir;
@@ -137,7 +138,8 @@ TEST(HoldingsAnalysis, SkippedHoldingsAndTotals) {
     ASSERT_TRUE(r.ratio);
     EXPECT_EQ(FormatFixed((*r.ratio - 1) * 100), "25.00");
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(holdingRow(*db, i).at("gp_cpj"), "0") << i;
-    EXPECT_EQ(test::tableRows(*db, "hfzjfx"), (std::vector<std::vector<std::string>>{{"20240110", "25000", "30000", "5000"}}));
+    EXPECT_EQ(test::tableRows(*db, "hfzjfx"),
+              (std::vector<std::vector<std::string>>{{"20240110", "25000", "30000", "5000"}}));
 }
 
 TEST(HoldingsAnalysis, OneFundRowPerDay) {

@@ -1,9 +1,10 @@
+#include "ledger/ledger_db.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ledger/ledger_db.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/row_set.h"
 #include "support/temp_dir.h"
@@ -32,9 +33,9 @@ TEST(LedgerDb, MissingFileIsCreatedWithTheFiveTables) {
     ASSERT_TRUE(cols.ok());
     std::vector<std::string> names;
     for (const auto& r : *cols) names.push_back(textOf(r.values[0]));
-    EXPECT_EQ(names, (std::vector<std::string>{"gp_bh", "gp_mc", "gp_zmsl", "gp_pjjg", "gp_cbze", "gp_cpj", "gp_sjj",
-                                               "gp_jxjg", "gp_hljg", "gp_gjj", "gp_lcbs", "gp_cbps", "gp_date",
-                                               "gp_sqh"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"gp_bh", "gp_mc", "gp_zmsl", "gp_pjjg", "gp_cbze", "gp_cpj", "gp_sjj",
+                                        "gp_jxjg", "gp_hljg", "gp_gjj", "gp_lcbs", "gp_cbps", "gp_date", "gp_sqh"}));
 }
 
 TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
@@ -66,7 +67,8 @@ TEST(LedgerDb, MissingTableIsAddedOthersKept) {
     test::TempDir dir;
     {
         auto db = openDb(dir.path());
-        ASSERT_TRUE(db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {500.0, std::string("20240101")}));
+        ASSERT_TRUE(
+            db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {500.0, std::string("20240101")}));
         ASSERT_TRUE(db->execute("DROP TABLE hfzjfx", {}));
     }
     auto db = openDb(dir.path());
@@ -223,7 +225,8 @@ TEST(LedgerValues, NumbersShowAsPlainDecimals) {
     const struct {
         double v;
         const char* text;
-    } cases[] = {{100000, "100000"}, {12.5, "12.5"}, {1e15, "1000000000000000"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"}};
+    } cases[] = {{100000, "100000"}, {12.5, "12.5"},         {1e15, "1000000000000000"},       {-0.0, "0"},
+                 {0.1 + 0.2, "0.3"}, {3000 * 6.97, "20910"}, {123456789.125, "123456789.125"}, {1e-7, "0.0000001"}};
     for (const auto& c : cases) EXPECT_EQ(textOf(c.v), c.text) << c.v;
     EXPECT_EQ(textOf(std::monostate{}), "");
     EXPECT_EQ(numberOf(std::string("12abc")), 12);
@@ -262,6 +265,31 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     ASSERT_TRUE(holdings->update());
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"150"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
+    test::TempDir dir;
+    std::vector<std::byte> bytes;
+    const std::string head("SQLite format 3", 16);
+    for (char c : head) bytes.push_back(static_cast<std::byte>(c));
+    for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<std::byte>((i * 7919) & 0xFF));
+    test::writeBytes(dir / "hfjysjk.mdb", bytes);
+    auto db = LedgerDb::open(dir.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+    EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
+
+    test::TempDir other;
+    std::filesystem::create_directory(other / "hfjysjk.mdb");
+    auto dirDb = LedgerDb::open(other.path());
+    ASSERT_FALSE(dirDb.ok());
+    EXPECT_NE(dirDb.error().message.find("hfjysjk.mdb"), std::string::npos);
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "app/register_screens.h"
 #include "base/numbers.h"
 #include "ledger/analysis_screen.h"
 #include "ledger/fund_chart_picture.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/trades_screen.h"
-#include "app/register_screens.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
@@ -46,7 +46,9 @@ void typeAndLeave(QWidget* screen, const char* name, const QString& text) {
     QApplication::sendEvent(box, &out);
 }
 
-QString textOf(QWidget* screen, const char* name) { return child<QLineEdit>(screen, QString::fromLatin1(name))->text(); }
+QString textOf(QWidget* screen, const char* name) {
+    return child<QLineEdit>(screen, QString::fromLatin1(name))->text();
+}
 
 class LedgerScreens : public ::testing::Test {
 protected:
@@ -230,7 +232,8 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("600"));
     dialogs.shown.clear();
     click(s, "Command3");
-    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
 
