@@ -162,7 +162,8 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
     }
 
     if (posted && paid && m != 0) {
-        if (trades.pending() != RowSet::Pending::New) return failed(Error{"the trade entry was dropped"});
+        // The entry's row was dropped by a move of the navigator: nothing to store, no message.
+        if (trades.pending() != RowSet::Pending::New) return failed(Error{});
         for (auto st : {trades.set("jy_date", e.date), trades.set("jy_type", trimmed(e.type)), trades.set("gp_nom", c6),
                         trades.set("gp_name", n4), trades.set("jy_sl", fixed2(q)), trades.set("jy_dj", fixed2(p)),
                         trades.set("jy_fy", fixed2(f)), trades.set("jy_ze", fixed2(t)),
@@ -213,7 +214,7 @@ SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEn
         out.result = SaveResult::Refused;
         return out;
     }
-    if (movements.pending() != RowSet::Pending::New) return failed(Error{"the cash entry was dropped"});
+    if (movements.pending() != RowSet::Pending::New) return failed(Error{});
     for (auto st : {movements.set("zj_date", e.date), movements.set("zj_type", std::string(e.deposit ? "存" : "取")),
                     movements.set("zj_je", a), movements.set("zj_ye", n)})
         if (!st) return failed(st.error());
