@@ -197,6 +197,33 @@ TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
     }
 }
 
+TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {
+    test::TempDir dir;
+    {
+        auto db = openDb(dir.path());
+        ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto db = LedgerDb::open(dir.path());
+        if (!db) _exit(3);
+        (*db)->setAfterWriteHook([](int n) -> Status {
+            if (n == 1) _exit(0);  // the movement is stored, the balance not yet
+            return success();
+        });
+        (void)saveCash(**db, {false, "20240102", "400"});
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto db = openDb(dir.path());
+    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_type"), std::vector<std::string>{"存"});
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
+}
+
 TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     test::TempDir dir;
     auto db = openDb(dir.path());
@@ -205,6 +232,7 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     const auto out = postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
     EXPECT_EQ(out.result, SaveResult::Failed);
     EXPECT_TRUE(out.messages.empty());
+    EXPECT_EQ(out.error, "disk full");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
