@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <random>
 
 #include "base/le.h"
@@ -256,6 +259,35 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
     }
     EXPECT_GT(trusted, 0);
     EXPECT_GT(scanned, 0);
+}
+
+TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shanghai, {{"600000", "甲"}});
+    writeDays(dir.path(), Market::Shanghai, "600000", plainDays(40));
+    FormulaInputs none = FormulaInputs::defaults();
+    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5).ok());
+    auto again = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->trustedFiles, 1);
+
+    // A mark written behind the run's back, with the file's modification time put back.
+    const auto path = dir / "shdata" / "600000.day";
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
+        std::array<std::byte, 4> one;
+        le::putF32(one.data(), 1.0f);
+        ASSERT_TRUE(file.writeField(3, kScreenMarkOffset, one).ok());
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    auto third = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(third->trustedFiles, 0);
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600000"), (std::vector<int>{36, 37, 38, 39, 40}));
 }
 
 TEST(ScreeningRunDifferential, DamagedIndexIsIgnored) {
