@@ -220,6 +220,13 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
             for (int i = 0; i < n; ++i) days.push_back(randomDay(rng, 20230101 + i));
             writeDays(fast.path(), Market::Shanghai, code, days);
             writeDays(plain.path(), Market::Shanghai, code, days);
+            if (die(rng) == 0) {  // a partial record at the end, left by an interrupted write
+                for (const fs::path& dir : {fast.path(), plain.path()}) {
+                    auto bytes = test::readBytes(dir / "shdata" / (code + ".day"));
+                    bytes.resize(bytes.size() + 50, std::byte{0x3F});
+                    test::writeBytes(dir / "shdata" / (code + ".day"), bytes);
+                }
+            }
         };
         for (const char* code : kCodes)
             if (die(rng) != 0) writeStock(code, length(rng));
