@@ -89,6 +89,19 @@ Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t b
     return success();
 }
 
+Status writeAt(int fd, const fs::path& path, std::span<const std::byte> bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ioError(path, "cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -254,27 +267,35 @@ Status Appender::writeStock(const StockWork& stock) {
     const auto path = m_store.dayFilePath(stock.market, stock.code);
     if (!path) return Error{"no day file for code " + stock.code};
 
-    std::error_code ec;
-    const bool exists = fs::exists(*path, ec);
-    if (!exists) {
+    // One descriptor for all the work on this file; a file that is not there is created whole.
+    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) return ioError(*path, "cannot open");
         std::vector<std::byte> out(fresh.size() * kDaySize);
         for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k], out.data() + k * kDaySize);
         if (auto s = writeFileAtomically(*path, out, false); !s) return s;
         m_summary.stored += static_cast<std::int64_t>(fresh.size());
         return fileWritten();
     }
-
-    auto file = RecordFile::open(*path, kDaySize, RecordFile::Access::ReadWrite);
-    if (!file) return file.error();
-    const std::int64_t m = file->count();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
+    const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
+    auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
+        std::array<std::byte, 4> raw;
+        if (auto s = readWholeFile(fd.get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
+            return s;
+        date = le::getI32(raw.data());
+        return success();
+    };
+    auto readStored = [&](std::vector<std::byte>& out) {
+        out.resize(static_cast<std::size_t>(m) * kDaySize);
+        return readWholeFile(fd.get(), *path, out.data(), out.size());
+    };
 
     // Splits the new days into those after the newest stored day and the earlier ones.
     std::int32_t newest = 0;
-    if (m > 0) {
-        std::array<std::byte, kDaySize> last;
-        if (auto s = file->read(m, 1, last); !s) return s;
-        newest = le::getI32(last.data());
-    }
+    if (m > 0)
+        if (auto s = dateAt(m, newest); !s) return s;
     const auto firstLater = m == 0 ? fresh.begin()
                                    : std::upper_bound(fresh.begin(), fresh.end(), newest,
                                                       [&](std::int32_t d, std::uint32_t i) { return d < importDate(i); });
@@ -296,9 +317,8 @@ Status Appender::writeStock(const StockWork& stock) {
                 bool found = false;
                 while (lo <= hi) {
                     const std::int64_t mid = lo + (hi - lo) / 2;
-                    std::array<std::byte, kDaySize> rec;
-                    if (auto s = file->read(mid, 1, rec); !s) return s;
-                    const std::int32_t md = le::getI32(rec.data());
+                    std::int32_t md = 0;
+                    if (auto s = dateAt(mid, md); !s) return s;
                     if (md == d) {
                         found = true;
                         break;
@@ -314,8 +334,7 @@ Status Appender::writeStock(const StockWork& stock) {
                     inserts.push_back(i);
             }
         } else {
-            stored.resize(static_cast<std::size_t>(m) * kDaySize);
-            if (auto s = file->read(1, m, stored); !s) return s;
+            if (auto s = readStored(stored); !s) return s;
             std::size_t p = 0;
             for (std::uint32_t i : earlier) {
                 const std::int32_t d = importDate(i);
@@ -334,9 +353,9 @@ Status Appender::writeStock(const StockWork& stock) {
         if (later.empty()) return success();
         std::vector<std::byte> out(later.size() * kDaySize);
         for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k], out.data() + k * kDaySize);
-        if (auto s = file->write(m + 1, out); !s) {
+        if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
             // Leave the file as it was: drop whatever part of the new records reached it.
-            [[maybe_unused]] const int rc = ::truncate(path->c_str(), static_cast<off_t>(m) * kDaySize);
+            [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
             return s;
         }
         m_summary.stored += static_cast<std::int64_t>(later.size());
@@ -344,10 +363,8 @@ Status Appender::writeStock(const StockWork& stock) {
     }
 
     // Some day goes before stored days: merge and replace the whole file once.
-    if (stored.empty()) {
-        stored.resize(static_cast<std::size_t>(m) * kDaySize);
-        if (auto s = file->read(1, m, stored); !s) return s;
-    }
+    if (stored.empty())
+        if (auto s = readStored(stored); !s) return s;
     std::vector<std::byte> out((static_cast<std::size_t>(m) + inserts.size() + later.size()) * kDaySize);
     std::size_t o = 0, p = 0;
     for (std::uint32_t i : inserts) {

@@ -13,12 +13,21 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
+#include "import/append.h"
 #include "import/demo_import.h"
 #include "import/import_record.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 
 namespace hf::test {
+
+// The append without the final flush to disk, which tests do not need and which waits for
+// every other writer of the file system.
+inline AppendOutcome append(const std::filesystem::path& app, const std::filesystem::path& import,
+                            AppendOptions options = {}) {
+    options.flush = false;
+    return appendImportFile(app, import, options);
+}
 
 inline ImportRecord makeImport(std::string_view nameUtf8, std::string_view code, float market, std::int32_t date) {
     ImportRecord r;
