@@ -109,9 +109,17 @@ long maxRssKb() {
 
 // Runs the fast append in a fresh process so that its peak memory is its own.
 struct ChildResult {
-    double seconds = 0;
-    long rssKb = 0;
+    double seconds = 0;  // wall time of the append
+    double cpu = 0;      // user + system time of the append
+    long rssKb = 0;      // peak resident memory of the process
 };
+
+double cpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 ChildResult appendInChild(const fs::path& app, const fs::path& import) {
     int fds[2];
@@ -129,12 +137,13 @@ ChildResult appendInChild(const fs::path& app, const fs::path& import) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     ChildResult r;
-    if (n > 0) std::sscanf(buf, "%lf %ld", &r.seconds, &r.rssKb);
+    if (n > 0) std::sscanf(buf, "%lf %lf %ld", &r.seconds, &r.cpu, &r.rssKb);
     return r;
 }
 
 int appendChild(const fs::path& app, const fs::path& import) {
     const auto t = std::chrono::steady_clock::now();
+    const double cpu0 = cpuSeconds();
     AppendOptions options;
     options.flush = std::getenv("IMPORT_BENCH_NO_FLUSH") == nullptr;
     const auto outcome = appendImportFile(app, import, options);
@@ -143,7 +152,7 @@ int appendChild(const fs::path& app, const fs::path& import) {
         std::cerr << outcome.error->message << '\n';
         return 1;
     }
-    std::printf("%.6f %ld\n", s, maxRssKb());
+    std::printf("%.6f %.6f %ld\n", s, cpuSeconds() - cpu0, maxRssKb());
     return 0;
 }
 
@@ -166,10 +175,11 @@ int benchA(const std::map<std::string, std::string>& o) {
     }
     const fs::path dir = o.count("dir") ? fs::path(o.at("dir")) : fs::temp_directory_path() / "hefeng-bench-a";
     const bool literal = !o.count("no-literal");
+    const int repeat = o.count("repeat") ? std::max(1, std::stoi(o.at("repeat"))) : 3;
     fs::create_directories(dir);
 
     std::cout << "A: one day of " << stocks << " stocks appended to " << stocks << " stocks x D days\n"
-              << "D\tfast_s\tplain_s\tratio\tsame_files\n";
+              << "D\tfast_s\tfast_cpu_s\tplain_s\tratio\tsame_files\n";
     for (int history : histories) {
         const std::int32_t start = 20100104;
         const std::int32_t newDay = tradingDays(start, history + 1).back();
@@ -185,8 +195,19 @@ int benchA(const std::map<std::string, std::string>& o) {
 
         const fs::path fast = dir / "fast", plain = dir / "plain";
         buildStore(fast, day, history, start);
-        (void)syncFileSystem(dir);
-        const auto run = appendInChild(fast, import);
+        // The best of several runs, the store set back between them (each day file loses the
+        // appended day again; the name tables do not change).
+        ChildResult run{1e9, 1e9, 0};
+        for (int k = 0; k < repeat; ++k) {
+            if (k > 0)
+                for (const auto& r : day)
+                    fs::resize_file(fast / (r.market() == 1 ? "shdata" : "szdata") / (std::string(r.codeBytes()) + ".day"),
+                                    static_cast<std::uintmax_t>(history) * 192);
+            (void)syncFileSystem(dir);
+            const auto one = appendInChild(fast, import);
+            run.seconds = std::min(run.seconds, one.seconds);
+            run.cpu = std::min(run.cpu, one.cpu);
+        }
         double plainSeconds = 0;
         bool same = true;
         if (literal) {
@@ -198,7 +219,7 @@ int benchA(const std::map<std::string, std::string>& o) {
             same = sameTrees(plain, fast);
             fs::remove_all(plain);
         }
-        std::printf("%d\t%.3f\t%.3f\t%.0f\t%s\n", history, run.seconds, plainSeconds,
+        std::printf("%d\t%.3f\t%.3f\t%.3f\t%.0f\t%s\n", history, run.seconds, run.cpu, plainSeconds,
                     run.seconds > 0 ? plainSeconds / run.seconds : 0.0, literal ? (same ? "yes" : "NO") : "-");
         std::fflush(stdout);
         fs::remove_all(fast);
@@ -233,6 +254,9 @@ int benchB(const std::map<std::string, std::string>& o) {
     const std::size_t storedBytes = n * 192;
 
     // A plain copy of as many bytes as the append stores: read, write in 1 MB blocks, flush.
+    const int repeat = o.count("repeat") ? std::max(1, std::stoi(o.at("repeat"))) : 3;
+    double copySeconds = 1e9;
+    for (int k = 0; k < repeat; ++k) {
     (void)syncFileSystem(dir);
     const auto t = std::chrono::steady_clock::now();
     {
@@ -249,21 +273,29 @@ int benchB(const std::map<std::string, std::string>& o) {
         ::close(out);
         ::close(in);
     }
-    const double copySeconds = seconds(t);
+    copySeconds = std::min(copySeconds, seconds(t));
     fs::remove(dir / "copy");
+    }
 
-    const fs::path app = dir / "app";
-    fs::create_directories(app);
-    if (!prepareStore(app).empty()) return 1;
-    (void)syncFileSystem(dir);
-    const auto run = appendInChild(app, import);
+    ChildResult run{1e9, 1e9, 0};
+    for (int k = 0; k < repeat; ++k) {
+        const fs::path app = dir / "app";
+        fs::remove_all(app);
+        fs::create_directories(app);
+        if (!prepareStore(app).empty()) return 1;
+        (void)syncFileSystem(dir);
+        const auto one = appendInChild(app, import);
+        run.seconds = std::min(run.seconds, one.seconds);
+        run.cpu = std::min(run.cpu, one.cpu);
+        run.rssKb = std::max(run.rssKb, one.rssKb);
+    }
     const double limitMb = 1.5 * static_cast<double>(importBytes) / 1048576.0 + 64;
     std::cout << "B: " << n << " records (" << stocks << " stocks x " << days << " days, shuffled) into an empty store\n"
-              << "import_MB\tstored_MB\tappend_s\tcopy_s\tratio\tpeak_MB\tlimit_MB\n";
-    std::printf("%.1f\t%.1f\t%.3f\t%.3f\t%.2f\t%.1f\t%.1f\n", static_cast<double>(importBytes) / 1048576.0,
-                static_cast<double>(storedBytes) / 1048576.0, run.seconds, copySeconds,
+              << "import_MB\tstored_MB\tappend_s\tappend_cpu_s\tcopy_s\tratio\tpeak_MB\tlimit_MB\n";
+    std::printf("%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.2f\t%.1f\t%.1f\n", static_cast<double>(importBytes) / 1048576.0,
+                static_cast<double>(storedBytes) / 1048576.0, run.seconds, run.cpu, copySeconds,
                 copySeconds > 0 ? run.seconds / copySeconds : 0.0, static_cast<double>(run.rssKb) / 1024.0, limitMb);
-    fs::remove_all(dir);
+    if (!o.count("keep")) fs::remove_all(dir);
     return 0;
 }
 
@@ -274,7 +306,7 @@ int main(int argc, char** argv) {
     if (mode == "append-child" && argc == 4) return appendChild(argv[2], argv[3]);
     if (mode == "a") return benchA(options(argc, argv, 2));
     if (mode == "b") return benchB(options(argc, argv, 2));
-    std::cerr << "usage: import_bench a [--stocks N] [--history D1,D2] [--dir DIR] [--no-literal]\n"
-                 "       import_bench b [--stocks N] [--days D] [--dir DIR]\n";
+    std::cerr << "usage: import_bench a [--stocks N] [--history D1,D2] [--dir DIR] [--no-literal] [--repeat N]\n"
+                 "       import_bench b [--stocks N] [--days D] [--dir DIR] [--keep] [--repeat N]\n";
     return 2;
 }

@@ -91,15 +91,25 @@ protected:
     void expectOldOrNewThenRerun(const fs::path& app, const std::string& where) {
         const Tree now = storeFiles(app);
         for (const auto& [name, bytes] : now) {
+            const auto old = before.find(name);
+            const std::vector<std::byte> none;
+            const auto& oldBytes = old != before.end() ? old->second : none;
+            const auto& newBytes = after.at(name);
+            const bool isOld = old != before.end() && oldBytes == bytes;
+            const bool isNew = newBytes == bytes;
+            // Days written at the end of a day file (a new file is an empty one) may have
+            // reached it in part: the old content followed by the start of the new days.
+            const auto startsWith = [](const std::vector<std::byte>& whole, const std::vector<std::byte>& part) {
+                return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+            };
+            const bool partlyAppended = name.ends_with(".day") && bytes.size() >= oldBytes.size() &&
+                                        startsWith(newBytes, oldBytes) && startsWith(newBytes, bytes);
+            EXPECT_TRUE(isOld || isNew || partlyAppended) << where << name;
             if (name.ends_with(".day")) {
-                EXPECT_EQ(bytes.size() % 192, 0u) << where << name;
                 const auto dates = test::storedDates(app / name);
                 EXPECT_TRUE(std::adjacent_find(dates.begin(), dates.end(), std::greater_equal<>()) == dates.end())
                     << where << name;
             }
-            const auto old = before.find(name);
-            const bool isOld = old != before.end() && old->second == bytes;
-            EXPECT_TRUE(isOld || after.at(name) == bytes) << where << name;
         }
         for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name)) << where << name;
         const auto rerun = test::append(app, importPath);

@@ -215,6 +215,20 @@ TEST(Append, SameFilesAsThePlainAppendOnRandomizedInput) {
     }
 }
 
+TEST(Append, SameFilesAsThePlainAppendOnLongHistories) {
+    for (std::uint32_t seed = 101; seed <= 115; ++seed) {
+        std::mt19937 rng(seed);
+        test::TempDir plain, fast;
+        const auto imp = test::randomStoreAndImport(rng, plain.path(), true);
+        test::copyTree(plain.path(), fast.path());
+        test::literalAppend(plain.path() / "app", imp);
+        const auto outcome = test::append(fast.path() / "app", imp);
+        ASSERT_FALSE(outcome.error) << outcome.error->message;
+        test::expectSameTree(plain.path(), fast.path(), seed);
+        if (HasFailure()) break;
+    }
+}
+
 TEST(Append, AppendingTheSameFileTwiceChangesNothing) {
     test::TempDir dir;
     ASSERT_TRUE(prepareStore(dir.path()).empty());
@@ -231,6 +245,23 @@ TEST(Append, AppendingTheSameFileTwiceChangesNothing) {
     EXPECT_EQ(again.summary.duplicates, 12 * 30);
     EXPECT_EQ(again.summary.filesWritten, 0);
     test::expectSameTree(copy.path(), dir.path(), 0);
+}
+
+TEST(Append, ProgressRisesToTheRecordCount) {
+    test::TempDir dir;
+    ASSERT_TRUE(prepareStore(dir.path()).empty());
+    DemoImportOptions o;
+    o.stocks = 300;
+    o.days = 5;
+    ASSERT_TRUE(writeImportFile(dir / "in.day", makeDemoImport(o)).ok());
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    AppendOptions options;
+    options.progress = [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); };
+    ASSERT_FALSE(test::append(dir.path(), dir / "in.day", options).error);
+    ASSERT_GE(reports.size(), 10u);
+    EXPECT_LE(reports.size(), 400u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{302 * 5}, std::int64_t{302 * 5}));
 }
 
 }  // namespace
