@@ -66,13 +66,14 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     box(5, 7360, 930, 1300);
     m_setButton = makeButton(frame, QStringLiteral("Command1"), QStringLiteral("设置"), 8880, 900, 1095, 400, font);
 
-    auto* analyse = makeButton(this, QStringLiteral("Command5"), QStringLiteral("分析数据"), 1800, 5460, 1695, 495, font);
+    auto* analyse =
+        makeButton(this, QStringLiteral("Command5"), QStringLiteral("分析数据"), 1800, 5460, 1695, 495, font);
     auto* chart = makeButton(this, QStringLiteral("Command2"), QStringLiteral("图形分析"), 4950, 5460, 1695, 495,
                              screenFont(kSongTi, 12, true));
     auto* exit = makeButton(this, QStringLiteral("Command4"), QStringLiteral("退出分析"), 8100, 5460, 1695, 495, font);
     makeLabel(this, QStringLiteral("Label10"),
-              QStringLiteral("说明：“分析数据”应每天进行，在资金、股票变更后应进行分析计算，否则可能有误差。"), 120, 6060,
-              11340, 300, screenFont(kSongTi, 10.5), kBlue);
+              QStringLiteral("说明：“分析数据”应每天进行，在资金、股票变更后应进行分析计算，否则可能有误差。"), 120,
+              6060, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
     makeLabel(this, QStringLiteral("Label14"), QStringLiteral("注：图形分析为参考功能，可能出现不可预见的问题。"), 120,
               6360, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
 
@@ -109,12 +110,11 @@ void AnalysisScreen::load() {
     m_holdings = std::move(*holdings);
     m_usable = true;
     for (int i = 1; i <= 5; ++i) m_text[i]->setText(QString());
-    if ((*cash)->count() > 0)
-        m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
+    if ((*cash)->count() > 0) m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
 
     m_bound = new BoundRowSet(*m_holdings, this);
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票帐户一览表"), 120, 480,
-                              11340, 330, screenFont(kSongTi, 12, true), kBlack);
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票帐户一览表"), 120, 480, 11340,
+                              330, screenFont(kSongTi, 12, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, 0x00C0C0C0);
@@ -132,7 +132,7 @@ void AnalysisScreen::load() {
                              {QStringLiteral("零成本股数"), "gp_lcbs", asIs}});
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(120, 810, 11340, 2970));
-    m_grid->setFont(screenFont(kSongTi, 10.5));
+    m_grid->setFont(screenFont(kSongTi, 9.75));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(360, 0, 2880, 360));
     connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
@@ -172,8 +172,8 @@ void AnalysisScreen::runAnalysis() {
         dialogs().inform(this, QString::fromStdString(r.error().message), QStringLiteral("分析数据"));
         return;
     }
-    m_text[1]->setText(QString::fromStdString(shortestText(r->investment)));
-    m_text[2]->setText(QString::fromStdString(shortestText(r->marketValue)));
+    m_text[1]->setText(QString::fromStdString(ledger::plainNumber(r->investment)));
+    m_text[2]->setText(QString::fromStdString(ledger::plainNumber(r->marketValue)));
     if (r->ratio) {
         const double q = *r->ratio;
         setTextColour(m_text[3], q > 1 ? QColor(255, 0, 0) : q < 1 ? QColor(0, 0, 255) : QColor(255, 255, 255));
@@ -256,8 +256,10 @@ FundChartScreen::FundChartScreen(AppContext& context)
         makeLabel(this, QStringLiteral("Label%1").arg(l.label), QString::fromUtf8(l.caption), 9120, l.y, 1500, 240,
                   font, kBlack);
     }
-    makeLabel(this, QStringLiteral("Label7"), QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"),
-              360, 5520, 6000, 300, screenFont(kSongTi, 9), kDarkBlue);
+    auto* notice = makeLabel(this, QStringLiteral("Label7"),
+                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"),
+                             360, 5460, 6000, 600, screenFont(kSongTi, 9), kDarkBlue);
+    notice->setWordWrap(true);
     auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,
                             screenFont(kSongTi, 12, true));
     connect(back, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Analysis); });

@@ -136,8 +136,7 @@ void CashScreen::ShowCashRecord() {
     m_text2->setText(QString::fromStdString(m.text("zj_date")));
     m_text3->setText(QString::fromStdString(type));
     // A new row has no amount yet.
-    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString()
-                                                                  : QString::fromStdString(m.text("zj_je")));
+    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString() : QString::fromStdString(m.text("zj_je")));
 }
 
 void CashScreen::setState(bool entry) {
@@ -185,6 +184,11 @@ void CashScreen::save() {
                                       {m_deposit, m_text2->text().toStdString(), m_text4->text().toStdString()});
     for (const auto& m : out.messages)
         dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
+    // A database failure is rolled back like a refusal, and the user is told that nothing was
+    // stored rather than left to wonder.
+    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
+        dialogs().inform(this, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
+                         QStringLiteral("错误"));
     if (out.result == ledger::SaveResult::Accepted) {
         backToBrowse(false);
         return;

@@ -23,7 +23,8 @@ Result<std::optional<std::string>> find(const std::filesystem::path& table, cons
         const std::string code(reinterpret_cast<const char*>(field.data()), field.size());
         if (code == codeGbk) {
             const auto name = r.nameField();
-            return std::optional<std::string>(gbkToUtf8(std::string(reinterpret_cast<const char*>(name.data()), name.size())));
+            return std::optional<std::string>(
+                gbkToUtf8(std::string(reinterpret_cast<const char*>(name.data()), name.size())));
         }
     }
     return std::optional<std::string>{};

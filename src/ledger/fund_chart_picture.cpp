@@ -93,7 +93,8 @@ QImage renderFundChartPicture(const FundChartData& data) {
         const char* label;
         QColor colour;
         double y;
-    } legend[] = {{"总资金", QColor(255, 0, 0), 5460}, {"股票市值", QColor(255, 255, 0), 5700},
+    } legend[] = {{"总资金", QColor(255, 0, 0), 5460},
+                  {"股票市值", QColor(255, 255, 0), 5700},
                   {"帐户现金", QColor(0, 0, 255), 5940}};
     for (const auto& l : legend) {
         painter.setPen(QPen(l.colour, 2));

@@ -74,6 +74,10 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 
     Transaction tx(db);
     if (!tx.status()) return failed(tx.status().error());
+    // Work on the rows as stored now, inside the transaction, not on what the screen read when
+    // it opened: another writer may have changed the balance or the holdings since.
+    if (auto st = holdings.requery(); !st) return failed(st.error());
+    if (auto st = cash.requery(); !st) return failed(st.error());
 
     SaveOutcome out;
     bool posted = false;
@@ -84,10 +88,10 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 
     auto newHolding = [&]() -> Status {
         holdings.addNew();
-        for (auto st : {holdings.set("gp_bh", c6), holdings.set("gp_mc", n4), holdings.set("gp_zmsl", std::floor(q)),
-                        holdings.set("gp_cbze", fixed2(t)), holdings.set("gp_date", e.date),
-                        holdings.set("gp_jxjg", fixed2(p)), holdings.set("gp_pjjg", q > 0 ? fixed2(t / q) : 0.0),
-                        holdings.set("gp_sqh", static_cast<double>(m))})
+        for (auto st :
+             {holdings.set("gp_bh", c6), holdings.set("gp_mc", n4), holdings.set("gp_zmsl", std::floor(q)),
+              holdings.set("gp_cbze", fixed2(t)), holdings.set("gp_date", e.date), holdings.set("gp_jxjg", fixed2(p)),
+              holdings.set("gp_pjjg", q > 0 ? fixed2(t / q) : 0.0), holdings.set("gp_sqh", static_cast<double>(m))})
             if (!st) return st;
         return success();
     };
@@ -158,7 +162,8 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
     }
 
     if (posted && paid && m != 0) {
-        if (trades.pending() != RowSet::Pending::New) return failed(Error{"the trade entry was dropped"});
+        // The entry's row was dropped by a move of the navigator: nothing to store, no message.
+        if (trades.pending() != RowSet::Pending::New) return failed(Error{});
         for (auto st : {trades.set("jy_date", e.date), trades.set("jy_type", trimmed(e.type)), trades.set("gp_nom", c6),
                         trades.set("gp_name", n4), trades.set("jy_sl", fixed2(q)), trades.set("jy_dj", fixed2(p)),
                         trades.set("jy_fy", fixed2(f)), trades.set("jy_ze", fixed2(t)),
@@ -181,6 +186,7 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEntry& e) {
     Transaction tx(db);
     if (!tx.status()) return failed(tx.status().error());
+    if (auto st = cash.requery(); !st) return failed(st.error());
     SaveOutcome out;
     double b = 0;
     const bool hadRow = cash.count() > 0;
@@ -208,7 +214,7 @@ SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEn
         out.result = SaveResult::Refused;
         return out;
     }
-    if (movements.pending() != RowSet::Pending::New) return failed(Error{"the cash entry was dropped"});
+    if (movements.pending() != RowSet::Pending::New) return failed(Error{});
     for (auto st : {movements.set("zj_date", e.date), movements.set("zj_type", std::string(e.deposit ? "存" : "取")),
                     movements.set("zj_je", a), movements.set("zj_ye", n)})
         if (!st) return failed(st.error());
@@ -250,6 +256,7 @@ SaveOutcome saveCash(LedgerDb& db, const CashEntry& entry) {
 Status deleteEmptyHoldings(LedgerDb& db, RowSet& holdings) {
     Transaction tx(db);
     if (!tx.status()) return tx.status();
+    if (auto st = holdings.requery(); !st) return st;
     holdings.moveFirst();
     while (!holdings.eof()) {
         if (holdings.number("gp_zmsl") == 0) {
@@ -271,6 +278,8 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
     if (!cashSet) return cashSet.error();
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
+    for (RowSet* rs : {&holdings, fund->get(), cashSet->get()})
+        if (auto st = rs->requery(); !st) return st.error();
 
     AnalysisResult r;
     r.cash = cashBalance(**cashSet);

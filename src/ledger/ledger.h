@@ -28,7 +28,7 @@ enum class SaveResult {
 struct SaveOutcome {
     SaveResult result = SaveResult::Failed;
     std::vector<Message> messages;
-    std::string error;  // the database error of a failed save
+    std::string error;  // the database error of a failed save; empty when the entry was dropped
 };
 
 // The texts of the trade entry boxes and the entry state, as the save takes them.

@@ -65,7 +65,8 @@ int runTrade(Context& ctx, bool buy) {
     }
     for (int i = 1; i <= 3; ++i)
         if (!isNumber(pos[static_cast<size_t>(i)])) {
-            static const char* const messages[] = {"", "请用数字表示交易数量", "请用数字表示交易单价", "请用数字表示交易费用"};
+            static const char* const messages[] = {"", "请用数字表示交易数量", "请用数字表示交易单价",
+                                                   "请用数字表示交易费用"};
             return failure(ctx, messages[i]);
         }
     const std::string date = args->option("date").value_or(TodayText());
@@ -162,7 +163,7 @@ int runAnalyze(Context& ctx) {
     if (!r) return failure(ctx, r.error().message);
     printTable(ctx, db.get(), *findTable("gpclb"));
     ctx.out << "\ninvestment\tmarket_value\treturn_percent\tcash\ttotal\n"
-            << shortestText(r->investment) << '\t' << shortestText(r->marketValue) << '\t'
+            << ledger::plainNumber(r->investment) << '\t' << ledger::plainNumber(r->marketValue) << '\t'
             << (r->ratio ? FormatFixed((*r->ratio - 1) * 100) : std::string("-")) << '\t' << FormatFixed(r->cash)
             << '\t' << FormatFixed(r->cash + r->marketValue) << '\n';
     if (!r->fundRowWritten) ctx.err << "hefeng-cli: 资金记录的最后一天晚于今天，本日资金未记录\n";

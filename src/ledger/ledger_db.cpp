@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -22,8 +26,22 @@ double numberOf(const Value& v) {
     return 0;
 }
 
+std::string plainNumber(double v) {
+    if (!std::isfinite(v)) return shortestText(v);
+    if (v == 0) return "0";
+    // At most 15 significant digits, so a product such as 3000 × 6.97 shows as 20910 and not
+    // with the binary noise of its last digit; very large or small numbers without exponent.
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    std::string text(buf);
+    if (text.find_first_of("eE") == std::string::npos) return text;
+    const double rounded = std::strtod(buf, nullptr);
+    const auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 std::string textOf(const Value& v) {
-    if (const auto* d = std::get_if<double>(&v)) return shortestText(*d);
+    if (const auto* d = std::get_if<double>(&v)) return plainNumber(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     return {};
 }
@@ -57,8 +75,7 @@ const std::vector<TableInfo>& ledgerTables() {
           {"jy_ze", K::Number, 0},
           {"jy_sq", K::Byte, 0}}},
         {"jyzjb", {{"jy_ye", K::Number, 0}, {"jy_date", K::Text, 8}}},
-        {"zjglb",
-         {{"zj_date", K::Text, 8}, {"zj_type", K::Text, 1}, {"zj_je", K::Number, 0}, {"zj_ye", K::Number, 0}}},
+        {"zjglb", {{"zj_date", K::Text, 8}, {"zj_type", K::Text, 1}, {"zj_je", K::Number, 0}, {"zj_ye", K::Number, 0}}},
         {"hfzjfx", {{"zjdate", K::Text, 8}, {"gpj", K::Number, 0}, {"zzj", K::Number, 0}, {"zj", K::Number, 0}}},
     };
     return tables;
@@ -67,8 +84,8 @@ const std::vector<TableInfo>& ledgerTables() {
 const TableInfo* findTable(std::string_view name) {
     for (const auto& t : ledgerTables()) {
         std::string_view n = t.name;
-        if (n.size() == name.size() &&
-            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
+                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
             return &t;
     }
     return nullptr;
@@ -78,9 +95,12 @@ namespace {
 
 std::string declaredType(const ColumnInfo& c) {
     switch (c.kind) {
-        case ColumnKind::Text: return "VARCHAR(" + std::to_string(c.width) + ")";
-        case ColumnKind::Number: return "DOUBLE";
-        case ColumnKind::Byte: return "TINYINT";
+        case ColumnKind::Text:
+            return "VARCHAR(" + std::to_string(c.width) + ")";
+        case ColumnKind::Number:
+            return "DOUBLE";
+        case ColumnKind::Byte:
+            return "TINYINT";
     }
     return "TEXT";
 }
@@ -116,9 +136,11 @@ void bindAll(sqlite3_stmt* stmt, const std::vector<Value>& params) {
 
 Value columnValue(sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_NULL: return std::monostate{};
+        case SQLITE_NULL:
+            return std::monostate{};
         case SQLITE_INTEGER:
-        case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt, i);
         default: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
@@ -137,19 +159,21 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openFile(const std::filesystem::path
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (exists) {
-        if (std::filesystem::is_directory(file, ec))
-            return Error{"帐务数据库 " + name + " 是一个目录，不是数据库文件"};
+        if (std::filesystem::is_directory(file, ec)) return Error{"帐务数据库 " + name + " 是一个目录，不是数据库文件"};
         switch (inspect(file)) {
             case FileKind::Jet:
             case FileKind::Ace:
                 return Error{"帐务数据库 " + name +
-                             " 是 Access (Jet) 格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
+                             " 是 Access (Jet) "
+                             "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
                              "或将该文件移走后由系统新建。"};
             case FileKind::Other:
                 return Error{"帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。"};
-            case FileKind::Unreadable: return Error{"帐务数据库 " + name + " 无法读取。"};
+            case FileKind::Unreadable:
+                return Error{"帐务数据库 " + name + " 无法读取。"};
             case FileKind::Empty:
-            case FileKind::Sqlite: break;
+            case FileKind::Sqlite:
+                break;
         }
     }
     sqlite3* raw = nullptr;

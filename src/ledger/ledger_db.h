@@ -24,6 +24,9 @@ using Value = std::variant<std::monostate, double, std::string>;
 bool isEmpty(const Value& v);
 // A number column read as a number; a text reads from its start, nothing reads as 0.
 double numberOf(const Value& v);
+// A number as plain decimal text with at most 15 significant digits and no exponent:
+// 100000 gives "100000", 12.5 gives "12.5", 0.1 + 0.2 gives "0.3".
+std::string plainNumber(double v);
 // Plain text: numbers in their shortest decimal form, nothing as the empty text.
 std::string textOf(const Value& v);
 

@@ -56,6 +56,7 @@ LedgerGrid::LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColu
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->setFixedWidth(16);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_syncing || !current.isValid()) return;
         if (current.row() != m_bound.rows().position()) m_bound.rows().moveTo(current.row());
@@ -101,7 +102,10 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     };
     layout->addWidget(add("First", QStringLiteral("|◀"), [](ledger::RowSet& r) { r.moveFirst(); }));
     layout->addWidget(add("Previous", QStringLiteral("◀"), [](ledger::RowSet& r) {
-        if (r.position() > 0) r.movePrevious(); else r.moveFirst();
+        if (r.position() > 0)
+            r.movePrevious();
+        else
+            r.moveFirst();
     }));
     auto* label = new QLabel(caption, this);
     label->setObjectName(QStringLiteral("Caption"));
@@ -112,7 +116,10 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     label->setPalette(lp);
     layout->addWidget(label, 1);
     layout->addWidget(add("Next", QStringLiteral("▶"), [](ledger::RowSet& r) {
-        if (r.position() + 1 < r.count()) r.moveNext(); else r.moveLast();
+        if (r.position() + 1 < r.count())
+            r.moveNext();
+        else
+            r.moveLast();
     }));
     layout->addWidget(add("Last", QStringLiteral("▶|"), [](ledger::RowSet& r) { r.moveLast(); }));
 }

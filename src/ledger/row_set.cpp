@@ -80,6 +80,7 @@ void RowSet::notifyRows() {
 void RowSet::dropPending() {
     m_pending = Pending::None;
     m_pendingValues.clear();
+    m_dirty.clear();
 }
 
 void RowSet::moveTo(std::int64_t index) {
@@ -123,6 +124,7 @@ Status RowSet::edit() {
     if (!hasCurrent()) return Error{std::string("no current row in ") + m_table->name};
     m_pending = Pending::Edit;
     m_pendingValues = m_rows[static_cast<size_t>(m_pos)].values;
+    m_dirty.assign(m_pendingValues.size(), false);
     return success();
 }
 
@@ -137,6 +139,7 @@ Status RowSet::set(std::string_view column, const Value& value) {
     const int i = columnIndex(column);
     if (i < 0) return Error{std::string("no column ") + std::string(column) + " in " + m_table->name};
     m_pendingValues[static_cast<size_t>(i)] = coerce(i, value);
+    if (m_pending == Pending::Edit) m_dirty[static_cast<size_t>(i)] = true;
     return success();
 }
 
@@ -161,14 +164,20 @@ Status RowSet::update() {
         notifyCurrent();
         return success();
     }
-    std::string sql = std::string("UPDATE ") + m_table->name + " SET ";
-    for (size_t i = 0; i < cols.size(); ++i) sql += (i ? ", " : "") + std::string(cols[i].name) + " = ?" + std::to_string(i + 1);
     auto& row = m_rows[static_cast<size_t>(m_pos)];
-    sql += " WHERE rowid = ?" + std::to_string(cols.size() + 1);
-    std::vector<Value> params = m_pendingValues;
-    params.emplace_back(static_cast<double>(row.rowid));
-    if (auto st = m_db.execute(sql, params); !st) return st;
-    if (auto st = m_db.afterWrite(); !st) return st;
+    std::string sql = std::string("UPDATE ") + m_table->name + " SET ";
+    std::vector<Value> params;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        if (!m_dirty[i]) continue;
+        params.push_back(m_pendingValues[i]);
+        sql += (params.size() > 1 ? ", " : "") + std::string(cols[i].name) + " = ?" + std::to_string(params.size());
+    }
+    if (!params.empty()) {
+        sql += " WHERE rowid = ?" + std::to_string(params.size() + 1);
+        params.emplace_back(static_cast<double>(row.rowid));
+        if (auto st = m_db.execute(sql, params); !st) return st;
+        if (auto st = m_db.afterWrite(); !st) return st;
+    }
     row.values = std::move(m_pendingValues);
     dropPending();
     notifyRows();

@@ -56,7 +56,8 @@ public:
     // Sets a column of the pending row; numbers for number columns, text for text columns.
     Status set(std::string_view column, const Value& value);
     // Stores the pending row: a new row goes to the end, the current row stays where it was
-    // (on an empty row set the new row becomes current).
+    // (on an empty row set the new row becomes current). An edited row writes only the columns
+    // that were set, so figures another writer changed meanwhile are not put back.
     Status update();
     void cancel();
     // Deletes the current row; the position then stands on the next row.
@@ -83,6 +84,7 @@ private:
     std::int64_t m_pos = -1;
     Pending m_pending = Pending::None;
     std::vector<Value> m_pendingValues;
+    std::vector<bool> m_dirty;  // columns set since edit() began
     std::function<void()> m_changed;
     std::function<void()> m_rowsChanged;
     friend class LedgerDb;

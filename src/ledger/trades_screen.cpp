@@ -95,7 +95,8 @@ TradesScreen::TradesScreen(AppContext& context)
     m_option2->setObjectName(QStringLiteral("Option2"));
     m_option2->setGeometry(twips::rect(2040, 540, 1600, 360));
     m_option2->setFont(font);
-    auto* confirm = makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
+    auto* confirm =
+        makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
     m_frame->hide();
 
     connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(1); });
@@ -213,7 +214,8 @@ void TradesScreen::checkDate() {
     if (!m_entry || box(1)->isReadOnly() || m_checking) return;
     if (isNumber(utf8(trimmedText(box(1))))) return;
     m_checking = true;
-    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"), QStringLiteral("日期错误"));
+    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"),
+                     QStringLiteral("日期错误"));
     box(1)->setFocus();
     m_checking = false;
 }
@@ -302,6 +304,11 @@ void TradesScreen::save() {
     const auto out = ledger::postTrade(*m_db, *m_trades, *m_holdings, *m_cash, e);
     for (const auto& m : out.messages)
         dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
+    // A database failure is rolled back like a refusal, and the user is told that nothing was
+    // stored rather than left to wonder.
+    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
+        dialogs().inform(this, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
+                         QStringLiteral("错误"));
     if (out.result == ledger::SaveResult::Accepted) {
         setState(false, false);
         m_trades->moveLast();

@@ -29,7 +29,7 @@ constexpr std::uint32_t kBlack = 0x00000000;
 constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
 
 constexpr double kRowHeight = 315;  // one control line
-constexpr double kPairWidth = 1300;  // two option buttons side by side
+constexpr double kPairWidth = 1560;  // two option buttons side by side
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s8(const QString& s) { return s.toStdString(); }
@@ -71,7 +71,7 @@ public:
             return r;
         };
         auto result = std::make_pair(make(first, firstCaption, 0), make(second, secondCaption, kPairWidth / 2));
-        m_x += kPairWidth + 60;
+        m_x += kPairWidth;
         return result;
     }
     QLineEdit* box(const QString& name, double w) {
@@ -104,7 +104,7 @@ private:
 };
 
 ScreeningScreen::ScreeningScreen(AppContext& context)
-    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 11400, 7560, kFace) {
+    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kFace) {
     setObjectName(QStringLiteral("frmtjxg"));
     build();
 }
@@ -112,10 +112,10 @@ ScreeningScreen::ScreeningScreen(AppContext& context)
 void ScreeningScreen::build() {
     const QFont font = screenFont(kSongTi, 9);
     const QFont frameFont = screenFont(kSongTi, 9, true);
-    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("自设条件选股"), 0, 90, 11400, 540,
+    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("自设条件选股"), 0, 90, 12000, 540,
                               screenFont(kKaiTi, 20, true), kDarkRed);
     heading->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 120, 680, 11280, 680, 2, kDarkRed);
+    new RuleLine(this, 120, 680, 11880, 680, 2, kDarkRed);
 
     auto frame = [&](const QString& name, const QString& caption, double x, double y, double w, double h) {
         auto* f = new QGroupBox(caption, this);
@@ -150,24 +150,24 @@ void ScreeningScreen::build() {
 
     // 反转数 [连续|共有] [days] 天 [大于|小于] [number]
     {
-        auto* f = frame(QStringLiteral("Frame1"), QString(), 240, 1260, 5400, 600);
+        auto* f = frame(QStringLiteral("Frame1"), QString(), 240, 1260, 5760, 600);
         SentenceRow row(f, 120, 180, font);
-        m_checks[1] = row.check(1, QStringLiteral("反转数"), 860);
+        m_checks[1] = row.check(1, QStringLiteral("反转数"), 900);
         keepPair(row.pair(3, consecutive, 2, total));
         keepBox(row.box(QStringLiteral("Text1_1"), 480), 1);
-        row.label(days, 240);
+        row.label(days, 360);
         keepPair(row.pair(0, greater, 1, less));
-        keepBox(row.box(QStringLiteral("Text1_0"), 640), 0);
+        keepBox(row.box(QStringLiteral("Text1_0"), 560), 0);
     }
     {
-        auto* f = frame(QStringLiteral("Frame2"), QString(), 240, 1920, 5400, 600);
+        auto* f = frame(QStringLiteral("Frame2"), QString(), 240, 1920, 5760, 600);
         SentenceRow row(f, 120, 180, font);
-        m_checks[2] = row.check(2, QStringLiteral("量比"), 860);
+        m_checks[2] = row.check(2, QStringLiteral("量比"), 900);
         keepPair(row.pair(4, consecutive, 5, total));
         keepBox(row.box(QStringLiteral("Text1_2"), 480), 2);
-        row.label(days, 240);
+        row.label(days, 360);
         keepPair(row.pair(6, greater, 7, less));
-        keepBox(row.box(QStringLiteral("Text1_3"), 640), 3);
+        keepBox(row.box(QStringLiteral("Text1_3"), 560), 3);
     }
     // A group of four comparisons under one count: [连续|共有] [days] 天, then 条件k: [a] [大于|小于] [b].
     struct Comparison {
@@ -175,7 +175,7 @@ void ScreeningScreen::build() {
     };
     auto comparisonGroup = [&](const QString& name, const QString& caption, double x, double y, int consecutiveOption,
                                int totalOption, int dayBox, const std::array<Comparison, 4>& rows) {
-        auto* f = frame(name, caption, x, y, 5280, 2040);
+        auto* f = frame(name, caption, x, y, x < 1000 ? 5760 : 5640, 2040);
         SentenceRow head(f, 960, 300, font);
         keepPair(head.pair(consecutiveOption, consecutive, totalOption, total));
         keepBox(head.box(QStringLiteral("Text1_%1").arg(dayBox), 480), dayBox);
@@ -193,14 +193,14 @@ void ScreeningScreen::build() {
     };
     comparisonGroup(QStringLiteral("Frame3"), QStringLiteral("焦点价位条件"), 240, 2580, 17, 16, 4,
                     {{{3, 1, 8, 9, 2}, {9, 3, 11, 10, 4}, {10, 5, 13, 12, 18}, {11, 19, 15, 14, 20}}});
-    comparisonGroup(QStringLiteral("Frame4"), QStringLiteral("ED值条件"), 5880, 1260, 37, 36, 9,
+    comparisonGroup(QStringLiteral("Frame4"), QStringLiteral("ED值条件"), 6120, 1260, 37, 36, 9,
                     {{{4, 6, 27, 26, 7}, {12, 8, 31, 30, 9}, {13, 10, 33, 32, 21}, {14, 22, 35, 34, 23}}});
 
     // 价位比值: [连续|共有] [days] 天 [a] 比 [b] [大于|小于] [percentage] %
     auto ratioGroup = [&](const QString& name, const QString& caption, double y, int check, int consecutiveOption,
                           int totalOption, int dayBox, int left, int right, int greaterOption, int lessOption,
                           int percentBox) {
-        auto* f = frame(name, caption, 5880, y, 5280, 1020);
+        auto* f = frame(name, caption, 6120, y, 5640, 1020);
         SentenceRow head(f, 120, 300, font);
         m_checks[static_cast<std::size_t>(check)] = head.check(check, QStringLiteral("条件"), 780);
         keepPair(head.pair(consecutiveOption, consecutive, totalOption, total));
@@ -219,7 +219,7 @@ void ScreeningScreen::build() {
 
     // ED值1 / ED值2: [ED] [大于|小于] [number]
     {
-        auto* f = frame(QStringLiteral("Frame7"), QString(), 5880, 5520, 5280, 900);
+        auto* f = frame(QStringLiteral("Frame7"), QString(), 6120, 5520, 5640, 900);
         SentenceRow one(f, 120, 150, font);
         m_checks[5] = one.check(5, QStringLiteral("ED值1"), 860);
         keepCombo(one.combo(11, 1080), 11);
@@ -241,7 +241,7 @@ void ScreeningScreen::build() {
 
     // 在最近 [days] 天内寻找
     {
-        auto* f = frame(QStringLiteral("Frame8"), QString(), 240, 4740, 5400, 600);
+        auto* f = frame(QStringLiteral("Frame8"), QString(), 240, 4740, 5760, 600);
         SentenceRow row(f, 960, 180, font);
         row.label(QStringLiteral("在最近"), 720);
         m_window = row.box(QStringLiteral("Text3"), 600);
@@ -261,11 +261,11 @@ void ScreeningScreen::build() {
                                   480, buttonFont);
         setButtonColour(button, kButtonFace);
     }
-    auto* rule = new RuleLine(this, 120, 6540, 11280, 6540, 2, kDarkRed);
+    auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
     makeLabel(this, QStringLiteral("Label2"),
               QStringLiteral("勾选条件并设好数值，\"开始选股\"在所选市场中查找最近几天内满足全部条件的股票。"), 240,
-              6660, 10920, 300, font, kDarkRed);
+              6660, 11520, 300, font, kDarkRed);
 
     connect(findChild<QPushButton*>(QStringLiteral("Command1")), &QPushButton::clicked, this, [this] { addFormula(); });
     connect(findChild<QPushButton*>(QStringLiteral("Command2")), &QPushButton::clicked, this,
@@ -384,7 +384,10 @@ void ScreeningScreen::addFormula() {
         dialogs().inform(this, q(s.error().message), QStringLiteral("公式文件有误"));
         return;
     }
+    // Adding to the list selects nothing: the selection stays what the user clicked.
+    const int selected = m_combos[15]->currentIndex();
     m_combos[15]->addItem(q(newFormulaListItem(c + 1, trimBlanks(s8(m_name->text())))));
+    m_combos[15]->setCurrentIndex(selected);
 }
 
 void ScreeningScreen::overwriteFormula() {
@@ -485,11 +488,9 @@ void ScreeningScreen::startRun() {
         navigator().open(ScreenId::Screening);
         return;
     }
-    if (!navigator().canOpen(ScreenId::Chart)) {
-        navigator().open(ScreenId::Screening);
-        return;
-    }
-    navigator().open(ScreenId::Chart);
+    // The chart shows the list; should it not open, the screening screen comes back rather than
+    // leaving no screen at all.
+    if (!navigator().open(ScreenId::Chart)) navigator().open(ScreenId::Screening);
 }
 
 }  // namespace hf

@@ -4,5 +4,6 @@ target_sources(hefeng_core PRIVATE
 target_sources(hefeng-cli PRIVATE query_cli.cpp)
 if(HEFENG_GUI)
   target_sources(hefeng_gui PRIVATE
+    query_screen.cpp
     register_query_screens.cpp)
 endif()

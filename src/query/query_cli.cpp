@@ -17,6 +17,12 @@ std::optional<ListOrder> orderFromText(const std::string& text) {
     return std::nullopt;
 }
 
+// Keys are Single values held as Double: shown as the Single they came from.
+std::string keyText(double key) {
+    const auto single = static_cast<float>(key);
+    return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
+}
+
 // Writes the list as the screens do and prints it.
 int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records) {
     if (!records) return failure(ctx, records.error().message);
@@ -25,7 +31,7 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)
         ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << r.codeText() << '\t' << r.nameText()
-                << '\t' << shortestText(r.sortKey) << '\n';
+                << '\t' << keyText(r.sortKey) << '\n';
     return kSuccess;
 }
 

@@ -1,6 +1,11 @@
 #include "query/screening_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +14,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/atomic_file.h"
 #include "base/le.h"
@@ -47,16 +53,12 @@ struct LoadedIndex {
     std::int64_t writtenNs = 0;  // modification time of the index file
 };
 
+FileStamp stampFrom(const struct stat& st);
+
 std::optional<FileStamp> stampOf(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    FileStamp s;
-    s.dev = static_cast<std::uint64_t>(st.st_dev);
-    s.ino = static_cast<std::uint64_t>(st.st_ino);
-    s.size = static_cast<std::int64_t>(st.st_size);
-    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return s;
+    return stampFrom(st);
 }
 
 MarkIndex parseIndex(const fs::path& path) {
@@ -153,11 +155,110 @@ struct OldMark {
     bool exactOne;
 };
 
-Status writeMark(RecordFile& file, std::int64_t k, float value) {
-    std::array<std::byte, 4> bytes;
-    le::putF32(bytes.data(), value);
-    return file.writeField(k, kScreenMarkOffset, bytes);
+FileStamp stampFrom(const struct stat& st) {
+    FileStamp s;
+    s.dev = static_cast<std::uint64_t>(st.st_dev);
+    s.ino = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::int64_t>(st.st_size);
+    s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
 }
+
+// One day file held open for the run's few reads and in-place mark writes: one open and one
+// status call per stock, whatever the length of its history.
+class OpenDayFile final {
+public:
+    OpenDayFile(const OpenDayFile&) = delete;
+    OpenDayFile& operator=(const OpenDayFile&) = delete;
+    ~OpenDayFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    // Nothing when the file does not exist or is not a regular file; an error when it exists
+    // and cannot be read. Opened for writing where allowed; a file that is only readable
+    // fails the run only if a mark has to change in it.
+    static Result<std::unique_ptr<OpenDayFile>> open(int dirFd, const fs::path& path, bool forWriting) {
+        const std::string name = path.filename().string();
+        // Reading a window is no access the user cares about: without O_NOATIME the first read
+        // after every marked run would rewrite each file's inode just for its access time.
+        auto openAs = [&](int flags) {
+            int fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC | O_NOATIME);
+            if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC);
+            return fd;
+        };
+        int fd = forWriting ? openAs(O_RDWR) : -1;
+        if (fd < 0) fd = openAs(O_RDONLY);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return std::unique_ptr<OpenDayFile>();
+            return ioError(path, "cannot open");
+        }
+        std::unique_ptr<OpenDayFile> file(new OpenDayFile(path, fd));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) return ioError(path, "cannot read the status of");
+        if (!S_ISREG(st.st_mode)) return std::unique_ptr<OpenDayFile>();
+        file->m_stamp = stampFrom(st);
+        return file;
+    }
+
+    const FileStamp& stamp() const { return m_stamp; }
+    std::int64_t count() const { return m_stamp.size / static_cast<std::int64_t>(StockDayRecord::kSize); }
+
+    Status read(std::int64_t first, std::int64_t n, std::vector<std::byte>& out) {
+        const std::size_t total = static_cast<std::size_t>(n) * StockDayRecord::kSize;
+        out.resize(total);
+        const off_t base = static_cast<off_t>(first - 1) * static_cast<off_t>(StockDayRecord::kSize);
+        std::size_t done = 0;
+        while (done < total) {
+            const ssize_t got = ::pread(m_fd, out.data() + done, total - done, base + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return ioError(m_path, "cannot read");
+            if (got == 0) return Error{"record beyond the end of " + m_path.string()};
+            done += static_cast<std::size_t>(got);
+        }
+        return success();
+    }
+
+    Status writeMark(std::int64_t k, float value) {
+        std::array<std::byte, 4> bytes;
+        le::putF32(bytes.data(), value);
+        const off_t at = static_cast<off_t>(k - 1) * static_cast<off_t>(StockDayRecord::kSize) +
+                         static_cast<off_t>(kScreenMarkOffset);
+        if (::pwrite(m_fd, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size()))
+            return ioError(m_path, "cannot write");
+        m_written = true;
+        return success();
+    }
+
+    // Writes whole records from number first, in place.
+    Status writeRecords(std::int64_t first, std::span<const std::byte> bytes) {
+        const off_t at = static_cast<off_t>(first - 1) * static_cast<off_t>(StockDayRecord::kSize);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return ioError(m_path, "cannot write");
+            done += static_cast<std::size_t>(n);
+        }
+        m_written = true;
+        return success();
+    }
+
+    // The file's stamp after this run's writes.
+    Result<FileStamp> finalStamp() {
+        if (!m_written) return m_stamp;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0) return ioError(m_path, "cannot read the status of");
+        return stampFrom(st);
+    }
+
+private:
+    OpenDayFile(fs::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    fs::path m_path;
+    int m_fd = -1;
+    FileStamp m_stamp;
+    bool m_written = false;
+};
 
 }  // namespace
 
@@ -193,12 +294,23 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     outcome.stocks = static_cast<std::int64_t>(names->size());
 
     const fs::path indexPath = markIndexPath(appDir, market);
+    // A run that stops half-way leaves the old index behind: every file it wrote to has a newer
+    // status-change time than the index, so those entries are not trusted again.
     const LoadedIndex oldIndex = options.useMarkIndex ? readIndex(indexPath) : LoadedIndex{};
-    // The index describes the files as the last run left them; remove it before the first
-    // write, so a run that stops half-way leaves no index behind to be trusted.
-    fs::remove(indexPath, ec);
+    if (!options.useMarkIndex) fs::remove(indexPath, ec);
     MarkIndex newIndex;
-    std::set<std::string> done;  // day files already brought to their final marks in this run
+    newIndex.reserve(names->size());
+    std::unordered_set<std::string> done;  // day files already brought to their final marks in this run
+
+    // Day files are opened relative to the market's directory, held open for the whole run.
+    const fs::path dayDir = store.dayDirPath(market);
+    const int dirFd = ::open(dayDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct DirCloser {
+        int fd;
+        ~DirCloser() {
+            if (fd >= 0) ::close(fd);
+        }
+    } dirCloser{dirFd};
 
     const std::size_t window = static_cast<std::size_t>(n);
     std::vector<std::byte> raw;
@@ -206,32 +318,29 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     for (const NameRecord& name : *names) {
         if (yield) yield();
         const auto path = store.dayFilePath(market, name.code());
-        if (!path || !fs::is_regular_file(*path, ec)) continue;
+        if (!path) continue;
         const std::string key = path->filename().string();
-        const bool first = done.insert(key).second;
-
-        // Read-write for the file's first name in the table; a file that cannot be opened for
-        // writing is still read, and only fails the run if a mark has to change in it.
-        auto file = RecordFile::open(*path, StockDayRecord::kSize,
-                                     first ? RecordFile::Access::ReadWrite : RecordFile::Access::ReadOnly);
-        if (!file && first) file = RecordFile::open(*path, StockDayRecord::kSize, RecordFile::Access::ReadOnly);
-        if (!file) return file.error();
-        const std::int64_t count = file->count();
+        const bool first = !done.contains(key);
+        if (dirFd < 0) break;  // no day directory: no day files
+        auto opened = OpenDayFile::open(dirFd, *path, first);
+        if (!opened) return opened.error();
+        if (!*opened) continue;  // no day file: nothing to clear or evaluate
+        done.insert(key);
+        OpenDayFile& file = **opened;
+        const std::int64_t count = file.count();
 
         // Marks of the previous run in this file.
         std::vector<OldMark> old;
         if (first) {
-            const auto stamp = stampOf(*path);
             const auto it = oldIndex.entries.find(key);
-            if (stamp && it != oldIndex.entries.end() && trusted(it->second, *stamp, oldIndex.writtenNs) &&
+            if (it != oldIndex.entries.end() && trusted(it->second, file.stamp(), oldIndex.writtenNs) &&
                 std::ranges::all_of(it->second.marks, [&](std::uint32_t k) { return k >= 1 && k <= count; })) {
                 ++outcome.trustedFiles;
                 for (std::uint32_t k : it->second.marks) old.push_back({k, true});
             } else {
                 ++outcome.scannedFiles;
-                raw.resize(static_cast<std::size_t>(count) * StockDayRecord::kSize);
                 if (count > 0)
-                    if (auto s = file->read(1, count, raw); !s) return s.error();
+                    if (auto s = file.read(1, count, raw); !s) return s.error();
                 for (std::int64_t k = 1; k <= count; ++k) {
                     const float mark = le::getF32(raw.data() + (k - 1) * StockDayRecord::kSize + kScreenMarkOffset);
                     if (mark > 0) old.push_back({k, mark == 1.0f});
@@ -241,11 +350,12 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
 
         // The new hits over the last n records.
         std::vector<std::int64_t> hits;
+        std::int64_t windowFirst = 0;  // first record held in raw after the window read
         if (count > static_cast<std::int64_t>(window)) {
             ++outcome.evaluated;
             const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
-            raw.resize((window + 1) * StockDayRecord::kSize);
-            if (auto s = file->read(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
+            if (auto s = file.read(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
+            windowFirst = firstRecord;
             records.clear();
             for (std::size_t i = 0; i <= window; ++i)
                 records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
@@ -265,21 +375,38 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
         if (!first) continue;  // the same file under a second name: its marks are already final
 
         // Bring the file from its old marks to the new ones: the bytes come out as if every
-        // old mark were cleared and every hit then marked.
+        // old mark were cleared and every hit then marked. Changes inside the window just read
+        // go back as one span of those records (their other bytes as read); the rare old mark
+        // before the window (the file grew, or the window was longer) is written on its own.
+        std::int64_t lo = 0, hi = -1;
+        auto change = [&](std::int64_t k, float value) -> Status {
+            if (windowFirst > 0 && k >= windowFirst) {
+                le::putF32(raw.data() + (k - windowFirst) * StockDayRecord::kSize + kScreenMarkOffset, value);
+                lo = hi < lo ? k : std::min(lo, k);
+                hi = std::max(hi, k);
+                return success();
+            }
+            return file.writeMark(k, value);
+        };
         for (const OldMark& m : old)
             if (!std::ranges::binary_search(hits, m.record))
-                if (auto s = writeMark(*file, m.record, 0.0f); !s) return s.error();
+                if (auto s = change(m.record, 0.0f); !s) return s.error();
         for (std::int64_t k : hits) {
             const auto it = std::ranges::lower_bound(old, k, {}, &OldMark::record);
             if (it != old.end() && it->record == k && it->exactOne) continue;
-            if (auto s = writeMark(*file, k, 1.0f); !s) return s.error();
+            if (auto s = change(k, 1.0f); !s) return s.error();
         }
+        if (hi >= lo)
+            if (auto s = file.writeRecords(lo, std::span(raw).subspan(static_cast<std::size_t>(lo - windowFirst) * StockDayRecord::kSize,
+                                                                     static_cast<std::size_t>(hi - lo + 1) * StockDayRecord::kSize));
+                !s)
+                return s.error();
         if (options.useMarkIndex) {
-            if (const auto stamp = stampOf(*path)) {
-                IndexEntry entry{*stamp, {}};
-                for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
-                newIndex[key] = std::move(entry);
-            }
+            auto stamp = file.finalStamp();
+            if (!stamp) return stamp.error();
+            IndexEntry entry{*stamp, {}};
+            for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
+            newIndex[key] = std::move(entry);
         }
     }
 
@@ -287,7 +414,15 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     list.reserve(outcome.listed.size());
     for (const auto& s : outcome.listed) list.push_back(s.entry);
     if (auto s = writeResultList(listPath, list); !s) return s.error();
-    if (options.useMarkIndex)
+    // An index that would come out the same is left as it is (and keeps its age).
+    const bool unchanged = oldIndex.writtenNs != 0 && oldIndex.entries.size() == newIndex.size() &&
+                           std::ranges::all_of(newIndex, [&](const auto& kv) {
+                               const auto it = oldIndex.entries.find(kv.first);
+                               return it != oldIndex.entries.end() && it->second.stamp == kv.second.stamp &&
+                                      it->second.marks == kv.second.marks &&
+                                      trusted(it->second, kv.second.stamp, oldIndex.writtenNs);
+                           });
+    if (options.useMarkIndex && !unchanged)
         if (auto s = writeIndex(indexPath, newIndex); !s) return s.error();
     return outcome;
 }

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "base/numbers.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
-#include "base/numbers.h"
-#include <map>
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -53,7 +54,7 @@ TEST(HoldingsAnalysis, ValuesAHoldingAtTheNewestClose) {
         const char* hljg;
         const char* cbps;
         const char* lcbs;
-    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.09999999999999998", "7", "3"}};
+    } cases[] = {{12500, "12.5", "12500", "0.25", "800", "200"}, {9000, "9", "9000", "-0.1", "7", "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.close);
         test::TempDir dir;
@@ -137,7 +138,8 @@ TEST(HoldingsAnalysis, SkippedHoldingsAndTotals) {
     ASSERT_TRUE(r.ratio);
     EXPECT_EQ(FormatFixed((*r.ratio - 1) * 100), "25.00");
     for (int i = 1; i <= 3; ++i) EXPECT_EQ(holdingRow(*db, i).at("gp_cpj"), "0") << i;
-    EXPECT_EQ(test::tableRows(*db, "hfzjfx"), (std::vector<std::vector<std::string>>{{"20240110", "25000", "30000", "5000"}}));
+    EXPECT_EQ(test::tableRows(*db, "hfzjfx"),
+              (std::vector<std::vector<std::string>>{{"20240110", "25000", "30000", "5000"}}));
 }
 
 TEST(HoldingsAnalysis, OneFundRowPerDay) {
@@ -201,6 +203,43 @@ TEST(FundChart, NewestFortyNineRows) {
     const auto flat = fundChartPoints(empty);
     EXPECT_EQ(flat.cash[50], 4500);
     EXPECT_EQ(daysBefore("20240301", 49), "20240112");
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+#include "ledger/code_lookup.h"
+
+namespace hf::ledger {
+namespace {
+
+TEST(CodeLookup, BothTablesAreSearchedWhole) {
+    test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    test::addName(dir.path(), Market::Shanghai, "000001", "上证指数");
+    for (int i = 0; i < 5; ++i) test::addName(dir.path(), Market::Shenzhen, "30000" + std::to_string(i), "创业");
+    test::addName(dir.path(), Market::Shenzhen, "000001", "平安银行");
+    test::addName(dir.path(), Market::Shenzhen, "12345", "短码");
+    const struct {
+        const char* code;
+        std::optional<std::string> sh, sz;
+    } cases[] = {
+        {"600000", "浦发银行", std::nullopt},
+        {" 300004 ", std::nullopt, "创业    "},  // found past the end of the shorter table; blanks kept
+        {"000001", "上证指数", "平安银行"},
+        {"12345", std::nullopt, std::nullopt},  // five characters never match
+        {"999999", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto r = lookupCode(dir.path(), c.code);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r->shanghaiName, c.sh) << c.code;
+        EXPECT_EQ(r->shenzhenName, c.sz) << c.code;
+    }
+    EXPECT_TRUE(nameTablesExist(dir.path()));
+    std::filesystem::remove(dir / "shname.tbl");
+    EXPECT_FALSE(nameTablesExist(dir.path()));
 }
 
 }  // namespace

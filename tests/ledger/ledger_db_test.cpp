@@ -1,9 +1,10 @@
+#include "ledger/ledger_db.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ledger/ledger_db.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/row_set.h"
 #include "support/temp_dir.h"
@@ -32,9 +33,9 @@ TEST(LedgerDb, MissingFileIsCreatedWithTheFiveTables) {
     ASSERT_TRUE(cols.ok());
     std::vector<std::string> names;
     for (const auto& r : *cols) names.push_back(textOf(r.values[0]));
-    EXPECT_EQ(names, (std::vector<std::string>{"gp_bh", "gp_mc", "gp_zmsl", "gp_pjjg", "gp_cbze", "gp_cpj", "gp_sjj",
-                                               "gp_jxjg", "gp_hljg", "gp_gjj", "gp_lcbs", "gp_cbps", "gp_date",
-                                               "gp_sqh"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"gp_bh", "gp_mc", "gp_zmsl", "gp_pjjg", "gp_cbze", "gp_cpj", "gp_sjj",
+                                        "gp_jxjg", "gp_hljg", "gp_gjj", "gp_lcbs", "gp_cbps", "gp_date", "gp_sqh"}));
 }
 
 TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
@@ -66,7 +67,8 @@ TEST(LedgerDb, MissingTableIsAddedOthersKept) {
     test::TempDir dir;
     {
         auto db = openDb(dir.path());
-        ASSERT_TRUE(db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {500.0, std::string("20240101")}));
+        ASSERT_TRUE(
+            db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {500.0, std::string("20240101")}));
         ASSERT_TRUE(db->execute("DROP TABLE hfzjfx", {}));
     }
     auto db = openDb(dir.path());
@@ -195,6 +197,33 @@ TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
     }
 }
 
+TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {
+    test::TempDir dir;
+    {
+        auto db = openDb(dir.path());
+        ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto db = LedgerDb::open(dir.path());
+        if (!db) _exit(3);
+        (*db)->setAfterWriteHook([](int n) -> Status {
+            if (n == 1) _exit(0);  // the movement is stored, the balance not yet
+            return success();
+        });
+        (void)saveCash(**db, {false, "20240102", "400"});
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto db = openDb(dir.path());
+    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_type"), std::vector<std::string>{"存"});
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
+}
+
 TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     test::TempDir dir;
     auto db = openDb(dir.path());
@@ -203,6 +232,7 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     const auto out = postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
     EXPECT_EQ(out.result, SaveResult::Failed);
     EXPECT_TRUE(out.messages.empty());
+    EXPECT_EQ(out.error, "disk full");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
@@ -211,6 +241,83 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     // The next save on the same connection commits on its own.
     EXPECT_EQ(postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).result, SaveResult::Accepted);
     EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"8745"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerValues, NumbersShowAsPlainDecimals) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{100000, "100000"}, {12.5, "12.5"},         {1e15, "1000000000000000"},       {-0.0, "0"},
+                 {0.1 + 0.2, "0.3"}, {3000 * 6.97, "20910"}, {123456789.125, "123456789.125"}, {1e-7, "0.0000001"}};
+    for (const auto& c : cases) EXPECT_EQ(textOf(c.v), c.text) << c.v;
+    EXPECT_EQ(textOf(std::monostate{}), "");
+    EXPECT_EQ(numberOf(std::string("12abc")), 12);
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+// A screen keeps its row sets open while another writer (a second screen's connection)
+// changes the ledger: a save works on the rows as stored, never on the screen's old copy.
+TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
+    test::TempDir dir;
+    auto screen = std::move(*LedgerDb::open(dir.path()));
+    auto other = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_EQ(saveCash(*other, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    auto trades = std::move(*RowSet::open(*screen, "jygpb"));
+    auto holdings = std::move(*RowSet::open(*screen, "gpclb"));
+    auto cash = std::move(*RowSet::open(*screen, "jyzjb"));
+    ASSERT_EQ(postTrade(*other, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result, SaveResult::Accepted);
+    ASSERT_EQ(saveCash(*other, {true, "20240101", "500"}).result, SaveResult::Accepted);
+
+    trades->addNew();
+    const auto out = postTrade(*screen, *trades, *holdings, *cash, test::tradeEntry(1, "600000", 100, 10, 0, 1));
+    ASSERT_EQ(out.result, SaveResult::Accepted) << out.error;
+    EXPECT_EQ(test::columnOf(*screen, "jyzjb", "jy_ye"), std::vector<std::string>{"8500"});
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"200"});
+
+    // An edit writes only the columns it set.
+    holdings->moveFirst();
+    ASSERT_TRUE(holdings->edit());
+    (void)holdings->set("gp_jxjg", 9.0);
+    ASSERT_EQ(postTrade(*other, test::tradeEntry(2, "600000", 50, 10, 0, 1)).result, SaveResult::Accepted);
+    ASSERT_TRUE(holdings->update());
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"150"});
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
+}
+
+}  // namespace
+}  // namespace hf::ledger
+
+namespace hf::ledger {
+namespace {
+
+TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
+    test::TempDir dir;
+    std::vector<std::byte> bytes;
+    const std::string head("SQLite format 3", 16);
+    for (char c : head) bytes.push_back(static_cast<std::byte>(c));
+    for (int i = 0; i < 4096; ++i) bytes.push_back(static_cast<std::byte>((i * 7919) & 0xFF));
+    test::writeBytes(dir / "hfjysjk.mdb", bytes);
+    auto db = LedgerDb::open(dir.path());
+    ASSERT_FALSE(db.ok());
+    EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+    EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
+
+    test::TempDir other;
+    std::filesystem::create_directory(other / "hfjysjk.mdb");
+    auto dirDb = LedgerDb::open(other.path());
+    ASSERT_FALSE(dirDb.ok());
+    EXPECT_NE(dirDb.error().message.find("hfjysjk.mdb"), std::string::npos);
 }
 
 }  // namespace

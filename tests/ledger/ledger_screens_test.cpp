@@ -9,13 +9,13 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include "app/register_screens.h"
 #include "base/numbers.h"
 #include "ledger/analysis_screen.h"
 #include "ledger/fund_chart_picture.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/trades_screen.h"
-#include "app/register_screens.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
@@ -46,7 +46,9 @@ void typeAndLeave(QWidget* screen, const char* name, const QString& text) {
     QApplication::sendEvent(box, &out);
 }
 
-QString textOf(QWidget* screen, const char* name) { return child<QLineEdit>(screen, QString::fromLatin1(name))->text(); }
+QString textOf(QWidget* screen, const char* name) {
+    return child<QLineEdit>(screen, QString::fromLatin1(name))->text();
+}
 
 class LedgerScreens : public ::testing::Test {
 protected:
@@ -83,6 +85,11 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
 
     click(s, "Command1");  // 买入
     EXPECT_EQ(textOf(s, "Text1"), QString::fromStdString(TodayText()));
+    typeAndLeave(s, "Text1", QStringLiteral("2003-01-02"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示")});
+    dialogs.shown.clear();
+    typeAndLeave(s, "Text1", QStringLiteral("2003"));
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("买入"));
     EXPECT_FALSE(grid->isEnabled());
     typeAndLeave(s, "Text1", QStringLiteral("20240102"));
@@ -157,9 +164,25 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("你确认放弃吗"));
     EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
 
+    // A navigator move during an entry drops the pending trade: the save stores nothing.
+    click(s, "Command1");
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("10"));
+    typeAndLeave(s, "Text4", QStringLiteral("10"));
+    typeAndLeave(s, "Text5", QStringLiteral("0"));
+    click(s, "First");
+    dialogs.shown.clear();
+    click(s, "Command3");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("保存后将不能更改，你确认吗？")});
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"9342"});
+
+    // Leaving during an entry stores nothing.
+    click(s, "Command1");
     click(s, "Command5");
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
     EXPECT_EQ(navigator.find(ScreenId::Trades), nullptr);
+    EXPECT_EQ(test::tableRows(*db(), "jygpb").size(), 2u);
 }
 
 TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
@@ -209,7 +232,8 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("600"));
     dialogs.shown.clear();
     click(s, "Command3");
-    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
 

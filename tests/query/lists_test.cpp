@@ -83,6 +83,41 @@ TEST(ListOrder, MatchesTheOnDiskInsertionOnRandomKeysWithTiesNanAndNegativeZero)
     }
 }
 
+TEST(ResultListFormat, TwentyThreeBytesWithTheDoubleAtOffset15) {
+    test::TempDir dir;
+    NameRecord n;
+    n.bytes.fill(std::byte{' '});
+    n.setCode("600000");
+    n.setName("浦发");
+    const ResultRecord r = ResultRecord::fromName(Market::Shenzhen, n, 1.5);
+    auto list = ResultListFile::start(dir / "hfcxtbl.tbl");
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->put(1, r));
+    ASSERT_TRUE(list->put(2, ResultRecord::fromName(Market::Shanghai, n, -0.0)));
+    EXPECT_FALSE(list->put(4, r));  // no gaps
+    EXPECT_EQ(list->count(), 2);
+    const auto expected = test::bytesOf({2,    '6',  '0',  '0',  '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
+                                         ' ',  ' ',  ' ',  0,    0,   0,   0,   0,    0,    0xF8, 0x3F,  // 1.5
+                                         1,    '6',  '0',  '0',  '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
+                                         ' ',  ' ',  ' ',  0,    0,   0,   0,   0,    0,    0,    0x80});  // -0.0
+    EXPECT_EQ(test::readBytes(dir / "hfcxtbl.tbl"), expected);
+    auto back = list->get(2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->market, 1);
+    EXPECT_EQ(back->codeText(), "600000");
+    EXPECT_EQ(back->nameText(), "浦发");
+    EXPECT_TRUE(std::signbit(back->sortKey));
+
+    // A partial record at the end is not counted; starting again leaves an empty list.
+    auto bytes = expected;
+    bytes.resize(bytes.size() + 22, std::byte{0});
+    test::writeBytes(dir / "hfcxtbl.tbl", bytes);
+    EXPECT_EQ(ResultListFile::open(dir / "hfcxtbl.tbl")->count(), 2);
+    EXPECT_EQ(readResultList(dir / "hfcxtbl.tbl")->size(), 2u);
+    EXPECT_EQ(ResultListFile::start(dir / "hfcxtbl.tbl")->count(), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
+}
+
 struct Stock {
     const char* code;
     bool hasFile;

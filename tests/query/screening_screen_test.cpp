@@ -16,6 +16,7 @@
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +139,7 @@ TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("增加公司"));
     ASSERT_EQ(combo(s, 15)->count(), 1);
     EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1---短线") + QString(14, QLatin1Char(' ')));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
     auto stored = loadFormulaFile(dir / kFormulaFileName);
     ASSERT_EQ(stored->records.size(), 1u);
     const FormulaRecord& r = stored->records[0];
@@ -355,6 +357,33 @@ TEST_F(ScreeningRunScreenTest, AWindowAbove255IsRefusedBeforeAnyWrite) {
     EXPECT_EQ(chartOpened, 0);
     EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[0].ScreenMark, 1.0f);
     EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
+    // A stored formula run from the screen here and from hefeng-cli on a copy of the store.
+    FormulaInputs in = FormulaInputs::defaults();
+    in.checks[1] = true;
+    in.options[0] = true;
+    in.options[1] = false;
+    in.numbers[0] = 5;
+    in.numbers[4] = 6;
+    FormulaRecord r;
+    in.fillRecord(r, "反转");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
+    test::TempDir copy;
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+    Screen* s = open();
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("6"));
+    click(s, "Command5");
+    EXPECT_EQ(chartOpened, 1);
+
+    const auto run = test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--number", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
+        EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
 }
 
 }  // namespace

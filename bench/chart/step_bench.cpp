@@ -1,0 +1,58 @@
+// Next-stock steps of the chart: load the newest 60 days, fill the panel texts, draw the chart
+// area. Usage: step_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "chart/chart_painter.h"
+#include "chart/chart_session.h"
+#include "chart/day_panel.h"
+#include "query/market_lists.h"
+#include "shell/picture_export.h"
+#include "synthetic_store.h"
+
+using namespace hf;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int main(int argc, char** argv) {
+    const int stocks = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int days = argc > 2 ? std::atoi(argv[2]) : 1000;
+    ensureGuiApplication();
+    const fs::path root = fs::temp_directory_path() / ("hefeng-chart-bench-" + std::to_string(::getpid()));
+    bench::makeSyntheticMarket(root, Market::Shanghai, stocks, days, 60, 11);
+    const Store store(root);
+    auto list = buildMarketList(store, Market::Shanghai, ListOrder::NameTable);
+    if (!list || !writeResultListOf(store, *list)) return 1;
+
+    ChartSession session(root);
+    if (!session.open()) return 1;
+    std::size_t checksum = 0;
+    double worst = 0;
+    std::vector<double> times;
+    const auto t0 = Clock::now();
+    int steps = 0;
+    for (; steps < stocks - 1; ++steps) {
+        const auto s0 = Clock::now();
+        if (!session.next()) return 1;
+        const PanelTexts texts = dayPanelTexts(*session.selected());
+        const QImage picture = renderChartArea(session.dayWindow(), false, 1.0);
+        checksum += texts[4].size() + static_cast<std::size_t>(picture.pixel(100, 100) & 0xFF);
+        // The first step also pays for the painter's one-time set-up.
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+        if (steps > 0) worst = std::max(worst, ms);
+        times.push_back(ms);
+    }
+    const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    std::sort(times.begin(), times.end());
+    const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
+    std::printf("stocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
+    std::printf("%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", stocks, days, steps, total / steps, p99, worst, checksum);
+    fs::remove_all(root);
+    return 0;
+}

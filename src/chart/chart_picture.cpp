@@ -1,0 +1,146 @@
+#include "chart/chart_picture.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "chart/chart_painter.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+
+namespace hf {
+namespace chart_layout {
+namespace {
+
+constexpr double kUpper = 10.5;
+constexpr double kBottom = 12;
+
+const PanelCell kCells[] = {
+    // Upper block: three rows of six columns.
+    {6, "参考价", 120, 840, 720, 1020, kUpper, true, kDarkRed},
+    {9, "高价3", 2160, 2760, 720, 1140, kUpper, true, kDarkRed},
+    {12, "高价6", 3960, 4560, 720, 1140, kUpper, true, kDarkRed},
+    {15, "高价10", 5760, 6480, 720, 1260, kUpper, true, kDarkRed},
+    {18, "高价20", 7800, 8520, 720, 1260, kUpper, true, kDarkRed},
+    {21, "高价30", 9840, 10560, 720, 1260, kUpper, true, kDarkRed},
+    {7, "涨跌率", 120, 840, 1080, 1020, kUpper, true, kDarkRed},
+    {10, "焦点3", 2160, 2760, 1080, 1140, kUpper, true, kDarkRed},
+    {13, "焦点6", 3960, 4560, 1080, 1140, kUpper, true, kDarkRed},
+    {16, "焦点10", 5760, 6480, 1080, 1260, kUpper, true, kDarkRed},
+    {19, "焦点20", 7800, 8520, 1080, 1260, kUpper, true, kDarkRed},
+    {22, "焦点30", 9840, 10560, 1080, 1260, kUpper, true, kDarkRed},
+    {8, "反转数", 120, 840, 1440, 1020, kUpper, true, kDarkRed},
+    {11, "低价3", 2160, 2760, 1440, 1140, kUpper, true, kDarkRed},
+    {14, "低价6", 3960, 4560, 1440, 1140, kUpper, true, kDarkRed},
+    {17, "低价10", 5760, 6480, 1440, 1260, kUpper, true, kDarkRed},
+    {20, "低价20", 7800, 8520, 1440, 1260, kUpper, true, kDarkRed},
+    {23, "低价30", 9840, 10560, 1440, 1260, kUpper, true, kDarkRed},
+    // Day row.
+    {0, "日期", 60, 600, 1725, 1000, kUpper, false, kDarkRed},
+    {1, "开盘", 1620, 2160, 1725, 1120, kUpper, false, kDarkRed},
+    {2, "最高", 3300, 3840, 1725, 1060, kUpper, false, kDarkRed},
+    {3, "最低", 4920, 5400, 1725, 1060, kUpper, false, kDarkRed},
+    {4, "收盘", 6480, 6960, 1725, 1060, kUpper, false, kDarkRed},
+    {30, "均价", 8040, 8520, 1725, 1180, kUpper, false, kDarkRed},
+    {5, "成交量", 9720, 10440, 1725, 1400, kUpper, false, kDarkRed},
+    // Bottom row.
+    {24, "ED3", 840, 1560, 6750, 930, kBottom, false, kRed},
+    {25, "ED6", 2505, 3240, 6750, 940, kBottom, false, kRed},
+    {26, "ED10", 4200, 5040, 6750, 990, kBottom, false, kRed},
+    {27, "ED20", 6045, 6840, 6750, 1060, kBottom, false, kRed},
+    {28, "ED30", 7920, 8760, 6750, 830, kBottom, false, kRed},
+    {29, "量比：", 9600, 10200, 6750, 830, kBottom, false, kRed},
+};
+
+const Rule kRules[] = {
+    {0, 0, kScreenWidth, 0},       {0, 480, kScreenWidth, 480},   {0, 1680, kScreenWidth, 1680},
+    {0, 1930, kScreenWidth, 1930}, {0, 7080, kScreenWidth, 7080}, {1920, 480, 1920, 1680},
+};
+
+}  // namespace
+
+std::span<const PanelCell> panelCells() { return kCells; }
+std::span<const Rule> panelRules() { return kRules; }
+
+QFont titleFont() { return screenFont(kSongTi, 18, true); }
+QFont nameFont() { return screenFont(kSongTi, 12, true); }
+QFont cellFont(const PanelCell& cell) { return screenFont(kSongTi, cell.points, cell.bold); }
+double cellHeight(const PanelCell& cell) { return cell.points >= 12 ? 300 : 255; }
+
+}  // namespace chart_layout
+
+namespace {
+
+void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, double y, double w, double h,
+              const QString& text, double dpr) {
+    p.setFont(font);
+    p.setPen(colour);
+    const QRectF r(x / twips::kTwipsPerPixel * dpr, y / twips::kTwipsPerPixel * dpr, w / twips::kTwipsPerPixel * dpr,
+                   h / twips::kTwipsPerPixel * dpr);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+}
+
+// A picture button of the bottom row: a raised face with a triangle pointing left or right.
+void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, bool left) {
+    const QRect r = m.box(x, y, x + 495, y + 375);
+    p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
+    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QPointF c = QRectF(r).center();
+    const double s = r.height() / 4.0;
+    QPainterPath path;
+    path.moveTo(c.x() + (left ? -s : s), c.y());
+    path.lineTo(c.x() + (left ? s : -s), c.y() - s);
+    path.lineTo(c.x() + (left ? s : -s), c.y() + s);
+    path.closeSubpath();
+    p.fillPath(path, QColor(0x20, 0x20, 0x80));
+}
+
+}  // namespace
+
+QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
+    using namespace chart_layout;
+    const TwipMapper map(dpr);
+    QImage image(map.x(kScreenWidth), map.y(kScreenHeight), QImage::Format_RGB32);
+    image.fill(bgrColor(kScreenBackground));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    // Fonts are sized in points for a 96 dpi screen; the image is measured in device pixels.
+    auto scaled = [dpr](QFont f) {
+        f.setPixelSize(static_cast<int>(std::lround(f.pointSizeF() * 96.0 / 72.0 * dpr)));
+        return f;
+    };
+    drawText(p, scaled(titleFont()), bgrColor(kRed), kTitleX, kTitleY, 9000, 420, kTitle, dpr);
+    drawText(p, scaled(nameFont()), bgrColor(kDarkRed), kNameX, kNameY, 2400, 300, content.name, dpr);
+    for (const PanelCell& cell : panelCells()) {
+        const QFont font = scaled(cellFont(cell));
+        const double h = cellHeight(cell);
+        drawText(p, font, bgrColor(cell.captionColour), cell.captionX, cell.y, cell.valueX - cell.captionX, h,
+                 QString::fromUtf8(cell.caption), dpr);
+        drawText(p, font, bgrColor(kValueColour), cell.valueX, cell.y, cell.valueWidth, h,
+                 QString::fromStdString(content.texts[static_cast<size_t>(cell.index)]), dpr);
+    }
+    for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(kRed));
+
+    p.save();
+    p.translate(map.x(kAreaX), map.y(kAreaY));
+    paintChartArea(p, map, content.days, content.screeningSide);
+    p.restore();
+
+    drawArrowButton(p, map, 0, 6720, true);
+    drawArrowButton(p, map, 11040, 6720, false);
+    drawArrowButton(p, map, 7920, 7200, true);
+    drawArrowButton(p, map, 9600, 7200, false);
+    p.fillRect(map.box(8390, 7200, 8390 + 1215, 7200 + 375), Qt::white);
+    drawText(p, scaled(screenFont(kSongTi, 14.25)), Qt::black, 8420, 7200, 1180, 375, content.code, dpr);
+    const QRect exitBox = map.box(10680, 7200, 10680 + 840, 7200 + 420);
+    p.fillRect(exitBox, bgrColor(0x00C0C0FF));
+    p.setPen(Qt::black);
+    p.drawRect(exitBox.adjusted(0, 0, -1, -1));
+    p.setFont(scaled(screenFont(kSongTi, 18)));
+    p.drawText(exitBox, Qt::AlignCenter, QStringLiteral("退出"));
+    p.end();
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+}  // namespace hf

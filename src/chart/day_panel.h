@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "store/day_record.h"
+
+namespace hf {
+
+// The 31 value labels of the day panel, by label index.
+inline constexpr int kPanelValueCount = 31;
+using PanelTexts = std::array<std::string, kPanelValueCount>;
+
+// The texts of the panel for one day: prices, indicator values and volume with two decimals,
+// the date as digits, the change rate with a percent sign, the average price Amount / Volume × 10
+// ("0" without volume).
+PanelTexts dayPanelTexts(const StockDayRecord& day);
+
+// The change rate as the import delivers it, in percent: -1.98 gives "-1.98%". (Multiplying
+// it by 100 once more, as a percent format would, shows -198.00% for a fall of 1.98%.)
+std::string percentText(float changeRate);
+
+// What the labels show before a stock is loaded.
+PanelTexts designPanelTexts();
+
+// Two decimals of a Single value as it reads in decimal (2.675 gives 2.68, not 2.67 from the
+// nearest binary value).
+std::string fixedOfSingle(float value);
+
+}  // namespace hf

@@ -1,0 +1,164 @@
+#include "query/query_screen.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QShortcut>
+
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+#include "store/store.h"
+
+namespace hf {
+namespace {
+
+constexpr std::uint32_t kBackground = 0x00C0E0FF;
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kDarkRed = 0x000000C0;
+constexpr std::uint32_t kRed = 0x000000FF;
+constexpr std::uint32_t kBlue = 0x00800000;
+
+const QString kNoStockTitle = QStringLiteral("无股票");
+
+QGroupBox* frame(QWidget* parent, const QString& objectName, const QString& caption, double x, double y, double w,
+                 double h) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(objectName);
+    box->setGeometry(twips::rect(x, y, w, h));
+    box->setFont(screenFont(kSongTi, 10.5, true));
+    return box;
+}
+
+}  // namespace
+
+QueryScreen::QueryScreen(AppContext& context)
+    : Screen(context, ScreenId::Query, QStringLiteral("《禾丰》数据分析查询"), 8640, 5760, kBackground) {
+    setObjectName(QStringLiteral("FRMSJCX"));
+    const QFont heading = screenFont(kKaiTi, 26, true);
+    auto* shadow = makeLabel(this, QStringLiteral("Label1_shadow"), QStringLiteral("禾丰数据分析查询"), 1230, 270, 6180,
+                             600, heading, kDarkRed);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("禾丰数据分析查询"), 1200, 240, 6180, 600,
+                            heading, kWhite);
+    shadow->setAlignment(Qt::AlignCenter);
+    title->setAlignment(Qt::AlignCenter);
+    new RuleLine(this, 240, 960, 8400, 960, 2, kDarkRed);
+
+    auto* orderFrame = frame(this, QStringLiteral("Frame4"), QString(), 360, 1080, 7920, 600);
+    const char* optionCaptions[] = {"商品顺序", "涨跌率排列", "反转数排列", "量比排列"};
+    for (int i = 0; i < 4; ++i) {
+        auto* option = new QRadioButton(QString::fromUtf8(optionCaptions[i]), orderFrame);
+        option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        option->setGeometry(twips::rect(360 + i * 1920, 150, 1800, 360));
+        option->setFont(screenFont(kSongTi, 12, true));
+        m_options[static_cast<size_t>(i)] = option;
+    }
+
+    struct ButtonSpec {
+        int number;
+        const char* caption;
+    };
+    struct FrameSpec {
+        const char* name;
+        const char* caption;
+        double x;
+        ButtonSpec first, second;
+    };
+    const FrameSpec frames[] = {
+        {"Frame1", "全部个股查询", 360, {4, "沪市股票查询"}, {5, "深市股票查询"}},
+        {"Frame2", "信号个股查询", 3060, {7, "沪市信号个股"}, {6, "深市信号个股"}},
+        {"Frame3", "自设条件选股", 5760, {1, "沪市股票"}, {2, "深市股票"}},
+    };
+    const QFont buttonFont = screenFont(kSongTi, 12, true);
+    for (const FrameSpec& f : frames) {
+        auto* box = frame(this, QString::fromLatin1(f.name), QString::fromUtf8(f.caption), f.x, 1860, 2520, 1980);
+        int row = 0;
+        for (const ButtonSpec& b : {f.first, f.second}) {
+            auto* button = makeButton(box, QStringLiteral("Command%1").arg(b.number), QString::fromUtf8(b.caption), 300,
+                                      420 + row * 780, 1920, 600, buttonFont);
+            m_commands[static_cast<size_t>(b.number - 1)] = button;
+            ++row;
+        }
+    }
+    m_wait = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("请稍候！"), 360, 4020, 3000, 480,
+                       screenFont(kSongTi, 18, true), kRed);
+    m_wait->hide();
+    auto* back = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退出分析查询"), 5760, 4020, 2520, 600,
+                            buttonFont);
+    back->setToolTip(QStringLiteral("返回主界面"));
+    m_commands[2] = back;
+    makeLabel(this, QStringLiteral("Label2"), QStringLiteral("软件更新与使用说明请访问禾丰产品网站。"), 360, 5040, 7920,
+              360, screenFont(kSongTi, 10.5), kBlue);
+
+    connect(m_commands[3], &QPushButton::clicked, this, [this] { marketList(Market::Shanghai); });
+    connect(m_commands[4], &QPushButton::clicked, this, [this] { marketList(Market::Shenzhen); });
+    connect(m_commands[6], &QPushButton::clicked, this, [this] { signalList(Market::Shanghai); });
+    connect(m_commands[5], &QPushButton::clicked, this, [this] { signalList(Market::Shenzhen); });
+    connect(m_commands[0], &QPushButton::clicked, this, [this] { enterScreening(Market::Shanghai); });
+    connect(m_commands[1], &QPushButton::clicked, this, [this] { enterScreening(Market::Shenzhen); });
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (!m_building) navigator().replace(this, ScreenId::MainMenu);
+    });
+    // Esc presses "沪市股票".
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, m_commands[0], &QPushButton::click);
+}
+
+void QueryScreen::load() { m_options[0]->setChecked(true); }
+
+ListOrder QueryScreen::selectedOrder() const {
+    if (m_options[1]->isChecked()) return ListOrder::ChangeRate;
+    if (m_options[2]->isChecked()) return ListOrder::ReversalCount;
+    if (m_options[3]->isChecked()) return ListOrder::VolumeRatio;
+    return ListOrder::NameTable;
+}
+
+void QueryScreen::setBuilding(bool building) {
+    m_building = building;
+    m_wait->setVisible(building);
+    for (QPushButton* b : m_commands) b->setEnabled(!building);
+}
+
+void QueryScreen::buildAndShow(const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
+                               const QString& emptyMessage) {
+    if (m_building) return;
+    state().FromScreening = 0;
+    setBuilding(true);
+    const Store store(context().appDir);
+    // Window events run once per stock, so the notice is painted and the screen stays live.
+    auto list = build([] { QApplication::processEvents(); });
+    Status written = list ? writeResultListOf(store, *list) : Status(list.error());
+    setBuilding(false);
+    if (!written) {
+        dialogs().inform(this, QString::fromStdString(written.error().message), QStringLiteral("数据有误"));
+        return;
+    }
+    if (list->empty()) {
+        dialogs().inform(this, emptyMessage, kNoStockTitle);
+        return;
+    }
+    navigator().replace(this, ScreenId::Chart);
+}
+
+void QueryScreen::marketList(Market market) {
+    // The order is taken when the list starts and holds for every stock of it.
+    const ListOrder order = selectedOrder();
+    const Store store(context().appDir);
+    buildAndShow([&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
+                 QStringLiteral("没有找到股票"));
+}
+
+void QueryScreen::signalList(Market market) {
+    const Store store(context().appDir);
+    buildAndShow([&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
+                 QStringLiteral("在最近中没有信号股票"));
+}
+
+void QueryScreen::enterScreening(Market market) {
+    if (m_building) return;
+    state().FromScreening = 1;
+    state().ScreeningMarket = static_cast<std::uint8_t>(market);
+    if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreenId::Screening);
+}
+
+}  // namespace hf

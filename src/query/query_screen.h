@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <array>
+
+#include "query/market_lists.h"
+#include "shell/screen.h"
+
+namespace hf {
+
+// FRMSJCX "《禾丰》数据分析查询": market-wide lists in a chosen order, signal lists, the way
+// into screening and back to the main menu.
+class QueryScreen final : public Screen {
+    Q_OBJECT
+public:
+    explicit QueryScreen(AppContext& context);
+
+    void load() override;
+
+    // The order selected by the four option buttons.
+    ListOrder selectedOrder() const;
+    bool isBuilding() const { return m_building; }
+
+private:
+    void marketList(Market market);
+    void signalList(Market market);
+    void enterScreening(Market market);
+    // Runs a list build with the buttons disabled and the wait notice shown, writes the list
+    // and opens the chart on it, or reports an empty list with the message given.
+    void buildAndShow(const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
+                      const QString& emptyMessage);
+    void setBuilding(bool building);
+
+    std::array<QRadioButton*, 4> m_options{};
+    std::array<QPushButton*, 7> m_commands{};  // Command1 .. Command7
+    QLabel* m_wait = nullptr;
+    bool m_building = false;
+};
+
+}  // namespace hf

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+#include <vector>
+
+#include "chart/chart_painter.h"
+#include "chart/chart_picture.h"
+
+namespace hf {
+namespace {
+
+const QColor kRed(255, 0, 0), kCyan(0, 255, 255), kYellow(255, 255, 0), kMagenta(255, 0, 255), kWhite(255, 255, 255);
+const QColor kBackground(0, 0, 0x40), kBorder(0, 0xC0, 0xC0);
+
+StockDayRecord day(std::int32_t open, std::int32_t close, std::int32_t volume) {
+    StockDayRecord d;
+    d.Open = open;
+    d.Close = close;
+    d.High = 12000;  // every day: top 1200 fen, base 900 fen
+    d.Low = 9000;
+    d.Volume = volume;
+    return d;
+}
+
+// Five days: rising, falling, MarkCode 10, ScreenMark, and SignalCode 2 over MarkCode 1 with
+// SignalFlag. Indicator values are 0, below the window, so the lines lie on the price bottom.
+std::vector<StockDayRecord> knownWindow() {
+    std::vector<StockDayRecord> w = {day(10000, 11000, 100), day(11000, 10000, 200), day(10000, 10000, 300),
+                                     day(10000, 10500, 400), day(10000, 10500, 500)};
+    w[2].MarkCode = 10;
+    w[3].ScreenMark = 1;
+    w[4].MarkCode = 1;
+    w[4].SignalCode = 2;
+    w[4].SignalFlag = 1;
+    return w;
+}
+
+// The device pixel of a twip position at a pixel ratio.
+int at(double twips, double dpr) { return static_cast<int>(std::lround(twips / 15.0 * dpr)); }
+
+QColor colourAt(const QImage& image, double x, double y, double dpr) { return image.pixelColor(at(x, dpr), at(y, dpr)); }
+
+TEST(ChartRender, ColoursAtComputedPoints) {
+    const auto days = knownWindow();
+    for (double dpr : {1.0, 2.0}) {
+        const QImage query = renderChartArea(days, false, dpr);
+        const QImage screening = renderChartArea(days, true, dpr);
+        ASSERT_EQ(query.width(), at(11500, dpr));
+        const double k = 2860.0 / 300.0;
+        const double yOpen = 2860 - (1000 - 900) * k, yClose = 2860 - (1100 - 900) * k;
+        const double mid = (yOpen + yClose) / 2;
+        // Day 1 rising: a red outline (hollow body) from x = 85 to 215.
+        EXPECT_EQ(colourAt(query, 85, mid, dpr), kRed) << dpr;
+        EXPECT_EQ(colourAt(query, 215, mid, dpr), kRed) << dpr;
+        EXPECT_EQ(colourAt(query, 150, mid, dpr), kBackground) << dpr;
+        // Its upper shadow from High to Close on the centre line x = 150.
+        EXPECT_EQ(colourAt(query, 150, (0 + yClose) / 2, dpr), kRed) << dpr;
+        // Day 2 falling: a filled cyan body from x = 275 to 405.
+        EXPECT_EQ(colourAt(query, 340, mid, dpr), kCyan) << dpr;
+        EXPECT_EQ(colourAt(query, 300, yClose + 30, dpr), kCyan) << dpr;
+        // Day 2 volume: filled cyan box from 4060 up; volume 200 of 100..500.
+        EXPECT_EQ(colourAt(query, 340, 4060 - 0.25 * 1130 + 40, dpr), kCyan) << dpr;
+        // Day 3 flat: a red body of height 0 at the close.
+        EXPECT_EQ(colourAt(query, 530, yOpen, dpr), kRed) << dpr;
+        // MarkCode 10: red marker over the whole strip.
+        EXPECT_EQ(colourAt(query, 530, 4300, dpr), kRed) << dpr;
+        EXPECT_EQ(colourAt(query, 530, 4650, dpr), kRed) << dpr;
+        // ScreenMark: a yellow box 4200..4380 only on the screening side.
+        EXPECT_EQ(colourAt(screening, 720, 4290, dpr), kYellow) << dpr;
+        EXPECT_EQ(colourAt(query, 720, 4290, dpr), kBackground) << dpr;
+        EXPECT_EQ(colourAt(screening, 720, 4550, dpr), kBackground) << dpr;
+        // SignalCode 2 covers MarkCode 1; SignalFlag covers the lower part from 4400.
+        EXPECT_EQ(colourAt(query, 910, 4250, dpr), kYellow) << dpr;
+        EXPECT_EQ(colourAt(query, 910, 4600, dpr), kMagenta) << dpr;
+        // Indicator values below the window lie on the bottom of the price zone; base line magenta.
+        EXPECT_EQ(colourAt(query, 245, 4060, dpr), kMagenta) << dpr;
+        // Borders.
+        EXPECT_EQ(colourAt(query, 6000, 2880, dpr), kBorder) << dpr;
+        EXPECT_EQ(colourAt(query, 6000, 4080, dpr), kBorder) << dpr;
+        // Dash-dot-dot grid line: white pixels and gaps along y = 1080.
+        int white = 0, other = 0;
+        for (int x = at(1500, dpr); x < at(11000, dpr); ++x)
+            (query.pixelColor(x, at(1080, dpr)) == kWhite ? white : other)++;
+        EXPECT_GT(white, 100) << dpr;
+        EXPECT_GT(other, 50) << dpr;
+        // Right of the last day: empty background.
+        EXPECT_EQ(colourAt(query, 6000, 500, dpr), kBackground) << dpr;
+    }
+}
+
+TEST(ChartRender, EqualVolumesAndOneDayWindow) {
+    std::vector<StockDayRecord> one = {day(10000, 11000, 700)};
+    one[0].FocusPrice3 = 11.0f;
+    const QImage image = renderChartArea(one, false, 1.0);
+    // kv = 1: the volume box has height 0 on y = 4060.
+    EXPECT_EQ(colourAt(image, 150, 4060, 1.0), kMagenta);  // base dot over it
+    EXPECT_EQ(colourAt(image, 100, 4060, 1.0), kRed);
+    EXPECT_EQ(colourAt(image, 100, 4000, 1.0), kBackground);
+    // The FocusPrice3 dot in white at the centre line.
+    EXPECT_EQ(colourAt(image, 150, 2860 - 200 * (2860.0 / 300.0), 1.0), kWhite);
+}
+
+TEST(ChartRender, EmptyWindowAndScreenPicture) {
+    const QImage empty = renderChartArea({}, false, 1.0);
+    EXPECT_EQ(colourAt(empty, 500, 500, 1.0), kBackground);
+    EXPECT_EQ(colourAt(empty, 500, 2880, 1.0), kBorder);
+
+    ChartScreenContent content;
+    const auto days = knownWindow();
+    content.days = days;
+    const QImage screen = renderChartScreen(content, 1.0);
+    EXPECT_EQ(screen.width(), at(11865, 1.0));
+    EXPECT_EQ(screen.pixelColor(at(100, 1), at(2040 + 1000, 1)), kBackground);
+    EXPECT_EQ(screen.pixelColor(at(340, 1), at(2040 + 1430, 1)), kCyan);
+    EXPECT_EQ(screen.pixelColor(at(3000, 1), at(480, 1)), kRed);  // panel rule
+}
+
+}  // namespace
+}  // namespace hf

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/register_screens.h"
+#include "chart/store_builder.h"
+#include "query/query_screen.h"
+#include "query/result_list.h"
+#include "shell/main_menu.h"
+#include "shell/navigator.h"
+#include "shell/screen.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+using test::plainDays;
+using test::StoreBuilder;
+
+class StandInScreen final : public Screen {
+public:
+    StandInScreen(AppContext& c, ScreenId id) : Screen(c, id, QStringLiteral("stand-in"), 3000, 2000, 0) {}
+};
+
+class QueryScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StoreBuilder b(dir.path());
+        auto a = plainDays(5), c = plainDays(5), s = plainDays(120);
+        a.back().ChangeRate = 0.05f;
+        c.back().ChangeRate = 0.07f;
+        s[10].SignalCode = 1;  // outside the latest 101 days
+        b.name(Market::Shanghai, "600001", "甲").days(Market::Shanghai, "600001", a);
+        b.name(Market::Shanghai, "600002", "乙");
+        b.name(Market::Shanghai, "600003", "丙").days(Market::Shanghai, "600003", c);
+        b.name(Market::Shanghai, "600004", "丁").days(Market::Shanghai, "600004", s);
+        registerQueryScreens(navigator);
+        registerChartScreens(navigator);
+        registerShellScreens(navigator);
+        navigator.registerScreen(ScreenId::Screening,
+                                 [](AppContext& ctx) { return new StandInScreen(ctx, ScreenId::Screening); });
+    }
+
+    Screen* openQuery() {
+        Screen* s = navigator.open(ScreenId::Query);
+        QApplication::processEvents();
+        return s;
+    }
+
+    std::vector<std::string> listedCodes() {
+        std::vector<std::string> out;
+        const auto list = readResultList(dir / "hfcxtbl.tbl");
+        for (const auto& r : *list) out.push_back(r.codeText());
+        return out;
+    }
+
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+};
+
+QPushButton* button(Screen* s, int n) { return s->findChild<QPushButton*>(QStringLiteral("Command%1").arg(n)); }
+QRadioButton* option(Screen* s, int n) { return s->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n)); }
+
+TEST_F(QueryScreenTest, LoadedState) {
+    Screen* s = openQuery();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("《禾丰》数据分析查询"));
+    EXPECT_TRUE(option(s, 1)->isChecked());
+    const char* captions[] = {"沪市股票", "深市股票", "退出分析查询", "沪市股票查询", "深市股票查询", "深市信号个股", "沪市信号个股"};
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_EQ(button(s, i)->text(), QString::fromUtf8(captions[i - 1]));
+        EXPECT_TRUE(button(s, i)->isEnabled());
+    }
+    EXPECT_EQ(button(s, 3)->toolTip(), QStringLiteral("返回主界面"));
+    EXPECT_EQ(option(s, 2)->text(), QStringLiteral("涨跌率排列"));
+    EXPECT_EQ(option(s, 3)->text(), QStringLiteral("反转数排列"));
+    EXPECT_EQ(option(s, 4)->text(), QStringLiteral("量比排列"));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("请稍候！"));
+    EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible());
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("禾丰数据分析查询"));
+    EXPECT_EQ(button(s, 4)->parentWidget()->property("title").toString(), QStringLiteral("全部个股查询"));
+    EXPECT_EQ(button(s, 7)->parentWidget()->property("title").toString(), QStringLiteral("信号个股查询"));
+    EXPECT_EQ(button(s, 1)->parentWidget()->property("title").toString(), QStringLiteral("自设条件选股"));
+}
+
+TEST_F(QueryScreenTest, SortedListOpensTheChartWithButtonsDisabledWhileBuilding) {
+    navigator.context().state.FromScreening = 1;
+    Screen* s = openQuery();
+    option(s, 2)->click();
+    // Window events run while the list is built: record the screen's state from inside.
+    bool sawBuilding = false;
+    QTimer::singleShot(0, s, [&] {
+        sawBuilding = !button(s, 1)->isEnabled() && !button(s, 7)->isEnabled() && option(s, 1)->isEnabled() &&
+                      s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible();
+        // A new choice of order while the list is built applies to the next list.
+        option(s, 1)->click();
+    });
+    button(s, 4)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(sawBuilding);
+    EXPECT_EQ(navigator.context().state.FromScreening, 0);
+    EXPECT_EQ(listedCodes(), (std::vector<std::string>{"600003", "600001", "600004"}));
+    EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
+    ASSERT_NE(navigator.find(ScreenId::Chart), nullptr);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // Back from the chart: the query screen is in its loaded state again.
+    QTest::keyClick(navigator.find(ScreenId::Chart), Qt::Key_Escape);
+    QApplication::processEvents();
+    Screen* again = navigator.find(ScreenId::Query);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(option(again, 1)->isChecked());
+    EXPECT_TRUE(button(again, 4)->isEnabled());
+}
+
+TEST_F(QueryScreenTest, EmptyListsAreReportedAndTheScreenStaysIdle) {
+    const struct {
+        int command;
+        int order;
+        const char* message;
+    } cases[] = {{5, 1, "没有找到股票"}, {5, 3, "没有找到股票"}, {7, 1, "在最近中没有信号股票"}, {6, 1, "在最近中没有信号股票"}};
+    test::writeBytes(dir / "hfcxtbl.tbl", std::vector<std::byte>(23, std::byte{1}));
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        Screen* s = openQuery();
+        option(s, c.order)->click();
+        button(s, c.command)->click();
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs.shown.size(), 1u) << c.command;
+        EXPECT_EQ(dialogs.shown[0].message, QString::fromUtf8(c.message));
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("无股票"));
+        EXPECT_EQ(navigator.find(ScreenId::Query), s);
+        EXPECT_TRUE(button(s, c.command)->isEnabled());
+        EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible());
+        EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
+    }
+}
+
+TEST_F(QueryScreenTest, SignalListOpensTheChart) {
+    auto days = plainDays(120);
+    days[30].SignalFlag = 1;
+    StoreBuilder(dir.path()).days(Market::Shanghai, "600003", days);
+    Screen* s = openQuery();
+    button(s, 7)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(listedCodes(), (std::vector<std::string>{"600003"}));
+    EXPECT_NE(navigator.find(ScreenId::Chart), nullptr);
+}
+
+TEST_F(QueryScreenTest, ScreeningButtonsAndEscEnterScreening) {
+    const struct {
+        int command;  // 0: Esc
+        std::uint8_t market;
+    } cases[] = {{1, 1}, {2, 2}, {0, 1}};
+    for (const auto& c : cases) {
+        navigator.context().state = RunState{};
+        Screen* s = openQuery();
+        if (c.command == 0)
+            QTest::keyClick(s, Qt::Key_Escape);
+        else
+            button(s, c.command)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(navigator.context().state.FromScreening, 1);
+        EXPECT_EQ(navigator.context().state.ScreeningMarket, c.market);
+        EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
+        Screen* screening = navigator.find(ScreenId::Screening);
+        ASSERT_NE(screening, nullptr);
+        navigator.close(screening);
+    }
+}
+
+TEST_F(QueryScreenTest, BackToTheMainMenu) {
+    Screen* s = openQuery();
+    button(s, 3)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
+    EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
+}
+
+}  // namespace
+}  // namespace hf
