@@ -1,6 +1,7 @@
 #include "import/append.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,21 +61,39 @@ void removeLeftovers(const fs::path& dir, bool dayFiles) {
     for (const auto& p : doomed) fs::remove(p, ec);
 }
 
+// Trimmed codes of up to 6 bytes as one number: the bytes, and their count in the top byte.
+// With upper, ASCII letters count as their capitals.
+std::uint64_t codeKey(std::string_view code, bool upper = false) {
+    std::uint64_t key = static_cast<std::uint64_t>(code.size()) << 56;
+    for (std::size_t i = 0; i < code.size() && i < 6; ++i) {
+        auto c = static_cast<unsigned char>(code[i]);
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        key |= static_cast<std::uint64_t>(c) << (8 * i);
+    }
+    return key;
+}
+
 // One market's name table, held in memory for the whole append and written once.
 struct NameTableState {
     bool exists = false;
     fs::path path;
     std::vector<NameRecord> records;
     std::vector<NameRecord> original;
-    std::unordered_map<std::string, std::size_t> byCode;  // trimmed code -> first record index
+    std::unordered_map<std::uint64_t, std::size_t> byCode;  // codeKey of the trimmed code -> first record
     std::array<std::byte, 2> newReserved{};               // reserved bytes of the last record
+};
+
+// One import record of a stock: its date and its number in the file (from 0).
+struct Entry {
+    std::int32_t date;
+    std::uint32_t index;
 };
 
 // The import records of one stock, in file order.
 struct StockWork {
     Market market;
     std::string code;  // trimmed code of the first record met
-    std::vector<std::uint32_t> records;
+    std::vector<Entry> records;
 };
 
 Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset = 0) {
@@ -89,6 +110,19 @@ Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t b
     return success();
 }
 
+Status writeAt(int fd, const fs::path& path, std::span<const std::byte> bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ioError(path, "cannot write");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return success();
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : m_fd(fd) {}
@@ -101,6 +135,33 @@ public:
 
 private:
     int m_fd;
+};
+
+// Memory for the whole import, read into at once: not cleared first, and in large pages where
+// the system offers them, which spares most of the page faults of a large file.
+class RawBuffer {
+public:
+    RawBuffer() = default;
+    RawBuffer(const RawBuffer&) = delete;
+    RawBuffer& operator=(const RawBuffer&) = delete;
+    ~RawBuffer() { std::free(m_data); }
+
+    bool allocate(std::size_t n) {
+        constexpr std::size_t kLargePage = std::size_t{2} << 20;
+        std::free(m_data);
+        const std::size_t rounded = (std::max<std::size_t>(n, 1) + kLargePage - 1) / kLargePage * kLargePage;
+        m_data = static_cast<std::byte*>(std::aligned_alloc(kLargePage, rounded));
+        m_size = m_data ? n : 0;
+        if (m_data && rounded >= 4 * kLargePage) ::madvise(m_data, rounded, MADV_HUGEPAGE);
+        return m_data != nullptr;
+    }
+    std::byte* data() { return m_data; }
+    const std::byte* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::byte* m_data = nullptr;
+    std::size_t m_size = 0;
 };
 
 // The append's work on the store, one stock at a time.
@@ -124,14 +185,11 @@ private:
         std::memcpy(out, m_import.data() + std::size_t{i} * ImportRecord::kSize + ImportRecord::kDayOffset, kImported);
         std::memset(out + kImported, 0, kDaySize - kImported);
     }
-    std::int32_t importDate(std::uint32_t i) const {
-        return import_fields::date(m_import.data() + std::size_t{i} * ImportRecord::kSize);
-    }
 
     Store m_store;
     const AppendOptions& m_options;
     AppendSummary m_summary;
-    std::vector<std::byte> m_import;
+    RawBuffer m_import;  // the whole records of the import file
     std::array<NameTableState, 2> m_tables;
     std::array<bool, 2> m_dirReady{};
     std::int64_t m_done = 0;
@@ -151,7 +209,8 @@ Status Appender::loadImport(const fs::path& importPath) {
     m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
     m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
     if (m_summary.records > std::int64_t{UINT32_MAX}) return Error{"import file too large: " + importPath.string()};
-    m_import.resize(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize);
+    if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
+        return Error{"not enough memory to read " + importPath.string()};
     return readWholeFile(fd.get(), importPath, m_import.data(), m_import.size());
 }
 
@@ -165,7 +224,7 @@ Status Appender::loadNameTable(Market market) {
     if (!records) return records.error();
     t.records = std::move(*records);
     t.original = t.records;
-    for (std::size_t i = 0; i < t.records.size(); ++i) t.byCode.emplace(std::string(t.records[i].codeBytes()), i);
+    for (std::size_t i = 0; i < t.records.size(); ++i) t.byCode.emplace(codeKey(t.records[i].codeBytes()), i);
     if (!t.records.empty()) {
         t.newReserved = {t.records.back().reservedFirst(), t.records.back().reservedLast()};
     }
@@ -175,7 +234,7 @@ Status Appender::loadNameTable(Market market) {
 void Appender::nameStep(Market market, std::string_view code, std::string_view name) {
     NameTableState& t = tableOf(m_tables, market);
     if (!t.exists) return;
-    const auto it = t.byCode.find(std::string(code));
+    const auto it = t.byCode.find(codeKey(code));
     if (it != t.byCode.end()) {
         NameRecord& r = t.records[it->second];
         if (r.nameBytes() != name) r.setNameBytes(name);
@@ -186,7 +245,7 @@ void Appender::nameStep(Market market, std::string_view code, std::string_view n
     r.bytes[NameRecord::kSize - 1] = t.newReserved[1];
     r.setCodeBytes(code);
     r.setNameBytes(name);
-    t.byCode.emplace(std::string(code), t.records.size());
+    t.byCode.emplace(codeKey(code), t.records.size());
     t.records.push_back(r);
     ++m_summary.newStocks;
 }
@@ -238,67 +297,76 @@ Status Appender::ensureDayDirectory(Market market) {
 // one read of the file; only when one of them is new is the file rewritten, once, whole.
 Status Appender::writeStock(const StockWork& stock) {
     // The stock's days in date order; of equal dates the first in the file is kept.
-    std::vector<std::uint32_t> order = stock.records;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return importDate(a) < importDate(b); });
-    std::vector<std::uint32_t> fresh;
-    fresh.reserve(order.size());
-    for (std::uint32_t i : order) {
-        if (!fresh.empty() && importDate(fresh.back()) == importDate(i))
-            ++m_summary.duplicates;
-        else
-            fresh.push_back(i);
-    }
+    std::vector<Entry> fresh = stock.records;
+    std::sort(fresh.begin(), fresh.end(),
+              [](const Entry& a, const Entry& b) { return a.date < b.date || (a.date == b.date && a.index < b.index); });
+    const auto unique = std::unique(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
+    m_summary.duplicates += fresh.end() - unique;
+    fresh.erase(unique, fresh.end());
 
     if (auto s = ensureDayDirectory(stock.market); !s) return s;
     const auto path = m_store.dayFilePath(stock.market, stock.code);
     if (!path) return Error{"no day file for code " + stock.code};
 
-    std::error_code ec;
-    const bool exists = fs::exists(*path, ec);
-    if (!exists) {
+    // One descriptor for all the work on this file. A new file is written from its start like
+    // records at the end of an empty file: interrupted, it holds whole days in date order and
+    // at worst a partial one, which no reader counts and the next append completes.
+    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) return ioError(*path, "cannot open");
+        Fd created(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (created.get() < 0) return ioError(*path, "cannot create");
         std::vector<std::byte> out(fresh.size() * kDaySize);
-        for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k], out.data() + k * kDaySize);
-        if (auto s = writeFileAtomically(*path, out, false); !s) return s;
+        for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k].index, out.data() + k * kDaySize);
+        if (auto s = writeAt(created.get(), *path, out, 0); !s) {
+            ::unlink(path->c_str());
+            return s;
+        }
         m_summary.stored += static_cast<std::int64_t>(fresh.size());
         return fileWritten();
     }
-
-    auto file = RecordFile::open(*path, kDaySize, RecordFile::Access::ReadWrite);
-    if (!file) return file.error();
-    const std::int64_t m = file->count();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
+    const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
+    auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
+        std::array<std::byte, 4> raw;
+        if (auto s = readWholeFile(fd.get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
+            return s;
+        date = le::getI32(raw.data());
+        return success();
+    };
+    auto readStored = [&](std::vector<std::byte>& out) {
+        out.resize(static_cast<std::size_t>(m) * kDaySize);
+        return readWholeFile(fd.get(), *path, out.data(), out.size());
+    };
 
     // Splits the new days into those after the newest stored day and the earlier ones.
     std::int32_t newest = 0;
-    if (m > 0) {
-        std::array<std::byte, kDaySize> last;
-        if (auto s = file->read(m, 1, last); !s) return s;
-        newest = le::getI32(last.data());
-    }
+    if (m > 0)
+        if (auto s = dateAt(m, newest); !s) return s;
     const auto firstLater = m == 0 ? fresh.begin()
                                    : std::upper_bound(fresh.begin(), fresh.end(), newest,
-                                                      [&](std::int32_t d, std::uint32_t i) { return d < importDate(i); });
+                                                      [](std::int32_t d, const Entry& e) { return d < e.date; });
     const auto firstSame = m == 0 ? fresh.begin()
                                   : std::lower_bound(fresh.begin(), firstLater, newest,
-                                                     [&](std::uint32_t i, std::int32_t d) { return importDate(i) < d; });
-    const std::vector<std::uint32_t> earlier(fresh.begin(), firstSame);
-    const std::vector<std::uint32_t> later(firstLater, fresh.end());
+                                                     [](const Entry& e, std::int32_t d) { return e.date < d; });
+    const std::vector<Entry> earlier(fresh.begin(), firstSame);
+    const std::vector<Entry> later(firstLater, fresh.end());
 
     std::vector<std::byte> stored;  // the whole file, when it had to be read
-    std::vector<std::uint32_t> inserts;
+    std::vector<Entry> inserts;
     if (!earlier.empty()) {
         const double probes = static_cast<double>(earlier.size()) * std::ceil(std::log2(static_cast<double>(m) + 1));
         if (probes * 10 <= static_cast<double>(m)) {
             // A few earlier days in a long file: binary search on the stored dates.
-            for (std::uint32_t i : earlier) {
-                const std::int32_t d = importDate(i);
+            for (const Entry& i : earlier) {
+                const std::int32_t d = i.date;
                 std::int64_t lo = 1, hi = m;
                 bool found = false;
                 while (lo <= hi) {
                     const std::int64_t mid = lo + (hi - lo) / 2;
-                    std::array<std::byte, kDaySize> rec;
-                    if (auto s = file->read(mid, 1, rec); !s) return s;
-                    const std::int32_t md = le::getI32(rec.data());
+                    std::int32_t md = 0;
+                    if (auto s = dateAt(mid, md); !s) return s;
                     if (md == d) {
                         found = true;
                         break;
@@ -314,11 +382,10 @@ Status Appender::writeStock(const StockWork& stock) {
                     inserts.push_back(i);
             }
         } else {
-            stored.resize(static_cast<std::size_t>(m) * kDaySize);
-            if (auto s = file->read(1, m, stored); !s) return s;
+            if (auto s = readStored(stored); !s) return s;
             std::size_t p = 0;
-            for (std::uint32_t i : earlier) {
-                const std::int32_t d = importDate(i);
+            for (const Entry& i : earlier) {
+                const std::int32_t d = i.date;
                 while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) ++p;
                 if (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) == d)
                     ++m_summary.duplicates;
@@ -333,10 +400,10 @@ Status Appender::writeStock(const StockWork& stock) {
     if (inserts.empty()) {
         if (later.empty()) return success();
         std::vector<std::byte> out(later.size() * kDaySize);
-        for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k], out.data() + k * kDaySize);
-        if (auto s = file->write(m + 1, out); !s) {
+        for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k].index, out.data() + k * kDaySize);
+        if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
             // Leave the file as it was: drop whatever part of the new records reached it.
-            [[maybe_unused]] const int rc = ::truncate(path->c_str(), static_cast<off_t>(m) * kDaySize);
+            [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
             return s;
         }
         m_summary.stored += static_cast<std::int64_t>(later.size());
@@ -344,26 +411,24 @@ Status Appender::writeStock(const StockWork& stock) {
     }
 
     // Some day goes before stored days: merge and replace the whole file once.
-    if (stored.empty()) {
-        stored.resize(static_cast<std::size_t>(m) * kDaySize);
-        if (auto s = file->read(1, m, stored); !s) return s;
-    }
+    if (stored.empty())
+        if (auto s = readStored(stored); !s) return s;
     std::vector<std::byte> out((static_cast<std::size_t>(m) + inserts.size() + later.size()) * kDaySize);
     std::size_t o = 0, p = 0;
-    for (std::uint32_t i : inserts) {
-        const std::int32_t d = importDate(i);
+    for (const Entry& i : inserts) {
+        const std::int32_t d = i.date;
         while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) {
             std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, kDaySize);
             ++o, ++p;
         }
-        storedDay(i, out.data() + o * kDaySize);
+        storedDay(i.index, out.data() + o * kDaySize);
         ++o;
     }
     if (p < static_cast<std::size_t>(m)) {
         std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, (static_cast<std::size_t>(m) - p) * kDaySize);
         o += static_cast<std::size_t>(m) - p;
     }
-    for (std::uint32_t i : later) storedDay(i, out.data() + (o++) * kDaySize);
+    for (const Entry& i : later) storedDay(i.index, out.data() + (o++) * kDaySize);
     if (auto s = writeFileAtomically(*path, out, false); !s) return s;
     m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
     return fileWritten();
@@ -386,7 +451,7 @@ AppendOutcome Appender::run(const fs::path& importPath) {
 
     // One pass in file order: the name step of every record, and its day grouped by stock.
     std::vector<StockWork> stocks;
-    std::unordered_map<std::string, std::size_t> stockIndex;
+    std::unordered_map<std::uint64_t, std::size_t> stockIndex;
     const auto n = static_cast<std::uint32_t>(m_summary.records);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
@@ -403,11 +468,10 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         nameStep(*market, code, import_fields::name(rec));
         // Day files are found without regard to letter case, so codes differing only in case
         // share one file.
-        std::string key = upperAscii(code);
-        key.push_back(static_cast<char>(marketNumber(*market)));
-        auto [it, inserted] = stockIndex.emplace(std::move(key), stocks.size());
+        const std::uint64_t key = codeKey(code, true) | static_cast<std::uint64_t>(marketNumber(*market)) << 48;
+        auto [it, inserted] = stockIndex.emplace(key, stocks.size());
         if (inserted) stocks.push_back(StockWork{*market, std::string(code), {}});
-        stocks[it->second].records.push_back(i);
+        stocks[it->second].records.push_back(Entry{import_fields::date(rec), i});
     }
     m_done = m_summary.otherMarket + m_summary.rejected;
     if (m_options.progress) m_options.progress(m_done, m_summary.records);
@@ -417,7 +481,7 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     for (const StockWork& stock : stocks) {
         if (auto s = writeStock(stock); !s) return fail(s);
         m_done += static_cast<std::int64_t>(stock.records.size());
-        if (m_options.progress && m_done / step != m_lastReport) {
+        if (m_options.progress && (m_done / step != m_lastReport || m_done == m_summary.records)) {
             m_lastReport = m_done / step;
             m_options.progress(m_done, m_summary.records);
         }

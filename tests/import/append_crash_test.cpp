@@ -69,12 +69,12 @@ protected:
         std::shuffle(incoming.begin(), incoming.end(), rng);
         ASSERT_TRUE(prepareStore(initial).empty());
         ASSERT_TRUE(writeImportFile(base.path() / "stored.day", stored).ok());
-        ASSERT_FALSE(appendImportFile(initial, base.path() / "stored.day").error);
+        ASSERT_FALSE(test::append(initial, base.path() / "stored.day").error);
         importPath = base.path() / "incoming.day";
         ASSERT_TRUE(writeImportFile(importPath, incoming).ok());
 
         test::copyTree(initial, expected);
-        const auto outcome = appendImportFile(expected, importPath);
+        const auto outcome = test::append(expected, importPath);
         ASSERT_FALSE(outcome.error);
         filesWritten = outcome.summary.filesWritten;
         ASSERT_GT(filesWritten, 20);
@@ -91,18 +91,28 @@ protected:
     void expectOldOrNewThenRerun(const fs::path& app, const std::string& where) {
         const Tree now = storeFiles(app);
         for (const auto& [name, bytes] : now) {
+            const auto old = before.find(name);
+            const std::vector<std::byte> none;
+            const auto& oldBytes = old != before.end() ? old->second : none;
+            const auto& newBytes = after.at(name);
+            const bool isOld = old != before.end() && oldBytes == bytes;
+            const bool isNew = newBytes == bytes;
+            // Days written at the end of a day file (a new file is an empty one) may have
+            // reached it in part: the old content followed by the start of the new days.
+            const auto startsWith = [](const std::vector<std::byte>& whole, const std::vector<std::byte>& part) {
+                return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+            };
+            const bool partlyAppended = name.ends_with(".day") && bytes.size() >= oldBytes.size() &&
+                                        startsWith(newBytes, oldBytes) && startsWith(newBytes, bytes);
+            EXPECT_TRUE(isOld || isNew || partlyAppended) << where << name;
             if (name.ends_with(".day")) {
-                EXPECT_EQ(bytes.size() % 192, 0u) << where << name;
                 const auto dates = test::storedDates(app / name);
                 EXPECT_TRUE(std::adjacent_find(dates.begin(), dates.end(), std::greater_equal<>()) == dates.end())
                     << where << name;
             }
-            const auto old = before.find(name);
-            const bool isOld = old != before.end() && old->second == bytes;
-            EXPECT_TRUE(isOld || after.at(name) == bytes) << where << name;
         }
         for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name)) << where << name;
-        const auto rerun = appendImportFile(app, importPath);
+        const auto rerun = test::append(app, importPath);
         ASSERT_FALSE(rerun.error) << where;
         EXPECT_TRUE(storeFiles(app) == after) << where;
         for (const auto& e : fs::recursive_directory_iterator(app))
@@ -123,7 +133,7 @@ TEST_F(Interrupted, FailureInjectedAfterKFiles) {
         test::copyTree(initial, run.path());
         AppendOptions options;
         options.afterFileWritten = [k](std::int64_t n) { return n < k; };
-        const auto outcome = appendImportFile(run.path(), importPath, options);
+        const auto outcome = test::append(run.path(), importPath, options);
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.summary.filesWritten, k);
         expectOldOrNewThenRerun(run.path(), "stopped after " + std::to_string(k) + ": ");
@@ -142,7 +152,7 @@ TEST_F(Interrupted, ChildKilledAfterKFiles) {
                 if (n == k) ::raise(SIGKILL);
                 return true;
             };
-            (void)appendImportFile(run.path(), importPath, options);
+            (void)test::append(run.path(), importPath, options);
             ::_exit(0);
         }
         int status = 0;
@@ -160,7 +170,7 @@ TEST_F(Interrupted, ChildKilledAtRandomMoments) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            (void)appendImportFile(run.path(), importPath);
+            (void)test::append(run.path(), importPath);
             ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
@@ -186,7 +196,7 @@ TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit rl{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &rl);
-            const auto outcome = appendImportFile(run.path(), importPath);
+            const auto outcome = test::append(run.path(), importPath);
             const std::string message = outcome.error ? outcome.error->message : std::string();
             (void)!::write(pipeFds[1], message.data(), message.size());
             ::_exit(outcome.error ? 1 : 0);

@@ -53,7 +53,7 @@ TEST(Append, DayFileCasesGiveTheDatesInOrder) {
         for (std::int32_t d : c.imported) records.push_back(makeImport("浦发银行", "600000", 1, d));
         const auto import = dir / "in.day";
         ASSERT_TRUE(writeImportFile(import, records).ok());
-        const auto outcome = appendImportFile(dir.path(), import);
+        const auto outcome = test::append(dir.path(), import);
         ASSERT_FALSE(outcome.error) << outcome.error->message;
         EXPECT_EQ(storedDates(dir.path() / "shdata" / "600000.day"), c.expected) << c.what;
         EXPECT_EQ(outcome.summary.duplicates, c.duplicates) << c.what;
@@ -69,7 +69,7 @@ TEST(Append, StoredRecordIsTheImportDayWithTheLast20BytesZero) {
     le::putI32(r.bytes.data() + 20, 20240102);
     std::vector<ImportRecord> records(1, r);
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
-    ASSERT_FALSE(appendImportFile(dir.path(), dir / "in.day").error);
+    ASSERT_FALSE(test::append(dir.path(), dir / "in.day").error);
     const auto bytes = test::readBytes(dir.path() / "shdata" / "600000.day");
     ASSERT_EQ(bytes.size(), 192u);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 172, r.bytes.begin() + 20));
@@ -102,7 +102,7 @@ TEST(Append, NameStepRenamesInPlaceAndAppendsWithLastReservedBytes) {
         makeImport("某股", "600003", 3, 20240102),      // market 3: nothing at all
     };
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
-    const auto outcome = appendImportFile(dir.path(), dir / "in.day");
+    const auto outcome = test::append(dir.path(), dir / "in.day");
     ASSERT_FALSE(outcome.error);
 
     const auto names = *readNameTable(dir.path() / "shname.tbl");
@@ -131,7 +131,7 @@ TEST(Append, MissingNameTableStillStoresTheDayAndMissingDirectoryIsCreated) {
     fs::remove_all(dir.path() / "szdata");
     const std::vector<ImportRecord> records = {makeImport("万科A", "000002", 2, 20240102)};
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
-    const auto outcome = appendImportFile(dir.path(), dir / "in.day");
+    const auto outcome = test::append(dir.path(), dir / "in.day");
     ASSERT_FALSE(outcome.error);
     EXPECT_FALSE(fs::exists(dir.path() / "szname.tbl"));
     EXPECT_EQ(storedDates(dir.path() / "szdata" / "000002.day"), std::vector<std::int32_t>{20240102});
@@ -145,7 +145,7 @@ TEST(Append, CodesThatCannotNameAFileAreRejected) {
         records.push_back(makeImport("坏代码", code, 1, 20240102));
     records.push_back(makeImport("好代码", "600000", 1, 20240102));
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
-    const auto outcome = appendImportFile(dir.path(), dir / "in.day");
+    const auto outcome = test::append(dir.path(), dir / "in.day");
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(outcome.summary.rejected, 8);
     EXPECT_EQ(outcome.summary.stored, 1);
@@ -165,7 +165,7 @@ TEST(Append, PartialLastImportRecordIsNeverAppended) {
     auto bytes = test::readBytes(dir / "in.day");
     bytes.resize(212 + 150);  // the second record only in part
     test::writeBytes(dir / "in.day", bytes);
-    const auto outcome = appendImportFile(dir.path(), dir / "in.day");
+    const auto outcome = test::append(dir.path(), dir / "in.day");
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(outcome.summary.records, 1);
     EXPECT_EQ(outcome.summary.trailingBytes, 150);
@@ -182,7 +182,7 @@ TEST(Append, KeepsStoredBytesAndLetterCaseOfExistingFiles) {
     test::writeBytes(dir.path() / "SHDATA" / "600000.DAY", stored);
     const std::vector<ImportRecord> records = {makeImport("浦发银行", "600000", 1, 20240102)};
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
-    ASSERT_FALSE(appendImportFile(dir.path(), dir / "in.day").error);
+    ASSERT_FALSE(test::append(dir.path(), dir / "in.day").error);
     EXPECT_FALSE(fs::exists(dir.path() / "shdata"));
     EXPECT_FALSE(fs::exists(dir.path() / "shname.tbl"));
     const auto bytes = test::readBytes(dir.path() / "SHDATA" / "600000.DAY");
@@ -194,7 +194,7 @@ TEST(Append, KeepsStoredBytesAndLetterCaseOfExistingFiles) {
 TEST(Append, MissingImportFileIsAnErrorAndWritesNothing) {
     test::TempDir dir;
     ASSERT_TRUE(prepareStore(dir.path()).empty());
-    const auto outcome = appendImportFile(dir.path(), dir / "none.day");
+    const auto outcome = test::append(dir.path(), dir / "none.day");
     EXPECT_TRUE(outcome.error);
     EXPECT_EQ(outcome.summary.filesWritten, 0);
 }
@@ -208,7 +208,21 @@ TEST(Append, SameFilesAsThePlainAppendOnRandomizedInput) {
         const auto imp = test::randomStoreAndImport(rng, plain.path());
         test::copyTree(plain.path(), fast.path());
         test::literalAppend(plain.path() / "app", imp);
-        const auto outcome = appendImportFile(fast.path() / "app", imp);
+        const auto outcome = test::append(fast.path() / "app", imp);
+        ASSERT_FALSE(outcome.error) << outcome.error->message;
+        test::expectSameTree(plain.path(), fast.path(), seed);
+        if (HasFailure()) break;
+    }
+}
+
+TEST(Append, SameFilesAsThePlainAppendOnLongHistories) {
+    for (std::uint32_t seed = 101; seed <= 115; ++seed) {
+        std::mt19937 rng(seed);
+        test::TempDir plain, fast;
+        const auto imp = test::randomStoreAndImport(rng, plain.path(), true);
+        test::copyTree(plain.path(), fast.path());
+        test::literalAppend(plain.path() / "app", imp);
+        const auto outcome = test::append(fast.path() / "app", imp);
         ASSERT_FALSE(outcome.error) << outcome.error->message;
         test::expectSameTree(plain.path(), fast.path(), seed);
         if (HasFailure()) break;
@@ -222,15 +236,32 @@ TEST(Append, AppendingTheSameFileTwiceChangesNothing) {
     o.stocks = 10;
     o.days = 30;
     ASSERT_TRUE(writeImportFile(dir / "in.day", makeDemoImport(o)).ok());
-    ASSERT_FALSE(appendImportFile(dir.path(), dir / "in.day").error);
+    ASSERT_FALSE(test::append(dir.path(), dir / "in.day").error);
     test::TempDir copy;
     test::copyTree(dir.path(), copy.path());
-    const auto again = appendImportFile(dir.path(), dir / "in.day");
+    const auto again = test::append(dir.path(), dir / "in.day");
     ASSERT_FALSE(again.error);
     EXPECT_EQ(again.summary.stored, 0);
     EXPECT_EQ(again.summary.duplicates, 12 * 30);
     EXPECT_EQ(again.summary.filesWritten, 0);
     test::expectSameTree(copy.path(), dir.path(), 0);
+}
+
+TEST(Append, ProgressRisesToTheRecordCount) {
+    test::TempDir dir;
+    ASSERT_TRUE(prepareStore(dir.path()).empty());
+    DemoImportOptions o;
+    o.stocks = 300;
+    o.days = 5;
+    ASSERT_TRUE(writeImportFile(dir / "in.day", makeDemoImport(o)).ok());
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    AppendOptions options;
+    options.progress = [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); };
+    ASSERT_FALSE(test::append(dir.path(), dir / "in.day", options).error);
+    ASSERT_GE(reports.size(), 10u);
+    EXPECT_LE(reports.size(), 400u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{302 * 5}, std::int64_t{302 * 5}));
 }
 
 }  // namespace

@@ -13,12 +13,21 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
+#include "import/append.h"
 #include "import/demo_import.h"
 #include "import/import_record.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 
 namespace hf::test {
+
+// The append without the final flush to disk, which tests do not need and which waits for
+// every other writer of the file system.
+inline AppendOutcome append(const std::filesystem::path& app, const std::filesystem::path& import,
+                            AppendOptions options = {}) {
+    options.flush = false;
+    return appendImportFile(app, import, options);
+}
 
 inline ImportRecord makeImport(std::string_view nameUtf8, std::string_view code, float market, std::int32_t date) {
     ImportRecord r;
@@ -81,7 +90,10 @@ inline void expectSameTree(const std::filesystem::path& expected, const std::fil
 // A random store under dir (name tables and day files keeping the store's invariants, some of
 // them missing or empty) and a random import file for it; returns the import's path, which
 // lies outside the store.
-inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::filesystem::path& dir) {
+// With longHistory the day files hold 500 to 900 days and most imported days are later than
+// the stored ones, the way a daily append meets a store of years.
+inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::filesystem::path& dir,
+                                                  bool longHistory = false) {
     namespace fs = std::filesystem;
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     fs::create_directories(dir / "app");
@@ -125,8 +137,8 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
             const int kind = uniform(0, 5);
             if (kind == 0) continue;  // no day file
             std::set<std::int32_t> dates;
-            const int count = kind == 1 ? 0 : uniform(1, 30);
-            while (static_cast<int>(dates.size()) < count) dates.insert(20240000 + uniform(1, 120));
+            const int count = kind == 1 ? 0 : longHistory ? uniform(500, 900) : uniform(1, 30);
+            while (static_cast<int>(dates.size()) < count) dates.insert(20240000 + uniform(1, longHistory ? 1000 : 120));
             std::vector<std::byte> raw;
             for (auto d : dates) {
                 std::vector<std::byte> r(192);
@@ -156,7 +168,9 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
         std::copy_n(reinterpret_cast<const std::byte*>(name.data()), name.size(), r.begin());
         std::copy_n(reinterpret_cast<const std::byte*>(code.data()), std::min<std::size_t>(8, code.size()), r.begin() + 8);
         le::putF32(r.data() + 16, market);
-        le::putI32(r.data() + 20, 20240000 + uniform(1, 120));
+        le::putI32(r.data() + 20, 20240000 + (!longHistory                ? uniform(1, 120)
+                                              : uniform(0, 4) == 0 ? uniform(1, 1000)
+                                                                   : uniform(990, 1100)));
         imp.insert(imp.end(), r.begin(), r.end());
     }
     if (uniform(0, 4) == 0) imp.resize(imp.size() + static_cast<std::size_t>(uniform(1, 211)), std::byte{7});
