@@ -194,6 +194,17 @@ private:
     std::array<bool, 2> m_dirReady{};
     std::int64_t m_done = 0;
     std::int64_t m_lastReport = -1;
+
+    // Progress in units of import records: reading the file is the first half of the work,
+    // writing the store the second.
+    void report(std::int64_t units) {
+        if (!m_options.progress) return;
+        const std::int64_t total = 2 * m_summary.records;
+        const std::int64_t step = std::max<std::int64_t>(1, total / 200);
+        if (units / step == m_lastReport && units != total) return;
+        m_lastReport = units / step;
+        m_options.progress(units, total);
+    }
 };
 
 NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
@@ -211,7 +222,15 @@ Status Appender::loadImport(const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return Error{"import file too large: " + importPath.string()};
     if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
         return Error{"not enough memory to read " + importPath.string()};
-    return readWholeFile(fd.get(), importPath, m_import.data(), m_import.size());
+    // Read in large blocks so that progress shows while a big file comes in.
+    constexpr std::size_t kBlock = std::size_t{16} << 20;
+    for (std::size_t done = 0; done < m_import.size();) {
+        const std::size_t n = std::min(kBlock, m_import.size() - done);
+        if (auto s = readWholeFile(fd.get(), importPath, m_import.data() + done, n, static_cast<off_t>(done)); !s) return s;
+        done += n;
+        report(static_cast<std::int64_t>(done / ImportRecord::kSize));
+    }
+    return success();
 }
 
 Status Appender::loadNameTable(Market market) {
@@ -474,17 +493,13 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         stocks[it->second].records.push_back(Entry{import_fields::date(rec), i});
     }
     m_done = m_summary.otherMarket + m_summary.rejected;
-    if (m_options.progress) m_options.progress(m_done, m_summary.records);
+    report(m_summary.records + m_done);
 
     if (auto s = writeNameTables(); !s) return fail(s);
-    const std::int64_t step = std::max<std::int64_t>(1, m_summary.records / 200);
     for (const StockWork& stock : stocks) {
         if (auto s = writeStock(stock); !s) return fail(s);
         m_done += static_cast<std::int64_t>(stock.records.size());
-        if (m_options.progress && (m_done / step != m_lastReport || m_done == m_summary.records)) {
-            m_lastReport = m_done / step;
-            m_options.progress(m_done, m_summary.records);
-        }
+        report(m_summary.records + m_done);
     }
     if (m_options.flush && m_summary.filesWritten > 0)
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
