@@ -59,7 +59,7 @@ void buildStore(const fs::path& dir, int stocks, int days) {
 }
 
 // Three conditions: 反转数 共有 3 天 大于 8, 量比 连续 2 天 大于 1, 焦点3 大于 焦点6 (共有 1 天).
-FormulaInputs benchFormula(int window) {
+FormulaInputs benchFormula() {
     FormulaInputs in = FormulaInputs::defaults();
     in.checks[1] = true;
     in.options[0] = true;
@@ -74,7 +74,6 @@ FormulaInputs benchFormula(int window) {
     in.operands[2] = "焦点6";
     in.options[8] = true;
     in.options[9] = false;
-    (void)window;
     return in;
 }
 
@@ -152,7 +151,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const FormulaInputs inputs = benchFormula(static_cast<int>(window));
+    const FormulaInputs inputs = benchFormula();
     auto plan = planRun(inputs, static_cast<double>(window));
     if (!plan) {
         std::cerr << plan.error().message << '\n';

@@ -280,9 +280,7 @@ void ScreeningScreen::build() {
     }
 }
 
-std::filesystem::path ScreeningScreen::formulaPath() const {
-    return Store(const_cast<ScreeningScreen*>(this)->context().appDir).appFilePath(kFormulaFileName);
-}
+std::filesystem::path ScreeningScreen::formulaPath() { return Store(context().appDir).appFilePath(kFormulaFileName); }
 
 void ScreeningScreen::load() {
     showInputs(FormulaInputs::defaults());

@@ -40,7 +40,7 @@ private:
     void startRun();
     void numberChanged(int index);
     void dayCountLeft(int index);
-    std::filesystem::path formulaPath() const;
+    std::filesystem::path formulaPath();
 
     std::array<QCheckBox*, 15> m_checks{};
     std::array<QRadioButton*, 42> m_options{};

@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <memory>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstring>
-#include <map>
-#include <set>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 

@@ -86,6 +86,8 @@ TEST(FormulaRecord, ListItems) {
     FormulaRecord r;
     r.setName("短线");
     EXPECT_EQ(formulaListItem(r), "0 -- 短线");
+    r.Tag = 17;  // written by another program
+    EXPECT_EQ(formulaListItem(r), "17 -- 短线");
     EXPECT_EQ(newFormulaListItem(3, "短线"), "3---短线" + std::string(14, ' '));
     EXPECT_EQ(newFormulaListItem(12, "一二三四五六七八九十一二三四五六七八"), "12---一二三四五六七八九十一二三四五");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <random>
 
 #include "base/le.h"
@@ -217,6 +220,13 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
             for (int i = 0; i < n; ++i) days.push_back(randomDay(rng, 20230101 + i));
             writeDays(fast.path(), Market::Shanghai, code, days);
             writeDays(plain.path(), Market::Shanghai, code, days);
+            if (die(rng) == 0) {  // a partial record at the end, left by an interrupted write
+                for (const fs::path& dir : {fast.path(), plain.path()}) {
+                    auto bytes = test::readBytes(dir / "shdata" / (code + ".day"));
+                    bytes.resize(bytes.size() + 50, std::byte{0x3F});
+                    test::writeBytes(dir / "shdata" / (code + ".day"), bytes);
+                }
+            }
         };
         for (const char* code : kCodes)
             if (die(rng) != 0) writeStock(code, length(rng));
@@ -256,6 +266,35 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
     }
     EXPECT_GT(trusted, 0);
     EXPECT_GT(scanned, 0);
+}
+
+TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shanghai, {{"600000", "甲"}});
+    writeDays(dir.path(), Market::Shanghai, "600000", plainDays(40));
+    FormulaInputs none = FormulaInputs::defaults();
+    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5).ok());
+    auto again = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->trustedFiles, 1);
+
+    // A mark written behind the run's back, with the file's modification time put back.
+    const auto path = dir / "shdata" / "600000.day";
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
+        std::array<std::byte, 4> one;
+        le::putF32(one.data(), 1.0f);
+        ASSERT_TRUE(file.writeField(3, kScreenMarkOffset, one).ok());
+    }
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+
+    auto third = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(third->trustedFiles, 0);
+    EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600000"), (std::vector<int>{36, 37, 38, 39, 40}));
 }
 
 TEST(ScreeningRunDifferential, DamagedIndexIsIgnored) {

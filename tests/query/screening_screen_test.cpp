@@ -125,6 +125,51 @@ TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
     EXPECT_TRUE(option(s, 6)->isChecked());
 }
 
+TEST_F(ScreeningScreenTest, EachConditionReadsAsOneSentence) {
+    Screen* s = open();
+    // The controls of each sentence, left to right on one line.
+    const std::vector<std::vector<const char*>> sentences = {
+        {"Check1", "Option1_3", "Option1_2", "Text1_1", "Option1_0", "Option1_1", "Text1_0"},
+        {"Check2", "Option1_4", "Option1_5", "Text1_2", "Option1_6", "Option1_7", "Text1_3"},
+        {"Option1_17", "Option1_16", "Text1_4"},
+        {"Check3", "Combo1", "Option1_8", "Option1_9", "Combo2"},
+        {"Check9", "Combo3", "Option1_11", "Option1_10", "Combo4"},
+        {"Check10", "Combo5", "Option1_13", "Option1_12", "Combo18"},
+        {"Check11", "Combo19", "Option1_15", "Option1_14", "Combo20"},
+        {"Option1_37", "Option1_36", "Text1_9"},
+        {"Check4", "Combo6", "Option1_27", "Option1_26", "Combo7"},
+        {"Check12", "Combo8", "Option1_31", "Option1_30", "Combo9"},
+        {"Check13", "Combo10", "Option1_33", "Option1_32", "Combo21"},
+        {"Check14", "Combo22", "Option1_35", "Option1_34", "Combo23"},
+        {"Check8", "Option1_22", "Option1_23", "Text1_8"},
+        {"Combo16", "Combo17", "Option1_24", "Option1_25", "Text1_7"},
+        {"Check6", "Option1_20", "Option1_21", "Text1_6"},
+        {"Combo13", "Combo14", "Option1_19", "Option1_18", "Text1_5"},
+        {"Check5", "Combo11", "Option1_38", "Option1_39", "Text1_10"},
+        {"Check7", "Combo12", "Option1_40", "Option1_41", "Text1_11"},
+    };
+    for (const auto& sentence : sentences) {
+        QRect previous;
+        for (const char* name : sentence) {
+            auto* w = s->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(w->isVisibleTo(s)) << name;
+            const QRect r(w->mapTo(s, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(s->rect().contains(r)) << name;
+            if (!previous.isNull()) {
+                EXPECT_GE(r.left(), previous.right()) << name << " overlaps or stands left of its neighbour";
+                EXPECT_EQ(r.center().y(), previous.center().y()) << name << " is not on the line";
+            }
+            previous = r;
+        }
+    }
+    // The caption of each group frame names it.
+    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame3"))->property("title").toString(), QStringLiteral("焦点价位条件"));
+    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame4"))->property("title").toString(), QStringLiteral("ED值条件"));
+    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame5"))->property("title").toString(), QStringLiteral("价位比值1"));
+    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame6"))->property("title").toString(), QStringLiteral("价位比值2"));
+}
+
 TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     Screen* s = open();
     EXPECT_TRUE(fs::exists(dir / kFormulaFileName));
