@@ -8,10 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -137,31 +143,105 @@ private:
     int m_fd;
 };
 
-// Memory for the whole import, read into at once: not cleared first, and in large pages where
-// the system offers them, which spares most of the page faults of a large file.
+// Memory for the whole import, read into at once. Mapped with every page in place from the
+// start, which costs far less than a page fault for each 4 KB of a large file.
 class RawBuffer {
 public:
     RawBuffer() = default;
     RawBuffer(const RawBuffer&) = delete;
     RawBuffer& operator=(const RawBuffer&) = delete;
-    ~RawBuffer() { std::free(m_data); }
+    ~RawBuffer() { release(); }
 
     bool allocate(std::size_t n) {
-        constexpr std::size_t kLargePage = std::size_t{2} << 20;
-        std::free(m_data);
-        const std::size_t rounded = (std::max<std::size_t>(n, 1) + kLargePage - 1) / kLargePage * kLargePage;
-        m_data = static_cast<std::byte*>(std::aligned_alloc(kLargePage, rounded));
-        m_size = m_data ? n : 0;
-        if (m_data && rounded >= 4 * kLargePage) ::madvise(m_data, rounded, MADV_HUGEPAGE);
-        return m_data != nullptr;
+        release();
+        if (n == 0) return true;
+        void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) return false;
+        m_data = static_cast<std::byte*>(p);
+        m_size = n;
+        return true;
     }
     std::byte* data() { return m_data; }
     const std::byte* data() const { return m_data; }
     std::size_t size() const { return m_size; }
 
 private:
+    void release() {
+        if (m_data) ::munmap(m_data, m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
     std::byte* m_data = nullptr;
     std::size_t m_size = 0;
+};
+
+// Carries out the writes of the append on a second thread, in the order they are handed over,
+// while the first thread prepares the next stock. After each write that succeeds it runs
+// afterEach; the first failure (of a write or of afterEach) drops every later write.
+class WriteQueue {
+public:
+    using Job = std::function<Status()>;
+
+    explicit WriteQueue(std::function<Status()> afterEach) : m_afterEach(std::move(afterEach)) {}
+    ~WriteQueue() { (void)finish(); }
+    WriteQueue(const WriteQueue&) = delete;
+    WriteQueue& operator=(const WriteQueue&) = delete;
+
+    // Hands a write over; returns the first failure so far, after which nothing is taken.
+    Status push(Job job) {
+        std::unique_lock lock(m_mutex);
+        if (!m_worker.joinable() && !m_finished) m_worker = std::thread([this] { loop(); });
+        m_space.wait(lock, [this] { return m_jobs.size() < kMaxWaiting || m_error; });
+        if (m_error) return *m_error;
+        m_jobs.push_back(std::move(job));
+        m_work.notify_one();
+        return success();
+    }
+
+    // Waits until every write handed over is done; returns the first failure.
+    Status finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+            m_work.notify_one();
+        }
+        if (m_worker.joinable()) m_worker.join();
+        if (m_error) return *m_error;
+        return success();
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 32;
+
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return !m_jobs.empty() || m_finished; });
+            if (m_jobs.empty()) return;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_space.notify_one();
+            lock.unlock();
+            Status s = job();
+            if (s) s = m_afterEach();
+            lock.lock();
+            if (!s) {
+                m_error = s.error();
+                m_jobs.clear();
+                m_space.notify_all();
+                return;
+            }
+        }
+    }
+
+    std::function<Status()> m_afterEach;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_space;
+    std::deque<Job> m_jobs;
+    std::optional<Error> m_error;
+    bool m_finished = false;
+    std::thread m_worker;
 };
 
 // The append's work on the store, one stock at a time.
@@ -188,12 +268,25 @@ private:
 
     Store m_store;
     const AppendOptions& m_options;
-    AppendSummary m_summary;
+    AppendSummary m_summary;  // stored and filesWritten are counted by the write queue
     RawBuffer m_import;  // the whole records of the import file
     std::array<NameTableState, 2> m_tables;
     std::array<bool, 2> m_dirReady{};
     std::int64_t m_done = 0;
     std::int64_t m_lastReport = -1;
+
+    // Progress in units of import records: reading the file is the first half of the work,
+    // writing the store the second.
+    void report(std::int64_t units) {
+        if (!m_options.progress) return;
+        const std::int64_t total = 2 * m_summary.records;
+        const std::int64_t step = std::max<std::int64_t>(1, total / 200);
+        if (units / step == m_lastReport && units != total) return;
+        m_lastReport = units / step;
+        m_options.progress(units, total);
+    }
+    // Last, so that it is stopped first: its writes use the members above.
+    WriteQueue m_writes{[this] { return fileWritten(); }};
 };
 
 NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
@@ -211,7 +304,15 @@ Status Appender::loadImport(const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return Error{"import file too large: " + importPath.string()};
     if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
         return Error{"not enough memory to read " + importPath.string()};
-    return readWholeFile(fd.get(), importPath, m_import.data(), m_import.size());
+    // Read in large blocks so that progress shows while a big file comes in.
+    constexpr std::size_t kBlock = std::size_t{16} << 20;
+    for (std::size_t done = 0; done < m_import.size();) {
+        const std::size_t n = std::min(kBlock, m_import.size() - done);
+        if (auto s = readWholeFile(fd.get(), importPath, m_import.data() + done, n, static_cast<off_t>(done)); !s) return s;
+        done += n;
+        report(static_cast<std::int64_t>(done / ImportRecord::kSize));
+    }
+    return success();
 }
 
 Status Appender::loadNameTable(Market market) {
@@ -311,33 +412,35 @@ Status Appender::writeStock(const StockWork& stock) {
     // One descriptor for all the work on this file. A new file is written from its start like
     // records at the end of an empty file: interrupted, it holds whole days in date order and
     // at worst a partial one, which no reader counts and the next append completes.
-    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
+    auto fd = std::make_shared<Fd>(::open(path->c_str(), O_RDWR | O_CLOEXEC));
+    if (fd->get() < 0) {
         if (errno != ENOENT) return ioError(*path, "cannot open");
-        Fd created(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (created.get() < 0) return ioError(*path, "cannot create");
         std::vector<std::byte> out(fresh.size() * kDaySize);
         for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k].index, out.data() + k * kDaySize);
-        if (auto s = writeAt(created.get(), *path, out, 0); !s) {
-            ::unlink(path->c_str());
-            return s;
-        }
-        m_summary.stored += static_cast<std::int64_t>(fresh.size());
-        return fileWritten();
+        return m_writes.push([this, path = *path, out = std::move(out)]() -> Status {
+            Fd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (created.get() < 0) return ioError(path, "cannot create");
+            if (auto s = writeAt(created.get(), path, out, 0); !s) {
+                ::unlink(path.c_str());
+                return s;
+            }
+            m_summary.stored += static_cast<std::int64_t>(out.size() / kDaySize);
+            return success();
+        });
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
+    if (::fstat(fd->get(), &st) != 0) return ioError(*path, "cannot read");
     const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
     auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
         std::array<std::byte, 4> raw;
-        if (auto s = readWholeFile(fd.get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
+        if (auto s = readWholeFile(fd->get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
             return s;
         date = le::getI32(raw.data());
         return success();
     };
     auto readStored = [&](std::vector<std::byte>& out) {
         out.resize(static_cast<std::size_t>(m) * kDaySize);
-        return readWholeFile(fd.get(), *path, out.data(), out.size());
+        return readWholeFile(fd->get(), *path, out.data(), out.size());
     };
 
     // Splits the new days into those after the newest stored day and the earlier ones.
@@ -401,13 +504,15 @@ Status Appender::writeStock(const StockWork& stock) {
         if (later.empty()) return success();
         std::vector<std::byte> out(later.size() * kDaySize);
         for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k].index, out.data() + k * kDaySize);
-        if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
-            // Leave the file as it was: drop whatever part of the new records reached it.
-            [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
-            return s;
-        }
-        m_summary.stored += static_cast<std::int64_t>(later.size());
-        return fileWritten();
+        return m_writes.push([this, fd, path = *path, out = std::move(out), m]() -> Status {
+            if (auto s = writeAt(fd->get(), path, out, static_cast<off_t>(m) * kDaySize); !s) {
+                // Leave the file as it was: drop whatever part of the new records reached it.
+                [[maybe_unused]] const int rc = ::ftruncate(fd->get(), static_cast<off_t>(m) * kDaySize);
+                return s;
+            }
+            m_summary.stored += static_cast<std::int64_t>(out.size() / kDaySize);
+            return success();
+        });
     }
 
     // Some day goes before stored days: merge and replace the whole file once.
@@ -429,14 +534,19 @@ Status Appender::writeStock(const StockWork& stock) {
         o += static_cast<std::size_t>(m) - p;
     }
     for (const Entry& i : later) storedDay(i.index, out.data() + (o++) * kDaySize);
-    if (auto s = writeFileAtomically(*path, out, false); !s) return s;
-    m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
-    return fileWritten();
+    const auto added = static_cast<std::int64_t>(inserts.size() + later.size());
+    return m_writes.push([this, path = *path, out = std::move(out), added]() -> Status {
+        if (auto s = writeFileAtomically(path, out, false); !s) return s;
+        m_summary.stored += added;
+        return success();
+    });
 }
 
 AppendOutcome Appender::run(const fs::path& importPath) {
     AppendOutcome outcome;
     auto fail = [&](Status s) {
+        // Writes already handed over complete (or the first of them fails) before the report.
+        if (auto queued = m_writes.finish(); !queued) s = queued;
         outcome.summary = m_summary;
         outcome.error = s.error();
         return outcome;
@@ -474,18 +584,15 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         stocks[it->second].records.push_back(Entry{import_fields::date(rec), i});
     }
     m_done = m_summary.otherMarket + m_summary.rejected;
-    if (m_options.progress) m_options.progress(m_done, m_summary.records);
+    report(m_summary.records + m_done);
 
     if (auto s = writeNameTables(); !s) return fail(s);
-    const std::int64_t step = std::max<std::int64_t>(1, m_summary.records / 200);
     for (const StockWork& stock : stocks) {
         if (auto s = writeStock(stock); !s) return fail(s);
         m_done += static_cast<std::int64_t>(stock.records.size());
-        if (m_options.progress && (m_done / step != m_lastReport || m_done == m_summary.records)) {
-            m_lastReport = m_done / step;
-            m_options.progress(m_done, m_summary.records);
-        }
+        report(m_summary.records + m_done);
     }
+    if (auto s = m_writes.finish(); !s) return fail(s);
     if (m_options.flush && m_summary.filesWritten > 0)
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
     outcome.summary = m_summary;

@@ -23,7 +23,8 @@ struct AppendSummary {
 };
 
 struct AppendOptions {
-    // Reports the work done so far in import records; called a few hundred times at most.
+    // Reports the work done so far out of the whole (reading the import file is the first half,
+    // writing the store the second); called a few hundred times at most.
     std::function<void(std::int64_t done, std::int64_t total)> progress;
     // Called after each store file is written with the number written so far; returning false
     // stops the append there (used to interrupt it at a chosen point).

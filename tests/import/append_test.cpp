@@ -261,7 +261,7 @@ TEST(Append, ProgressRisesToTheRecordCount) {
     ASSERT_GE(reports.size(), 10u);
     EXPECT_LE(reports.size(), 400u);
     EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
-    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{302 * 5}, std::int64_t{302 * 5}));
+    EXPECT_EQ(reports.back(), std::make_pair(std::int64_t{2 * 302 * 5}, std::int64_t{2 * 302 * 5}));
 }
 
 }  // namespace
