@@ -35,13 +35,16 @@ float keyOf(const StockDayRecord& day, ListOrder order) {
 }
 
 Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
-    const auto path = store.nameTablePath(market);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::vector<NameRecord>{};
-    return readNameTable(path);
+    if (!nameTableExists(store, market)) return std::vector<NameRecord>{};
+    return readNameTable(store.nameTablePath(market));
 }
 
 }  // namespace
+
+bool nameTableExists(const Store& store, Market market) {
+    std::error_code ec;
+    return fs::exists(store.nameTablePath(market), ec);
+}
 
 std::vector<ResultRecord> orderLikeInsertion(std::span<const KeyedEntry> arrivals, SortDirection direction) {
     const bool descending = direction == SortDirection::Descending;

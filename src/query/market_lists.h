@@ -38,6 +38,10 @@ struct KeyedEntry {
 // one stable sort instead of n² record moves.
 std::vector<ResultRecord> orderLikeInsertion(std::span<const KeyedEntry> arrivals, SortDirection direction);
 
+// Whether the market's name table exists (a missing one is an empty market, reported by no
+// message).
+bool nameTableExists(const Store& store, Market market);
+
 // The market-wide list of a market in the given order. A missing name table gives an empty
 // list; a stock without a day file, or with an empty one, is left out of a sorted list.
 Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market market, ListOrder order,
