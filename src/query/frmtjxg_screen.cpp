@@ -422,7 +422,8 @@ void ScreeningScreen::overwriteFormula() {
 
 void ScreeningScreen::numberChanged(int index) {
     QLineEdit* box = m_numbers[static_cast<std::size_t>(index)];
-    if (isNumber(s8(box->text().trimmed()))) return;
+    // Only blanks around the number are allowed (not a full-width space or other white space).
+    if (isNumber(trimBlanks(s8(box->text())))) return;
     dialogs().inform(this, QStringLiteral("请输入数字"), QStringLiteral("数字"));
     box->setText(QStringLiteral("0"));
     box->setFocus();
