@@ -241,8 +241,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
     m_surface = new Surface(this);
     m_surface->setGeometry(twips::rect(360, 480, ledger::kFundSurfaceWidth, ledger::kFundSurfaceHeight));
     m_label5 = makeLabel(this, QStringLiteral("Label5"), QString(), 360, 5130, 1500, 300, font, kBlack);
-    m_label6 = makeLabel(this, QStringLiteral("Label6"), QString(), 10080 - 600, 5130, 1200, 300, font, kBlack);
-    m_label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label6 = makeLabel(this, QStringLiteral("Label6"), QString(), 10080, 5130, 1200, 300, font, kBlack);
     const struct {
         int line;
         int label;

@@ -46,6 +46,7 @@ private:
     int m_entryMode = 0;
     int m_tradeMarket = 0;
     bool m_entry = false;
+    bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
     bool m_checking = false;
     QString m_shName;
     QString m_szName;

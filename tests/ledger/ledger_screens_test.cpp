@@ -18,6 +18,7 @@
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "shell/twips.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -126,6 +127,23 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
     EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
 
+    // While the choice waits, a code of one market settles it with that stock's name.
+    click(s, "Command4");  // 放弃
+    click(s, "Command1");  // 买入
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    ASSERT_TRUE(frame->isVisible());
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("浦发银行"));
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 1);
+    for (const char* b : {"Command3", "Command4", "Command5"})
+        EXPECT_TRUE(child<QPushButton>(s, QString::fromLatin1(b))->isEnabled()) << b;
+    click(s, "Command4");
+    click(s, "Command2");  // 卖出
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    child<QRadioButton>(s, QStringLiteral("Option2"))->setChecked(true);
+    click(s, "Command6");
+
     // Unknown code: message, empty box, name kept.
     typeAndLeave(s, "Text2", QStringLiteral("00000"));
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"));
@@ -190,6 +208,7 @@ TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
     EXPECT_EQ(openFromMenu("Command1", ScreenId::Trades), nullptr);
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
     EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb"));
 }
 
 TEST_F(LedgerScreens, JetLedgerIsRefusedWithAMessage) {
@@ -217,6 +236,11 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     EXPECT_EQ(s->windowTitle(), QStringLiteral("资金管理"));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0"));
     EXPECT_EQ(textOf(s, "Text2"), QString());
+    // On an empty table a withdrawal keeps the box colour; only a shown row recolours it.
+    click(s, "Command2");  // 取出
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("取"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    click(s, "Command4");  // 放弃
     click(s, "Command1");  // 存入
     EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("存"));
     EXPECT_FALSE(child<QLineEdit>(s, QStringLiteral("Text4"))->isReadOnly());
@@ -291,6 +315,8 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     Screen* chart = navigator.find(ScreenId::FundChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("资金图"));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->pos(), twips::point(360, 5130));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->pos(), twips::point(10080, 5130));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->text(), QString::fromStdString(TodayText()));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->text(),
               QString::fromStdString(ledger::daysBefore(TodayText(), 49)));
