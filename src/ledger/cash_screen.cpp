@@ -104,7 +104,9 @@ void CashScreen::load() {
     m_grid->setFont(screenFont(kSongTi, 10.5));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(600, 0, 2880, 360));
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowCashRecord(); });
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+        if (!m_saving) ShowCashRecord();
+    });
 }
 
 void CashScreen::activated() {
@@ -179,9 +181,13 @@ void CashScreen::save() {
         backToBrowse(true);
         return;
     }
+    // The boxes keep the entry while the save's messages are shown; the end of the save shows
+    // the grid's row again.
+    m_saving = true;
     const auto out = ledger::saveCash(*m_db, *m_movements, *m_cash,
                                       {m_deposit, m_text2->text().toStdString(), m_text4->text().toStdString()});
     showSaveMessages(dialogs(), this, out);
+    m_saving = false;
     if (out.result == ledger::SaveResult::Accepted) {
         backToBrowse(false);
         return;

@@ -159,7 +159,9 @@ void TradesScreen::load() {
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
     m_frame->raise();
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowTradeRecord(); });
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+        if (!m_saving) ShowTradeRecord();
+    });
 
     for (int i : {1, 2, 7, 8}) box(i)->setText(QString());
     for (int i = 3; i <= 6; ++i) box(i)->setText(QStringLiteral("0"));
@@ -304,8 +306,12 @@ void TradesScreen::save() {
     e.type = utf8(box(8)->text());
     e.entryMode = m_entryMode;
     e.market = m_tradeMarket;
+    // The boxes keep the entry while the save's messages are shown, even though a refused save
+    // has already put the row sets back; the end of the save shows the last trade.
+    m_saving = true;
     const auto out = ledger::postTrade(*m_db, *m_trades, *m_holdings, *m_cash, e);
     showSaveMessages(dialogs(), this, out);
+    m_saving = false;
     if (out.result == ledger::SaveResult::Accepted) {
         setState(false, false);
         m_trades->moveLast();

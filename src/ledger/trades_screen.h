@@ -48,6 +48,7 @@ private:
     bool m_entry = false;
     bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
     bool m_checking = false;
+    bool m_saving = false;
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -334,6 +335,70 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     click(again, "Command4");
     EXPECT_EQ(navigator.find(ScreenId::Analysis), nullptr);
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+}
+
+// Scripted answers that also note what a screen's boxes show while each message is up.
+class WatchingDialogs final : public Dialogs {
+public:
+    void inform(QWidget* parent, const QString& message, const QString& title) override {
+        if (watch) seen.push_back(watch());
+        inner.inform(parent, message, title);
+    }
+    bool confirm(QWidget* parent, const QString& message, const QString& title) override {
+        return inner.confirm(parent, message, title);
+    }
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override {
+        return inner.openFile(parent, title, filter);
+    }
+    std::function<QString()> watch;
+    QStringList seen;
+    test::ScriptedDialogs inner;
+};
+
+TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
+    test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    test::addName(dir.path(), Market::Shenzhen, "000002", "万科Ａ");
+    {
+        auto db = std::move(*ledger::LedgerDb::open(dir.path()));
+        ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "2000"}).result, ledger::SaveResult::Accepted);
+        ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result,
+                  ledger::SaveResult::Accepted);
+    }
+    WatchingDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+    registerShellScreens(navigator);
+    registerLedgerScreens(navigator);
+
+    click(navigator.open(ScreenId::InvestMenu), "Command1");
+    Screen* trades = navigator.find(ScreenId::Trades);
+    ASSERT_NE(trades, nullptr);
+    click(trades, "Command1");  // 买入
+    typeAndLeave(trades, "Text2", QStringLiteral("600000"));
+    typeAndLeave(trades, "Text3", QStringLiteral("100"));
+    typeAndLeave(trades, "Text4", QStringLiteral("12.5"));
+    typeAndLeave(trades, "Text5", QStringLiteral("5"));
+    dialogs.watch = [trades]() -> QString { return textOf(trades, "Text2") + "|" + textOf(trades, "Text6"); };
+    click(trades, "Command3");
+    EXPECT_EQ(dialogs.inner.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"),
+                                                     QStringLiteral("资金不足，无法买入"),
+                                                     QStringLiteral("发生错误，无法保存")}));
+    EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255"), QStringLiteral("600000|1255")}));
+    EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
+    dialogs.watch = nullptr;
+    click(trades, "Command5");
+
+    click(navigator.find(ScreenId::InvestMenu), "Command2");
+    Screen* cash = navigator.find(ScreenId::Cash);
+    ASSERT_NE(cash, nullptr);
+    click(cash, "Command2");  // 取出
+    child<QLineEdit>(cash, QStringLiteral("Text4"))->setText(QStringLiteral("5000"));
+    dialogs.seen.clear();
+    dialogs.watch = [cash]() -> QString { return textOf(cash, "Text3") + "|" + textOf(cash, "Text4"); };
+    click(cash, "Command3");
+    EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("取|5000")});
+    EXPECT_EQ(textOf(cash, "Text3"), QStringLiteral("存"));  // back on the first row
+    EXPECT_EQ(textOf(cash, "Text1"), QStringLiteral("1000.00"));
 }
 
 bool near(const QImage& image, int x, int y, const QColor& colour) {
