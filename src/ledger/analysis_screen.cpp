@@ -256,7 +256,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
                   font, kBlack);
     }
     auto* notice = makeLabel(this, QStringLiteral("Label7"),
-                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"),
+                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"),
                              360, 5460, 6000, 600, screenFont(kSongTi, 9), kDarkBlue);
     notice->setWordWrap(true);
     auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,

@@ -106,7 +106,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
     painter.setPen(QColor(0, 0, 128));
     painter.setFont(screenFont(kSongTi, 9));
     painter.drawText(QRect(px(360), px(5460), px(6000), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
-                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"));
+                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"));
     return image;
 }
 
