@@ -460,6 +460,8 @@ Status Appender::writeStock(const StockWork& stock) {
 AppendOutcome Appender::run(const fs::path& importPath) {
     AppendOutcome outcome;
     auto fail = [&](Status s) {
+        // What was written before the failure goes to disk as well.
+        if (m_options.flush && m_summary.filesWritten > 0) (void)syncFileSystem(m_store.appDir());
         outcome.summary = m_summary;
         outcome.error = s.error();
         return outcome;
