@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
 # Configures and builds the project in release mode into build/.
+#   scripts/build.sh              everything (programs, tests, benchmarks)
+#   scripts/build.sh TARGET...    only the named targets, e.g. hefeng hefeng-cli
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+if [ $# -gt 0 ]; then
+  cmake --build build -j"$(nproc)" --target "$@"
+else
+  cmake --build build -j"$(nproc)"
+fi

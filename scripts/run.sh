@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh hefeng hefeng-cli
 
 appdir="${1:-}"
 if [ -z "$appdir" ]; then

@@ -9,6 +9,7 @@
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/navigator.h"
+#include "shell/picture_export.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
 
@@ -27,6 +28,7 @@ std::optional<QString> appDirArgument(const QStringList& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    provideRuntimeDirectory();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -148,27 +148,20 @@ void ScreeningScreen::build() {
         m_name = name.box(QStringLiteral("Text2"), 3000);
     }
 
-    // 反转数 [连续|共有] [days] 天 [大于|小于] [number]
-    {
-        auto* f = frame(QStringLiteral("Frame1"), QString(), 240, 1260, 5760, 600);
+    // 反转数 / 量比: [连续|共有] [days] 天 [大于|小于] [number], each in a frame without caption.
+    auto singleGroup = [&](const QString& name, double y, int check, const QString& caption, int consecutiveOption,
+                           int totalOption, int dayBox, int greaterOption, int lessOption, int numberBox) {
+        auto* f = frame(name, QString(), 240, y, 5760, 600);
         SentenceRow row(f, 120, 180, font);
-        m_checks[1] = row.check(1, QStringLiteral("反转数"), 900);
-        keepPair(row.pair(3, consecutive, 2, total));
-        keepBox(row.box(QStringLiteral("Text1_1"), 480), 1);
+        m_checks[static_cast<std::size_t>(check)] = row.check(check, caption, 900);
+        keepPair(row.pair(consecutiveOption, consecutive, totalOption, total));
+        keepBox(row.box(QStringLiteral("Text1_%1").arg(dayBox), 480), dayBox);
         row.label(days, 360);
-        keepPair(row.pair(0, greater, 1, less));
-        keepBox(row.box(QStringLiteral("Text1_0"), 560), 0);
-    }
-    {
-        auto* f = frame(QStringLiteral("Frame2"), QString(), 240, 1920, 5760, 600);
-        SentenceRow row(f, 120, 180, font);
-        m_checks[2] = row.check(2, QStringLiteral("量比"), 900);
-        keepPair(row.pair(4, consecutive, 5, total));
-        keepBox(row.box(QStringLiteral("Text1_2"), 480), 2);
-        row.label(days, 360);
-        keepPair(row.pair(6, greater, 7, less));
-        keepBox(row.box(QStringLiteral("Text1_3"), 560), 3);
-    }
+        keepPair(row.pair(greaterOption, greater, lessOption, less));
+        keepBox(row.box(QStringLiteral("Text1_%1").arg(numberBox), 560), numberBox);
+    };
+    singleGroup(QStringLiteral("Frame1"), 1260, 1, QStringLiteral("反转数"), 3, 2, 1, 0, 1, 0);
+    singleGroup(QStringLiteral("Frame2"), 1920, 2, QStringLiteral("量比"), 4, 5, 2, 6, 7, 3);
     // A group of four comparisons under one count: [连续|共有] [days] 天, then 条件k: [a] [大于|小于] [b].
     struct Comparison {
         int check, left, greaterOption, lessOption, right;
@@ -422,7 +415,8 @@ void ScreeningScreen::overwriteFormula() {
 
 void ScreeningScreen::numberChanged(int index) {
     QLineEdit* box = m_numbers[static_cast<std::size_t>(index)];
-    if (isNumber(s8(box->text().trimmed()))) return;
+    // Only blanks around the number are allowed (not a full-width space or other white space).
+    if (isNumber(trimBlanks(s8(box->text())))) return;
     dialogs().inform(this, QStringLiteral("请输入数字"), QStringLiteral("数字"));
     box->setText(QStringLiteral("0"));
     box->setFocus();

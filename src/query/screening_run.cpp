@@ -241,6 +241,8 @@ public:
         return success();
     }
 
+    bool written() const { return m_written; }
+
     // The file's stamp after this run's writes.
     Result<FileStamp> finalStamp() {
         if (!m_written) return m_stamp;
@@ -298,6 +300,21 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     MarkIndex newIndex;
     newIndex.reserve(names->size());
     std::unordered_set<std::string> done;  // day files already brought to their final marks in this run
+    bool wroteMarks = false;               // some day file was written in place
+    // Before the first mark changes, the old index is removed for good: a crash must not leave
+    // it naming a file whose marks reached the disk while its new change time did not.
+    bool oldIndexRetired = oldIndex.writtenNs == 0;
+    auto retireOldIndex = [&]() -> Status {
+        if (oldIndexRetired) return success();
+        oldIndexRetired = true;
+        if (::unlink(indexPath.c_str()) != 0 && errno != ENOENT) return ioError(indexPath, "cannot remove");
+        const int appFd = ::open(appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (appFd < 0) return ioError(appDir, "cannot open");
+        const int rc = ::fsync(appFd);
+        ::close(appFd);
+        if (rc != 0) return ioError(appDir, "cannot flush");
+        return success();
+    };
 
     // Day files are opened relative to the market's directory, held open for the whole run.
     const fs::path dayDir = store.dayDirPath(market);
@@ -377,6 +394,7 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
         // before the window (the file grew, or the window was longer) is written on its own.
         std::int64_t lo = 0, hi = -1;
         auto change = [&](std::int64_t k, float value) -> Status {
+            if (auto s = retireOldIndex(); !s) return s;
             if (windowFirst > 0 && k >= windowFirst) {
                 le::putF32(raw.data() + (k - windowFirst) * StockDayRecord::kSize + kScreenMarkOffset, value);
                 lo = hi < lo ? k : std::min(lo, k);
@@ -398,6 +416,7 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
                                                                      static_cast<std::size_t>(hi - lo + 1) * StockDayRecord::kSize));
                 !s)
                 return s.error();
+        if (file.written()) wroteMarks = true;
         if (options.useMarkIndex) {
             auto stamp = file.finalStamp();
             if (!stamp) return stamp.error();
@@ -412,15 +431,23 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     for (const auto& s : outcome.listed) list.push_back(s.entry);
     if (auto s = writeResultList(listPath, list); !s) return s.error();
     // An index that would come out the same is left as it is (and keeps its age).
-    const bool unchanged = oldIndex.writtenNs != 0 && oldIndex.entries.size() == newIndex.size() &&
+    const bool unchanged = oldIndex.writtenNs != 0 && !wroteMarks && oldIndex.entries.size() == newIndex.size() &&
                            std::ranges::all_of(newIndex, [&](const auto& kv) {
                                const auto it = oldIndex.entries.find(kv.first);
                                return it != oldIndex.entries.end() && it->second.stamp == kv.second.stamp &&
                                       it->second.marks == kv.second.marks &&
                                       trusted(it->second, kv.second.stamp, oldIndex.writtenNs);
                            });
-    if (options.useMarkIndex && !unchanged)
+    if (options.useMarkIndex && !unchanged) {
+        // The index may only outlive a crash together with the marks it describes: the marks
+        // written in place are flushed before the index names them. Should that fail, no index
+        // is left and the next run reads every file.
+        if (wroteMarks && ::syncfs(dirFd) != 0) {
+            fs::remove(indexPath, ec);
+            return outcome;
+        }
         if (auto s = writeIndex(indexPath, newIndex); !s) return s.error();
+    }
     return outcome;
 }
 

@@ -14,14 +14,17 @@
 
 namespace hf {
 
+void provideRuntimeDirectory() {
+    // Without a session (cron, ssh, Xvfb) Qt warns about the runtime directory on every start.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/hefeng-runtime-" + QByteArray::number(getuid());
+    if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
+}
+
 void ensureGuiApplication() {
     if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Without a session (cron, ssh) Qt warns about the runtime directory on every start.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/hefeng-runtime-" + QByteArray::number(getuid());
-        if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    provideRuntimeDirectory();
     static int argc = 1;
     static char name[] = "hefeng-cli";
     static char* argv[] = {name, nullptr};

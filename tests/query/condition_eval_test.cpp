@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "base/le.h"
+
 #include "query/condition_eval.h"
 
 namespace hf {
@@ -277,6 +279,62 @@ TEST(SearchWindow, RaisedToTheLargestDayCount) {
         EXPECT_EQ(w.text3Raised, r.raised) << r.text3;
         if (r.raised) EXPECT_EQ(w.text3, r.text3After);
         EXPECT_EQ(w.n, r.n);
+    }
+}
+
+// Every value name reads its own field of the right day: the field is set at its byte offset in
+// the day record, every other field is 0, and the name must read exactly 7 yuan.
+StockDayRecord withField(std::size_t offset, bool isLong) {
+    std::array<std::byte, StockDayRecord::kSize> raw{};
+    if (isLong) le::putI32(raw.data() + offset, 7000);
+    else le::putF32(raw.data() + offset, 7.0f);
+    return StockDayRecord::decode(raw);
+}
+
+TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
+    struct Row {
+        const char* name;
+        std::size_t offset;
+        bool isLong;
+        bool previousDay;
+    };
+    const Row rows[] = {
+        {"焦点3", 60, false, false},  {"焦点6", 72, false, false},  {"焦点10", 84, false, false},
+        {"焦点20", 96, false, false}, {"焦点30", 108, false, false}, {"高价3", 56, false, false},
+        {"高价6", 68, false, false},  {"高价10", 80, false, false},  {"高价20", 92, false, false},
+        {"高价30", 104, false, false}, {"低价3", 64, false, false},  {"低价6", 76, false, false},
+        {"低价10", 88, false, false}, {"低价20", 100, false, false}, {"低价30", 112, false, false},
+        {"前参考", 28, false, true},  {"今收盘", 16, true, false},   {"今开盘", 4, true, false},
+        {"今最高", 8, true, false},   {"今最低", 12, true, false},   {"ED3", 116, false, false},
+        {"ED6", 120, false, false},   {"ED10", 124, false, false},  {"ED20", 128, false, false},
+        {"ED30", 132, false, false},
+    };
+    for (const Row& r : rows) {
+        const bool ed = std::string_view(r.name).starts_with("ED");
+        std::vector<StockDayRecord> days(2);
+        days[r.previousDay ? 0 : 1] = withField(r.offset, r.isLong);
+        // Price names: 价位比值1 "name 比 今开盘" with 今开盘 at 1 yuan reads p = 600 exactly when the
+        // name is 7 (今开盘 itself is held against 今收盘). ED names: ED值1 "name" against 7.
+        const bool open = std::string_view(r.name) == "今开盘";
+        if (!ed) (open ? days[1].Close : days[1].Open) = 1000;
+        for (int greater : {1, 0}) {
+            FormulaInputs in = FormulaInputs::defaults();
+            if (ed) {
+                in.checks[5] = true;
+                in.operands[11] = r.name;
+                select(in, greater ? 38 : 39);
+                in.numbers[10] = 7;
+            } else {
+                in.checks[8] = true;
+                in.operands[16] = r.name;
+                in.operands[17] = open ? "今收盘" : "今开盘";
+                select(in, greater ? 24 : 25);
+                in.numbers[7] = 600;
+            }
+            const auto settings = settingsFromInputs(in);
+            ASSERT_TRUE(settings.ok());
+            EXPECT_EQ(evaluateStock(*settings, days, 1).size(), 1u) << r.name << (greater ? " 大于" : " 小于");
+        }
     }
 }
 

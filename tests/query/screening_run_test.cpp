@@ -313,3 +313,35 @@ TEST(ScreeningRunDifferential, DamagedIndexIsIgnored) {
 
 }  // namespace
 }  // namespace hf
+
+namespace hf {
+namespace {
+
+// The index never names a file whose marks are being changed: it is gone from the first changed
+// mark until the new marks are on disk, and a run that changes nothing leaves it alone.
+TEST(ScreeningRunIndex, OldIndexIsGoneBeforeTheFirstMarkChanges) {
+    test::TempDir dir;
+    writeNames(dir.path(), Market::Shanghai, {{"600000", "甲"}, {"600001", "乙"}});
+    writeDays(dir.path(), Market::Shanghai, "600000", plainDays(40));
+    writeDays(dir.path(), Market::Shanghai, "600001", plainDays(40));
+    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, noConditions(), 5).ok());
+    const auto index = markIndexPath(dir.path(), Market::Shanghai);
+    ASSERT_TRUE(fs::exists(index));
+
+    std::vector<bool> seen;
+    auto watch = [&] { seen.push_back(fs::exists(index)); };
+    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, noConditions(), 5, watch).ok());
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));  // same marks: nothing written
+
+    seen.clear();
+    auto out = runScreening(dir.path(), Market::Shanghai, noConditions(), 6, watch);  // one more day marked
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fs::exists(index));
+    auto again = runScreening(dir.path(), Market::Shanghai, noConditions(), 6);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->trustedFiles, 2);
+}
+
+}  // namespace
+}  // namespace hf

@@ -326,6 +326,22 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("12"));
 }
 
+TEST_F(ScreeningScreenTest, OnlyBlanksMayStandAroundANumber) {
+    Screen* s = open();
+    const std::pair<QString, bool> rows[] = {
+        {QStringLiteral(" 2.5 "), true},        {QStringLiteral("-1e3"), true},
+        {QStringLiteral("5\u3000"), false},     {QStringLiteral("\t5"), true},
+        {QStringLiteral("1.2.3"), false},       {QString(), false},
+    };
+    for (const auto& [text, ok] : rows) {
+        dialogs.shown.clear();
+        text1(s, 3)->setText(QStringLiteral("1"));
+        text1(s, 3)->setText(text);
+        EXPECT_EQ(dialogs.shown.empty(), ok) << text.toStdString();
+        EXPECT_EQ(text1(s, 3)->text(), ok ? text : QStringLiteral("0")) << text.toStdString();
+    }
+}
+
 TEST_F(ScreeningScreenTest, ExitShowsTheQueryScreen) {
     Screen* s = open();
     click(s, "Command6");
