@@ -241,8 +241,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
     m_surface = new Surface(this);
     m_surface->setGeometry(twips::rect(360, 480, ledger::kFundSurfaceWidth, ledger::kFundSurfaceHeight));
     m_label5 = makeLabel(this, QStringLiteral("Label5"), QString(), 360, 5130, 1500, 300, font, kBlack);
-    m_label6 = makeLabel(this, QStringLiteral("Label6"), QString(), 10080 - 600, 5130, 1200, 300, font, kBlack);
-    m_label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_label6 = makeLabel(this, QStringLiteral("Label6"), QString(), 10080, 5130, 1200, 300, font, kBlack);
     const struct {
         int line;
         int label;
@@ -257,7 +256,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
                   font, kBlack);
     }
     auto* notice = makeLabel(this, QStringLiteral("Label7"),
-                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"),
+                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"),
                              360, 5460, 6000, 600, screenFont(kSongTi, 9), kDarkBlue);
     notice->setWordWrap(true);
     auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,

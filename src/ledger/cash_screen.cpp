@@ -104,7 +104,9 @@ void CashScreen::load() {
     m_grid->setFont(screenFont(kSongTi, 10.5));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(600, 0, 2880, 360));
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowCashRecord(); });
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+        if (!m_saving) ShowCashRecord();
+    });
 }
 
 void CashScreen::activated() {
@@ -162,7 +164,6 @@ void CashScreen::startEntry(bool deposit) {
     ShowCashRecord();
     m_text2->setText(QString::fromStdString(today));
     m_text3->setText(QString::fromStdString(type));
-    if (m_movements->count() == 0) setTextColour(m_text3, deposit ? kDepositRed : kWithdrawBlue);
     setState(true);
     m_text4->setFocus();
 }
@@ -180,15 +181,13 @@ void CashScreen::save() {
         backToBrowse(true);
         return;
     }
+    // The boxes keep the entry while the save's messages are shown; the end of the save shows
+    // the grid's row again.
+    m_saving = true;
     const auto out = ledger::saveCash(*m_db, *m_movements, *m_cash,
                                       {m_deposit, m_text2->text().toStdString(), m_text4->text().toStdString()});
-    for (const auto& m : out.messages)
-        dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
-    // A database failure is rolled back like a refusal, and the user is told that nothing was
-    // stored rather than left to wonder.
-    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
-        dialogs().inform(this, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
-                         QStringLiteral("错误"));
+    showSaveMessages(dialogs(), this, out);
+    m_saving = false;
     if (out.result == ledger::SaveResult::Accepted) {
         backToBrowse(false);
         return;

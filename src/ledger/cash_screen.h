@@ -33,6 +33,7 @@ private:
     bool m_usable = false;
     bool m_deposit = true;
     bool m_entry = false;
+    bool m_saving = false;
     std::unique_ptr<ledger::LedgerDb> m_db;
     std::unique_ptr<ledger::RowSet> m_movements;
     std::unique_ptr<ledger::RowSet> m_cash;

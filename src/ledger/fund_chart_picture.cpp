@@ -86,7 +86,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
     painter.setFont(screenFont(kSongTi, 10.5));
     painter.drawText(QRect(px(360), px(5130), px(1500), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromStdString(data.startDate));
-    painter.drawText(QRect(px(9480), px(5130), px(1200), px(300)), Qt::AlignRight | Qt::AlignVCenter,
+    painter.drawText(QRect(px(10080), px(5130), px(1200), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromStdString(data.endDate));
 
     const struct {
@@ -105,8 +105,8 @@ QImage renderFundChartPicture(const FundChartData& data) {
     }
     painter.setPen(QColor(0, 0, 128));
     painter.setFont(screenFont(kSongTi, 9));
-    painter.drawText(QRect(px(360), px(5520), px(7800), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
-                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题，请以帐户记录为准。"));
+    painter.drawText(QRect(px(360), px(5460), px(6000), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
+                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"));
     return image;
 }
 

@@ -51,10 +51,7 @@ std::string tradeCode(const std::string& code) { return fitChars(trimmed(code), 
 std::string tradeName(const std::string& name) { return fitChars(trimmed(name), 4); }
 
 std::string tradeTotalText(int entryMode, double quantity, double price, double fees) {
-    const double total = entryMode == 1 ? quantity * price + fees : quantity * price - fees;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", total == 0 ? 0.0 : total);
-    return buf;
+    return plainNumber(entryMode == 1 ? quantity * price + fees : quantity * price - fees);
 }
 
 double cashBalance(RowSet& cash) {
@@ -205,7 +202,9 @@ SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEn
     } else {
         n = b - a;
     }
-    if (!(a > 0)) {
+    // An amount too large to hold (such as 1e999) would leave a balance that no later
+    // calculation can use: it is refused like an amount that is not above 0.
+    if (!(a > 0) || !std::isfinite(a) || !std::isfinite(n)) {
         out.messages.push_back({"金额错误", kError});
         refused = true;
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "base/numbers.h"
+#include "shell/dialogs.h"
 
 namespace hf {
 
@@ -128,6 +129,14 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
     emit focusLost();
+}
+
+void showSaveMessages(Dialogs& dialogs, QWidget* parent, const ledger::SaveOutcome& out) {
+    for (const auto& m : out.messages)
+        dialogs.inform(parent, QString::fromStdString(m.text), QString::fromStdString(m.title));
+    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
+        dialogs.inform(parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
+                       QStringLiteral("错误"));
 }
 
 void setTextColour(QWidget* box, const QColor& colour) {

@@ -8,12 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "ledger/ledger.h"
 #include "ledger/row_set.h"
 
 class QLabel;
 class QPushButton;
 
 namespace hf {
+
+class Dialogs;
 
 // Turns a row set's notifications into Qt signals, so a grid, a navigator bar and the screen
 // can all follow the current row. The screen destroys its grids, bars and bindings before the
@@ -95,6 +98,10 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
+
+// The messages of a save, in order; a database failure also tells the user that nothing was
+// stored (it was rolled back like a refusal).
+void showSaveMessages(Dialogs& dialogs, QWidget* parent, const ledger::SaveOutcome& out);
 
 // Sets the text colour of a text box.
 void setTextColour(QWidget* box, const QColor& colour);

@@ -124,9 +124,11 @@ TradesScreen::~TradesScreen() {
 
 void TradesScreen::load() {
     m_usable = ledger::nameTablesExist(context().appDir);
+    // Without its name tables the screen closes at once: it does not touch the ledger either.
+    if (!m_usable) return;
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        if (m_usable) dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
         m_usable = false;
         return;
     }
@@ -136,7 +138,7 @@ void TradesScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
     if (!trades || !holdings || !cash) {
         const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
-        if (m_usable) dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
         m_usable = false;
         return;
     }
@@ -157,7 +159,9 @@ void TradesScreen::load() {
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
     m_frame->raise();
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] { ShowTradeRecord(); });
+    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+        if (!m_saving) ShowTradeRecord();
+    });
 
     for (int i : {1, 2, 7, 8}) box(i)->setText(QString());
     for (int i = 3; i <= 6; ++i) box(i)->setText(QStringLiteral("0"));
@@ -187,6 +191,7 @@ void TradesScreen::ShowTradeRecord() {
 
 void TradesScreen::setState(bool entry, bool waiting) {
     m_entry = entry;
+    m_waiting = waiting;
     m_buy->setEnabled(!entry);
     m_sell->setEnabled(!entry);
     m_save->setEnabled(entry && !waiting);
@@ -245,12 +250,12 @@ void TradesScreen::lookupCode() {
         // The entry waits for the choice: the buttons that end it stay disabled meanwhile.
         setState(true, true);
         m_frame->raise();
-    } else if (sh) {
-        m_tradeMarket = 1;
-        box(7)->setText(QString::fromStdString(*sh));
-    } else if (sz) {
-        m_tradeMarket = 2;
-        box(7)->setText(QString::fromStdString(*sz));
+    } else if (sh || sz) {
+        m_tradeMarket = sh ? 1 : 2;
+        box(7)->setText(QString::fromStdString(sh ? *sh : *sz));
+        // A code of one market typed while a choice was pending settles the market: the wait
+        // ends with this stock's name, not the name of the code that asked for the choice.
+        if (m_waiting) setState(true, false);
     } else {
         m_checking = true;
         dialogs().inform(this, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"), QStringLiteral("代码有误"));
@@ -301,14 +306,12 @@ void TradesScreen::save() {
     e.type = utf8(box(8)->text());
     e.entryMode = m_entryMode;
     e.market = m_tradeMarket;
+    // The boxes keep the entry while the save's messages are shown, even though a refused save
+    // has already put the row sets back; the end of the save shows the last trade.
+    m_saving = true;
     const auto out = ledger::postTrade(*m_db, *m_trades, *m_holdings, *m_cash, e);
-    for (const auto& m : out.messages)
-        dialogs().inform(this, QString::fromStdString(m.text), QString::fromStdString(m.title));
-    // A database failure is rolled back like a refusal, and the user is told that nothing was
-    // stored rather than left to wonder.
-    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
-        dialogs().inform(this, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
-                         QStringLiteral("错误"));
+    showSaveMessages(dialogs(), this, out);
+    m_saving = false;
     if (out.result == ledger::SaveResult::Accepted) {
         setState(false, false);
         m_trades->moveLast();

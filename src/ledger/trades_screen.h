@@ -46,7 +46,9 @@ private:
     int m_entryMode = 0;
     int m_tradeMarket = 0;
     bool m_entry = false;
+    bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
     bool m_checking = false;
+    bool m_saving = false;
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;

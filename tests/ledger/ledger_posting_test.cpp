@@ -185,6 +185,10 @@ TEST(TradePosting, CodeAndNameAreFittedToTheirWidths) {
     EXPECT_EQ(tradeTotalText(1, 100, 12.5, 5), "1255");
     EXPECT_EQ(tradeTotalText(2, 100, 12.5, 5), "1245");
     EXPECT_EQ(tradeTotalText(1, 3, 0.1, 0), "0.3");
+    // Plain decimals, never an exponent, whatever the size.
+    EXPECT_EQ(tradeTotalText(1, 1e10, 1e10, 0), "100000000000000000000");
+    EXPECT_EQ(tradeTotalText(2, 0.00001, 1, 0), "0.00001");
+    EXPECT_EQ(tradeTotalText(2, 1, 5, 5), "0");
 }
 
 TEST(TradePosting, DroppedEntryRowStoresNothing) {
@@ -228,6 +232,9 @@ TEST(CashRecords, SavesAndRefusals) {
         {"minus five", {{true, "100", {}}, {false, "-5", {badAmount}}}, {"100"}, {"20240105|存|100|100"}},
         {"both messages", {{false, "0", {badAmount}}, {false, "x", {badAmount}}}, {}, {}},
         {"too much and not positive", {{true, "-3", {badAmount}}}, {}, {}},
+        {"amount too large to hold", {{true, "1e999", {badAmount}}}, {}, {}},
+        {"withdrawal too large to hold", {{true, "5", {}}, {false, "1e999", {tooMuch, badAmount}}}, {"5"},
+         {"20240105|存|5|5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "shell/twips.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -126,6 +128,23 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
     EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
 
+    // While the choice waits, a code of one market settles it with that stock's name.
+    click(s, "Command4");  // 放弃
+    click(s, "Command1");  // 买入
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    ASSERT_TRUE(frame->isVisible());
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("浦发银行"));
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 1);
+    for (const char* b : {"Command3", "Command4", "Command5"})
+        EXPECT_TRUE(child<QPushButton>(s, QString::fromLatin1(b))->isEnabled()) << b;
+    click(s, "Command4");
+    click(s, "Command2");  // 卖出
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    child<QRadioButton>(s, QStringLiteral("Option2"))->setChecked(true);
+    click(s, "Command6");
+
     // Unknown code: message, empty box, name kept.
     typeAndLeave(s, "Text2", QStringLiteral("00000"));
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"));
@@ -190,6 +209,7 @@ TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
     EXPECT_EQ(openFromMenu("Command1", ScreenId::Trades), nullptr);
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
     EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb"));
 }
 
 TEST_F(LedgerScreens, JetLedgerIsRefusedWithAMessage) {
@@ -217,6 +237,11 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     EXPECT_EQ(s->windowTitle(), QStringLiteral("资金管理"));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0"));
     EXPECT_EQ(textOf(s, "Text2"), QString());
+    // On an empty table a withdrawal keeps the box colour; only a shown row recolours it.
+    click(s, "Command2");  // 取出
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("取"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    click(s, "Command4");  // 放弃
     click(s, "Command1");  // 存入
     EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("存"));
     EXPECT_FALSE(child<QLineEdit>(s, QStringLiteral("Text4"))->isReadOnly());
@@ -291,6 +316,8 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     Screen* chart = navigator.find(ScreenId::FundChart);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("资金图"));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->pos(), twips::point(360, 5130));
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->pos(), twips::point(10080, 5130));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->text(), QString::fromStdString(TodayText()));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->text(),
               QString::fromStdString(ledger::daysBefore(TodayText(), 49)));
@@ -308,6 +335,70 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     click(again, "Command4");
     EXPECT_EQ(navigator.find(ScreenId::Analysis), nullptr);
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+}
+
+// Scripted answers that also note what a screen's boxes show while each message is up.
+class WatchingDialogs final : public Dialogs {
+public:
+    void inform(QWidget* parent, const QString& message, const QString& title) override {
+        if (watch) seen.push_back(watch());
+        inner.inform(parent, message, title);
+    }
+    bool confirm(QWidget* parent, const QString& message, const QString& title) override {
+        return inner.confirm(parent, message, title);
+    }
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override {
+        return inner.openFile(parent, title, filter);
+    }
+    std::function<QString()> watch;
+    QStringList seen;
+    test::ScriptedDialogs inner;
+};
+
+TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
+    test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    test::addName(dir.path(), Market::Shenzhen, "000002", "万科Ａ");
+    {
+        auto db = std::move(*ledger::LedgerDb::open(dir.path()));
+        ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "2000"}).result, ledger::SaveResult::Accepted);
+        ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result,
+                  ledger::SaveResult::Accepted);
+    }
+    WatchingDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+    registerShellScreens(navigator);
+    registerLedgerScreens(navigator);
+
+    click(navigator.open(ScreenId::InvestMenu), "Command1");
+    Screen* trades = navigator.find(ScreenId::Trades);
+    ASSERT_NE(trades, nullptr);
+    click(trades, "Command1");  // 买入
+    typeAndLeave(trades, "Text2", QStringLiteral("600000"));
+    typeAndLeave(trades, "Text3", QStringLiteral("100"));
+    typeAndLeave(trades, "Text4", QStringLiteral("12.5"));
+    typeAndLeave(trades, "Text5", QStringLiteral("5"));
+    dialogs.watch = [trades]() -> QString { return textOf(trades, "Text2") + "|" + textOf(trades, "Text6"); };
+    click(trades, "Command3");
+    EXPECT_EQ(dialogs.inner.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"),
+                                                     QStringLiteral("资金不足，无法买入"),
+                                                     QStringLiteral("发生错误，无法保存")}));
+    EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255"), QStringLiteral("600000|1255")}));
+    EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
+    dialogs.watch = nullptr;
+    click(trades, "Command5");
+
+    click(navigator.find(ScreenId::InvestMenu), "Command2");
+    Screen* cash = navigator.find(ScreenId::Cash);
+    ASSERT_NE(cash, nullptr);
+    click(cash, "Command2");  // 取出
+    child<QLineEdit>(cash, QStringLiteral("Text4"))->setText(QStringLiteral("5000"));
+    dialogs.seen.clear();
+    dialogs.watch = [cash]() -> QString { return textOf(cash, "Text3") + "|" + textOf(cash, "Text4"); };
+    click(cash, "Command3");
+    EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("取|5000")});
+    EXPECT_EQ(textOf(cash, "Text3"), QStringLiteral("存"));  // back on the first row
+    EXPECT_EQ(textOf(cash, "Text1"), QStringLiteral("1000.00"));
 }
 
 bool near(const QImage& image, int x, int y, const QColor& colour) {
