@@ -53,17 +53,24 @@ bool incrementDigits(std::string& digits) {
 
 }  // namespace
 
-std::string shortestText(double value) {
+namespace {
+
+// Plain decimals for every magnitude a user meets; an exponent only for the extremes.
+template <typename F>
+std::string shortestOf(F value) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const F magnitude = std::fabs(value);
+    const bool plain = std::isfinite(value) && (magnitude == 0 || (magnitude >= F(1e-7) && magnitude < F(1e21)));
+    const auto r = plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
-std::string shortestText(float value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
+}  // namespace
+
+std::string shortestText(double value) { return shortestOf(value); }
+
+std::string shortestText(float value) { return shortestOf(value); }
 
 std::string FormatFixed(double value) {
     if (std::isnan(value)) return "NaN";

@@ -10,7 +10,8 @@ namespace hf {
 // reads back as the same double, so typed amounts like 2.675 give "2.68".
 std::string FormatFixed(double value);
 
-// The shortest decimal text that reads back as the same number ("12.5", "8", "1e+15").
+// The shortest decimal text that reads back as the same number: "12.5", "8", "100000";
+// written with an exponent only below 1e-7 or from 1e21 on ("1e+21").
 std::string shortestText(double value);
 std::string shortestText(float value);
 

@@ -30,6 +30,13 @@ TEST(ShortestText, ReadsBackAsTheSameNumber) {
     EXPECT_EQ(shortestText(0.1f), "0.1");
     EXPECT_EQ(shortestText(12.34f), "12.34");
     EXPECT_EQ(shortestText(-0.0f), "-0");
+    EXPECT_EQ(shortestText(100000.0), "100000");
+    EXPECT_EQ(shortestText(100000.0f), "100000");
+    EXPECT_EQ(shortestText(2147483.647), "2147483.647");
+    EXPECT_EQ(shortestText(1e15), "1000000000000000");
+    EXPECT_EQ(shortestText(0.001), "0.001");
+    EXPECT_EQ(shortestText(1e21), "1e+21");
+    EXPECT_EQ(shortestText(1.5e-8), "1.5e-08");
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAText) {
