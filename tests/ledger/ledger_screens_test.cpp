@@ -290,6 +290,8 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     EXPECT_EQ(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("获利率"));
     EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("10000.00"));
     EXPECT_EQ(child<QLabel>(s, QStringLiteral("Label4"))->text(), QStringLiteral("600000"));
+    for (const char* name : {"Frame1", "Line1", "Label10", "Label14", "Command2", "Command4", "Command5", "Data1"})
+        child(s, QString::fromLatin1(name));
 
     click(s, "Command5");  // 分析数据
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20000"));
