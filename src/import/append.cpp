@@ -8,16 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <new>
 #include <optional>
-#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -175,75 +168,6 @@ private:
     std::size_t m_size = 0;
 };
 
-// Carries out the writes of the append on a second thread, in the order they are handed over,
-// while the first thread prepares the next stock. After each write that succeeds it runs
-// afterEach; the first failure (of a write or of afterEach) drops every later write.
-class WriteQueue {
-public:
-    using Job = std::function<Status()>;
-
-    explicit WriteQueue(std::function<Status()> afterEach) : m_afterEach(std::move(afterEach)) {}
-    ~WriteQueue() { (void)finish(); }
-    WriteQueue(const WriteQueue&) = delete;
-    WriteQueue& operator=(const WriteQueue&) = delete;
-
-    // Hands a write over; returns the first failure so far, after which nothing is taken.
-    Status push(Job job) {
-        std::unique_lock lock(m_mutex);
-        if (!m_worker.joinable() && !m_finished) m_worker = std::thread([this] { loop(); });
-        m_space.wait(lock, [this] { return m_jobs.size() < kMaxWaiting || m_error; });
-        if (m_error) return *m_error;
-        m_jobs.push_back(std::move(job));
-        m_work.notify_one();
-        return success();
-    }
-
-    // Waits until every write handed over is done; returns the first failure.
-    Status finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-            m_work.notify_one();
-        }
-        if (m_worker.joinable()) m_worker.join();
-        if (m_error) return *m_error;
-        return success();
-    }
-
-private:
-    static constexpr std::size_t kMaxWaiting = 32;
-
-    void loop() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_work.wait(lock, [this] { return !m_jobs.empty() || m_finished; });
-            if (m_jobs.empty()) return;
-            Job job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_space.notify_one();
-            lock.unlock();
-            Status s = job();
-            if (s) s = m_afterEach();
-            lock.lock();
-            if (!s) {
-                m_error = s.error();
-                m_jobs.clear();
-                m_space.notify_all();
-                return;
-            }
-        }
-    }
-
-    std::function<Status()> m_afterEach;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_space;
-    std::deque<Job> m_jobs;
-    std::optional<Error> m_error;
-    bool m_finished = false;
-    std::thread m_worker;
-};
-
 // The append's work on the store, one stock at a time.
 class Appender {
 public:
@@ -268,7 +192,7 @@ private:
 
     Store m_store;
     const AppendOptions& m_options;
-    AppendSummary m_summary;  // stored and filesWritten are counted by the write queue
+    AppendSummary m_summary;
     RawBuffer m_import;  // the whole records of the import file
     std::array<NameTableState, 2> m_tables;
     std::array<bool, 2> m_dirReady{};
@@ -285,8 +209,6 @@ private:
         m_lastReport = units / step;
         m_options.progress(units, total);
     }
-    // Last, so that it is stopped first: its writes use the members above.
-    WriteQueue m_writes{[this] { return fileWritten(); }};
 };
 
 NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
@@ -412,35 +334,33 @@ Status Appender::writeStock(const StockWork& stock) {
     // One descriptor for all the work on this file. A new file is written from its start like
     // records at the end of an empty file: interrupted, it holds whole days in date order and
     // at worst a partial one, which no reader counts and the next append completes.
-    auto fd = std::make_shared<Fd>(::open(path->c_str(), O_RDWR | O_CLOEXEC));
-    if (fd->get() < 0) {
+    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
         if (errno != ENOENT) return ioError(*path, "cannot open");
+        Fd created(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (created.get() < 0) return ioError(*path, "cannot create");
         std::vector<std::byte> out(fresh.size() * kDaySize);
         for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k].index, out.data() + k * kDaySize);
-        return m_writes.push([this, path = *path, out = std::move(out)]() -> Status {
-            Fd created(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-            if (created.get() < 0) return ioError(path, "cannot create");
-            if (auto s = writeAt(created.get(), path, out, 0); !s) {
-                ::unlink(path.c_str());
-                return s;
-            }
-            m_summary.stored += static_cast<std::int64_t>(out.size() / kDaySize);
-            return success();
-        });
+        if (auto s = writeAt(created.get(), *path, out, 0); !s) {
+            ::unlink(path->c_str());
+            return s;
+        }
+        m_summary.stored += static_cast<std::int64_t>(fresh.size());
+        return fileWritten();
     }
     struct stat st {};
-    if (::fstat(fd->get(), &st) != 0) return ioError(*path, "cannot read");
+    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
     const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
     auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
         std::array<std::byte, 4> raw;
-        if (auto s = readWholeFile(fd->get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
+        if (auto s = readWholeFile(fd.get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
             return s;
         date = le::getI32(raw.data());
         return success();
     };
     auto readStored = [&](std::vector<std::byte>& out) {
         out.resize(static_cast<std::size_t>(m) * kDaySize);
-        return readWholeFile(fd->get(), *path, out.data(), out.size());
+        return readWholeFile(fd.get(), *path, out.data(), out.size());
     };
 
     // Splits the new days into those after the newest stored day and the earlier ones.
@@ -504,15 +424,13 @@ Status Appender::writeStock(const StockWork& stock) {
         if (later.empty()) return success();
         std::vector<std::byte> out(later.size() * kDaySize);
         for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k].index, out.data() + k * kDaySize);
-        return m_writes.push([this, fd, path = *path, out = std::move(out), m]() -> Status {
-            if (auto s = writeAt(fd->get(), path, out, static_cast<off_t>(m) * kDaySize); !s) {
-                // Leave the file as it was: drop whatever part of the new records reached it.
-                [[maybe_unused]] const int rc = ::ftruncate(fd->get(), static_cast<off_t>(m) * kDaySize);
-                return s;
-            }
-            m_summary.stored += static_cast<std::int64_t>(out.size() / kDaySize);
-            return success();
-        });
+        if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
+            // Leave the file as it was: drop whatever part of the new records reached it.
+            [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
+            return s;
+        }
+        m_summary.stored += static_cast<std::int64_t>(later.size());
+        return fileWritten();
     }
 
     // Some day goes before stored days: merge and replace the whole file once.
@@ -534,19 +452,16 @@ Status Appender::writeStock(const StockWork& stock) {
         o += static_cast<std::size_t>(m) - p;
     }
     for (const Entry& i : later) storedDay(i.index, out.data() + (o++) * kDaySize);
-    const auto added = static_cast<std::int64_t>(inserts.size() + later.size());
-    return m_writes.push([this, path = *path, out = std::move(out), added]() -> Status {
-        if (auto s = writeFileAtomically(path, out, false); !s) return s;
-        m_summary.stored += added;
-        return success();
-    });
+    if (auto s = writeFileAtomically(*path, out, false); !s) return s;
+    m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
+    return fileWritten();
 }
 
 AppendOutcome Appender::run(const fs::path& importPath) {
     AppendOutcome outcome;
     auto fail = [&](Status s) {
-        // Writes already handed over complete (or the first of them fails) before the report.
-        if (auto queued = m_writes.finish(); !queued) s = queued;
+        // What was written before the failure goes to disk as well.
+        if (m_options.flush && m_summary.filesWritten > 0) (void)syncFileSystem(m_store.appDir());
         outcome.summary = m_summary;
         outcome.error = s.error();
         return outcome;
@@ -592,7 +507,6 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         m_done += static_cast<std::int64_t>(stock.records.size());
         report(m_summary.records + m_done);
     }
-    if (auto s = m_writes.finish(); !s) return fail(s);
     if (m_options.flush && m_summary.filesWritten > 0)
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
     outcome.summary = m_summary;

@@ -132,6 +132,7 @@ void DataAppendScreen::browse() {
     const auto check = checkImportFile(pathOf(name));
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
+        m_summary->clear();  // the record count shown belonged to the file checked before
         dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查"), QStringLiteral("文件有误"));
         return;
     }

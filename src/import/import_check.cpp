@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/le.h"
-#include "base/numbers.h"
 #include "import/import_record.h"
 #include "store/day_record.h"
 
@@ -28,7 +28,13 @@ std::string firstCharacters(const std::string& utf8, std::size_t n) {
     return utf8.substr(0, std::min(i, utf8.size()));
 }
 
-std::string thousandths(std::int32_t v) { return shortestText(static_cast<double>(v) / 1000.0); }
+// v / 1000 in the fewest digits that read back as the same number, always in plain decimal
+// notation: 100000 and 2000000, never 1e+05 or 2e+06.
+std::string thousandths(std::int32_t v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v) / 1000.0, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
 
 class Fd {
 public:

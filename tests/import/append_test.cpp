@@ -200,32 +200,25 @@ TEST(Append, MissingImportFileIsAnErrorAndWritesNothing) {
 }
 
 // Randomized stores and imports: the fast append must leave exactly the files that the plain
-// per-record append leaves.
+// per-record append leaves. Short histories, and long ones where most imported days come after
+// the stored days, the way a daily append meets a store of years.
 TEST(Append, SameFilesAsThePlainAppendOnRandomizedInput) {
-    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-        std::mt19937 rng(seed);
-        test::TempDir plain, fast;
-        const auto imp = test::randomStoreAndImport(rng, plain.path());
-        test::copyTree(plain.path(), fast.path());
-        test::literalAppend(plain.path() / "app", imp);
-        const auto outcome = test::append(fast.path() / "app", imp);
-        ASSERT_FALSE(outcome.error) << outcome.error->message;
-        test::expectSameTree(plain.path(), fast.path(), seed);
-        if (HasFailure()) break;
-    }
-}
-
-TEST(Append, SameFilesAsThePlainAppendOnLongHistories) {
-    for (std::uint32_t seed = 101; seed <= 115; ++seed) {
-        std::mt19937 rng(seed);
-        test::TempDir plain, fast;
-        const auto imp = test::randomStoreAndImport(rng, plain.path(), true);
-        test::copyTree(plain.path(), fast.path());
-        test::literalAppend(plain.path() / "app", imp);
-        const auto outcome = test::append(fast.path() / "app", imp);
-        ASSERT_FALSE(outcome.error) << outcome.error->message;
-        test::expectSameTree(plain.path(), fast.path(), seed);
-        if (HasFailure()) break;
+    struct Run {
+        std::uint32_t firstSeed, lastSeed;
+        bool longHistory;
+    };
+    for (const Run run : {Run{1, 60, false}, Run{101, 115, true}}) {
+        for (std::uint32_t seed = run.firstSeed; seed <= run.lastSeed; ++seed) {
+            std::mt19937 rng(seed);
+            test::TempDir plain, fast;
+            const auto imp = test::randomStoreAndImport(rng, plain.path(), run.longHistory);
+            test::copyTree(plain.path(), fast.path());
+            test::literalAppend(plain.path() / "app", imp);
+            const auto outcome = test::append(fast.path() / "app", imp);
+            ASSERT_FALSE(outcome.error) << outcome.error->message;
+            test::expectSameTree(plain.path(), fast.path(), seed);
+            if (HasFailure()) return;
+        }
     }
 }
 

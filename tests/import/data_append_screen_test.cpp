@@ -131,6 +131,8 @@ TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
     EXPECT_EQ(cell(14)->text(), QStringLiteral("深证成指"));
     EXPECT_FALSE(cell(23)->text().isEmpty());
     const QString shownOpen = cell(9)->text();
+    auto* summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"));
+    EXPECT_EQ(summary->text(), QStringLiteral("共60条记录"));
 
     // A file of 20 records fails: message, confirm disabled, preview kept.
     std::vector<ImportRecord> few;
@@ -142,6 +144,7 @@ TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
     EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("文件有误"));
     EXPECT_FALSE(button("Command2")->isEnabled());
     EXPECT_EQ(cell(9)->text(), shownOpen);
+    EXPECT_TRUE(summary->text().isEmpty()) << summary->text().toStdString();
 
     // Cancelling the dialog keeps its last file name and checks that file again.
     const auto messages = dialogs.scripted.messages().size();

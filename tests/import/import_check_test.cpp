@@ -99,6 +99,31 @@ TEST(ImportCheck, PreviewShowsFirstThreeRecordsCut) {
     EXPECT_EQ(check->preview[2].code, "1");
 }
 
+TEST(ImportCheck, PreviewPricesAndVolumeInThousandthsAsPlainDecimals) {
+    struct Case {
+        std::int32_t raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {12500, "12.5"},         {1234567, "1234.567"},     {8000, "8"},       {0, "0"},
+        {1, "0.001"},            {-1500, "-1.5"},           {10000000, "10000"},
+        {100000000, "100000"},   {2000000000, "2000000"},   {123000000, "123000"},
+        {2147483647, "2147483.647"},
+    };
+    for (const auto& c : cases) {
+        ImportRecord r;
+        StockDayRecord d;
+        d.Open = c.raw;
+        d.Close = c.raw;
+        d.Volume = c.raw;
+        r.setDay(d);
+        const PreviewRow row = previewRow(r.bytes.data());
+        EXPECT_EQ(row.open, c.shown) << c.raw;
+        EXPECT_EQ(row.close, c.shown) << c.raw;
+        EXPECT_EQ(row.volume, c.shown) << c.raw;
+    }
+}
+
 TEST(ImportCheck, PreviewCutsByCharacters) {
     ImportRecord r;
     // Eight ASCII letters in the name field: shown as the first four characters.

@@ -52,6 +52,14 @@ TEST(ImportCli, FailuresAndUsage) {
     EXPECT_EQ(r.status, 1);
     r = test::runCli({"--appdir", (dir / "app").string(), "append", (dir / "none.day").string()});
     EXPECT_EQ(r.status, 1);
+    // A write that fails: the summary so far on standard output, the reason on standard error, exit 1.
+    ASSERT_EQ(test::runCli({"demo-import", (dir / "in.day").string(), "--stocks", "4", "--days", "5"}).status, 0);
+    fs::create_directories(dir / "app2" / "shdata" / "999999.day");  // a directory where a day file belongs
+    r = test::runCli({"--appdir", (dir / "app2").string(), "append", (dir / "in.day").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind("Records\tStored\t", 0), 0u) << r.out;
+    EXPECT_NE(r.err.find("append stopped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("999999.day"), std::string::npos) << r.err;
     r = test::runCli({"demo-import", (dir / "x.day").string(), "--start", "20240230"});
     EXPECT_EQ(r.status, 2);
     r = test::runCli({"append", "--help"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -110,8 +111,12 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
         const int count = uniform(1, 8);
         while (static_cast<int>(pool.size()) < count) {
             const int kind = uniform(0, 9);
-            pool.insert(kind == 0 ? std::to_string(uniform(1, 99)) : kind == 1 ? "A" + std::to_string(uniform(1, 9)) + "B"
-                                                                              : std::to_string(uniform(600000, 600030)));
+            // Letter codes in both cases: "A5B" and "a5b" are two codes of the name table that
+            // share one day file.
+            pool.insert(kind == 0   ? std::to_string(uniform(1, 99))
+                        : kind == 1 ? "A" + std::to_string(uniform(1, 9)) + "B"
+                        : kind == 2 ? "a" + std::to_string(uniform(1, 9)) + "b"
+                                    : std::to_string(uniform(600000, 600030)));
         }
         codes[m].assign(pool.begin(), pool.end());
         std::shuffle(codes[m].begin(), codes[m].end(), rng);
@@ -133,9 +138,13 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
         }
         const fs::path days = app / (m == 0 ? "shdata" : "szdata");
         if (!fs::exists(days)) continue;
+        std::set<std::string> withFile;  // upper-cased: one day file per code in any letter case
         for (const auto& c : codes[m]) {
             const int kind = uniform(0, 5);
             if (kind == 0) continue;  // no day file
+            std::string upper = c;
+            for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (!withFile.insert(upper).second) continue;
             std::set<std::int32_t> dates;
             const int count = kind == 1 ? 0 : longHistory ? uniform(500, 900) : uniform(1, 30);
             while (static_cast<int>(dates.size()) < count) dates.insert(20240000 + uniform(1, longHistory ? 1000 : 120));
@@ -146,6 +155,8 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
                 le::putI32(r.data(), d);
                 raw.insert(raw.end(), r.begin(), r.end());
             }
+            // Now and then the partial record that an interrupted append leaves at the end.
+            if (uniform(0, 5) == 0) raw.resize(raw.size() + static_cast<std::size_t>(uniform(1, 191)), std::byte{0x5C});
             writeBytes(days / (c + ".day"), raw);
         }
     }
