@@ -101,7 +101,14 @@ private:
 
 TwipMapper::TwipMapper(double devicePixelRatio) : m_scale(devicePixelRatio / twips::kTwipsPerPixel) {}
 
-int TwipMapper::x(double twips) const { return static_cast<int>(std::lround(twips * m_scale)); }
+int TwipMapper::x(double twips) const {
+    // Far outside the picture every place is cut off alike; holding it within a range that the
+    // raster engine takes keeps a line towards it pointing the right way.
+    constexpr double kFar = 1 << 24;
+    const double device = twips * m_scale;
+    if (std::isnan(device)) return 0;
+    return static_cast<int>(std::lround(std::clamp(device, -kFar, kFar)));
+}
 
 QRect TwipMapper::box(double x1, double y1, double x2, double y2) const {
     return QRect(QPoint(x(std::min(x1, x2)), y(std::min(y1, y2))), QPoint(x(std::max(x1, x2)), y(std::max(y1, y2))));

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/gbk.h"
+#include "query/market_lists.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -28,17 +29,10 @@ const StockDayRecord* ChartSession::selected() const {
 Result<std::optional<DayFile>> ChartSession::dayFileOf(const ResultRecord& record) const {
     const auto market = marketFromNumber(record.market);
     if (!market) return std::optional<DayFile>{};
-    const auto path = m_store.dayFilePath(*market, fieldBytes(record.code));
-    if (!path) return std::optional<DayFile>{};
-    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) {
-        std::error_code ec;
-        if (!fs::exists(*path, ec)) return std::optional<DayFile>{};
-        return file.error();
-    }
+    auto file = openDayFile(m_store, *market, fieldBytes(record.code));
     // A day file without records cannot fill a window: the stock counts as one without data.
-    if (file->count() == 0) return std::optional<DayFile>{};
-    return std::optional<DayFile>(std::move(*file));
+    if (file && *file && (*file)->count() == 0) return std::optional<DayFile>{};
+    return file;
 }
 
 Status ChartSession::loadWindow(DaySpan span) {
@@ -65,20 +59,10 @@ Result<ChartSession::Opened> ChartSession::open() {
         return Opened::EmptyList;
     }
     m_list.emplace(std::move(*list));
-    const std::int64_t count = m_list->count();
-    if (count == 0) return Opened::EmptyList;
-    for (m_listPosition = 1; m_listPosition <= count; ++m_listPosition) {
-        auto record = m_list->get(m_listPosition);
-        if (!record) return record.error();
-        auto file = dayFileOf(*record);
-        if (!file) return file.error();
-        if (*file) {
-            m_code = firstCharacters(record->codeText(), 6);
-            if (auto s = show(*record, std::move(**file)); !s) return s.error();
-            return Opened::Stock;
-        }
-    }
-    return Opened::NoStockWithData;
+    if (m_list->count() == 0) return Opened::EmptyList;
+    // The first listed stock with data, as a next step from before the list's start.
+    if (auto s = step(1, +1); !s) return s.error();
+    return hasStock() ? Opened::Stock : Opened::NoStockWithData;
 }
 
 Status ChartSession::step(std::int64_t a, int direction) {

@@ -11,19 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Opens the day file of a name record's code, or nothing when the stock has no day file.
-Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, const NameRecord& name) {
-    const auto path = store.dayFilePath(market, name.codeBytes());
-    if (!path) return std::optional<DayFile>{};
-    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) {
-        std::error_code ec;
-        if (!fs::exists(*path, ec)) return std::optional<DayFile>{};
-        return file.error();
-    }
-    return std::optional<DayFile>(std::move(*file));
-}
-
 float keyOf(const StockDayRecord& day, ListOrder order) {
     switch (order) {
     case ListOrder::ChangeRate: return day.ChangeRate;
@@ -35,13 +22,28 @@ float keyOf(const StockDayRecord& day, ListOrder order) {
 }
 
 Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
-    const auto path = store.nameTablePath(market);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::vector<NameRecord>{};
-    return readNameTable(path);
+    if (!nameTableExists(store, market)) return std::vector<NameRecord>{};
+    return readNameTable(store.nameTablePath(market));
 }
 
 }  // namespace
+
+Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, std::string_view code) {
+    const auto path = store.dayFilePath(market, code);
+    if (!path) return std::optional<DayFile>{};
+    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
+    if (!file) {
+        std::error_code ec;
+        if (!fs::exists(*path, ec)) return std::optional<DayFile>{};
+        return file.error();
+    }
+    return std::optional<DayFile>(std::move(*file));
+}
+
+bool nameTableExists(const Store& store, Market market) {
+    std::error_code ec;
+    return fs::exists(store.nameTablePath(market), ec);
+}
 
 std::vector<ResultRecord> orderLikeInsertion(std::span<const KeyedEntry> arrivals, SortDirection direction) {
     const bool descending = direction == SortDirection::Descending;
@@ -121,7 +123,7 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
     arrivals.reserve(names->size());
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
-        auto file = openDayFile(store, market, name);
+        auto file = openDayFile(store, market, name.codeBytes());
         if (!file) return file.error();
         if (!*file) continue;
         auto latest = (*file)->latest();
@@ -144,7 +146,7 @@ Result<std::vector<ResultRecord>> buildSignalList(const Store& store, Market mar
     std::vector<ResultRecord> records;
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
-        auto file = openDayFile(store, market, name);
+        auto file = openDayFile(store, market, name.codeBytes());
         if (!file) return file.error();
         if (!*file) continue;
         const std::int64_t n = (*file)->count();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <span>
 #include <vector>
 
 #include "base/result.h"
 #include "query/result_list.h"
 #include "store/market.h"
+#include "store/record_file.h"
 #include "store/store.h"
 
 namespace hf {
@@ -37,6 +40,14 @@ struct KeyedEntry {
 // entries; the result is exactly that of inserting one entry after the other, computed with
 // one stable sort instead of n² record moves.
 std::vector<ResultRecord> orderLikeInsertion(std::span<const KeyedEntry> arrivals, SortDirection direction);
+
+// Opens the day file of a stock for reading, or nothing when the stock has no day file (also
+// for a code that cannot name a file).
+Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, std::string_view code);
+
+// Whether the market's name table exists (a missing one is an empty market, reported by no
+// message).
+bool nameTableExists(const Store& store, Market market);
 
 // The market-wide list of a market in the given order. A missing name table gives an empty
 // list; a stock without a day file, or with an empty one, is left out of a sorted list.

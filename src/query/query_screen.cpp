@@ -119,7 +119,8 @@ void QueryScreen::setBuilding(bool building) {
     for (QPushButton* b : m_commands) b->setEnabled(!building);
 }
 
-void QueryScreen::buildAndShow(const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
+void QueryScreen::buildAndShow(Market market,
+                               const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
                                const QString& emptyMessage) {
     if (m_building) return;
     state().FromScreening = 0;
@@ -128,15 +129,19 @@ void QueryScreen::buildAndShow(const std::function<Result<std::vector<ResultReco
     // Window events run once per stock, so the notice is painted and the screen stays live.
     auto list = build([] { QApplication::processEvents(); });
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
-    setBuilding(false);
+    // A report is shown while the screen still shows the build; OK returns it to idle.
     if (!written) {
         dialogs().inform(this, QString::fromStdString(written.error().message), QStringLiteral("数据有误"));
+        setBuilding(false);
         return;
     }
     if (list->empty()) {
-        dialogs().inform(this, emptyMessage, kNoStockTitle);
+        // A market without a name table is an empty list without a message.
+        if (nameTableExists(store, market)) dialogs().inform(this, emptyMessage, kNoStockTitle);
+        setBuilding(false);
         return;
     }
+    setBuilding(false);
     navigator().replace(this, ScreenId::Chart);
 }
 
@@ -144,13 +149,13 @@ void QueryScreen::marketList(Market market) {
     // The order is taken when the list starts and holds for every stock of it.
     const ListOrder order = selectedOrder();
     const Store store(context().appDir);
-    buildAndShow([&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
+    buildAndShow(market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
                  QStringLiteral("没有找到股票"));
 }
 
 void QueryScreen::signalList(Market market) {
     const Store store(context().appDir);
-    buildAndShow([&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
+    buildAndShow(market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
                  QStringLiteral("在最近中没有信号股票"));
 }
 

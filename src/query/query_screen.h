@@ -27,9 +27,10 @@ private:
     void marketList(Market market);
     void signalList(Market market);
     void enterScreening(Market market);
-    // Runs a list build with the buttons disabled and the wait notice shown, writes the list
-    // and opens the chart on it, or reports an empty list with the message given.
-    void buildAndShow(const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
+    // Runs a list build of a market with the buttons disabled and the wait notice shown,
+    // writes the list and opens the chart on it, or reports an empty list with the message
+    // given (no message when the market has no name table).
+    void buildAndShow(Market market, const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
                       const QString& emptyMessage);
     void setBuilding(bool building);
 

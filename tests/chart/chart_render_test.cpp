@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "chart/chart_painter.h"
@@ -100,6 +101,21 @@ TEST(ChartRender, EqualVolumesAndOneDayWindow) {
     EXPECT_EQ(colourAt(image, 100, 4000, 1.0), kBackground);
     // The FocusPrice3 dot in white at the centre line.
     EXPECT_EQ(colourAt(image, 150, 2860 - 200 * (2860.0 / 300.0), 1.0), kWhite);
+}
+
+TEST(ChartRender, ValuesFarAboveTheWindowLeaveThePictureSteep) {
+    // A FocusPrice10 far above the window: the line from day 1 rises almost straight up from
+    // day 2's centre line and leaves the area; nothing is drawn across the price zone between.
+    for (float huge : {1e9f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        std::vector<StockDayRecord> w = {day(10000, 11000, 100), day(10000, 11000, 200)};
+        w[0].FocusPrice10 = 10.0f;
+        w[1].FocusPrice10 = huge;
+        const QImage image = renderChartArea(w, false, 1.0);
+        const double y1 = 2860 - (1000 - 900) * (2860.0 / 300.0);
+        EXPECT_EQ(colourAt(image, 150, y1, 1.0), kCyan) << huge;
+        EXPECT_NE(colourAt(image, 245, y1 / 2, 1.0), kCyan) << huge;
+        EXPECT_NE(colourAt(image, 300, y1 / 4, 1.0), kCyan) << huge;
+    }
 }
 
 TEST(ChartRender, EmptyWindowAndScreenPicture) {

@@ -2,37 +2,14 @@
 
 #include <filesystem>
 
-#include "chart/store_builder.h"
+#include "chart/cli_store_fixture.h"
 #include "query/market_lists.h"
 #include "store/store.h"
-#include "support/run_cli.h"
-#include "support/temp_dir.h"
 
 namespace hf {
 namespace {
 
-using test::plainDays;
-
-class ListsCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test::StoreBuilder b(dir.path());
-        auto a = plainDays(5), c = plainDays(5);
-        a.back().ReversalCount = 3;
-        a.back().ChangeRate = 0.05f;
-        c.back().ReversalCount = 1;
-        c.back().ChangeRate = -0.02f;
-        c[1].SignalCode = 2;
-        b.name(Market::Shenzhen, "000001", "平安银行").days(Market::Shenzhen, "000001", a);
-        b.name(Market::Shenzhen, "000002", "万科").days(Market::Shenzhen, "000002", c);
-        b.name(Market::Shenzhen, "000004", "无数据");
-    }
-    test::CliRun cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--appdir", dir.path().string()});
-        return test::runCli(args);
-    }
-    test::TempDir dir;
-};
+class ListsCli : public test::ShenzhenCliTest {};
 
 TEST_F(ListsCli, ListAndSignalsWriteTheResultListAndPrintIt) {
     const struct {

@@ -13,6 +13,7 @@
 #include "query/query_screen.h"
 #include "query/result_list.h"
 #include "shell/main_menu.h"
+#include "shell/dialogs.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
@@ -142,6 +143,52 @@ TEST_F(QueryScreenTest, EmptyListsAreReportedAndTheScreenStaysIdle) {
         EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible());
         EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
     }
+}
+
+TEST_F(QueryScreenTest, MissingNameTableGivesAnEmptyListWithoutAMessage) {
+    std::filesystem::remove(dir / "szname.tbl");
+    for (int command : {5, 6}) {
+        dialogs.shown.clear();
+        test::writeBytes(dir / "hfcxtbl.tbl", std::vector<std::byte>(23, std::byte{1}));
+        Screen* s = openQuery();
+        option(s, 2)->click();
+        button(s, command)->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialogs.shown.empty()) << command;
+        EXPECT_EQ(navigator.find(ScreenId::Query), s);
+        EXPECT_TRUE(button(s, command)->isEnabled());
+        EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible());
+        EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
+    }
+}
+
+// Records, at each report, whether the query screen still shows the build.
+class StateAtReport final : public Dialogs {
+public:
+    void inform(QWidget* parent, const QString& message, const QString&) override {
+        messages.push_back(message);
+        auto* b = parent->findChild<QPushButton*>(QStringLiteral("Command4"));
+        auto* wait = parent->findChild<QLabel*>(QStringLiteral("Label3"));
+        buildingShown.push_back(b && wait && !b->isEnabled() && wait->isVisible());
+    }
+    bool confirm(QWidget*, const QString&, const QString&) override { return true; }
+    QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
+    QStringList messages;
+    std::vector<bool> buildingShown;
+};
+
+TEST_F(QueryScreenTest, EmptyListIsReportedBeforeTheScreenReturnsToIdle) {
+    StateAtReport reports;
+    Navigator nav(dir.path(), reports);
+    registerQueryScreens(nav);
+    Screen* s = nav.open(ScreenId::Query);
+    QApplication::processEvents();
+    button(s, 5)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(reports.messages, QStringList{QStringLiteral("没有找到股票")});
+    EXPECT_TRUE(reports.buildingShown[0]);
+    EXPECT_TRUE(button(s, 5)->isEnabled());
+    EXPECT_FALSE(s->findChild<QLabel*>(QStringLiteral("Label3"))->isVisible());
 }
 
 TEST_F(QueryScreenTest, SignalListOpensTheChart) {
