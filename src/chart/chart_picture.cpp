@@ -58,7 +58,15 @@ const Rule kRules[] = {
 
 }  // namespace
 
+const PictureButton kButtons[] = {
+    {"Command5", 0, 6720, Qt::LeftArrow, ""},
+    {"Command6", 11040, 6720, Qt::RightArrow, ""},
+    {"Command4", 7920, 7200, Qt::UpArrow, "前一股票"},
+    {"Command3", 9600, 7200, Qt::DownArrow, "下一股票"},
+};
+
 std::span<const PanelCell> panelCells() { return kCells; }
+std::span<const PictureButton> pictureButtons() { return kButtons; }
 std::span<const Rule> panelRules() { return kRules; }
 
 QFont titleFont() { return screenFont(kSongTi, 18, true); }
@@ -79,18 +87,27 @@ void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, do
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
 }
 
-// A picture button of the bottom row: a raised face with a triangle pointing left or right.
-void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, bool left) {
+// A picture button of the bottom row: a raised face with a triangle pointing as the screen's
+// button does (left and right for the windows, up and down for the stocks).
+void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, Qt::ArrowType arrow) {
     const QRect r = m.box(x, y, x + 495, y + 375);
     p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
     p.setPen(QColor(0x80, 0x80, 0x80));
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QPointF c = QRectF(r).center();
     const double s = r.height() / 4.0;
+    // Tip, then the two ends of the base, for a triangle pointing right; turned for the others.
+    const QPointF points[3] = {{s, 0}, {-s, -s}, {-s, s}};
+    const int quarterTurns = arrow == Qt::DownArrow ? 1 : arrow == Qt::LeftArrow ? 2 : arrow == Qt::UpArrow ? 3 : 0;
     QPainterPath path;
-    path.moveTo(c.x() + (left ? -s : s), c.y());
-    path.lineTo(c.x() + (left ? s : -s), c.y() - s);
-    path.lineTo(c.x() + (left ? s : -s), c.y() + s);
+    for (int i = 0; i < 3; ++i) {
+        QPointF q = points[i];
+        for (int t = 0; t < quarterTurns; ++t) q = QPointF(-q.y(), q.x());
+        if (i == 0)
+            path.moveTo(c + q);
+        else
+            path.lineTo(c + q);
+    }
     path.closeSubpath();
     p.fillPath(path, QColor(0x20, 0x20, 0x80));
 }
@@ -126,10 +143,7 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
     paintChartArea(p, map, content.days, content.screeningSide);
     p.restore();
 
-    drawArrowButton(p, map, 0, 6720, true);
-    drawArrowButton(p, map, 11040, 6720, false);
-    drawArrowButton(p, map, 7920, 7200, true);
-    drawArrowButton(p, map, 9600, 7200, false);
+    for (const PictureButton& b : pictureButtons()) drawArrowButton(p, map, b.x, b.y, b.arrow);
     p.fillRect(map.box(8390, 7200, 8390 + 1215, 7200 + 375), Qt::white);
     drawText(p, scaled(screenFont(kSongTi, 14.25)), Qt::black, 8420, 7200, 1180, 375, content.code, dpr);
     const QRect exitBox = map.box(10680, 7200, 10680 + 840, 7200 + 420);

@@ -46,6 +46,16 @@ struct Rule {
 };
 std::span<const Rule> panelRules();
 
+// The four picture buttons of the bottom row (495 × 375 twips): earlier and later window,
+// previous and next stock.
+struct PictureButton {
+    const char* name;
+    double x, y;
+    Qt::ArrowType arrow;
+    const char* toolTip;
+};
+std::span<const PictureButton> pictureButtons();
+
 QFont titleFont();
 QFont nameFont();
 QFont cellFont(const PanelCell& cell);

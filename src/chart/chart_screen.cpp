@@ -119,14 +119,14 @@ ChartScreen::ChartScreen(AppContext& context)
         }
     });
 
-    auto* earlier = pictureButton(this, "Command5", Qt::LeftArrow, 0, 6720, QString());
-    auto* later = pictureButton(this, "Command6", Qt::RightArrow, 11040, 6720, QString());
-    auto* previous = pictureButton(this, "Command4", Qt::UpArrow, 7920, 7200, QStringLiteral("前一股票"));
-    auto* next = pictureButton(this, "Command3", Qt::DownArrow, 9600, 7200, QStringLiteral("下一股票"));
-    connect(earlier, &QToolButton::clicked, this, &ChartScreen::earlierWindow);
-    connect(later, &QToolButton::clicked, this, &ChartScreen::laterWindow);
-    connect(previous, &QToolButton::clicked, this, &ChartScreen::previousStock);
-    connect(next, &QToolButton::clicked, this, &ChartScreen::nextStock);
+    // Earlier and later window, previous and next stock.
+    const std::array<void (ChartScreen::*)(), 4> actions = {&ChartScreen::earlierWindow, &ChartScreen::laterWindow,
+                                                            &ChartScreen::previousStock, &ChartScreen::nextStock};
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const PictureButton& spec = pictureButtons()[i];
+        auto* button = pictureButton(this, spec.name, spec.arrow, spec.x, spec.y, QString::fromUtf8(spec.toolTip));
+        connect(button, &QToolButton::clicked, this, actions[i]);
+    }
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));

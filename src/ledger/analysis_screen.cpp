@@ -55,7 +55,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     box(3, 6740, 300, 1300);
     makeLabel(frame, QStringLiteral("Label2"), QStringLiteral("资金余额："), 8200, 330, 1200, 300, font, kBlack);
     box(4, 9400, 300, 1800);
-    new RuleLine(frame, 120, 750, 11220, 750, 1, 0x00808080);
+    (new RuleLine(frame, 120, 750, 11220, 750, 1, 0x00808080))->setObjectName(QStringLiteral("Line1"));
     m_label4 = makeLabel(frame, QStringLiteral("Label4"), QString(), 120, 960, 900, 300, font, kBlack);
     m_label5 = makeLabel(frame, QStringLiteral("Label5"), QString(), 1020, 960, 1200, 300, font, kBlack);
     makeLabel(frame, QStringLiteral("Label3"), QStringLiteral("收盘价"), 2280, 960, 800, 300, font, kBlack);

@@ -118,7 +118,7 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
                     found = true;
                     const double shares = std::floor(holdings.number("gp_zmsl") + q);
                     const double invested = fixed2(holdings.number("gp_cbze") + t);
-                    if (invested > 0 && shares == 0) return failed(Error{"average cost of a holding without shares"});
+                    if (invested > 0 && shares == 0) return failed(Error{"买入后持股数为零，无法计算成本价"});
                     if (auto st = holdings.edit(); !st) return failed(st.error());
                     (void)holdings.set("gp_zmsl", shares);
                     (void)holdings.set("gp_cbze", invested);

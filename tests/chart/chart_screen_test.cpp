@@ -141,6 +141,19 @@ TEST_F(ChartScreenTest, TypingOverAFullCodeReplacesItAndEnterJumps) {
     EXPECT_EQ(code->text(), QStringLiteral("600003"));
 }
 
+TEST_F(ChartScreenTest, BecomingTheActiveWindowPutsTheCaretAtTheStartOfTheCode) {
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    auto* code = s->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    s->resize(400, 300);
+    code->selectAll();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(s, &activate);
+    EXPECT_EQ(s->size(), twips::size(11865, 8115));
+    EXPECT_FALSE(code->hasSelectedText());
+    EXPECT_EQ(code->cursorPosition(), 0);
+}
+
 TEST_F(ChartScreenTest, ClickSelectsADayAndTheCursorLeavesThePictureIntact) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);

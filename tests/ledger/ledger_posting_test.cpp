@@ -51,6 +51,7 @@ struct Case {
 
 const SaveResult A = SaveResult::Accepted;
 const SaveResult R = SaveResult::Refused;
+const SaveResult F = SaveResult::Failed;
 
 TEST(TradePosting, SequencesGiveTheExpectedRows) {
     const Case cases[] = {
@@ -129,6 +130,13 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
          {"9895"},
          {"20240102|买入|600000|浦发银行|10.5|10|0|105|1"},
          1},
+        {"half a share into a sold-out holding cannot have an average cost",
+         10000,
+         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 100, 13, 5, 1, A, {}}, {1, "600000", 0.5, 10, 0, 1, F, {}}},
+         {"600000|0|12.55|0|12.5|20240102|1"},
+         {"10040"},
+         {},
+         2},
         {"no market looked up", 10000, {{1, "600000", 100, 12.5, 5, 0, R, {kCannotSave}}}, {}, {"10000"}, {}, 0},
         {"second holding needs shares",
          10000,

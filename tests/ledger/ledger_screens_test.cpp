@@ -290,6 +290,8 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     EXPECT_EQ(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("获利率"));
     EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("10000.00"));
     EXPECT_EQ(child<QLabel>(s, QStringLiteral("Label4"))->text(), QStringLiteral("600000"));
+    for (const char* name : {"Frame1", "Line1", "Label10", "Label14", "Command2", "Command4", "Command5", "Data1"})
+        child(s, QString::fromLatin1(name));
 
     click(s, "Command5");  // 分析数据
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20000"));
@@ -335,6 +337,51 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     click(again, "Command4");
     EXPECT_EQ(navigator.find(ScreenId::Analysis), nullptr);
     EXPECT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+}
+
+TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
+    const struct {
+        int close;  // thousandths; 0: no holding at all
+        QString invested, value, ret;
+        QColor colour;
+    } cases[] = {
+        {25000, "20000", "25000", "25.00", QColor(255, 0, 0)},
+        {15000, "20000", "15000", "-25.00", QColor(0, 0, 255)},
+        {20000, "20000", "20000", "0.00", QColor(255, 255, 255)},
+        {0, "0", "0", "", QColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.close);
+        test::TempDir dir;
+        test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+        {
+            auto db = std::move(*ledger::LedgerDb::open(dir.path()));
+            ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "30000"}).result, ledger::SaveResult::Accepted);
+            if (c.close)
+                ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 1000, 20, 0, 1)).result,
+                          ledger::SaveResult::Accepted);
+        }
+        if (c.close) test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
+        test::ScriptedDialogs dialogs;
+        Navigator navigator{dir.path(), dialogs};
+        registerShellScreens(navigator);
+        registerLedgerScreens(navigator);
+        click(navigator.open(ScreenId::InvestMenu), "Command3");
+        Screen* s = navigator.find(ScreenId::Analysis);
+        ASSERT_NE(s, nullptr);
+        const QColor before = child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text);
+        click(s, "Command5");  // 分析数据
+        EXPECT_EQ(textOf(s, "Text1"), c.invested);
+        EXPECT_EQ(textOf(s, "Text2"), c.value);
+        EXPECT_EQ(textOf(s, "Text3"), c.ret);
+        EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text),
+                  c.colour.isValid() ? c.colour : before);
+        const int cash = c.close ? 10000 : 30000;
+        EXPECT_EQ(textOf(s, "Text4"), QString::number(cash) + QStringLiteral(".00"));
+        auto db = std::move(*ledger::LedgerDb::open(dir.path()));
+        EXPECT_EQ(test::tableRows(*db, "hfzjfx").at(0).at(1), c.value.toStdString());
+        EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zzj"), std::vector<std::string>{std::to_string(cash + c.value.toInt())});
+    }
 }
 
 // Scripted answers that also note what a screen's boxes show while each message is up.
