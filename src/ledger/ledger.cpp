@@ -80,8 +80,10 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
     bool posted = false;
     bool paid = false;
     // Shares are whole and prices not negative: such a trade would leave a holding with no or
-    // negative shares and is refused like any other trade that cannot be posted.
-    const bool sane = std::isfinite(q) && std::isfinite(p) && std::isfinite(f) && std::isfinite(t) && q > 0 && p >= 0;
+    // negative shares and is refused like any other trade that cannot be posted. A total too
+    // large for any number shows as "inf", which would read as 0: never post such a trade free.
+    const bool sane = std::isfinite(q) && std::isfinite(p) && std::isfinite(f) && std::isfinite(t) && q > 0 &&
+                      p >= 0 && isNumber(e.total);
 
     auto newHolding = [&]() -> Status {
         holdings.addNew();
