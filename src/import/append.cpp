@@ -307,8 +307,10 @@ Status Appender::ensureDayDirectory(Market market) {
     const fs::path dir = m_store.dayDirPath(market);
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
+        // The message is shown to the user as it stands: in the words start-up uses.
+        if (fs::exists(fs::symlink_status(dir, ec))) return Error{"无法建立目录 " + dir.string() + "：已有同名文件"};
         fs::create_directories(dir, ec);
-        if (ec) return Error{"cannot create directory " + dir.string() + ": " + ec.message()};
+        if (ec) return Error{"无法建立目录 " + dir.string() + "：" + ec.message()};
     }
     ready = true;
     return success();

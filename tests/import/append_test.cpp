@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -135,6 +136,19 @@ TEST(Append, MissingNameTableStillStoresTheDayAndMissingDirectoryIsCreated) {
     ASSERT_FALSE(outcome.error);
     EXPECT_FALSE(fs::exists(dir.path() / "szname.tbl"));
     EXPECT_EQ(storedDates(dir.path() / "szdata" / "000002.day"), std::vector<std::int32_t>{20240102});
+}
+
+TEST(Append, PlainFileInPlaceOfTheDayDirectoryStopsWithAChineseMessage) {
+    test::TempDir dir;
+    ASSERT_TRUE(prepareStore(dir.path()).empty());
+    fs::remove_all(dir.path() / "shdata");
+    { std::ofstream(dir.path() / "shdata") << "x"; }
+    const std::vector<ImportRecord> records = {makeImport("浦发银行", "600000", 1, 20240102)};
+    ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
+    const auto outcome = test::append(dir.path(), dir / "in.day");
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->message, "无法建立目录 " + (dir.path() / "shdata").string() + "：已有同名文件");
+    EXPECT_EQ(outcome.summary.stored, 0);
 }
 
 TEST(Append, CodesThatCannotNameAFileAreRejected) {
