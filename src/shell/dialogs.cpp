@@ -6,14 +6,23 @@
 
 namespace hf {
 
+namespace {
+
+// A screen may report from its load handler, before its window is on the screen: a box owned
+// by that hidden window would stand where the window was created, so it goes to the middle of
+// the screen instead.
+QWidget* boxOwner(QWidget* parent) { return parent && parent->window()->isVisible() ? parent : nullptr; }
+
+}  // namespace
+
 void QtDialogs::inform(QWidget* parent, const QString& message, const QString& title) {
-    QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, boxOwner(parent));
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 bool QtDialogs::confirm(QWidget* parent, const QString& message, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, boxOwner(parent));
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
