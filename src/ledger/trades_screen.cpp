@@ -55,6 +55,8 @@ TradesScreen::TradesScreen(AppContext& context)
         b->setGeometry(twips::rect(9000, y, 1215, 360));
         b->setFont(font);
         b->setReadOnly(true);
+        // The name and the total are only ever shown: Tab passes them by.
+        if (s.text >= 6) b->setFocusPolicy(Qt::ClickFocus);
         setTextColour(b, bgrColor(kDarkRed));
         m_boxes[static_cast<size_t>(s.text)] = b;
         y += 420;
@@ -65,6 +67,7 @@ TradesScreen::TradesScreen(AppContext& context)
     type->setGeometry(twips::rect(9000, y, 1215, 360));
     type->setFont(font);
     type->setReadOnly(true);
+    type->setFocusPolicy(Qt::ClickFocus);
     setTextColour(type, bgrColor(kDarkRed));
     m_boxes[8] = type;
 

@@ -204,6 +204,17 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     EXPECT_EQ(test::tableRows(*db(), "jygpb").size(), 2u);
 }
 
+// Tab from the code box goes on to the quantity: the boxes the user never types into (name,
+// total, type) are skipped, so what is typed next does not vanish into a read-only box.
+TEST_F(LedgerScreens, TabSkipsTheBoxesThatAreNeverEditable) {
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"})
+        EXPECT_TRUE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
+    for (const char* name : {"Text6", "Text7", "Text8"})
+        EXPECT_FALSE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
+}
+
 TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
     std::filesystem::remove(dir / "szname.tbl");
     EXPECT_EQ(openFromMenu("Command1", ScreenId::Trades), nullptr);
