@@ -319,8 +319,12 @@ void ScreeningScreen::showInputs(const FormulaInputs& in) {
         b->setAutoExclusive(true);
     }
     for (std::size_t k = 1; k <= 14; ++k) m_checks[k]->setChecked(in.checks[k]);
+    // Stored texts keep their padding blanks: show each from its start, not scrolled to its end.
     for (std::size_t k = 1; k <= 23; ++k)
-        if (k != 15) m_combos[k]->setEditText(q(in.operands[k]));
+        if (k != 15) {
+            m_combos[k]->setEditText(q(in.operands[k]));
+            if (QLineEdit* edit = m_combos[k]->lineEdit()) edit->setCursorPosition(0);
+        }
 }
 
 void ScreeningScreen::selectFormula(int index) {
@@ -336,6 +340,7 @@ void ScreeningScreen::selectFormula(int index) {
     showInputs(in);
     m_window->setText(QString::number(text3ForFormula(in.numbers)));
     m_name->setText(q(m_working.nameStored()));
+    m_name->setCursorPosition(0);
     m_combos[15]->setFocus();
 }
 

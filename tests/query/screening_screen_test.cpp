@@ -269,6 +269,25 @@ TEST_F(ScreeningScreenTest, OverwriteChecks) {
     EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
 }
 
+// Stored operands and names keep their padding blanks; a selected formula must still show the
+// start of each text ("今收盘", not "收盘    " scrolled to its end).
+TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
+    FormulaRecord r;
+    FormulaInputs in = FormulaInputs::defaults();
+    in.operands[1] = "今收盘";
+    in.operands[2] = "焦点3";
+    in.fillRecord(r, "量比放大");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
+    Screen* s = open();
+    s->show();
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    EXPECT_EQ(combo(s, 1)->currentText(), QStringLiteral("今收盘    "));
+    for (int k : {1, 2, 3})
+        EXPECT_EQ(combo(s, k)->lineEdit()->cursorPosition(), 0) << "Combo" << k;
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->cursorPosition(), 0);
+}
+
 TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
     storeFormulas({"甲", "乙"}, 7);
     Screen* s = open();
