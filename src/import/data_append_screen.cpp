@@ -106,6 +106,12 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), 120, 4620, 9930, 285,
                           screenFont(kSongTi, 9), kBlack);
 
+    // A name typed into the box is not the checked file: back to the state without a checked
+    // file until the new one is chosen and checked.
+    connect(m_path, &QLineEdit::textEdited, this, [this] {
+        m_confirm->setEnabled(false);
+        m_summary->clear();
+    });
     connect(m_browse, &QPushButton::clicked, this, [this] { browse(); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::MainMenu); });

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <functional>
 
@@ -184,6 +185,24 @@ TEST_F(DataAppendScreenTest, ConfirmAppendsWithControlsDisabledMeanwhile) {
     EXPECT_TRUE(summary.contains(QStringLiteral("读入60条"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("存入60条"))) << summary.toStdString();
     EXPECT_EQ(dialogs.scripted.messages().size(), 2);  // the two confirmations, no report
+}
+
+// The preview and the check belong to the file chosen through "浏览文件". Once the user types
+// another name into the box, that file is unchecked: it cannot be appended until it is chosen
+// and checked in its turn.
+TEST_F(DataAppendScreenTest, TypingAnotherNameAfterTheCheckDisablesConfirm) {
+    browse(writeDemo("in.day", 4, 10));
+    ASSERT_TRUE(button("Command2")->isEnabled());
+    const QString other = writeDemo("other.day", 3, 5);
+    pathBox()->selectAll();
+    QTest::keyClicks(pathBox(), other);
+    EXPECT_FALSE(button("Command2")->isEnabled());
+    button("Command2")->click();
+    EXPECT_TRUE(fs::is_empty(dir / "shdata"));
+    EXPECT_TRUE(dialogs.scripted.messages().isEmpty());  // not even the confirmation
+
+    browse(QString::fromStdString((dir / "in.day").string()));
+    EXPECT_TRUE(button("Command2")->isEnabled());
 }
 
 TEST_F(DataAppendScreenTest, PathBoxNamingNoFileWritesNothingAndAWriteErrorIsReported) {
