@@ -55,6 +55,9 @@ void Navigator::close(Screen* screen) {
     if (!screen || screen->isClosing()) return;
     screen->markClosing();
     screen->closing();
+    // Input queued for the screen before it closed (clicks made while it was busy) must not act
+    // on it any more: a closed screen takes no input until it is deleted.
+    screen->setEnabled(false);
     screen->hide();
     forget(screen);
     screen->deleteLater();
@@ -67,6 +70,7 @@ Screen* Navigator::replace(Screen* from, ScreenId to) {
     if (from && !from->isClosing()) {
         from->markClosing();
         from->closing();
+        from->setEnabled(false);
         from->hide();
         forget(from);
         from->deleteLater();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -203,6 +204,22 @@ TEST_F(DataAppendScreenTest, TypingAnotherNameAfterTheCheckDisablesConfirm) {
 
     browse(QString::fromStdString((dir / "in.day").string()));
     EXPECT_TRUE(button("Command2")->isEnabled());
+}
+
+// Clicks the user made while the append ran reach the screen only afterwards; once one of them
+// has closed it ("退  出"), the rest must not act on the closed screen (a confirmation over the
+// main menu, a second append).
+TEST_F(DataAppendScreenTest, ClicksReachingAClosedScreenDoNothing) {
+    browse(writeDemo("in.day", 4, 10));
+    const QPointer<Screen> closed(screen);
+    QPushButton* confirm = button("Command2");
+    QTest::mouseClick(button("Command3"), Qt::LeftButton);
+    ASSERT_TRUE(closed);  // still there until control returns to the event loop
+    EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
+    dialogs.scripted.confirmAnswers = {true};
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.scripted.messages().isEmpty());
+    EXPECT_TRUE(fs::is_empty(dir / "shdata"));
 }
 
 TEST_F(DataAppendScreenTest, PathBoxNamingNoFileWritesNothingAndAWriteErrorIsReported) {
