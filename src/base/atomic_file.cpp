@@ -6,12 +6,59 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace hf {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The words of the messages the user reads: what could not be done, then why.
+std::string actionText(std::string_view what) {
+    static const std::pair<std::string_view, std::string_view> words[] = {
+        {"cannot close", "无法关闭"},
+        {"cannot create", "无法建立"},
+        {"cannot delete", "无法删除"},
+        {"cannot remove", "无法删除"},
+        {"cannot flush directory", "无法写盘（目录）"},
+        {"cannot flush", "无法写盘"},
+        {"cannot open directory", "无法打开目录"},
+        {"cannot open", "无法打开"},
+        {"cannot read the length of", "无法读取长度"},
+        {"cannot read the status of", "无法读取状态"},
+        {"cannot read", "无法读取"},
+        {"cannot replace", "无法替换"},
+        {"cannot write", "无法写入"},
+    };
+    for (const auto& [english, chinese] : words)
+        if (what == english) return std::string(chinese);
+    return std::string(what);
+}
+
+std::string reasonText(int error) {
+    switch (error) {
+        case ENOSPC: return "磁盘空间不足";
+        case EDQUOT: return "超出磁盘配额";
+        case EFBIG: return "文件过大";
+        case EACCES:
+        case EPERM: return "没有权限";
+        case EROFS: return "磁盘只读";
+        case ENOENT: return "文件或目录不存在";
+        case EISDIR: return "已有同名目录";
+        case ENOTDIR: return "路径中有同名文件";
+        case EEXIST: return "已有同名文件";
+        case EIO: return "磁盘读写出错";
+        case EMFILE:
+        case ENFILE: return "打开的文件过多";
+        default: return std::strerror(error);
+    }
+}
+
+}  // namespace
+
 Error ioError(const fs::path& path, std::string_view what) {
-    return Error{std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
+    const int error = errno;
+    return Error{actionText(what) + " " + path.string() + "：" + reasonText(error)};
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "base/atomic_file.h"
@@ -7,6 +8,30 @@
 
 namespace hf {
 namespace {
+
+// File errors reach the user's message boxes as they stand: in Chinese, with the path.
+TEST(AtomicFile, FileErrorsReadInChinese) {
+    const struct {
+        int error;
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {ENOSPC, "cannot write", "无法写入 /d/a.tbl：磁盘空间不足"},
+        {EACCES, "cannot create", "无法建立 /d/a.tbl：没有权限"},
+        {ENOENT, "cannot open", "无法打开 /d/a.tbl：文件或目录不存在"},
+        {EROFS, "cannot replace", "无法替换 /d/a.tbl：磁盘只读"},
+        {EIO, "cannot read", "无法读取 /d/a.tbl：磁盘读写出错"},
+        {EFBIG, "cannot flush", "无法写盘 /d/a.tbl：文件过大"},
+    };
+    for (const auto& c : cases) {
+        errno = c.error;
+        EXPECT_EQ(ioError("/d/a.tbl", c.what).message, c.text);
+    }
+    test::TempDir dir;
+    const auto st = writeFileAtomically(dir / "none" / "a.tbl", test::bytesOf({1}));
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().message.rfind("无法建立 ", 0), 0u) << st.error().message;
+}
 
 TEST(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
     test::TempDir dir;

@@ -210,7 +210,7 @@ TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1) << limit;
-        EXPECT_NE(message.find("cannot"), std::string::npos) << message;
+        EXPECT_NE(message.find("无法"), std::string::npos) << message;
         expectOldOrNewThenRerun(run.path(), "size limit " + std::to_string(limit) + ": ");
     }
 }
