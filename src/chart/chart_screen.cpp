@@ -123,8 +123,8 @@ ChartScreen::ChartScreen(AppContext& context)
     const std::array<void (ChartScreen::*)(), 4> actions = {&ChartScreen::earlierWindow, &ChartScreen::laterWindow,
                                                             &ChartScreen::previousStock, &ChartScreen::nextStock};
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const PictureButton& spec = pictureButtons()[i];
-        auto* button = pictureButton(this, spec.name, spec.arrow, spec.x, spec.y, QString::fromUtf8(spec.toolTip));
+        const PictureButton& layout = pictureButtons()[i];
+        auto* button = pictureButton(this, layout.name, layout.arrow, layout.x, layout.y, QString::fromUtf8(layout.toolTip));
         connect(button, &QToolButton::clicked, this, actions[i]);
     }
 

@@ -37,30 +37,30 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
               QStringLiteral("本系统仅供盘后技术分析参考，所用数据以交易所公布为准，不构成任何投资建议。"), 480, 6120,
               10440, 300, screenFont(kSongTi, 10.5), kRed);
 
-    struct ButtonSpec {
+    struct ButtonLayout {
         const char* name;
         const char* caption;
         double x;
         ScreenId target;
         bool ends;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonLayout buttons[] = {
         {"Command1", "盘 后 分 析", 1080, ScreenId::Query, false},
         {"Command2", "数 据 追 加", 3240, ScreenId::DataAppend, false},
         {"Command5", "投 资 管 理", 5340, ScreenId::InvestMenu, false},
         {"Command4", "退 出 系 统", 9600, ScreenId::MainMenu, true},
     };
     const QFont buttonFont = screenFont(kSongTi, 18, true);
-    for (const auto& spec : buttons) {
-        auto* button = new WrapButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(twips::rect(spec.x, 1800, 615, 2775));
+    for (const auto& entry : buttons) {
+        auto* button = new WrapButton(QString::fromUtf8(entry.caption), this);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setGeometry(twips::rect(entry.x, 1800, 615, 2775));
         button->setFont(buttonFont);
         setButtonColour(button, kButtonFace);
-        if (spec.ends)
+        if (entry.ends)
             connect(button, &QPushButton::clicked, this, [this] { navigator().close(this); });
         else
-            connect(button, &QPushButton::clicked, this, [this, target = spec.target] { go(target); });
+            connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
 }
 
@@ -83,23 +83,23 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
     new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
     new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
 
-    struct ButtonSpec {
+    struct ButtonLayout {
         const char* name;
         const char* caption;
         double y;
         double points;
         ScreenId target;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonLayout buttons[] = {
         {"Command1", "股票交易记录", 840, 15.75, ScreenId::Trades},
         {"Command2", "资金存取记录", 1800, 15.75, ScreenId::Cash},
         {"Command3", "股票分析管理", 2880, 15.75, ScreenId::Analysis},
         {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
     };
-    for (const auto& spec : buttons) {
-        auto* button = makeButton(this, QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), 2900, spec.y,
-                                  3000, 615, screenFont(kSongTi, spec.points, true));
-        connect(button, &QPushButton::clicked, this, [this, target = spec.target] { go(target); });
+    for (const auto& entry : buttons) {
+        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900, entry.y,
+                                  3000, 615, screenFont(kSongTi, entry.points, true));
+        connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
 }
 
