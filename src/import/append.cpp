@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::size_t kDaySize = StockDayRecord::kSize;
 constexpr std::size_t kImported = StockDayRecord::kImportedSize;
+constexpr std::size_t kNoName = SIZE_MAX;  // no name record: the market has no name table
 
 std::string upperAscii(std::string_view s) {
     std::string u(s);
@@ -52,12 +54,20 @@ bool isLeftover(std::string_view entry, bool dayFile) {
     return target.size() > 4 && target.ends_with(".DAY") && isFileSafeCode(std::string_view(target).substr(0, target.size() - 4));
 }
 
-void removeLeftovers(const fs::path& dir, bool dayFiles) {
+// Removes the leftovers in dir. Returns the names of the other entries, in capitals.
+std::unordered_set<std::string> removeLeftovers(const fs::path& dir, bool dayFiles) {
     std::error_code ec;
     std::vector<fs::path> doomed;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (isLeftover(it->path().filename().string(), dayFiles)) doomed.push_back(it->path());
+    std::unordered_set<std::string> kept;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isLeftover(name, dayFiles))
+            doomed.push_back(it->path());
+        else
+            kept.insert(upperAscii(name));
+    }
     for (const auto& p : doomed) fs::remove(p, ec);
+    return kept;
 }
 
 // Trimmed codes of up to 6 bytes as one number: the bytes, and their count in the top byte.
@@ -94,6 +104,15 @@ struct StockWork {
     std::string code;  // trimmed code of the first record met
     std::vector<Entry> records;
 };
+
+// The market of an import record: its Single equal to 1 or 2. Exactly one bit pattern of a
+// Single equals each of them, so the stored bytes are compared as they are.
+std::optional<Market> marketOfRecord(const std::byte* rec) {
+    const std::uint32_t bits = le::getU32(rec + ImportRecord::kMarketOffset);
+    if (bits == 0x3F800000u) return Market::Shanghai;  // 1.0
+    if (bits == 0x40000000u) return Market::Shenzhen;  // 2.0
+    return std::nullopt;
+}
 
 Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset = 0) {
     std::size_t done = 0;
@@ -178,7 +197,12 @@ public:
 private:
     Status loadImport(const fs::path& importPath);
     Status loadNameTable(Market market);
-    void nameStep(Market market, std::string_view code, std::string_view name);
+    // The name step of one record: renames the stock's record or adds one. Returns the index
+    // of the record that holds the code from now on, kNoName when the table does not exist.
+    std::size_t nameStep(Market market, std::string_view code, std::string_view name);
+    static void renameTo(NameRecord& r, std::string_view name) {
+        if (r.nameBytes() != name) r.setNameBytes(name);
+    }
     Status writeNameTables();
     Status writeStock(const StockWork& stock);
     Status fileWritten();
@@ -190,8 +214,25 @@ private:
         std::memset(out + kImported, 0, kDaySize - kImported);
     }
 
+    // Copies the stored bytes of the given records, one after another, to out.
+    void gather(std::span<const Entry> records, std::byte* out) const {
+        // The records lie scattered over the import: ask for each a few steps ahead.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            if (k + kAhead < records.size()) {
+                const std::byte* next = m_import.data() + std::size_t{records[k + kAhead].index} * ImportRecord::kSize;
+                __builtin_prefetch(next + ImportRecord::kDayOffset);
+                __builtin_prefetch(next + ImportRecord::kDayOffset + 64);
+                __builtin_prefetch(next + ImportRecord::kDayOffset + 128);
+            }
+            storedDay(records[k].index, out + k * kDaySize);
+        }
+    }
+    std::unordered_set<std::string>& listedDayFiles(Market m) { return m_listedDayFiles[m == Market::Shanghai ? 0 : 1]; }
+
     Store m_store;
     const AppendOptions& m_options;
+    std::array<std::unordered_set<std::string>, 2> m_listedDayFiles;  // day directory entries, in capitals
     AppendSummary m_summary;
     RawBuffer m_import;  // the whole records of the import file
     std::array<NameTableState, 2> m_tables;
@@ -254,14 +295,13 @@ Status Appender::loadNameTable(Market market) {
     return success();
 }
 
-void Appender::nameStep(Market market, std::string_view code, std::string_view name) {
+std::size_t Appender::nameStep(Market market, std::string_view code, std::string_view name) {
     NameTableState& t = tableOf(m_tables, market);
-    if (!t.exists) return;
+    if (!t.exists) return kNoName;
     const auto it = t.byCode.find(codeKey(code));
     if (it != t.byCode.end()) {
-        NameRecord& r = t.records[it->second];
-        if (r.nameBytes() != name) r.setNameBytes(name);
-        return;
+        renameTo(t.records[it->second], name);
+        return it->second;
     }
     NameRecord r;
     r.bytes[0] = t.newReserved[0];
@@ -271,6 +311,7 @@ void Appender::nameStep(Market market, std::string_view code, std::string_view n
     t.byCode.emplace(codeKey(code), t.records.size());
     t.records.push_back(r);
     ++m_summary.newStocks;
+    return t.records.size() - 1;
 }
 
 Status Appender::fileWritten() {
@@ -336,19 +377,30 @@ Status Appender::writeStock(const StockWork& stock) {
     // One descriptor for all the work on this file. A new file is written from its start like
     // records at the end of an empty file: interrupted, it holds whole days in date order and
     // at worst a partial one, which no reader counts and the next append completes.
-    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno != ENOENT) return ioError(*path, "cannot open");
-        Fd created(::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (created.get() < 0) return ioError(*path, "cannot create");
-        std::vector<std::byte> out(fresh.size() * kDaySize);
-        for (std::size_t k = 0; k < fresh.size(); ++k) storedDay(fresh[k].index, out.data() + k * kDaySize);
-        if (auto s = writeAt(created.get(), *path, out, 0); !s) {
+    auto create = [&] { return ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
+    auto writeNew = [&](int out) -> Status {
+        std::vector<std::byte> days(fresh.size() * kDaySize);
+        gather(fresh, days.data());
+        if (auto s = writeAt(out, *path, days, 0); !s) {
             ::unlink(path->c_str());
             return s;
         }
         m_summary.stored += static_cast<std::int64_t>(fresh.size());
         return fileWritten();
+    };
+    // A file missing from the directory listing is created straight away; should it have
+    // appeared since the listing was made, the creation fails and it is opened like any other.
+    if (!listedDayFiles(stock.market).contains(upperAscii(stock.code) + ".DAY")) {
+        Fd created(create());
+        if (created.get() >= 0) return writeNew(created.get());
+        if (errno != EEXIST) return ioError(*path, "cannot create");
+    }
+    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT) return ioError(*path, "cannot open");
+        Fd created(create());
+        if (created.get() < 0) return ioError(*path, "cannot create");
+        return writeNew(created.get());
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
@@ -425,7 +477,7 @@ Status Appender::writeStock(const StockWork& stock) {
     if (inserts.empty()) {
         if (later.empty()) return success();
         std::vector<std::byte> out(later.size() * kDaySize);
-        for (std::size_t k = 0; k < later.size(); ++k) storedDay(later[k].index, out.data() + k * kDaySize);
+        gather(later, out.data());
         if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
             // Leave the file as it was: drop whatever part of the new records reached it.
             [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
@@ -474,15 +526,23 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     // Only the append replaces store files, and it runs under the writer lock: leftovers of an
     // interrupted run are no one's work in progress.
     removeLeftovers(m_store.appDir(), false);
-    for (Market market : kMarkets) removeLeftovers(m_store.dayDirPath(market), true);
+    for (Market market : kMarkets) listedDayFiles(market) = removeLeftovers(m_store.dayDirPath(market), true);
 
     // One pass in file order: the name step of every record, and its day grouped by stock.
+    // Day files are found without regard to letter case, so codes differing only in case share
+    // one stock; the name table tells them apart. The first record of each code, as spelt,
+    // looks up both; later records of that code find both through one lookup.
+    struct Seen {
+        std::size_t stock;
+        std::size_t name;  // kNoName when the market has no name table
+    };
     std::vector<StockWork> stocks;
-    std::unordered_map<std::uint64_t, std::size_t> stockIndex;
+    std::unordered_map<std::uint64_t, std::size_t> stockIndex;  // by code in capitals and market
+    std::unordered_map<std::uint64_t, Seen> seen;                // by code as spelt and market
     const auto n = static_cast<std::uint32_t>(m_summary.records);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
-        const auto market = marketFromNumber(import_fields::market(rec));
+        const auto market = marketOfRecord(rec);
         if (!market) {
             ++m_summary.otherMarket;
             continue;
@@ -492,13 +552,18 @@ AppendOutcome Appender::run(const fs::path& importPath) {
             ++m_summary.rejected;
             continue;
         }
-        nameStep(*market, code, import_fields::name(rec));
-        // Day files are found without regard to letter case, so codes differing only in case
-        // share one file.
-        const std::uint64_t key = codeKey(code, true) | static_cast<std::uint64_t>(marketNumber(*market)) << 48;
-        auto [it, inserted] = stockIndex.emplace(key, stocks.size());
-        if (inserted) stocks.push_back(StockWork{*market, std::string(code), {}});
-        stocks[it->second].records.push_back(Entry{import_fields::date(rec), i});
+        const std::string_view name = import_fields::name(rec);
+        const std::uint64_t marketBits = static_cast<std::uint64_t>(marketNumber(*market)) << 48;
+        auto [s, first] = seen.try_emplace(codeKey(code) | marketBits);
+        if (first) {
+            s->second.name = nameStep(*market, code, name);
+            auto [it, inserted] = stockIndex.emplace(codeKey(code, true) | marketBits, stocks.size());
+            if (inserted) stocks.push_back(StockWork{*market, std::string(code), {}});
+            s->second.stock = it->second;
+        } else if (s->second.name != kNoName) {
+            renameTo(tableOf(m_tables, *market).records[s->second.name], name);
+        }
+        stocks[s->second.stock].records.push_back(Entry{import_fields::date(rec), i});
     }
     m_done = m_summary.otherMarket + m_summary.rejected;
     report(m_summary.records + m_done);

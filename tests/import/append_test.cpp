@@ -205,6 +205,47 @@ TEST(Append, KeepsStoredBytesAndLetterCaseOfExistingFiles) {
     EXPECT_EQ(readNameTable(dir.path() / "SHNAME.TBL")->size(), 1u);
 }
 
+// Day files that appear or vanish while the append runs (after it looked at the directory):
+// one that appeared keeps its days and gets the new ones after them; one that vanished is
+// created anew.
+TEST(Append, DayFilesChangedDuringTheAppendAreFoundAsTheyAreNow) {
+    struct Case {
+        const char* what;
+        bool storedBefore;  // 600001.day exists when the append starts
+        bool storedAfter;   // ... and after the first stock was written
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"appeared", false, true, {20240101, 20240102}},
+        {"vanished", true, false, {20240102}},
+        {"stayed", true, true, {20240101, 20240102}},
+        {"never there", false, false, {20240102}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        ASSERT_TRUE(prepareStore(dir.path()).empty());
+        const auto second = dir.path() / "shdata" / "600001.day";
+        if (c.storedBefore) test::writeDays(second, {20240101});
+        const std::vector<ImportRecord> records = {makeImport("浦发银行", "600000", 1, 20240102),
+                                                   makeImport("邯郸钢铁", "600001", 1, 20240102)};
+        ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
+        AppendOptions options;
+        options.afterFileWritten = [&](std::int64_t n) {
+            if (n == 1 && c.storedAfter != fs::exists(second)) {
+                if (c.storedAfter)
+                    test::writeDays(second, {20240101});
+                else
+                    fs::remove(second);
+            }
+            return true;
+        };
+        const auto outcome = test::append(dir.path(), dir / "in.day", options);
+        ASSERT_FALSE(outcome.error) << c.what << ": " << outcome.error->message;
+        EXPECT_EQ(storedDates(second), c.expected) << c.what;
+        EXPECT_EQ(storedDates(dir.path() / "shdata" / "600000.day"), std::vector<std::int32_t>{20240102}) << c.what;
+    }
+}
+
 TEST(Append, MissingImportFileIsAnErrorAndWritesNothing) {
     test::TempDir dir;
     ASSERT_TRUE(prepareStore(dir.path()).empty());
