@@ -54,22 +54,6 @@ bool isLeftover(std::string_view entry, bool dayFile) {
     return target.size() > 4 && target.ends_with(".DAY") && isFileSafeCode(std::string_view(target).substr(0, target.size() - 4));
 }
 
-// Removes the leftovers in dir. Returns the names of the other entries, in capitals.
-std::unordered_set<std::string> removeLeftovers(const fs::path& dir, bool dayFiles) {
-    std::error_code ec;
-    std::vector<fs::path> doomed;
-    std::unordered_set<std::string> kept;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (isLeftover(name, dayFiles))
-            doomed.push_back(it->path());
-        else
-            kept.insert(upperAscii(name));
-    }
-    for (const auto& p : doomed) fs::remove(p, ec);
-    return kept;
-}
-
 // Trimmed codes of up to 6 bytes as one number: the bytes, and their count in the top byte.
 // With upper, ASCII letters count as their capitals.
 std::uint64_t codeKey(std::string_view code, bool upper = false) {
@@ -80,6 +64,28 @@ std::uint64_t codeKey(std::string_view code, bool upper = false) {
         key |= static_cast<std::uint64_t>(c) << (8 * i);
     }
     return key;
+}
+
+// Removes the leftovers in dir. Returns the codes (in capitals, as codeKey) of the entries
+// named like day files that are left.
+std::unordered_set<std::uint64_t> removeLeftovers(const fs::path& dir, bool dayFiles) {
+    std::error_code ec;
+    std::vector<fs::path> doomed;
+    std::unordered_set<std::uint64_t> dayCodes;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isLeftover(name, dayFiles)) {
+            doomed.push_back(it->path());
+            continue;
+        }
+        const std::string upper = upperAscii(name);
+        if (upper.ends_with(".DAY")) {
+            const std::string_view code = std::string_view(upper).substr(0, upper.size() - 4);
+            if (code.size() <= 6) dayCodes.insert(codeKey(code));
+        }
+    }
+    for (const auto& p : doomed) fs::remove(p, ec);
+    return dayCodes;
 }
 
 // One market's name table, held in memory for the whole append and written once.
@@ -228,11 +234,11 @@ private:
             storedDay(records[k].index, out + k * kDaySize);
         }
     }
-    std::unordered_set<std::string>& listedDayFiles(Market m) { return m_listedDayFiles[m == Market::Shanghai ? 0 : 1]; }
+    std::unordered_set<std::uint64_t>& listedDayFiles(Market m) { return m_listedDayFiles[m == Market::Shanghai ? 0 : 1]; }
 
     Store m_store;
     const AppendOptions& m_options;
-    std::array<std::unordered_set<std::string>, 2> m_listedDayFiles;  // day directory entries, in capitals
+    std::array<std::unordered_set<std::uint64_t>, 2> m_listedDayFiles;  // codes of the listed day files
     AppendSummary m_summary;
     RawBuffer m_import;  // the whole records of the import file
     std::array<NameTableState, 2> m_tables;
@@ -390,7 +396,7 @@ Status Appender::writeStock(const StockWork& stock) {
     };
     // A file missing from the directory listing is created straight away; should it have
     // appeared since the listing was made, the creation fails and it is opened like any other.
-    if (!listedDayFiles(stock.market).contains(upperAscii(stock.code) + ".DAY")) {
+    if (!listedDayFiles(stock.market).contains(codeKey(stock.code, true))) {
         Fd created(create());
         if (created.get() >= 0) return writeNew(created.get());
         if (errno != EEXIST) return ioError(*path, "cannot create");
