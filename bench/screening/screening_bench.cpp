@@ -13,6 +13,7 @@
 
 #include "query/condition_eval.h"
 #include "query/result_list.h"
+#include "query/plain_screening.h"
 #include "query/screening_run.h"
 #include "base/atomic_file.h"
 #include "store/record_file.h"
@@ -77,54 +78,14 @@ FormulaInputs benchFormula() {
     return in;
 }
 
-// The run as first written: every record of every day file read to clear old marks (each file
-// in one read, or with perRecord one read per record), marked records written back whole; then
-// the windows evaluated and marked.
+// The plain two passes over the Shanghai market; each file read in one call, or with
+// perRecord one read per record as first written.
 std::size_t plainRun(const fs::path& dir, const ScreeningSettings& settings, long long n, bool perRecord = false) {
-    const Store store(dir);
-    const auto names = *readNameTable(store.nameTablePath(Market::Shanghai));
-    std::vector<ResultRecord> list;
-    std::vector<std::byte> raw;
-    for (const auto& name : names) {
-        const auto path = store.dayFilePath(Market::Shanghai, name.code());
-        if (!path || !fs::exists(*path)) continue;
-        auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
-        if (perRecord) {
-            // As first written: one read per record.
-            for (std::int64_t k = 1; k <= file.count(); ++k) {
-                auto rec = *file.read(k);
-                if (rec.ScreenMark > 0) {
-                    rec.ScreenMark = 0;
-                    if (!file.write(k, rec)) std::abort();
-                }
-            }
-            continue;
-        }
-        auto all = *file.readRange(1, file.count());
-        for (std::size_t k = 0; k < all.size(); ++k)
-            if (all[k].ScreenMark > 0) {
-                all[k].ScreenMark = 0;
-                if (!file.write(static_cast<std::int64_t>(k) + 1, all[k])) std::abort();
-            }
-    }
-    for (const auto& name : names) {
-        const auto path = store.dayFilePath(Market::Shanghai, name.code());
-        if (!path || !fs::exists(*path)) continue;
-        auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
-        const std::int64_t count = file.count();
-        if (count <= n) continue;
-        const auto days = *file.readRange(count - n, n + 1);
-        bool listed = false;
-        for (std::size_t p : evaluateStock(settings, days, static_cast<std::size_t>(n))) {
-            if (!listed) list.push_back(ResultRecord::fromName(Market::Shanghai, name));
-            listed = true;
-            auto rec = days[p];
-            rec.ScreenMark = 1;
-            if (!file.write(count - n + static_cast<std::int64_t>(p), rec)) std::abort();
-        }
-    }
-    if (!writeResultList(store.appFilePath(kResultListFileName), list)) std::abort();
-    return list.size();
+    const auto listed = test::plainScreeningRun(dir, Market::Shanghai, settings, n,
+                                                perRecord ? test::ClearingReads::PerRecord
+                                                          : test::ClearingReads::WholeFile);
+    if (!listed) std::abort();
+    return *listed;
 }
 
 }  // namespace

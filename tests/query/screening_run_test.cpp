@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/le.h"
+#include "query/plain_screening.h"
 #include "query/screening_run.h"
 #include "query/screening_store_fixture.h"
 #include "support/temp_dir.h"
@@ -109,45 +110,8 @@ TEST(ScreeningRun, WindowOutsideOneByteIsRefusedBeforeAnyWrite) {
     EXPECT_FALSE(fs::exists(dir / kResultListFileName));
 }
 
-// ---- The run as first written: clear every record of every stock, then evaluate and mark. ----
-
 void plainRun(const fs::path& appDir, Market market, const ScreeningSettings& settings, long long n) {
-    const Store store(appDir);
-    std::vector<ResultRecord> list;
-    const auto namePath = store.nameTablePath(market);
-    if (fs::exists(namePath)) {
-        const auto names = *readNameTable(namePath);
-        for (const auto& name : names) {
-            const auto path = store.dayFilePath(market, name.code());
-            if (!path || !fs::exists(*path)) continue;
-            auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
-            for (std::int64_t k = 1; k <= file.count(); ++k) {
-                auto rec = *file.read(k);
-                if (rec.ScreenMark > 0) {
-                    rec.ScreenMark = 0;
-                    ASSERT_TRUE(file.write(k, rec).ok());
-                }
-            }
-        }
-        for (const auto& name : names) {
-            const auto path = store.dayFilePath(market, name.code());
-            if (!path || !fs::exists(*path)) continue;
-            auto file = std::move(*DayFile::open(*path, RecordFile::Access::ReadWrite));
-            const std::int64_t count = file.count();
-            if (count <= n) continue;
-            const auto days = *file.readRange(count - n, n + 1);
-            bool listed = false;
-            for (std::size_t p : evaluateStock(settings, days, static_cast<std::size_t>(n))) {
-                if (!listed) list.push_back(ResultRecord::fromName(market, name));
-                listed = true;
-                const std::int64_t k = count - n + static_cast<std::int64_t>(p);
-                auto rec = *file.read(k);
-                rec.ScreenMark = 1;
-                ASSERT_TRUE(file.write(k, rec).ok());
-            }
-        }
-    }
-    ASSERT_TRUE(writeResultList(store.appFilePath(kResultListFileName), list).ok());
+    ASSERT_TRUE(test::plainScreeningRun(appDir, market, settings, n).ok());
 }
 
 const char* const kCodes[] = {"600000", "600001", "600002", "600003", "600004", "600005", "600006", "600007",
