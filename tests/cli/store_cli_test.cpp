@@ -87,7 +87,9 @@ TEST_F(StoreCli, ExitStatusesAndHelp) {
     for (const auto& c : cases) {
         const auto run = cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0] << " " << run.err;
-        if (c.status == 1) EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+        if (c.status == 1) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+        }
     }
 }
 

@@ -174,7 +174,9 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
         auto opened = LedgerDb::open(dir.path());
         ASSERT_TRUE(opened.ok());
         LedgerDb& db = **opened;
-        if (c.deposit >= 0) ASSERT_EQ(saveCash(db, {true, "20240101", std::to_string(c.deposit)}).result, A);
+        if (c.deposit >= 0) {
+            ASSERT_EQ(saveCash(db, {true, "20240101", std::to_string(c.deposit)}).result, A);
+        }
         for (const auto& s : c.steps) {
             const auto out = postTrade(db, test::tradeEntry(s.mode, s.code, s.q, s.p, s.f, s.market));
             EXPECT_EQ(out.result, s.result) << s.code << " " << out.error;
@@ -184,7 +186,9 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
         EXPECT_EQ(holdingsOf(db), c.holdings);
         EXPECT_EQ(test::columnOf(db, "jyzjb", "jy_ye"), c.cash);
         EXPECT_EQ(static_cast<int>(tradesOf(db).size()), c.tradeCount);
-        if (!c.trades.empty()) EXPECT_EQ(tradesOf(db), c.trades);
+        if (!c.trades.empty()) {
+            EXPECT_EQ(tradesOf(db), c.trades);
+        }
     }
 }
 

@@ -277,7 +277,9 @@ TEST(SearchWindow, RaisedToTheLargestDayCount) {
         for (int i = 0; i < 6; ++i) numbers[static_cast<std::size_t>(boxes[i])] = r.dayCounts[static_cast<std::size_t>(i)];
         const SearchWindow w = searchWindow(numbers, r.text3);
         EXPECT_EQ(w.text3Raised, r.raised) << r.text3;
-        if (r.raised) EXPECT_EQ(w.text3, r.text3After);
+        if (r.raised) {
+            EXPECT_EQ(w.text3, r.text3After);
+        }
         EXPECT_EQ(w.n, r.n);
     }
 }

@@ -35,7 +35,9 @@ inline void writeDays(const std::filesystem::path& appDir, Market market, const 
     std::filesystem::remove(path);
     auto file = DayFile::open(path, RecordFile::Access::CreateReadWrite);
     ASSERT_TRUE(file.ok());
-    if (!days.empty()) ASSERT_TRUE(file->file().write(1, encodeDays(days)).ok());
+    if (!days.empty()) {
+        ASSERT_TRUE(file->file().write(1, encodeDays(days)).ok());
+    }
 }
 
 inline std::vector<StockDayRecord> readDays(const std::filesystem::path& appDir, Market market,
