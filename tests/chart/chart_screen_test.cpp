@@ -16,6 +16,7 @@
 #include "shell/twips.h"
 #include "store/store.h"
 #include "support/scripted_dialogs.h"
+#include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -24,11 +25,7 @@ namespace {
 using test::plainDays;
 using test::StoreBuilder;
 
-// Stands in for the screening screen: the chart returns to it on the screening side.
-class StandInScreen final : public Screen {
-public:
-    StandInScreen(AppContext& c, ScreenId id) : Screen(c, id, QStringLiteral("stand-in"), 3000, 2000, 0) {}
-};
+using test::StandInScreen;
 
 class ChartScreenTest : public ::testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
+#include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -25,10 +26,7 @@ namespace {
 using test::plainDays;
 using test::StoreBuilder;
 
-class StandInScreen final : public Screen {
-public:
-    StandInScreen(AppContext& c, ScreenId id) : Screen(c, id, QStringLiteral("stand-in"), 3000, 2000, 0) {}
-};
+using test::StandInScreen;
 
 class QueryScreenTest : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "shell/screen.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
+#include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -25,24 +26,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Stands in for the screens other engineers own; records that it was opened.
-class FakeScreen final : public Screen {
-public:
-    FakeScreen(AppContext& c, ScreenId id, int* opened) : Screen(c, id, QStringLiteral("fake"), 1500, 1500, 0xFFFFFF) {
-        ++*opened;
-    }
-};
+using test::StandInScreen;
 
 class ScreeningScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerScreeningScreens(navigator);
         navigator.registerScreen(ScreenId::Query, [this](AppContext& c) {
-            return new FakeScreen(c, ScreenId::Query, &queryOpened);
+            return new StandInScreen(c, ScreenId::Query, &queryOpened);
         });
         navigator.registerScreen(ScreenId::Chart, [this](AppContext& c) {
             chartSawNotice = navigator.find(ScreenId::SearchNotice) != nullptr;
-            return new FakeScreen(c, ScreenId::Chart, &chartOpened);
+            return new StandInScreen(c, ScreenId::Chart, &chartOpened);
         });
         navigator.context().state.ScreeningMarket = 1;
         navigator.context().state.FromScreening = 1;
