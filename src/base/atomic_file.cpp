@@ -6,35 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
-#include <utility>
 
 namespace hf {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The words of the messages the user reads: what could not be done, then why.
-std::string actionText(std::string_view what) {
-    static const std::pair<std::string_view, std::string_view> words[] = {
-        {"cannot close", "无法关闭"},
-        {"cannot create", "无法建立"},
-        {"cannot delete", "无法删除"},
-        {"cannot remove", "无法删除"},
-        {"cannot flush directory", "无法写盘（目录）"},
-        {"cannot flush", "无法写盘"},
-        {"cannot open directory", "无法打开目录"},
-        {"cannot open", "无法打开"},
-        {"cannot read the length of", "无法读取长度"},
-        {"cannot read the status of", "无法读取状态"},
-        {"cannot read", "无法读取"},
-        {"cannot replace", "无法替换"},
-        {"cannot write", "无法写入"},
-    };
-    for (const auto& [english, chinese] : words)
-        if (what == english) return std::string(chinese);
-    return std::string(what);
-}
-
+// Why a file operation failed, in the words the user reads.
 std::string reasonText(int error) {
     switch (error) {
         case ENOSPC: return "磁盘空间不足";
@@ -58,7 +36,7 @@ std::string reasonText(int error) {
 
 Error ioError(const fs::path& path, std::string_view what) {
     const int error = errno;
-    return Error{actionText(what) + " " + path.string() + "：" + reasonText(error)};
+    return Error{std::string(what) + " " + path.string() + "：" + reasonText(error)};
 }
 
 namespace {
@@ -70,7 +48,7 @@ Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) 
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return ioError(path, "cannot write");
+            return ioError(path, "无法写入");
         }
         p += n;
         left -= static_cast<size_t>(n);
@@ -80,10 +58,10 @@ Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) 
 
 Status syncDirectory(const fs::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return ioError(dir, "cannot open directory");
+    if (fd < 0) return ioError(dir, "无法打开目录");
     const int rc = ::fsync(fd);
     ::close(fd);
-    if (rc != 0) return ioError(dir, "cannot flush directory");
+    if (rc != 0) return ioError(dir, "无法写盘（目录）");
     return success();
 }
 
@@ -103,22 +81,22 @@ Status AtomicFileWriter::open() {
     m_temp = m_target;
     m_temp += ".tmp" + std::to_string(rng() % 1000000000ULL);
     m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_fd < 0) return ioError(m_temp, "cannot create");
+    if (m_fd < 0) return ioError(m_temp, "无法建立");
     return success();
 }
 
 Status AtomicFileWriter::write(std::span<const std::byte> bytes) { return writeAll(m_fd, bytes, m_temp); }
 
 Status AtomicFileWriter::commit(bool durable) {
-    if (durable && ::fsync(m_fd) != 0) return ioError(m_temp, "cannot flush");
+    if (durable && ::fsync(m_fd) != 0) return ioError(m_temp, "无法写盘");
     if (::close(m_fd) != 0) {
         m_fd = -1;
         ::unlink(m_temp.c_str());
-        return ioError(m_temp, "cannot close");
+        return ioError(m_temp, "无法关闭");
     }
     m_fd = -1;
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        const Error e = ioError(m_target, "cannot replace");
+        const Error e = ioError(m_target, "无法替换");
         ::unlink(m_temp.c_str());
         return e;
     }
@@ -135,10 +113,10 @@ Status writeFileAtomically(const fs::path& target, std::span<const std::byte> by
 
 Status syncFileSystem(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ioError(path, "cannot open");
+    if (fd < 0) return ioError(path, "无法打开");
     const int rc = ::syncfs(fd);
     ::close(fd);
-    if (rc != 0) return ioError(path, "cannot flush");
+    if (rc != 0) return ioError(path, "无法写盘");
     return success();
 }
 

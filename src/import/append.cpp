@@ -126,7 +126,7 @@ Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t b
         const ssize_t got = ::pread(fd, out + done, bytes - done, offset + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return ioError(path, "cannot read");
+            return ioError(path, "无法读取");
         }
         if (got == 0) return Error{"unexpected end of " + path.string()};
         done += static_cast<std::size_t>(got);
@@ -140,7 +140,7 @@ Status writeAt(int fd, const fs::path& path, std::span<const std::byte> bytes, o
         const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return ioError(path, "cannot write");
+            return ioError(path, "无法写入");
         }
         done += static_cast<std::size_t>(n);
     }
@@ -264,9 +264,9 @@ NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
 
 Status Appender::loadImport(const fs::path& importPath) {
     Fd fd(::open(importPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return ioError(importPath, "cannot open");
+    if (fd.get() < 0) return ioError(importPath, "无法打开");
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(importPath, "cannot read");
+    if (::fstat(fd.get(), &st) != 0) return ioError(importPath, "无法读取");
     const auto length = static_cast<std::int64_t>(st.st_size);
     m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
     m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
@@ -399,17 +399,17 @@ Status Appender::writeStock(const StockWork& stock) {
     if (!listedDayFiles(stock.market).contains(codeKey(stock.code, true))) {
         Fd created(create());
         if (created.get() >= 0) return writeNew(created.get());
-        if (errno != EEXIST) return ioError(*path, "cannot create");
+        if (errno != EEXIST) return ioError(*path, "无法建立");
     }
     Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
-        if (errno != ENOENT) return ioError(*path, "cannot open");
+        if (errno != ENOENT) return ioError(*path, "无法打开");
         Fd created(create());
-        if (created.get() < 0) return ioError(*path, "cannot create");
+        if (created.get() < 0) return ioError(*path, "无法建立");
         return writeNew(created.get());
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "cannot read");
+    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "无法读取");
     const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
     auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
         std::array<std::byte, 4> raw;

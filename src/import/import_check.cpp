@@ -79,9 +79,9 @@ PreviewRow previewRow(const std::byte* record) {
 
 Result<ImportCheck> checkImportFile(const fs::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return ioError(path, "cannot open");
+    if (fd.get() < 0) return ioError(path, "无法打开");
     const off_t length = ::lseek(fd.get(), 0, SEEK_END);
-    if (length < 0) return ioError(path, "cannot read");
+    if (length < 0) return ioError(path, "无法读取");
     ImportCheck check;
     check.records = length / static_cast<off_t>(ImportRecord::kSize);
     check.trailingBytes = length % static_cast<off_t>(ImportRecord::kSize);
@@ -98,7 +98,7 @@ Result<ImportCheck> checkImportFile(const fs::path& path) {
         while (done < bytes) {
             const ssize_t got = ::pread(fd.get(), buffer.data() + done, bytes - done,
                                         static_cast<off_t>(first) * ImportRecord::kSize + static_cast<off_t>(done));
-            if (got < 0) return ioError(path, "cannot read");
+            if (got < 0) return ioError(path, "无法读取");
             if (got == 0) return Error{"unexpected end of " + path.string()};
             done += static_cast<std::size_t>(got);
         }

@@ -53,7 +53,7 @@ Result<FormulaFileContents> loadFormulaFile(const fs::path& path) {
     FormulaFileContents contents;
     std::error_code ec;
     const auto length = fs::file_size(path, ec);
-    if (ec) return ioError(path, "cannot read the length of");
+    if (ec) return ioError(path, "无法读取长度");
     contents.wholeRecords = file->count();
     contents.partialTail = length % FormulaRecord::kSize != 0;
     contents.tooMany = contents.wholeRecords > kMaxFormulas;

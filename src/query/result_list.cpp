@@ -67,7 +67,7 @@ Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
 Result<ResultListFile> ResultListFile::start(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
-    if (ec) return ioError(path, "cannot delete");
+    if (ec) return ioError(path, "无法删除");
     auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::CreateReadWrite);
     if (!file) return file.error();
     return ResultListFile(std::move(*file));

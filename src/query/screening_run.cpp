@@ -188,11 +188,11 @@ public:
         if (fd < 0) fd = openAs(O_RDONLY);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) return std::unique_ptr<OpenDayFile>();
-            return ioError(path, "cannot open");
+            return ioError(path, "无法打开");
         }
         std::unique_ptr<OpenDayFile> file(new OpenDayFile(path, fd));
         struct stat st {};
-        if (::fstat(fd, &st) != 0) return ioError(path, "cannot read the status of");
+        if (::fstat(fd, &st) != 0) return ioError(path, "无法读取状态");
         if (!S_ISREG(st.st_mode)) return std::unique_ptr<OpenDayFile>();
         file->m_stamp = stampFrom(st);
         return file;
@@ -209,7 +209,7 @@ public:
         while (done < total) {
             const ssize_t got = ::pread(m_fd, out.data() + done, total - done, base + static_cast<off_t>(done));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return ioError(m_path, "cannot read");
+            if (got < 0) return ioError(m_path, "无法读取");
             if (got == 0) return Error{"record beyond the end of " + m_path.string()};
             done += static_cast<std::size_t>(got);
         }
@@ -222,7 +222,7 @@ public:
         const off_t at = static_cast<off_t>(k - 1) * static_cast<off_t>(StockDayRecord::kSize) +
                          static_cast<off_t>(kScreenMarkOffset);
         if (::pwrite(m_fd, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size()))
-            return ioError(m_path, "cannot write");
+            return ioError(m_path, "无法写入");
         m_written = true;
         return success();
     }
@@ -234,7 +234,7 @@ public:
         while (done < bytes.size()) {
             const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return ioError(m_path, "cannot write");
+            if (n < 0) return ioError(m_path, "无法写入");
             done += static_cast<std::size_t>(n);
         }
         m_written = true;
@@ -247,7 +247,7 @@ public:
     Result<FileStamp> finalStamp() {
         if (!m_written) return m_stamp;
         struct stat st {};
-        if (::fstat(m_fd, &st) != 0) return ioError(m_path, "cannot read the status of");
+        if (::fstat(m_fd, &st) != 0) return ioError(m_path, "无法读取状态");
         return stampFrom(st);
     }
 
@@ -307,12 +307,12 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     auto retireOldIndex = [&]() -> Status {
         if (oldIndexRetired) return success();
         oldIndexRetired = true;
-        if (::unlink(indexPath.c_str()) != 0 && errno != ENOENT) return ioError(indexPath, "cannot remove");
+        if (::unlink(indexPath.c_str()) != 0 && errno != ENOENT) return ioError(indexPath, "无法删除");
         const int appFd = ::open(appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (appFd < 0) return ioError(appDir, "cannot open");
+        if (appFd < 0) return ioError(appDir, "无法打开");
         const int rc = ::fsync(appFd);
         ::close(appFd);
-        if (rc != 0) return ioError(appDir, "cannot flush");
+        if (rc != 0) return ioError(appDir, "无法写盘");
         return success();
     };
 

@@ -41,7 +41,7 @@ Result<RecordFile> RecordFile::open(const fs::path& path, std::size_t recordSize
     case Access::CreateReadWrite: flags |= O_RDWR | O_CREAT; break;
     }
     const int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return ioError(path, "cannot open");
+    if (fd < 0) return ioError(path, "无法打开");
     return RecordFile(path, recordSize, fd);
 }
 
@@ -60,7 +60,7 @@ Status RecordFile::read(std::int64_t first, std::int64_t n, std::span<std::byte>
         const ssize_t got = ::pread(m_fd, out.data() + done, total - done, base + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
-            return ioError(m_path, "cannot read");
+            return ioError(m_path, "无法读取");
         }
         if (got == 0) return Error{"record beyond the end of " + m_path.string()};
         done += static_cast<size_t>(got);
@@ -78,7 +78,7 @@ Status RecordFile::write(std::int64_t first, std::span<const std::byte> records)
             ::pwrite(m_fd, records.data() + done, records.size() - done, base + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return ioError(m_path, "cannot write");
+            return ioError(m_path, "无法写入");
         }
         done += static_cast<size_t>(n);
     }
@@ -90,7 +90,7 @@ Status RecordFile::writeField(std::int64_t k, std::size_t offset, std::span<cons
         return Error{"bad field position in " + m_path.string()};
     const auto pos = static_cast<off_t>(k - 1) * static_cast<off_t>(m_recordSize) + static_cast<off_t>(offset);
     if (::pwrite(m_fd, bytes.data(), bytes.size(), pos) != static_cast<ssize_t>(bytes.size()))
-        return ioError(m_path, "cannot write");
+        return ioError(m_path, "无法写入");
     return success();
 }
 

@@ -16,12 +16,12 @@ TEST(AtomicFile, FileErrorsReadInChinese) {
         const char* what;
         const char* text;
     } cases[] = {
-        {ENOSPC, "cannot write", "无法写入 /d/a.tbl：磁盘空间不足"},
-        {EACCES, "cannot create", "无法建立 /d/a.tbl：没有权限"},
-        {ENOENT, "cannot open", "无法打开 /d/a.tbl：文件或目录不存在"},
-        {EROFS, "cannot replace", "无法替换 /d/a.tbl：磁盘只读"},
-        {EIO, "cannot read", "无法读取 /d/a.tbl：磁盘读写出错"},
-        {EFBIG, "cannot flush", "无法写盘 /d/a.tbl：文件过大"},
+        {ENOSPC, "无法写入", "无法写入 /d/a.tbl：磁盘空间不足"},
+        {EACCES, "无法建立", "无法建立 /d/a.tbl：没有权限"},
+        {ENOENT, "无法打开", "无法打开 /d/a.tbl：文件或目录不存在"},
+        {EROFS, "无法替换", "无法替换 /d/a.tbl：磁盘只读"},
+        {EIO, "无法读取", "无法读取 /d/a.tbl：磁盘读写出错"},
+        {EFBIG, "无法写盘", "无法写盘 /d/a.tbl：文件过大"},
     };
     for (const auto& c : cases) {
         errno = c.error;
