@@ -1,6 +1,7 @@
 // hefeng: the desktop program. Opens the main menu on the data directory and runs until the
 // main menu closes through its exit button.
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #include <cstring>
 #include <iostream>
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
     provideRuntimeDirectory();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The installed menu entry and icon (hefeng.desktop, hicolor "hefeng") name the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("hefeng"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("hefeng")));
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutions();
 
