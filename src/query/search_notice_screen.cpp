@@ -1,4 +1,4 @@
-#include "query/frmcxts_screen.h"
+#include "query/search_notice_screen.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "query/frmtjxg_screen.h"
+#include "query/screening_screen.h"
 
 #include <QApplication>
 #include <QCheckBox>
