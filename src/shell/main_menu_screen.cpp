@@ -6,6 +6,7 @@
 #include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/startup.h"
@@ -13,11 +14,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kMenuGrey = 0x00EEEEEE;
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统");
 
@@ -56,7 +53,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setGeometry(twips::rect(entry.x, 1800, 615, 2775));
         button->setFont(buttonFont);
-        setButtonColour(button, kButtonFace);
+        setButtonColour(button, kPeach);
         if (entry.ends)
             connect(button, &QPushButton::clicked, this, [this] { navigator().close(this); });
         else
