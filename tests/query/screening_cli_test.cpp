@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "query/condition_eval.h"
+#include "query/formula_codec.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
@@ -25,20 +25,15 @@ protected:
         test::writeDays(dir.path(), Market::Shanghai, "600002", test::plainDays(10));
         test::writeDays(dir.path(), Market::Shanghai, "600003", test::plainDays(3));
 
-        FormulaInputs reversal = FormulaInputs::defaults();  // 反转数 共有 1 天 大于 5, ED值1 ED3 小于 0
-        reversal.checks[1] = true;
-        reversal.options[0] = true;
-        reversal.options[1] = false;
-        reversal.numbers[0] = 5;
-        reversal.checks[5] = true;
-        reversal.operands[11] = "ED3";
-        reversal.numbers[10] = 0;
-        reversal.numbers[9] = 4;  // the window follows the day counts
+        Formula reversal = Formula::defaults();  // 反转数 共有 1 天 大于 5, ED值1 ED3 小于 0
+        reversal[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+        reversal[ConditionId::EdValue1] = {.on = true, .compare = Compare::Less, .left = "ED3", .number = 0};
+        reversal[GroupId::Ed].dayCount = 4;  // the window follows the day counts
         FormulaRecord r;
-        reversal.fillRecord(r, "反转");
+        fillRecord(r, reversal, "反转");
         ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
         FormulaRecord none;
-        FormulaInputs::defaults().fillRecord(none, "全部");
+        fillRecord(none, Formula::defaults(), "全部");
         ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 2, none).ok());
     }
     test::CliRun cli(std::vector<std::string> args) {

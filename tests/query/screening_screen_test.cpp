@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <set>
 
 #include "app/register_screens.h"
-#include "query/condition_eval.h"
+#include "query/formula_codec.h"
+#include "query/formula_controls.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
@@ -67,9 +69,9 @@ protected:
     void storeFormulas(const std::vector<std::string>& names, int dayCount8 = 1) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             FormulaRecord r;
-            FormulaInputs in = FormulaInputs::defaults();
-            in.numbers[8] = dayCount8;
-            in.fillRecord(r, names[i]);
+            Formula f = Formula::defaults();
+            f[GroupId::PriceRatio1].dayCount = dayCount8;  // Text1(8)
+            fillRecord(r, f, names[i]);
             ASSERT_TRUE(writeFormula(dir / kFormulaFileName, static_cast<std::int64_t>(i) + 1, r).ok());
         }
     }
@@ -90,7 +92,8 @@ TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
     for (int k = 1; k <= 14; ++k) EXPECT_FALSE(check(s, k)->isChecked()) << k;
     EXPECT_EQ(check(s, 1)->text(), QStringLiteral("反转数"));
     EXPECT_EQ(check(s, 7)->text(), QStringLiteral("ED值2"));
-    for (int i = 0; i < 42; ++i) EXPECT_EQ(option(s, i)->isChecked(), isDefaultOption(i)) << i;
+    const std::set<int> defaults = {1, 2, 4, 6, 9, 10, 12, 14, 16, 18, 21, 23, 25, 26, 30, 32, 34, 36, 39, 41};
+    for (int i = 0; i < 42; ++i) EXPECT_EQ(option(s, i)->isChecked(), defaults.contains(i)) << i;
     EXPECT_FALSE(option(s, 28)->isVisibleTo(s));
     EXPECT_FALSE(option(s, 29)->isVisibleTo(s));
     EXPECT_EQ(option(s, 29)->text(), QStringLiteral("大于"));
@@ -102,7 +105,8 @@ TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
     for (int k = 1; k <= 23; ++k) {
         if (k == 15) continue;
         EXPECT_TRUE(combo(s, k)->currentText().isEmpty()) << k;
-        EXPECT_EQ(combo(s, k)->count(), static_cast<int>(operandItems(k).size())) << k;
+        const int items = k <= 2 ? 19 : (k >= 13 && k <= 17) ? 20 : (k >= 6 && k <= 12) || k >= 21 ? 5 : 15;
+        EXPECT_EQ(combo(s, k)->count(), items) << k;
     }
     EXPECT_EQ(combo(s, 13)->itemText(17), QStringLiteral("今开盘"));
     EXPECT_EQ(combo(s, 2)->itemText(18), QStringLiteral("今最高"));
@@ -178,8 +182,10 @@ TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("你确认要增加此公式吗"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("增加公司"));
     ASSERT_EQ(combo(s, 15)->count(), 1);
-    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1---短线") + QString(14, QLatin1Char(' ')));
-    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
+    // The item reads as it does after the screen is opened again, and the new formula is the
+    // selected one.
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("0 -- 短线"));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), 0);
     auto stored = loadFormulaFile(dir / kFormulaFileName);
     ASSERT_EQ(stored->records.size(), 1u);
     const FormulaRecord& r = stored->records[0];
@@ -206,7 +212,7 @@ TEST_F(ScreeningScreenTest, ListOfTwoThenAddAndEmptyName) {
     EXPECT_EQ(formulaBytes(), before);
 
     click(s, "Command1");  // now named 公式3
-    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("3---公式3") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("0 -- 公式3"));
     EXPECT_EQ(formulaBytes().size(), 3u * 743);
 }
 
@@ -268,10 +274,10 @@ TEST_F(ScreeningScreenTest, OverwriteChecks) {
 // start of each text ("今收盘", not "收盘    " scrolled to its end).
 TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     FormulaRecord r;
-    FormulaInputs in = FormulaInputs::defaults();
-    in.operands[1] = "今收盘";
-    in.operands[2] = "焦点3";
-    in.fillRecord(r, "量比放大");
+    Formula f = Formula::defaults();
+    f[ConditionId::Focus1].left = "今收盘";   // Combo1
+    f[ConditionId::Focus1].right = "焦点3";   // Combo2
+    fillRecord(r, f, "量比放大");
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     Screen* s = open();
     s->show();
@@ -283,7 +289,7 @@ TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->cursorPosition(), 0);
 }
 
-TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
+TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteRenamesTheItem) {
     storeFormulas({"甲", "乙"}, 7);
     Screen* s = open();
     combo(s, 15)->setCurrentIndex(1);
@@ -302,7 +308,8 @@ TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
     EXPECT_EQ(stored->records[1].Numbers[0], 1.5);
     EXPECT_EQ(stored->records[1].Switches[1], -1);
     EXPECT_EQ(stored->records[0].nameText(), "甲");
-    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 乙"));
+    // The item reads as after reopening the screen: with the new name.
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
 
     // Selecting it again shows what was stored.
     emit combo(s, 15)->activated(1);
@@ -316,6 +323,8 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
     box->clear();
     dialogs.shown.clear();
     QTest::keyClicks(box, QStringLiteral("a"));
+    EXPECT_TRUE(dialogs.shown.empty());  // checked on leaving, not while typing
+    leave(box);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("请输入数字"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("数字"));
@@ -326,7 +335,7 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
     days->setText(QStringLiteral("0"));
     leave(days);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("天数有误，不能为小数"));
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("天数有误，天数至少为1，已改为1"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("错误"));
     EXPECT_EQ(days->text(), QStringLiteral("1"));
 
@@ -351,6 +360,7 @@ TEST_F(ScreeningScreenTest, OnlyBlanksMayStandAroundANumber) {
         dialogs.shown.clear();
         text1(s, 3)->setText(QStringLiteral("1"));
         text1(s, 3)->setText(text);
+        leave(text1(s, 3));
         EXPECT_EQ(dialogs.shown.empty(), ok) << text.toStdString();
         EXPECT_EQ(text1(s, 3)->text(), ok ? text : QStringLiteral("0")) << text.toStdString();
     }
@@ -436,14 +446,11 @@ TEST_F(ScreeningRunScreenTest, AWindowAbove255IsRefusedBeforeAnyWrite) {
 
 TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
     // A stored formula run from the screen here and from hefeng-cli on a copy of the store.
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[1] = true;
-    in.options[0] = true;
-    in.options[1] = false;
-    in.numbers[0] = 5;
-    in.numbers[4] = 6;
+    Formula f = Formula::defaults();
+    f[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    f[GroupId::Focus].dayCount = 6;
     FormulaRecord r;
-    in.fillRecord(r, "反转");
+    fillRecord(r, f, "反转");
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     test::TempDir copy;
     fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
