@@ -13,6 +13,7 @@
 #include "app/register_screens.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
+#include "query/formula_refusal_cases.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
@@ -372,6 +373,204 @@ TEST_F(ScreeningScreenTest, ExitShowsTheQueryScreen) {
     QApplication::processEvents();
     EXPECT_EQ(queryOpened, 1);
     EXPECT_EQ(navigator.find(ScreenId::Screening), nullptr);
+}
+
+// After 新增保存 the new formula is the selected one: the next 编辑保存 changes it, not the
+// formula that was selected before.
+TEST_F(ScreeningScreenTest, AddSelectsTheNewFormulaSoOverwriteChangesIt) {
+    storeFormulas({"甲", "乙"});
+    Screen* s = open();
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("丙"));
+    click(s, "Command1");
+    EXPECT_EQ(combo(s, 15)->currentIndex(), 2);
+    const auto first = loadFormulaFile(dir / kFormulaFileName)->records[0];
+
+    check(s, 1)->setChecked(true);
+    click(s, "Command2");
+    const auto stored = loadFormulaFile(dir / kFormulaFileName);
+    ASSERT_EQ(stored->records.size(), 3u);
+    EXPECT_EQ(stored->records[0].nameText(), "甲");
+    EXPECT_EQ(stored->records[0].Switches, first.Switches);
+    EXPECT_EQ(stored->records[2].nameText(), "丙");
+    EXPECT_EQ(stored->records[2].Switches[1], -1);
+}
+
+// A switched-on condition whose operand names no value of its list is refused by name, at a
+// save and at a run; nothing is written.
+TEST_F(ScreeningScreenTest, AnOperandTypoIsRefusedByName) {
+    Screen* s = open();
+    check(s, 3)->setChecked(true);
+    combo(s, 1)->setEditText(QStringLiteral("焦点5"));
+    combo(s, 2)->setEditText(QStringLiteral("焦点3"));
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("短线"));
+    const QString refusal = QStringLiteral("焦点价位条件1中的“焦点5”不是可选的数值名称，请从列表中选择");
+    click(s, "Command1");
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("你确认要增加此公式吗"), refusal}));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("数值名称有误"));
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+    EXPECT_EQ(combo(s, 15)->count(), 0);
+
+    dialogs.shown.clear();
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+    EXPECT_EQ(chartOpened, 0);
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+
+    // Switched off, the typo stands in a box that is not read.
+    check(s, 3)->setChecked(false);
+    click(s, "Command1");
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 743u);
+}
+
+// While typing, a number box takes any partial text; it is checked on leaving the box and
+// before a save or a run.
+TEST_F(ScreeningScreenTest, NumberBoxesTakePartialInputWhileTyping) {
+    Screen* s = open();
+    QLineEdit* box = text1(s, 10);  // the number of ED值1
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("-1.5e2"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(box->text(), QStringLiteral("-1.5e2"));
+    leave(box);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    for (const QString& partial : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("1e"), QString()}) {
+        dialogs.shown.clear();
+        box->setText(partial);
+        EXPECT_TRUE(dialogs.shown.empty()) << partial.toStdString();
+        leave(box);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("请输入数字")}) << partial.toStdString();
+        EXPECT_EQ(box->text(), QStringLiteral("0"));
+    }
+
+    // A save or a run with a partial number stops at the number check.
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("x"));
+    for (const char* button : {"Command1", "Command5"}) {
+        dialogs.shown.clear();
+        box->setText(QStringLiteral("1e"));
+        click(s, button);
+        EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("请输入数字"))) << button;
+        EXPECT_EQ(box->text(), QStringLiteral("0")) << button;
+    }
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+// Leaving a day-count box says what is wrong with the count and what it became.
+TEST_F(ScreeningScreenTest, DayCountMessagesSayWhatIsWrong) {
+    Screen* s = open();
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("255"));
+    struct Row {
+        QString typed;
+        QString message;
+        QString after;
+    };
+    const Row rows[] = {
+        {QStringLiteral("0"), QStringLiteral("天数有误，天数至少为1，已改为1"), QStringLiteral("1")},
+        {QStringLiteral("-3"), QStringLiteral("天数有误，天数至少为1，已改为1"), QStringLiteral("1")},
+        {QStringLiteral("2.5"), QStringLiteral("天数有误，不能为小数，已改为2"), QStringLiteral("2")},
+        {QStringLiteral("300"), QStringLiteral("天数有误，天数最多为255，已改为255"), QStringLiteral("255")},
+        {QStringLiteral("7"), QString(), QStringLiteral("7")},
+    };
+    QLineEdit* days = text1(s, 4);  // 焦点价位条件
+    for (const Row& r : rows) {
+        dialogs.shown.clear();
+        days->setText(r.typed);
+        leave(days);
+        EXPECT_EQ(dialogs.messages(), r.message.isEmpty() ? QStringList{} : QStringList{r.message})
+            << r.typed.toStdString();
+        EXPECT_EQ(days->text(), r.after) << r.typed.toStdString();
+    }
+}
+
+// The list reads the same before and after the screen is opened again; a name cut to 20 bytes
+// is shown cut at once.
+TEST_F(ScreeningScreenTest, ListAndNameReadTheSameAfterReopening) {
+    storeFormulas({"甲"});
+    Screen* s = open();
+    QLineEdit* name = child<QLineEdit>(s, QStringLiteral("Text2"));
+    name->setText(QStringLiteral("一二三四五六七八九十十一十二"));  // 26 bytes in GBK
+    click(s, "Command1");
+    EXPECT_EQ(name->text(), QStringLiteral("一二三四五六七八九十"));
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    name->setText(QStringLiteral("改名"));
+    click(s, "Command2");
+    QStringList before;
+    for (int i = 0; i < combo(s, 15)->count(); ++i) before << combo(s, 15)->itemText(i);
+    EXPECT_EQ(before, (QStringList{QStringLiteral("0 -- 改名"), QStringLiteral("0 -- 一二三四五六七八九十")}));
+
+    click(s, "Command6");
+    QApplication::processEvents();
+    Screen* again = open();
+    QStringList after;
+    for (int i = 0; i < combo(again, 15)->count(); ++i) after << combo(again, 15)->itemText(i);
+    EXPECT_EQ(after, before);
+}
+
+// 删除公式 asks first; the formulas after the deleted one move up and the file is replaced whole.
+TEST_F(ScreeningScreenTest, DeleteAsksThenMovesTheLaterFormulasUp) {
+    storeFormulas({"甲", "乙", "丙"});
+    const auto bytes = formulaBytes();
+    Screen* s = open();
+    EXPECT_EQ(child<QPushButton>(s, QStringLiteral("Command7"))->text(), QStringLiteral("删除公式"));
+
+    click(s, "Command7");  // nothing selected
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("没有选择公式，请先在列表中选择要删除的公式")});
+
+    combo(s, 15)->setCurrentIndex(1);
+    emit combo(s, 15)->activated(1);
+    dialogs.shown.clear();
+    dialogs.confirmAnswers = {false};
+    click(s, "Command7");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("你确认要删除公式“乙”吗？删除后不能恢复")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("删除公式"));
+    EXPECT_EQ(formulaBytes(), bytes);
+
+    click(s, "Command7");
+    std::vector<std::byte> want(bytes.begin(), bytes.begin() + 743);
+    want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());
+    EXPECT_EQ(formulaBytes(), want);
+    ASSERT_EQ(combo(s, 15)->count(), 2);
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+
+    // 编辑保存 now has no selection to write over.
+    dialogs.shown.clear();
+    click(s, "Command2");
+    EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("没有选择公式，请用<新增公式>加入公式")));
+    EXPECT_EQ(formulaBytes(), want);
+}
+
+// The refusals the CLI prints for the same files, word for word, in the screen's message boxes.
+TEST_F(ScreeningScreenTest, SameRefusalsAsTheCommandLine) {
+    for (const test::RefusalCase& c : test::refusalCases()) {
+        test::TempDir caseDir;
+        test::writeNames(caseDir.path(), Market::Shanghai, {{"600001", "甲"}});
+        test::writeDays(caseDir.path(), Market::Shanghai, "600001", test::plainDays(10));
+        const auto file = caseDir / kFormulaFileName;
+        c.setup(file);
+        test::ScriptedDialogs caseDialogs;
+        Navigator caseNavigator{caseDir.path(), caseDialogs};
+        registerScreeningScreens(caseNavigator);
+        caseNavigator.context().state.ScreeningMarket = 1;
+        Screen* s = caseNavigator.open(ScreenId::Screening);
+        ASSERT_NE(s, nullptr);
+        if (c.screenStep == test::ScreenStep::SelectFirstAndRun) {
+            auto* list = s->findChild<QComboBox*>(QStringLiteral("Combo15"));
+            list->setCurrentIndex(0);
+            emit list->activated(0);
+            s->findChild<QPushButton*>(QStringLiteral("Command5"))->click();
+        }
+        EXPECT_TRUE(caseDialogs.messages().contains(QString::fromStdString(test::expectedText(c, file))))
+            << c.name << ": " << caseDialogs.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(fs::exists(caseDir / kResultListFileName)) << c.name;
+        caseNavigator.close(s);
+    }
 }
 
 class ScreeningRunScreenTest : public ScreeningScreenTest {
