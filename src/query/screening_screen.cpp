@@ -22,6 +22,7 @@
 #include "query/screening_run.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/store.h"
@@ -29,10 +30,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kFace = 0x00EEEEEE;
-constexpr std::uint32_t kDarkRed = 0x000000C0;
-constexpr std::uint32_t kBlack = 0x00000000;
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
+using namespace palette;
 
 constexpr double kRowHeight = 315;  // one control line
 constexpr double kPairWidth = 1560;  // two option buttons side by side
@@ -112,7 +110,7 @@ private:
 };
 
 ScreeningScreen::ScreeningScreen(AppContext& context)
-    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kFace) {
+    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kMenuGrey) {
     setObjectName(QStringLiteral("frmtjxg"));
     build();
 }
@@ -160,7 +158,7 @@ void ScreeningScreen::buildFormulaRow() {
     m_name = name.box(QStringLiteral("Text2"), 3000);
     auto* remove = makeButton(this, QStringLiteral("Command7"), QStringLiteral("删除公式"), 10440, 750, 1320, 375,
                               screenFont(kSongTi, 9, true));
-    setButtonColour(remove, kButtonFace);
+    setButtonColour(remove, kPeach);
 }
 
 void ScreeningScreen::buildFrames() {
@@ -288,7 +286,7 @@ void ScreeningScreen::buildButtons() {
                                   {"Command5", "开始选股", 3120}, {"Command6", "退出", 4560}};
     for (const auto& b : buttons) {
         auto* button = makeButton(this, QString::fromLatin1(b.name), q(b.caption), b.x, 5580, 1300, 480, buttonFont);
-        setButtonColour(button, kButtonFace);
+        setButtonColour(button, kPeach);
     }
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();

@@ -4,20 +4,19 @@
 #include <QPushButton>
 
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kDarkRed = 0x000000C0;
+using namespace palette;
 
 }  // namespace
 
 InvestMenuScreen::InvestMenuScreen(AppContext& context)
-    : Screen(context, ScreenId::InvestMenu, QStringLiteral("投资管理"), 8610, 5190, kButtonFace) {
+    : Screen(context, ScreenId::InvestMenu, QStringLiteral("投资管理"), 8610, 5190, kPeach) {
     setObjectName(QStringLiteral("frmtzgl"));
     auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券投资管理"), 0, 60, 8610, 495,
                               screenFont(kSongTi, 21.75, true), kDarkRed);

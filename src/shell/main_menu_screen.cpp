@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/startup.h"
@@ -12,11 +14,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kMenuGrey = 0x00EEEEEE;
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统");
 
@@ -28,7 +26,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     const QFont titleFont = screenFont(kKaiTi, 36, true);
     makeLabel(this, QStringLiteral("LabelShadow"), kTitle, 510, 110, 10800, 735, titleFont, kWhite);
     makeLabel(this, QStringLiteral("LabelTitle"), kTitle, 480, 120, 10800, 735, titleFont, kRed);
-    makeLabel(this, QStringLiteral("LabelVersion"), QStringLiteral("3.05"), 10800, 480, 600, 255,
+    makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), 10800, 480, 600, 255,
               screenFont(kSongTi, 9), kRed);
     new RuleLine(this, 120, 840, 11280, 840, 3, kBlack);
     new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
@@ -55,7 +53,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setGeometry(twips::rect(entry.x, 1800, 615, 2775));
         button->setFont(buttonFont);
-        setButtonColour(button, kButtonFace);
+        setButtonColour(button, kPeach);
         if (entry.ends)
             connect(button, &QPushButton::clicked, this, [this] { navigator().close(this); });
         else
