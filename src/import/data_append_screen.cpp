@@ -139,7 +139,9 @@ void DataAppendScreen::browse() {
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
         m_summary->clear();  // the record count shown belonged to the file checked before
-        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查"), QStringLiteral("文件有误"));
+        const QString why = check ? q(check->reason) : q(check.error().message);
+        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查") + (why.isEmpty() ? QString() : "\n" + why),
+                         QStringLiteral("文件有误"));
         return;
     }
     for (std::size_t r = 0; r < 3; ++r) {

@@ -142,7 +142,9 @@ TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
     ASSERT_TRUE(writeImportFile(dir / "few.day", few).ok());
     browse(QString::fromStdString((dir / "few.day").string()));
     ASSERT_EQ(dialogs.scripted.shown.back().kind, QStringLiteral("inform"));
-    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("数据文件可能有误，请检查"));
+    // The message first, then why: a user who converted a list of plain stocks is not left guessing.
+    EXPECT_EQ(dialogs.scripted.shown.back().message,
+              QStringLiteral("数据文件可能有误，请检查\n文件只有 20 条完整记录，至少需要 21 条。"));
     EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("文件有误"));
     EXPECT_FALSE(button("Command2")->isEnabled());
     EXPECT_EQ(cell(9)->text(), shownOpen);
