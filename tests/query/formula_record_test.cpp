@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -144,6 +148,45 @@ TEST(FormulaFile, A256thFormulaIsRefused) {
     test::writeBytes(path, std::vector<std::byte>(743 * 255, std::byte{0}));
     EXPECT_FALSE(writeFormula(path, 256, FormulaRecord{}).ok());
     EXPECT_EQ(std::filesystem::file_size(path), 743u * 255);
+}
+
+TEST(FormulaFile, DeleteMovesTheLaterRecordsUpAndKeepsEveryOtherByte) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3 + 11);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i * 7 % 251);
+    test::writeBytes(path, bytes);
+    ASSERT_TRUE(removeFormula(path, 2).ok());
+    std::vector<std::byte> want(bytes.begin(), bytes.begin() + 743);
+    want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());  // the partial record too
+    EXPECT_EQ(test::readBytes(path), want);
+    EXPECT_FALSE(removeFormula(path, 3).ok());
+    EXPECT_FALSE(removeFormula(path, 0).ok());
+    EXPECT_EQ(test::readBytes(path), want);
+}
+
+// A delete whose new file cannot be written whole (here a file size limit, as a full disk)
+// fails and leaves the old file as it was, with no temporary file beside it.
+TEST(FormulaFile, ADeleteThatCannotBeWrittenKeepsTheOldFile) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 253);
+    test::writeBytes(path, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};  // the new file needs 1486 bytes
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(removeFormula(path, 1).ok() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(test::readBytes(path), bytes);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) EXPECT_EQ(e.path(), path);
 }
 
 TEST(FormulaCodec, RecordRoundTripAndForeignChoices) {
