@@ -10,6 +10,7 @@
 #include "shell/fonts.h"
 #include "shell/navigator.h"
 #include "shell/picture_export.h"
+#include "shell/translations.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutions();
+    installChineseTranslations();
 
     const auto given = appDirArgument(QApplication::arguments());
     const std::filesystem::path appDir =
