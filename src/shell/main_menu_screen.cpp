@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -25,7 +26,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     const QFont titleFont = screenFont(kKaiTi, 36, true);
     makeLabel(this, QStringLiteral("LabelShadow"), kTitle, 510, 110, 10800, 735, titleFont, kWhite);
     makeLabel(this, QStringLiteral("LabelTitle"), kTitle, 480, 120, 10800, 735, titleFont, kRed);
-    makeLabel(this, QStringLiteral("LabelVersion"), QStringLiteral("3.05"), 10800, 480, 600, 255,
+    makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), 10800, 480, 600, 255,
               screenFont(kSongTi, 9), kRed);
     new RuleLine(this, 120, 840, 11280, 840, 3, kBlack);
     new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
