@@ -35,4 +35,10 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
+QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
 }  // namespace hf

@@ -24,10 +24,16 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return answer;
 }
 
+QString ScriptedDialogs::saveFile(QWidget* parent, const QString& title, const QString&, const QString& filter) {
+    QString answer = openFile(parent, title, filter);
+    shown.back().kind = QStringLiteral("save");
+    return answer;
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& s : shown)
-        if (s.kind != QLatin1String("open")) out << s.message;
+        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("save")) out << s.message;
     return out;
 }
 
