@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -146,6 +150,45 @@ TEST(FormulaFile, A256thFormulaIsRefused) {
     EXPECT_EQ(std::filesystem::file_size(path), 743u * 255);
 }
 
+TEST(FormulaFile, DeleteMovesTheLaterRecordsUpAndKeepsEveryOtherByte) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3 + 11);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i * 7 % 251);
+    test::writeBytes(path, bytes);
+    ASSERT_TRUE(removeFormula(path, 2).ok());
+    std::vector<std::byte> want(bytes.begin(), bytes.begin() + 743);
+    want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());  // the partial record too
+    EXPECT_EQ(test::readBytes(path), want);
+    EXPECT_FALSE(removeFormula(path, 3).ok());
+    EXPECT_FALSE(removeFormula(path, 0).ok());
+    EXPECT_EQ(test::readBytes(path), want);
+}
+
+// A delete whose new file cannot be written whole (here a file size limit, as a full disk)
+// fails and leaves the old file as it was, with no temporary file beside it.
+TEST(FormulaFile, ADeleteThatCannotBeWrittenKeepsTheOldFile) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 253);
+    test::writeBytes(path, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};  // the new file needs 1486 bytes
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(removeFormula(path, 1).ok() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(test::readBytes(path), bytes);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) EXPECT_EQ(e.path(), path);
+}
+
 TEST(FormulaCodec, RecordRoundTripAndForeignChoices) {
     Formula f = Formula::defaults();
     f[C::EdValue1].on = true;
@@ -180,7 +223,7 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
     auto claim = [&](const char* array, int element) {
         if (element != kNoControl) ++claims[std::string(array) + std::to_string(element)];
     };
-    for (const ConditionSpec& c : conditionSpecs()) {
+    for (const ConditionControls& c : conditionTable()) {
         claim("Switches", c.check);
         claim("Choices", c.greater);
         claim("Choices", c.less);
@@ -191,7 +234,7 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
         EXPECT_EQ(c.leftCombo != kNoControl, !c.operands.empty()) << c.name;
         EXPECT_LT(c.frame, static_cast<int>(formulaFrames().size())) << c.name;
     }
-    for (const GroupSpec& g : groupSpecs()) {
+    for (const GroupControls& g : groupTable()) {
         claim("Numbers", g.dayCountBox);
         claim("Choices", g.total);
         claim("Choices", g.consecutive);
@@ -205,8 +248,8 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
     for (int k = 1; k <= kOperandsUsed; ++k) want["Operands" + std::to_string(k)] = 1;
     EXPECT_EQ(claims, want);
     // Every pair of option buttons is one container: its two buttons are neighbours 2j, 2j + 1.
-    for (const ConditionSpec& c : conditionSpecs()) EXPECT_EQ(c.greater ^ 1, c.less) << c.name;
-    for (const GroupSpec& g : groupSpecs()) EXPECT_EQ(g.total ^ 1, g.consecutive) << g.caption;
+    for (const ConditionControls& c : conditionTable()) EXPECT_EQ(c.greater ^ 1, c.less) << c.name;
+    for (const GroupControls& g : groupTable()) EXPECT_EQ(g.total ^ 1, g.consecutive) << g.caption;
 }
 
 // A record as the editor can leave it: each element the editor uses holds a value a control can
@@ -225,7 +268,7 @@ FormulaRecord randomRecord(std::mt19937& rng) {
     }
     const double numbers[] = {0, 1, 2.5, -3, 255, 1e-9, 12345.678};
     for (int i = 0; i < kNumbersUsed; ++i) r.Numbers[static_cast<std::size_t>(i)] = numbers[byte(rng) % 7];
-    for (const ConditionSpec& c : conditionSpecs())
+    for (const ConditionControls& c : conditionTable())
         for (int combo : {c.leftCombo, c.rightCombo})
             if (combo != kNoControl)
                 r.setOperand(static_cast<std::size_t>(combo), die(rng) == 0 ? "" : c.operands[static_cast<std::size_t>(byte(rng)) % c.operands.size()]);
@@ -259,7 +302,7 @@ TEST(FormulaCodec, EachConditionLandsInItsOwnElements) {
     FormulaRecord plain;
     fillRecord(plain, Formula::defaults(), "n");
     const auto base = encoded(plain);
-    for (const ConditionSpec& c : conditionSpecs()) {
+    for (const ConditionControls& c : conditionTable()) {
         Formula f = Formula::defaults();
         f[c.id] = {.on = true,
                    .compare = c.defaultCompare == Compare::Less ? Compare::Greater : Compare::Less,
