@@ -18,6 +18,7 @@
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
+#include "store/app_dir.h"
 
 namespace hf {
 namespace {
@@ -160,6 +161,10 @@ void DataAppendScreen::load() {
     showHeadings(Source::ImportFile);
     for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
     m_summary->clear();
+    // A store without stocks has nothing to append to: real daily bars are the way in.
+    const bool firstStart = storeHasNoStocks(context().appDir);
+    m_dailyBars->setDefault(firstStart);
+    if (firstStart) m_dailyBars->setFocus();
 }
 
 void DataAppendScreen::showSummaryText(const QString& text) { m_summary->setText(text); }
