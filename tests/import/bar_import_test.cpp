@@ -423,6 +423,9 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     const fs::path viaImport = freshStore(dir, "a");
     const fs::path viaAppend = freshStore(dir, "b");
     fs::copy(sampleDir() / "vipdoc", dir / "vipdoc", fs::copy_options::recursive);
+    fs::permissions(dir / "vipdoc", fs::perms::owner_write, fs::perm_options::add);  // the sample is read-only
+    for (const auto& e : fs::recursive_directory_iterator(dir / "vipdoc"))
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
     const auto index = readClientDays(dir / "vipdoc" / "sh" / "lday" / "sh600000.day");
     writeClientDayFile(dir / "vipdoc" / "sh" / "lday" / "sh000001.day", index);  // an index's file
     ASSERT_FALSE(importQuietly(viaImport, {dir / "vipdoc"}).error);
