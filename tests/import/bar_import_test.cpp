@@ -519,9 +519,11 @@ TEST(BarImport, CliSummaryAndDailyTail) {
               "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
     run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
     EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+    // Nothing to import is a failure, with the reason for each path.
     run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("文件或目录不存在"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("跳过 " + (dir / "none").string() + "：文件或目录不存在"), std::string::npos);
+    EXPECT_NE(run.err.find("没有找到可导入的日线数据"), std::string::npos);
     EXPECT_EQ(test::runCli({"--appdir", app, "import"}).status, 2);
 }
 
