@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     const FormulaInputs inputs = benchFormula();
     auto plan = planRun(inputs, static_cast<double>(window));
     if (!plan) {
-        std::cerr << plan.error().message << '\n';
+        std::cerr << plan.error().message() << '\n';
         return 1;
     }
     if (!fs::exists(dir / "shname.tbl")) {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         auto out = runScreening(dir, Market::Shanghai, plan->settings, n);
         const double s = seconds(t);
         if (!out) {
-            std::cerr << out.error().message << '\n';
+            std::cerr << out.error().message() << '\n';
             std::exit(1);
         }
         last = *out;

@@ -10,6 +10,7 @@
 #include "shell/fonts.h"
 #include "shell/navigator.h"
 #include "shell/picture_export.h"
+#include "store/startup.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
 
@@ -40,16 +41,13 @@ int main(int argc, char** argv) {
 
     QtDialogs dialogs;
     // AppDir must exist before the lock can be taken on it; the main menu prepares the rest.
-    std::error_code ec;
-    std::filesystem::create_directories(appDir, ec);
-    if (!std::filesystem::is_directory(appDir)) {
-        dialogs.inform(nullptr, QStringLiteral("无法建立数据目录 ") + QString::fromStdString(appDir.string()),
-                       QStringLiteral("数据目录有误"));
+    if (auto made = ensureAppDir(appDir); !made) {
+        dialogs.inform(nullptr, QString::fromStdString(made.error().message()), QStringLiteral("数据目录有误"));
         return 1;
     }
     auto lock = WriterLock::acquire(appDir);
     if (!lock) {
-        dialogs.inform(nullptr, QString::fromStdString(lock.error().message), QStringLiteral("禾丰"));
+        dialogs.inform(nullptr, QString::fromStdString(lock.error().message()), QStringLiteral("禾丰"));
         return 1;
     }
 

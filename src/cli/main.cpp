@@ -96,9 +96,9 @@ int main(int argc, char** argv) {
 
     std::optional<WriterLock> lock;
     if (command->writesStore) {
-        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e.message);
+        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
         auto acquired = WriterLock::acquire(ctx.appDir);
-        if (!acquired) return cli::failure(ctx, acquired.error().message);
+        if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
     }
     return command->run(ctx);

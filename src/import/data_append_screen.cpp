@@ -181,7 +181,7 @@ void DataAppendScreen::confirm() {
         if (outcome.error)
             dialogs().inform(this,
                              QStringLiteral("数据追加中断：%1\n已存放的数据完好无损，排除故障后重新追加即可补全。")
-                                 .arg(q(outcome.error->message)),
+                                 .arg(q(outcome.error->message())),
                              QStringLiteral("追加数据"));
     }
     setControlsEnabled(true);

@@ -41,7 +41,7 @@ int runDemoImport(Context& ctx) {
         options.seed = static_cast<std::uint64_t>(*n);
     }
     const auto records = makeDemoImport(options);
-    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error().message);
+    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error());
     ctx.out << "File\tRecords\n" << args->positional[0] << '\t' << records.size() << '\n';
     return kSuccess;
 }
@@ -54,7 +54,7 @@ int runCheck(Context& ctx) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
     auto check = checkImportFile(path);
-    if (!check) return failure(ctx, check.error().message);
+    if (!check) return failure(ctx, check.error());
     ctx.out << "Records\tTrailingBytes\tCheck\n"
             << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
     if (!check->passed) return failure(ctx, "数据文件可能有误，请检查");
@@ -93,7 +93,7 @@ int runAppend(Context& ctx) {
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
     if (terminal && shown >= 0) ctx.err << '\n';
     printSummary(ctx.out, outcome.summary);
-    if (outcome.error) return failure(ctx, "append stopped: " + outcome.error->message);
+    if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
     return kSuccess;
 }
 

@@ -43,7 +43,7 @@ std::string fitChars(const std::string& s, size_t n) {
 // A number as the two-decimal text gives it: the stored value of a rounded column.
 double fixed2(double v) { return leadingNumber(FormatFixed(v)); }
 
-SaveOutcome failed(const Error& e) { return {SaveResult::Failed, {}, e.message}; }
+SaveOutcome failed(const Error& e) { return {SaveResult::Failed, {}, e.message()}; }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
                     found = true;
                     const double shares = std::floor(holdings.number("gp_zmsl") + q);
                     const double invested = fixed2(holdings.number("gp_cbze") + t);
-                    if (invested > 0 && shares == 0) return failed(Error{"买入后持股数为零，无法计算成本价"});
+                    if (invested > 0 && shares == 0) return failed(refused("买入后持股数为零，无法计算成本价"));
                     if (auto st = holdings.edit(); !st) return failed(st.error());
                     (void)holdings.set("gp_zmsl", shares);
                     (void)holdings.set("gp_cbze", invested);
@@ -162,7 +162,7 @@ SaveOutcome postTrade(LedgerDb& db, RowSet& trades, RowSet& holdings, RowSet& ca
 
     if (posted && paid && m != 0) {
         // The entry's row was dropped by a move of the navigator: nothing to store, no message.
-        if (trades.pending() != RowSet::Pending::New) return failed(Error{});
+        if (trades.pending() != RowSet::Pending::New) return failed(refused({}));
         for (auto st : {trades.set("jy_date", e.date), trades.set("jy_type", trimmed(e.type)), trades.set("gp_nom", c6),
                         trades.set("gp_name", n4), trades.set("jy_sl", fixed2(q)), trades.set("jy_dj", fixed2(p)),
                         trades.set("jy_fy", fixed2(f)), trades.set("jy_ze", fixed2(t)),
@@ -215,7 +215,7 @@ SaveOutcome saveCash(LedgerDb& db, RowSet& movements, RowSet& cash, const CashEn
         out.result = SaveResult::Refused;
         return out;
     }
-    if (movements.pending() != RowSet::Pending::New) return failed(Error{});
+    if (movements.pending() != RowSet::Pending::New) return failed(hf::refused({}));
     for (auto st : {movements.set("zj_date", e.date), movements.set("zj_type", std::string(e.deposit ? "存" : "取")),
                     movements.set("zj_je", a), movements.set("zj_ye", n)})
         if (!st) return failed(st.error());
@@ -358,7 +358,7 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
 }
 
 Status storeStopLoss(RowSet& holdings, const std::string& text) {
-    if (holdings.pending() != RowSet::Pending::Edit) return Error{"no holding is being edited"};
+    if (holdings.pending() != RowSet::Pending::Edit) return internalError("没有正在编辑的持股记录");
     if (auto st = holdings.set("gp_jxjg", leadingNumber(text)); !st) return st;
     return holdings.update();
 }

@@ -17,7 +17,7 @@ using namespace hf::ledger;
 std::unique_ptr<LedgerDb> openLedger(Context& ctx, int& status) {
     auto db = LedgerDb::open(ctx.appDir);
     if (!db) {
-        status = failure(ctx, db.error().message);
+        status = failure(ctx, db.error());
         return nullptr;
     }
     return std::move(*db);
@@ -73,7 +73,7 @@ int runTrade(Context& ctx, bool buy) {
     if (!isNumber(date)) return failure(ctx, "日期格式为：年月日的数字，如：20020208，请用数字表示");
 
     auto found = lookupCode(ctx.appDir, pos[0]);
-    if (!found) return failure(ctx, found.error().message);
+    if (!found) return failure(ctx, found.error());
     int market = 0;
     std::string name;
     if (found->shanghaiName && found->shenzhenName) {
@@ -157,10 +157,10 @@ int runAnalyze(Context& ctx) {
     auto db = openLedger(ctx, status);
     if (!db) return status;
     auto holdings = RowSet::open(*db, "gpclb");
-    if (!holdings) return failure(ctx, holdings.error().message);
-    if (auto st = deleteEmptyHoldings(*db, **holdings); !st) return failure(ctx, st.error().message);
+    if (!holdings) return failure(ctx, holdings.error());
+    if (auto st = deleteEmptyHoldings(*db, **holdings); !st) return failure(ctx, st.error());
     auto r = runAnalysis(*db, **holdings, ctx.appDir, TodayText());
-    if (!r) return failure(ctx, r.error().message);
+    if (!r) return failure(ctx, r.error());
     printTable(ctx, db.get(), *findTable("gpclb"));
     ctx.out << "\ninvestment\tmarket_value\treturn_percent\tcash\ttotal\n"
             << ledger::plainNumber(r->investment) << '\t' << ledger::plainNumber(r->marketValue) << '\t'
@@ -183,11 +183,11 @@ int runChart(Context& ctx) {
         auto db = openLedger(ctx, status);
         if (!db) return status;
         auto loaded = loadFundChart(*db, TodayText());
-        if (!loaded) return failure(ctx, loaded.error().message);
+        if (!loaded) return failure(ctx, loaded.error());
         data = *loaded;
     }
     ensureGuiApplication();
-    if (auto st = savePng(renderFundChartPicture(data), *png); !st) return failure(ctx, st.error().message);
+    if (auto st = savePng(renderFundChartPicture(data), *png); !st) return failure(ctx, st.error());
     ctx.out << "png\t" << *png << '\n';
     return kSuccess;
 }

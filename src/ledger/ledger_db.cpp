@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -159,18 +160,19 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openFile(const std::filesystem::path
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (exists) {
-        if (std::filesystem::is_directory(file, ec)) return Error{"帐务数据库 " + name + " 是一个目录，不是数据库文件"};
+        if (std::filesystem::is_directory(file, ec)) return refused("帐务数据库 " + name + " 是一个目录，不是数据库文件", file);
         switch (inspect(file)) {
             case FileKind::Jet:
             case FileKind::Ace:
-                return Error{"帐务数据库 " + name +
+                return refused("帐务数据库 " + name +
                              " 是 Access (Jet) "
                              "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
-                             "或将该文件移走后由系统新建。"};
+                             "或将该文件移走后由系统新建。",
+                               file);
             case FileKind::Other:
-                return Error{"帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。"};
+                return refused("帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。", file);
             case FileKind::Unreadable:
-                return Error{"帐务数据库 " + name + " 无法读取。"};
+                return ioError(file, "无法读取帐务数据库");
             case FileKind::Empty:
             case FileKind::Sqlite:
                 break;
@@ -180,7 +182,7 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openFile(const std::filesystem::path
     const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw));
-    if (rc != SQLITE_OK) return db->sqlError("帐务数据库 " + name + " 无法打开");
+    if (rc != SQLITE_OK) return db->sqlError("无法打开帐务数据库");
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
     if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();
@@ -193,13 +195,31 @@ LedgerDb::~LedgerDb() {
     sqlite3_close_v2(m_db);
 }
 
-Error LedgerDb::sqlError(const std::string& what) const {
-    return Error{what + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory")};
+Error LedgerDb::sqlError(std::string_view action) const {
+    if (!m_db) return ioError(m_path, action, ENOMEM);
+    const int system = sqlite3_system_errno(m_db);
+    switch (sqlite3_extended_errcode(m_db) & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return busy("帐务数据库 " + m_path.string() + " 正被另一个程序使用，请稍后再试", m_path);
+        case SQLITE_FULL: return ioError(m_path, action, ENOSPC);
+        case SQLITE_READONLY: return ioError(m_path, action, EROFS);
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return ioError(m_path, action, EACCES);
+        case SQLITE_NOMEM: return ioError(m_path, action, ENOMEM);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return badFormat(m_path, "不是完好的数据库文件");
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR: return ioError(m_path, action, system != 0 ? system : EIO);
+        default:
+            return internalError("帐务数据库 " + m_path.string() + " " + std::string(action) + "（数据库代码 " +
+                                 std::to_string(sqlite3_extended_errcode(m_db)) + "）");
+    }
 }
 
 Status LedgerDb::ensureTables() {
     auto existing = query("SELECT 0, name FROM sqlite_master WHERE type = 'table'", {});
-    if (!existing) return Error{"帐务数据库 " + m_path.string() + " 无法读取: " + existing.error().message};
+    if (!existing) return existing.error();
     std::set<std::string> names;
     for (const auto& r : *existing) {
         std::string n = textOf(r.values[0]);
@@ -236,29 +256,29 @@ Status LedgerDb::ensureTables() {
     sql += "COMMIT;";
     char* msg = nullptr;
     if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        std::string text = msg ? msg : "";
         sqlite3_free(msg);
+        const Error e = sqlError("无法建立帐务数据表");
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return Error{"帐务数据库 " + m_path.string() + " 无法建立数据表: " + text};
+        return e;
     }
     return success();
 }
 
 Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError("无法读写帐务数据库");
     bindAll(stmt, params);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    if (rc != SQLITE_DONE) return sqlError("无法读写帐务数据库");
     return success();
 }
 
 Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const std::vector<Value>& params) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError("无法读写帐务数据库");
     bindAll(stmt, params);
     std::vector<Row> rows;
     const int n = sqlite3_column_count(stmt);
@@ -270,21 +290,21 @@ Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    if (rc != SQLITE_DONE) return sqlError("无法读写帐务数据库");
     return rows;
 }
 
 std::int64_t LedgerDb::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_db); }
 
 Status LedgerDb::begin() {
-    if (m_inTransaction) return Error{"a transaction is already open on " + m_path.string()};
+    if (m_inTransaction) return internalError("帐务数据库 " + m_path.string() + " 已在事务中");
     if (auto st = execute("BEGIN IMMEDIATE", {}); !st) return st;
     m_inTransaction = true;
     return success();
 }
 
 Status LedgerDb::commit() {
-    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    if (!m_inTransaction) return internalError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
     if (auto st = execute("COMMIT", {}); !st) {
         (void)rollback();
         return st;
@@ -294,7 +314,7 @@ Status LedgerDb::commit() {
 }
 
 Status LedgerDb::rollback() {
-    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    if (!m_inTransaction) return internalError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});

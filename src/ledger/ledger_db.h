@@ -90,7 +90,7 @@ private:
     friend class RowSet;
     LedgerDb(std::filesystem::path path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
     Status ensureTables();
-    Error sqlError(const std::string& what) const;
+    Error sqlError(std::string_view action) const;
 
     std::filesystem::path m_path;
     sqlite3* m_db = nullptr;

@@ -218,7 +218,7 @@ Result<ScreeningSettings> settingsFromInputs(const FormulaInputs& inputs) {
         const auto& gc = kGroups[g];
         const double d = wholePart(inputs.numbers[static_cast<std::size_t>(gc.dayCountBox)]);
         if (!(d >= 0 && d <= 255))
-            return Error{std::string(gc.caption) + "的天数必须在0到255之间"};
+            return refused(std::string(gc.caption) + "的天数必须在0到255之间");
         s.groups[g].dayCount = static_cast<int>(d);
         s.groups[g].mode = inputs.options[static_cast<std::size_t>(gc.total)]         ? CountMode::Total
                            : inputs.options[static_cast<std::size_t>(gc.consecutive)] ? CountMode::Consecutive

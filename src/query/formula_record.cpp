@@ -70,7 +70,7 @@ Result<FormulaFileContents> loadFormulaFile(const fs::path& path) {
 
 Status writeFormula(const fs::path& path, std::int64_t k, const FormulaRecord& record) {
     if (k < 1 || k > kMaxFormulas)
-        return Error{"formula number " + std::to_string(k) + " outside 1 .. 255 in " + path.string()};
+        return badFormat(path, "公式编号 " + std::to_string(k) + " 不在 1 到 255 之间");
     auto file = RecordFile::open(path, FormulaRecord::kSize, RecordFile::Access::CreateReadWrite);
     if (!file) return file.error();
     std::array<std::byte, FormulaRecord::kSize> raw;

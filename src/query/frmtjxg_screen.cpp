@@ -281,7 +281,7 @@ void ScreeningScreen::load() {
     m_window->setText(QStringLiteral("1"));
     auto contents = loadFormulaFile(formulaPath());
     if (!contents) {
-        dialogs().inform(this, q(contents.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(contents.error().message()), QStringLiteral("公式文件有误"));
         return;
     }
     for (const FormulaRecord& r : contents->records) m_combos[15]->addItem(q(formulaListItem(r)));
@@ -331,7 +331,7 @@ void ScreeningScreen::selectFormula(int index) {
     if (index < 0) return;
     auto contents = loadFormulaFile(formulaPath());
     if (!contents) {
-        dialogs().inform(this, q(contents.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(contents.error().message()), QStringLiteral("公式文件有误"));
         return;
     }
     if (static_cast<std::size_t>(index) >= contents->records.size()) return;
@@ -347,7 +347,7 @@ void ScreeningScreen::selectFormula(int index) {
 void ScreeningScreen::addFormula() {
     auto contents = loadFormulaFile(formulaPath());
     if (!contents) {
-        dialogs().inform(this, q(contents.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(contents.error().message()), QStringLiteral("公式文件有误"));
         return;
     }
     const std::int64_t c = contents->wholeRecords;
@@ -377,7 +377,7 @@ void ScreeningScreen::addFormula() {
     in.operands[15] = s8(m_combos[15]->currentText());
     in.fillRecord(m_working, s8(m_name->text()));
     if (auto s = writeFormula(formulaPath(), c + 1, m_working); !s) {
-        dialogs().inform(this, q(s.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(s.error().message()), QStringLiteral("公式文件有误"));
         return;
     }
     // Adding to the list selects nothing: the selection stays what the user clicked.
@@ -391,7 +391,7 @@ void ScreeningScreen::overwriteFormula() {
     const int x = m_combos[15]->currentIndex();
     auto contents = loadFormulaFile(formulaPath());
     if (!contents) {
-        dialogs().inform(this, q(contents.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(contents.error().message()), QStringLiteral("公式文件有误"));
         return;
     }
     const std::int64_t c = contents->wholeRecords;
@@ -415,7 +415,7 @@ void ScreeningScreen::overwriteFormula() {
     in.operands[15] = s8(m_combos[15]->currentText());
     in.fillRecord(m_working, s8(m_name->text()));
     if (auto s = writeFormula(formulaPath(), x + 1, m_working); !s)
-        dialogs().inform(this, q(s.error().message), QStringLiteral("公式文件有误"));
+        dialogs().inform(this, q(s.error().message()), QStringLiteral("公式文件有误"));
 }
 
 void ScreeningScreen::numberChanged(int index) {
@@ -461,7 +461,7 @@ void ScreeningScreen::startRun() {
     const FormulaInputs in = inputs();
     auto plan = planRun(in, leadingNumber(s8(m_window->text())));
     if (!plan) {
-        dialogs().inform(this, q(plan.error().message), QStringLiteral("天数有误"));
+        dialogs().inform(this, q(plan.error().message()), QStringLiteral("天数有误"));
         return;
     }
     state().FromScreening = 1;
@@ -476,7 +476,7 @@ void ScreeningScreen::startRun() {
                                        [] { QApplication::processEvents(); });
     if (notice) navigator().close(notice);
     if (!outcome) {
-        dialogs().inform(this, q(outcome.error().message), QStringLiteral("选股失败"));
+        dialogs().inform(this, q(outcome.error().message()), QStringLiteral("选股失败"));
         navigator().open(ScreenId::Screening);
         return;
     }

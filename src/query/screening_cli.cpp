@@ -19,7 +19,7 @@ std::optional<FormulaFileContents> loadFormulas(Context& ctx) {
     if (!std::filesystem::exists(path)) return FormulaFileContents{};
     auto contents = loadFormulaFile(path);
     if (!contents) {
-        failure(ctx, contents.error().message);
+        failure(ctx, contents.error());
         return std::nullopt;
     }
     if (contents->partialTail)
@@ -64,7 +64,7 @@ int runScreen(Context& ctx) {
         const auto k = parseCount(*numberText);
         if (!k || *k < 1) return usageError(ctx, "--number needs a formula number from 1");
         if (*k > static_cast<long long>(contents->records.size()))
-            return failure(ctx, "no formula number " + *numberText);
+            return failure(ctx, "没有第 " + *numberText + " 号公式");
         chosen = &contents->records[static_cast<std::size_t>(*k - 1)];
     } else {
         for (const FormulaRecord& r : contents->records)
@@ -72,7 +72,7 @@ int runScreen(Context& ctx) {
                 chosen = &r;
                 break;
             }
-        if (!chosen) return failure(ctx, "no formula named " + *name);
+        if (!chosen) return failure(ctx, "没有名为 " + *name + " 的公式");
     }
 
     // As on the screen after selecting the formula: Text3 follows from the day counts unless given.
@@ -83,9 +83,9 @@ int runScreen(Context& ctx) {
         text3 = leadingNumber(*w);
     }
     auto plan = planRun(inputs, text3);
-    if (!plan) return failure(ctx, plan.error().message);
+    if (!plan) return failure(ctx, plan.error());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
-    if (!outcome) return failure(ctx, outcome.error().message);
+    if (!outcome) return failure(ctx, outcome.error());
 
     ctx.out << "Code\tName\tHitDates\n";
     for (const ScreenedStock& s : outcome->listed) {

@@ -66,7 +66,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
 
 void MainMenuScreen::load() {
     QStringList problems;
-    for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message);
+    for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message());
     if (!problems.isEmpty()) dialogs().inform(this, problems.join(QLatin1Char('\n')), QStringLiteral("数据目录有误"));
 }
 

@@ -1,6 +1,8 @@
 #include "ledger/ledger_db.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@ namespace {
 
 std::unique_ptr<LedgerDb> openDb(const std::filesystem::path& dir) {
     auto db = LedgerDb::open(dir);
-    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message());
     return db.ok() ? std::move(*db) : nullptr;
 }
 
@@ -56,8 +58,8 @@ TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
         test::writeBytes(dir / "hfjysjk.mdb", bytes);
         auto db = LedgerDb::open(dir.path());
         ASSERT_FALSE(db.ok()) << c.what;
-        EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
-        EXPECT_NE(db.error().message.find(c.mentions), std::string::npos) << db.error().message;
+        EXPECT_NE(db.error().message().find("hfjysjk.mdb"), std::string::npos) << db.error().message();
+        EXPECT_NE(db.error().message().find(c.mentions), std::string::npos) << db.error().message();
         EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb-journal"));
     }
@@ -228,11 +230,11 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     test::TempDir dir;
     auto db = openDb(dir.path());
     ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
-    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(Error{"disk full"}) : success(); });
+    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(ioError("hfjysjk.mdb", "无法写入", ENOSPC)) : success(); });
     const auto out = postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
     EXPECT_EQ(out.result, SaveResult::Failed);
     EXPECT_TRUE(out.messages.empty());
-    EXPECT_EQ(out.error, "disk full");
+    EXPECT_EQ(out.error, "无法写入 hfjysjk.mdb：磁盘空间不足");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
@@ -310,14 +312,14 @@ TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
     test::writeBytes(dir / "hfjysjk.mdb", bytes);
     auto db = LedgerDb::open(dir.path());
     ASSERT_FALSE(db.ok());
-    EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+    EXPECT_NE(db.error().message().find("hfjysjk.mdb"), std::string::npos) << db.error().message();
     EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
 
     test::TempDir other;
     std::filesystem::create_directory(other / "hfjysjk.mdb");
     auto dirDb = LedgerDb::open(other.path());
     ASSERT_FALSE(dirDb.ok());
-    EXPECT_NE(dirDb.error().message.find("hfjysjk.mdb"), std::string::npos);
+    EXPECT_NE(dirDb.error().message().find("hfjysjk.mdb"), std::string::npos);
 }
 
 }  // namespace

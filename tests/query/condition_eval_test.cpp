@@ -228,7 +228,7 @@ TEST_P(Conditions, HitDays) {
     FormulaInputs in = FormulaInputs::defaults();
     c.setup(in);
     auto settings = settingsFromInputs(in);
-    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    ASSERT_TRUE(settings.ok()) << settings.error().message();
     std::vector<StockDayRecord> days(static_cast<std::size_t>(c.window) + 1);
     for (int i = 0; i <= c.window; ++i) {
         days[static_cast<std::size_t>(i)].Date = 20240101 + i;
@@ -248,7 +248,7 @@ TEST(ConditionSettings, DayCountsOutsideOneByteAreRefused) {
         in.numbers[8] = d;
         auto s = settingsFromInputs(in);
         ASSERT_FALSE(s.ok()) << d;
-        EXPECT_NE(s.error().message.find("价位比值1"), std::string::npos);
+        EXPECT_NE(s.error().message().find("价位比值1"), std::string::npos);
     }
     FormulaInputs in = FormulaInputs::defaults();
     in.numbers[8] = 255.9;
