@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "base/result.h"
 
@@ -62,7 +63,6 @@ public:
 
 private:
     FileHandle(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
-    static Result<FileHandle> finishOpen(const std::filesystem::path& path, Mode mode, int fd);
 
     std::filesystem::path m_path;
     int m_fd = -1;
