@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "store/name_record.h"
 #include "store/startup.h"
 #include "store/store.h"
 
@@ -86,6 +87,16 @@ Result<AppDirChoice> resolveAppDir(const AppDirInputs& inputs) {
     if (!choice) return choice;
     if (auto made = ensureAppDir(choice->dir); !made) return made.error();
     return choice;
+}
+
+bool storeHasNoStocks(const fs::path& appDir) {
+    const Store store(appDir);
+    for (Market m : kMarkets) {
+        std::error_code ec;
+        const auto size = fs::file_size(store.nameTablePath(m), ec);
+        if (!ec && size >= NameRecord::kSize) return false;
+    }
+    return true;
 }
 
 std::string_view appDirSourceName(AppDirSource source) {
