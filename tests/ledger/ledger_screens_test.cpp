@@ -368,9 +368,10 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         {
             auto db = std::move(*ledger::LedgerDb::open(dir.path()));
             ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "30000"}).result, ledger::SaveResult::Accepted);
-            if (c.close)
+            if (c.close) {
                 ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 1000, 20, 0, 1)).result,
                           ledger::SaveResult::Accepted);
+            }
         }
         if (c.close) test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
         test::ScriptedDialogs dialogs;
