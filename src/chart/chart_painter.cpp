@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/palette.h"
 #include "shell/twips.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kAreaBackground = 0x00400000;
-constexpr std::uint32_t kGridWhite = 0x00FFFFFF;
-constexpr std::uint32_t kBorder = 0x00C0C000;
-
-const QColor kRed(255, 0, 0);
-const QColor kCyan(0, 255, 255);
-const QColor kWhite(255, 255, 255);
-const QColor kMagenta(255, 0, 255);
-const QColor kBlue(0, 0, 255);
-const QColor kYellow(255, 255, 0);
+using namespace palette;
 
 constexpr double kPriceBottom = 2860;
 constexpr double kVolumeBase = 4060;
@@ -122,7 +114,7 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, std::span<const St
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect area = map.box(0, 0, kChartWidth, kChartHeight).adjusted(0, 0, -1, -1);
     painter.setClipRect(area);
-    painter.fillRect(area, bgrColor(kAreaBackground));
+    painter.fillRect(area, bgrColor(kMidnight));
     Canvas c(painter, map);
 
     if (!days.empty()) {
@@ -164,17 +156,17 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, std::span<const St
         }
     }
     // The line objects of the area stand over the picture.
-    c.line(0, 1080, 11520, 1080, bgrColor(kGridWhite), Qt::DashDotDotLine);
-    c.line(0, 2160, 11520, 2160, bgrColor(kGridWhite), Qt::DashDotDotLine);
-    c.line(0, 2880, 11500, 2880, bgrColor(kBorder));
-    c.line(0, 4080, 11500, 4080, bgrColor(kBorder));
+    c.line(0, 1080, 11520, 1080, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, 2160, 11520, 2160, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, 2880, 11500, 2880, bgrColor(kDarkCyan));
+    c.line(0, 4080, 11500, 4080, bgrColor(kDarkCyan));
     painter.restore();
 }
 
 QImage renderChartArea(std::span<const StockDayRecord> days, bool screeningSide, double devicePixelRatio) {
     const TwipMapper map(devicePixelRatio);
     QImage image(map.x(kChartWidth), map.y(kChartHeight), QImage::Format_RGB32);
-    image.fill(bgrColor(kAreaBackground));
+    image.fill(bgrColor(kMidnight));
     {
         QPainter painter(&image);
         paintChartArea(painter, map, days, screeningSide);

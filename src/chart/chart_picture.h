@@ -7,6 +7,7 @@
 #include <span>
 
 #include "chart/day_panel.h"
+#include "shell/palette.h"
 #include "store/day_record.h"
 
 namespace hf {
@@ -16,15 +17,13 @@ namespace chart_layout {
 
 inline constexpr double kScreenWidth = 11865;
 inline constexpr double kScreenHeight = 8115;
-inline constexpr std::uint32_t kScreenBackground = 0x00C0E0FA;
+inline constexpr std::uint32_t kScreenBackground = palette::kChartPeach;
 inline constexpr double kAreaX = 0;
 inline constexpr double kAreaY = 2040;
 inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
 inline constexpr double kTitleX = 2520, kTitleY = 0;
 inline constexpr double kNameX = 0, kNameY = 240;
-inline constexpr std::uint32_t kRed = 0x000000FF;
-inline constexpr std::uint32_t kDarkRed = 0x000000C0;
-inline constexpr std::uint32_t kValueColour = 0x00000000;
+inline constexpr std::uint32_t kValueColour = palette::kBlack;
 
 // One value label of the day panel (Label5(index)) with its caption (Label1(index)).
 struct PanelCell {

@@ -95,8 +95,8 @@ ChartScreen::ChartScreen(AppContext& context)
       m_session(context.appDir) {
     using namespace chart_layout;
     setObjectName(QStringLiteral("frmfx"));
-    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), kRed);
-    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), kDarkRed);
+    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), palette::kRed);
+    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), palette::kDarkRed);
 
     const PanelTexts design = designPanelTexts();
     for (const PanelCell& cell : panelCells()) {
@@ -109,7 +109,7 @@ ChartScreen::ChartScreen(AppContext& context)
                       QString::fromStdString(design[static_cast<size_t>(cell.index)]), cell.valueX, cell.y,
                       cell.valueWidth, h, font, kValueColour);
     }
-    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, kRed);
+    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, palette::kRed);
 
     m_view = new ChartView(this);
     connect(m_view, &ChartView::pressedAt, this, [this](double x) {
@@ -143,7 +143,7 @@ ChartScreen::ChartScreen(AppContext& context)
     exit->setAlignment(Qt::AlignCenter);
     exit->setToolTip(QStringLiteral("退出查询"));
     exit->setGeometry(twips::rect(10680, 7200, 840, 420));
-    setBackground(exit, 0x00C0C0FF);
+    setBackground(exit, palette::kPink);
     exit->onClick = [this] { exitScreen(); };
 
     // The hidden buttons of the day data and the chart drawing.

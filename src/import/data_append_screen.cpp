@@ -13,19 +13,14 @@
 #include "import/import_check.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00C0E0FF;
-constexpr std::uint32_t kHeadingBlue = 0x00C00000;
-constexpr std::uint32_t kRuleRed = 0x000000C0;
-constexpr std::uint32_t kToolTipYellow = 0x00E1FFFF;  // the system's tool tip background
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 constexpr double kColumnX[6] = {840, 2040, 3240, 4440, 5640, 6960};
 constexpr double kRowY[4] = {480, 840, 1200, 1560};
@@ -51,11 +46,11 @@ QString summaryText(const AppendSummary& s) {
 }  // namespace
 
 DataAppendScreen::DataAppendScreen(AppContext& context)
-    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kBackground) {
+    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kPeach) {
     setObjectName(QStringLiteral("frmwjapp"));
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("《禾丰》盘后分析数据补加"), 2400, 0, 6300, 600,
-              screenFont(kKaiTi, 24, true), kHeadingBlue);
-    new RuleLine(this, 0, 600, 10170, 600, 2, kRuleRed);
+              screenFont(kKaiTi, 24, true), kDarkBlue);
+    new RuleLine(this, 0, 600, 10170, 600, 2, kDarkRed);
 
     auto* fileFrame = new QFrame(this);
     fileFrame->setObjectName(QStringLiteral("Frame1"));
@@ -70,16 +65,16 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_path->setFont(screenFont(kSongTi, 10.5));
     m_browse = makeButton(fileFrame, QStringLiteral("Command1"), QStringLiteral("浏览文件"), 6360, 360, 1575, 495,
                           screenFont(kSongTi, 12, true));
-    new RuleLine(this, 0, 1680, 10170, 1680, 2, kRuleRed);
+    new RuleLine(this, 0, 1680, 10170, 1680, 2, kDarkRed);
 
     auto* gridFrame = new QGroupBox(QStringLiteral("数据对照"), this);
     gridFrame->setObjectName(QStringLiteral("Frame2"));
     gridFrame->setGeometry(twips::rect(600, 1800, 8415, 2295));
     gridFrame->setFont(screenFont(kSongTi, 10.5));
     setBackground(gridFrame, kWhite);
-    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid #808080; }"
+    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid %2; }"
                                             "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
-                                 .arg(bgrColor(kWhite).name()));
+                                 .arg(bgrColor(kWhite).name(), bgrColor(kGrey).name()));
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 6; ++column) {
             const int index = row * 6 + column;

@@ -6,6 +6,6 @@ target_sources(hefeng_core PRIVATE
 if(HEFENG_GUI)
   target_sources(hefeng_gui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/register_screening_screens.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/frmtjxg_screen.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/frmcxts_screen.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/screening_screen.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/search_notice_screen.cpp)
 endif()

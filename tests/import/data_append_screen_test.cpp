@@ -12,7 +12,6 @@
 #include "app/register_screens.h"
 #include "import/demo_import.h"
 #include "import/store_fixture.h"
-#include "shell/main_menu.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"

@@ -1,4 +1,4 @@
-#include "query/frmtjxg_screen.h"
+#include "query/screening_screen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +16,7 @@
 #include "query/screening_run.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/store.h"
@@ -23,10 +24,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kFace = 0x00EEEEEE;
-constexpr std::uint32_t kDarkRed = 0x000000C0;
-constexpr std::uint32_t kBlack = 0x00000000;
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
+using namespace palette;
 
 constexpr double kRowHeight = 315;  // one control line
 constexpr double kPairWidth = 1560;  // two option buttons side by side
@@ -104,7 +102,7 @@ private:
 };
 
 ScreeningScreen::ScreeningScreen(AppContext& context)
-    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kFace) {
+    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kMenuGrey) {
     setObjectName(QStringLiteral("frmtjxg"));
     build();
 }
@@ -252,7 +250,7 @@ void ScreeningScreen::build() {
     for (const auto& b : buttons) {
         auto* button = makeButton(this, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.x, 5580, 1300,
                                   480, buttonFont);
-        setButtonColour(button, kButtonFace);
+        setButtonColour(button, kPeach);
     }
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
