@@ -15,6 +15,7 @@
 
 #include "base/atomic_file.h"
 #include "base/le.h"
+#include "query/formula_book.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -419,13 +420,14 @@ Status writeListOf(const fs::path& listPath, const ScreeningOutcome& outcome) {
 
 }  // namespace
 
-Result<RunPlan> planRun(const FormulaInputs& inputs, double text3) {
+Refusable<RunPlan> planRun(const Formula& formula) {
     RunPlan plan;
-    plan.window = searchWindow(inputs.numbers, text3);
+    plan.window = searchWindow(formula);
     if (plan.window.n < 1 || plan.window.n > 255)
-        return Error{"查找天数必须在1到255之间，现为" + std::to_string(plan.window.n) + "天"};
-    auto settings = settingsFromInputs(inputs);
-    if (!settings) return settings.error();
+        return formulaMessage(FormulaMessage::WindowOutOfRange, {std::to_string(plan.window.n)});
+    if (auto bad = operandRefusals(formula); !bad.empty()) return bad;
+    auto settings = compileFormula(formula);
+    if (!settings) return settings.refusals();
     plan.settings = *settings;
     return plan;
 }

@@ -1,23 +1,28 @@
 #pragma once
 
-#include <QPointer>
 #include <array>
+#include <vector>
 
-#include "query/condition_eval.h"
+#include "query/formula.h"
+#include "query/formula_messages.h"
 #include "query/formula_record.h"
 #include "shell/screen.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace hf {
 
+struct ConditionSpec;
+struct GroupSpec;
+class SentenceRow;
+
 // The screening screen: one formula of up to fourteen conditions, read as sentences, the
-// formula list with add and overwrite, and the start of the screening run over the market
-// chosen on the query screen.
+// formula list with add, overwrite and delete, and the start of the screening run over the
+// market chosen on the query screen. Its controls are built from the formula's control table.
 class ScreeningScreen final : public Screen {
     Q_OBJECT
 public:
@@ -25,29 +30,66 @@ public:
 
     void load() override;
 
-    // The screen's controls as the core reads them.
-    FormulaInputs inputs() const;
+    // The formula standing on the screen (number boxes read from the start of their text).
+    Formula formula() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct ConditionWidgets {
+        QCheckBox* check = nullptr;
+        QRadioButton* greater = nullptr;
+        QRadioButton* less = nullptr;
+        QComboBox* left = nullptr;
+        QComboBox* right = nullptr;
+        QLineEdit* number = nullptr;
+    };
+    struct GroupWidgets {
+        QRadioButton* total = nullptr;
+        QRadioButton* consecutive = nullptr;
+        QLineEdit* dayCount = nullptr;
+    };
+
     void build();
-    void showInputs(const FormulaInputs& in);
+    void buildHeading();
+    void buildFormulaRow();
+    void buildFrames();
+    void buildCondition(const ConditionSpec& spec);
+    void buildSingleLine(const ConditionSpec& spec);
+    void buildGroupHead(const GroupSpec& spec);
+    void buildComparisonLine(const ConditionSpec& spec);
+    void buildPriceRatio(const ConditionSpec& spec);
+    void buildEdValueLine(const ConditionSpec& spec);
+    void buildSpareButtons();
+    void buildWindowRow();
+    void buildButtons();
+    void connectControls();
+    void placeCheck(SentenceRow& row, const ConditionSpec& spec, double width);
+    void placeComparison(SentenceRow& row, const ConditionSpec& spec);
+    void placeGroupCount(SentenceRow& row, const GroupSpec& spec);
+
+    void showFormula(const Formula& f);
     void selectFormula(int index);
     void addFormula();
     void overwriteFormula();
+    void deleteFormula();
     void startRun();
-    void numberChanged(int index);
-    void dayCountLeft(int index);
-    std::filesystem::path formulaPath();
+    void showRefusals(const std::vector<FormulaRefusal>& refusals);
+    void tell(const FormulaRefusal& message);
+    bool ask(const FormulaRefusal& question);
+    bool numberLeft(QLineEdit* box);
+    void dayCountLeft(QLineEdit* box);
+    bool numbersReadable();
 
-    std::array<QCheckBox*, 15> m_checks{};
-    std::array<QRadioButton*, 42> m_options{};
-    std::array<QLineEdit*, 12> m_numbers{};
-    std::array<QComboBox*, 24> m_combos{};  // Combo1 .. Combo23; [15] is the formula list
-    QLineEdit* m_name = nullptr;             // Text2
-    QLineEdit* m_window = nullptr;           // Text3
+    std::array<ConditionWidgets, kConditionCount> m_conditions{};
+    std::array<GroupWidgets, kGroupCount> m_groups{};
+    std::array<QRadioButton*, 2> m_spare{};
+    std::vector<QGroupBox*> m_frames;
+    std::vector<QLineEdit*> m_numberBoxes;  // every box that holds a number, the window last
+    QComboBox* m_list = nullptr;            // Combo15, the formula list
+    QLineEdit* m_name = nullptr;            // Text2
+    QLineEdit* m_window = nullptr;          // Text3
     FormulaRecord m_working;
     bool m_checking = false;
 };
