@@ -86,7 +86,7 @@ double wholePart(double x) { return std::floor(x); }
 // The flag of condition c on one day (1 = true), updating its counter.
 bool conditionFlag(const ScreeningSettings& settings, std::size_t c, const StockDayRecord& day,
                    const StockDayRecord& previous, int& counter) {
-    const ConditionSpec& cc = conditionSpecs()[c];
+    const ConditionControls& cc = conditionTable()[c];
     const auto& cs = settings.conditions[c];
     if (!cs.on) return true;
     if (cs.compare == Compare::None) return false;
@@ -121,7 +121,7 @@ bool conditionFlag(const ScreeningSettings& settings, std::size_t c, const Stock
 
 ValueName operandValue(ConditionId condition, std::string_view text) {
     const std::string_view name = trimBlanks(text);
-    for (const char* item : specOf(condition).operands) {
+    for (const char* item : controlsOf(condition).operands) {
         if (name != item) continue;
         for (const auto& nv : kValueNames)
             if (name == nv.name) return nv.value;
@@ -131,29 +131,29 @@ ValueName operandValue(ConditionId condition, std::string_view text) {
 
 Refusable<ScreeningSettings> compileFormula(const Formula& f) {
     ScreeningSettings s;
-    for (const GroupSpec& spec : groupSpecs()) {
-        const double d = wholePart(f[spec.id].dayCount);
-        if (!(d >= 0 && d <= 255)) return formulaMessage(FormulaMessage::DayCountOutOfRange, {spec.caption});
-        auto& g = s.groups[static_cast<std::size_t>(spec.id)];
+    for (const GroupControls& entry : groupTable()) {
+        const double d = wholePart(f[entry.id].dayCount);
+        if (!(d >= 0 && d <= 255)) return formulaMessage(FormulaMessage::DayCountOutOfRange, {entry.caption});
+        auto& g = s.groups[static_cast<std::size_t>(entry.id)];
         g.dayCount = static_cast<int>(d);
-        g.mode = f[spec.id].mode;
+        g.mode = f[entry.id].mode;
     }
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const Condition& c = f[spec.id];
-        auto& cs = s.conditions[static_cast<std::size_t>(spec.id)];
+    for (const ConditionControls& entry : conditionTable()) {
+        const Condition& c = f[entry.id];
+        auto& cs = s.conditions[static_cast<std::size_t>(entry.id)];
         cs.on = c.on;
         cs.compare = c.compare;
-        if (spec.leftCombo != kNoControl) cs.left = operandValue(spec.id, c.left);
-        if (spec.rightCombo != kNoControl) cs.right = operandValue(spec.id, c.right);
-        if (spec.numberBox != kNoControl) cs.number = c.number;
+        if (entry.leftCombo != kNoControl) cs.left = operandValue(entry.id, c.left);
+        if (entry.rightCombo != kNoControl) cs.right = operandValue(entry.id, c.right);
+        if (entry.numberBox != kNoControl) cs.number = c.number;
     }
     return s;
 }
 
 SearchWindow searchWindow(const Formula& f) {
     double m = 1;
-    for (const GroupSpec& spec : groupSpecs()) {  // in the order of their day-count boxes
-        const double x = f[spec.id].dayCount;
+    for (const GroupControls& entry : groupTable()) {  // in the order of their day-count boxes
+        const double x = f[entry.id].dayCount;
         if (x > m) m = wholePart(x);
     }
     SearchWindow w;
@@ -175,20 +175,20 @@ std::vector<std::string> describeFormula(const Formula& f) {
         return t.empty() ? std::string("(空)") : std::string(t);
     };
     std::vector<std::string> words;
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const Condition& c = f[spec.id];
+    for (const ConditionControls& entry : conditionTable()) {
+        const Condition& c = f[entry.id];
         if (!c.on) continue;
         const std::string cmp = c.compare == Compare::Greater ? "大于" : c.compare == Compare::Less ? "小于" : "(未选比较)";
         std::string counting;
-        if (spec.group) {
-            const CountingGroup& g = f[*spec.group];
+        if (entry.group) {
+            const CountingGroup& g = f[*entry.group];
             const std::string mode = g.mode == CountMode::Total         ? "共有"
                                      : g.mode == CountMode::Consecutive ? "连续"
                                                                         : "(未选方式)";
             counting = mode + " " + num(g.dayCount) + " 天 ";
         }
-        std::string text = std::string(spec.words) + " " + counting;
-        switch (spec.kind) {
+        std::string text = std::string(entry.words) + " " + counting;
+        switch (entry.kind) {
         case K::Reversal:
         case K::VolumeRatio: text += cmp + " " + num(c.number); break;
         case K::Focus:

@@ -106,13 +106,13 @@ Refusable<FormulaRecord> findFormula(const FormulaBook& book, std::string_view n
 
 std::vector<FormulaRefusal> operandRefusals(const Formula& formula) {
     std::vector<FormulaRefusal> refusals;
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const Condition& c = formula[spec.id];
+    for (const ConditionControls& entry : conditionTable()) {
+        const Condition& c = formula[entry.id];
         if (!c.on) continue;
         for (const std::string* text : {&c.left, &c.right}) {
             const std::string_view typed = trimBlanks(*text);
-            if (!typed.empty() && operandValue(spec.id, typed) == ValueName::None)
-                refusals.push_back(formulaMessage(FormulaMessage::BadOperand, {spec.words, typed}));
+            if (!typed.empty() && operandValue(entry.id, typed) == ValueName::None)
+                refusals.push_back(formulaMessage(FormulaMessage::BadOperand, {entry.words, typed}));
         }
     }
     return refusals;

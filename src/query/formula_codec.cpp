@@ -29,21 +29,21 @@ void putChoice(FormulaRecord& record, int button, bool selected) {
 
 Formula formulaFromRecord(const FormulaRecord& record) {
     Formula f;
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        Condition& c = f[spec.id];
-        c.on = record.Switches[static_cast<std::size_t>(spec.check)] != 0;
-        const int picked = selectedOf(record, spec.greater, spec.less);
-        c.compare = picked == spec.greater ? Compare::Greater : picked == spec.less ? Compare::Less : Compare::None;
-        c.left = operandOf(record, spec.leftCombo);
-        c.right = operandOf(record, spec.rightCombo);
-        if (spec.numberBox != kNoControl) c.number = record.Numbers[static_cast<std::size_t>(spec.numberBox)];
+    for (const ConditionControls& entry : conditionTable()) {
+        Condition& c = f[entry.id];
+        c.on = record.Switches[static_cast<std::size_t>(entry.check)] != 0;
+        const int picked = selectedOf(record, entry.greater, entry.less);
+        c.compare = picked == entry.greater ? Compare::Greater : picked == entry.less ? Compare::Less : Compare::None;
+        c.left = operandOf(record, entry.leftCombo);
+        c.right = operandOf(record, entry.rightCombo);
+        if (entry.numberBox != kNoControl) c.number = record.Numbers[static_cast<std::size_t>(entry.numberBox)];
     }
-    for (const GroupSpec& spec : groupSpecs()) {
-        CountingGroup& g = f[spec.id];
-        g.dayCount = record.Numbers[static_cast<std::size_t>(spec.dayCountBox)];
-        const int picked = selectedOf(record, spec.total, spec.consecutive);
-        g.mode = picked == spec.total ? CountMode::Total
-                 : picked == spec.consecutive ? CountMode::Consecutive
+    for (const GroupControls& entry : groupTable()) {
+        CountingGroup& g = f[entry.id];
+        g.dayCount = record.Numbers[static_cast<std::size_t>(entry.dayCountBox)];
+        const int picked = selectedOf(record, entry.total, entry.consecutive);
+        g.mode = picked == entry.total ? CountMode::Total
+                 : picked == entry.consecutive ? CountMode::Consecutive
                                               : CountMode::None;
     }
     const int spare = selectedOf(record, kSpareOptions[0], kSpareOptions[1]);
@@ -53,20 +53,20 @@ Formula formulaFromRecord(const FormulaRecord& record) {
 }
 
 void fillRecord(FormulaRecord& working, const Formula& f, std::string_view name, std::string_view listText) {
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const Condition& c = f[spec.id];
-        working.Switches[static_cast<std::size_t>(spec.check)] = c.on ? -1 : 0;
-        putChoice(working, spec.greater, c.compare == Compare::Greater);
-        putChoice(working, spec.less, c.compare == Compare::Less);
-        if (spec.leftCombo != kNoControl) working.setOperand(static_cast<std::size_t>(spec.leftCombo), c.left);
-        if (spec.rightCombo != kNoControl) working.setOperand(static_cast<std::size_t>(spec.rightCombo), c.right);
-        if (spec.numberBox != kNoControl) working.Numbers[static_cast<std::size_t>(spec.numberBox)] = c.number;
+    for (const ConditionControls& entry : conditionTable()) {
+        const Condition& c = f[entry.id];
+        working.Switches[static_cast<std::size_t>(entry.check)] = c.on ? -1 : 0;
+        putChoice(working, entry.greater, c.compare == Compare::Greater);
+        putChoice(working, entry.less, c.compare == Compare::Less);
+        if (entry.leftCombo != kNoControl) working.setOperand(static_cast<std::size_t>(entry.leftCombo), c.left);
+        if (entry.rightCombo != kNoControl) working.setOperand(static_cast<std::size_t>(entry.rightCombo), c.right);
+        if (entry.numberBox != kNoControl) working.Numbers[static_cast<std::size_t>(entry.numberBox)] = c.number;
     }
-    for (const GroupSpec& spec : groupSpecs()) {
-        const CountingGroup& g = f[spec.id];
-        working.Numbers[static_cast<std::size_t>(spec.dayCountBox)] = g.dayCount;
-        putChoice(working, spec.total, g.mode == CountMode::Total);
-        putChoice(working, spec.consecutive, g.mode == CountMode::Consecutive);
+    for (const GroupControls& entry : groupTable()) {
+        const CountingGroup& g = f[entry.id];
+        working.Numbers[static_cast<std::size_t>(entry.dayCountBox)] = g.dayCount;
+        putChoice(working, entry.total, g.mode == CountMode::Total);
+        putChoice(working, entry.consecutive, g.mode == CountMode::Consecutive);
     }
     putChoice(working, kSpareOptions[0], f.spare == SparePick::First);
     putChoice(working, kSpareOptions[1], f.spare == SparePick::Second);

@@ -19,7 +19,7 @@ constexpr const char* kEdNames[] = {"ED3", "ED6", "ED10", "ED20", "ED30"};
 constexpr std::span<const char* const> kFifteenLevels(kFocusWithDay, 15);
 constexpr std::span<const char* const> kNoOperands;
 
-constexpr FrameSpec kFrames[] = {
+constexpr FrameLayout kFrames[] = {
     {"Frame1", "", 240, 1260, 5760, 600},              // 反转数
     {"Frame2", "", 240, 1920, 5760, 600},              // 量比
     {"Frame3", "焦点价位条件", 240, 2580, 5760, 2040},  //
@@ -31,7 +31,7 @@ constexpr FrameSpec kFrames[] = {
 };
 
 // clang-format off
-constexpr ConditionSpec kConditions[kConditionCount] = {
+constexpr ConditionControls kConditions[kConditionCount] = {
     // id             name               words            kind            group            chk caption  大于 小于 default           left right number operands       frame line
     {C::Reversal,    "ReversalCond",    "反转数",        K::Reversal,    G::Reversal,     1,  "反转数", 0,  1,  Compare::Less,    kNone, kNone, 0, kNoOperands,   0, 0},
     {C::VolumeRatio, "VolumeRatioCond", "量比",          K::VolumeRatio, G::VolumeRatio,  2,  "量比",   6,  7,  Compare::Greater, kNone, kNone, 3, kNoOperands,   1, 0},
@@ -49,7 +49,7 @@ constexpr ConditionSpec kConditions[kConditionCount] = {
     {C::EdValue2,    "EdValueCond2",    "ED值2",         K::EdValue,     std::nullopt,    7,  "ED值2",  40, 41, Compare::Less,    12, kNone, 11, kEdNames,      6, 1},
 };
 
-constexpr GroupSpec kGroups[kGroupCount] = {
+constexpr GroupControls kGroups[kGroupCount] = {
     // id              caption          days 共有 连续 default             frame
     {G::Reversal,    "反转数",       1,   2,  3,  CountMode::Total,       0},
     {G::VolumeRatio, "量比",         2,   5,  4,  CountMode::Consecutive, 1},
@@ -71,20 +71,20 @@ static_assert(tableInIdOrder(), "the tables are indexed by their ids");
 
 }  // namespace
 
-std::span<const ConditionSpec> conditionSpecs() { return kConditions; }
-std::span<const GroupSpec> groupSpecs() { return kGroups; }
-const ConditionSpec& specOf(ConditionId id) { return kConditions[static_cast<std::size_t>(id)]; }
-const GroupSpec& specOf(GroupId id) { return kGroups[static_cast<std::size_t>(id)]; }
-std::span<const FrameSpec> formulaFrames() { return kFrames; }
+std::span<const ConditionControls> conditionTable() { return kConditions; }
+std::span<const GroupControls> groupTable() { return kGroups; }
+const ConditionControls& controlsOf(ConditionId id) { return kConditions[static_cast<std::size_t>(id)]; }
+const GroupControls& controlsOf(GroupId id) { return kGroups[static_cast<std::size_t>(id)]; }
+std::span<const FrameLayout> formulaFrames() { return kFrames; }
 
 Formula Formula::defaults() {
     Formula f;
-    for (const ConditionSpec& spec : kConditions) {
-        Condition& c = f[spec.id];
-        c.compare = spec.defaultCompare;
-        if (spec.numberBox != kNoControl) c.number = 1;
+    for (const ConditionControls& entry : kConditions) {
+        Condition& c = f[entry.id];
+        c.compare = entry.defaultCompare;
+        if (entry.numberBox != kNoControl) c.number = 1;
     }
-    for (const GroupSpec& spec : kGroups) f[spec.id] = {1, spec.defaultMode};
+    for (const GroupControls& entry : kGroups) f[entry.id] = {1, entry.defaultMode};
     return f;
 }
 

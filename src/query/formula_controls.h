@@ -24,7 +24,7 @@ enum class ConditionKind {
 };
 
 // A frame of the screen, in twips relative to the screen.
-struct FrameSpec {
+struct FrameLayout {
     const char* name;
     const char* caption;  // empty for a frame without caption
     double x, y, width, height;
@@ -32,7 +32,7 @@ struct FrameSpec {
 
 inline constexpr int kNoControl = -1;
 
-struct ConditionSpec {
+struct ConditionControls {
     ConditionId id;
     const char* name;   // the condition's name in the code ("ReversalCond")
     const char* words;  // how a user reads it ("反转数", "焦点价位条件2")
@@ -51,7 +51,7 @@ struct ConditionSpec {
     int line;   // the condition's line inside its frame
 };
 
-struct GroupSpec {
+struct GroupControls {
     GroupId id;
     const char* caption;  // "价位比值1"
     int dayCountBox;      // Numbers element and number box of the day count
@@ -62,11 +62,11 @@ struct GroupSpec {
 };
 
 // The fourteen conditions in ConditionId order, the six groups in GroupId order.
-std::span<const ConditionSpec> conditionSpecs();
-std::span<const GroupSpec> groupSpecs();
-const ConditionSpec& specOf(ConditionId id);
-const GroupSpec& specOf(GroupId id);
-std::span<const FrameSpec> formulaFrames();
+std::span<const ConditionControls> conditionTable();
+std::span<const GroupControls> groupTable();
+const ConditionControls& controlsOf(ConditionId id);
+const GroupControls& controlsOf(GroupId id);
+std::span<const FrameLayout> formulaFrames();
 
 // The frame holding the search window, "在最近 [days] 天内寻找".
 inline constexpr int kWindowFrame = 7;

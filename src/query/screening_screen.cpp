@@ -131,7 +131,7 @@ void ScreeningScreen::build() {
     buildHeading();
     buildFormulaRow();
     buildFrames();
-    for (const ConditionSpec& spec : conditionSpecs()) buildCondition(spec);
+    for (const ConditionControls& entry : conditionTable()) buildCondition(entry);
     buildSpareButtons();
     buildWindowRow();
     buildButtons();
@@ -163,100 +163,100 @@ void ScreeningScreen::buildFormulaRow() {
 
 void ScreeningScreen::buildFrames() {
     const QFont frameFont = screenFont(kSongTi, 9, true);
-    for (const FrameSpec& spec : formulaFrames()) {
-        auto* f = new QGroupBox(q(spec.caption), this);
-        f->setObjectName(q(spec.name));
+    for (const FrameLayout& entry : formulaFrames()) {
+        auto* f = new QGroupBox(q(entry.caption), this);
+        f->setObjectName(q(entry.name));
         f->setFont(frameFont);
-        f->setGeometry(twips::rect(spec.x, spec.y, spec.width, spec.height));
+        f->setGeometry(twips::rect(entry.x, entry.y, entry.width, entry.height));
         m_frames.push_back(f);
     }
 }
 
-void ScreeningScreen::buildCondition(const ConditionSpec& spec) {
-    switch (spec.kind) {
+void ScreeningScreen::buildCondition(const ConditionControls& entry) {
+    switch (entry.kind) {
     case ConditionKind::Reversal:
-    case ConditionKind::VolumeRatio: buildSingleLine(spec); break;
+    case ConditionKind::VolumeRatio: buildSingleLine(entry); break;
     case ConditionKind::Focus:
     case ConditionKind::Ed:
-        if (spec.line == 0) buildGroupHead(specOf(*spec.group));
-        buildComparisonLine(spec);
+        if (entry.line == 0) buildGroupHead(controlsOf(*entry.group));
+        buildComparisonLine(entry);
         break;
-    case ConditionKind::PriceRatio: buildPriceRatio(spec); break;
-    case ConditionKind::EdValue: buildEdValueLine(spec); break;
+    case ConditionKind::PriceRatio: buildPriceRatio(entry); break;
+    case ConditionKind::EdValue: buildEdValueLine(entry); break;
     }
 }
 
-void ScreeningScreen::placeCheck(SentenceRow& row, const ConditionSpec& spec, double width) {
-    m_conditions[static_cast<std::size_t>(spec.id)].check = row.check(spec.check, q(spec.checkCaption), width);
+void ScreeningScreen::placeCheck(SentenceRow& row, const ConditionControls& entry, double width) {
+    m_conditions[static_cast<std::size_t>(entry.id)].check = row.check(entry.check, q(entry.checkCaption), width);
 }
 
-void ScreeningScreen::placeComparison(SentenceRow& row, const ConditionSpec& spec) {
-    auto [greater, less] = row.pair(spec.greater, kGreater, spec.less, kLess);
-    auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
+void ScreeningScreen::placeComparison(SentenceRow& row, const ConditionControls& entry) {
+    auto [greater, less] = row.pair(entry.greater, kGreater, entry.less, kLess);
+    auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
     w.greater = greater;
     w.less = less;
 }
 
 // [连续|共有] [days]
-void ScreeningScreen::placeGroupCount(SentenceRow& row, const GroupSpec& spec) {
-    auto& w = m_groups[static_cast<std::size_t>(spec.id)];
-    std::tie(w.consecutive, w.total) = row.pair(spec.consecutive, kConsecutive, spec.total, kTotal);
-    w.dayCount = row.box(QStringLiteral("Text1_%1").arg(spec.dayCountBox), 480);
+void ScreeningScreen::placeGroupCount(SentenceRow& row, const GroupControls& entry) {
+    auto& w = m_groups[static_cast<std::size_t>(entry.id)];
+    std::tie(w.consecutive, w.total) = row.pair(entry.consecutive, kConsecutive, entry.total, kTotal);
+    w.dayCount = row.box(QStringLiteral("Text1_%1").arg(entry.dayCountBox), 480);
 }
 
 // 反转数 [连续|共有] [days] 天 [大于|小于] [number], alone in its frame.
-void ScreeningScreen::buildSingleLine(const ConditionSpec& spec) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(spec.frame)], 120, 180, rowFont());
-    placeCheck(row, spec, 900);
-    placeGroupCount(row, specOf(*spec.group));
+void ScreeningScreen::buildSingleLine(const ConditionControls& entry) {
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 180, rowFont());
+    placeCheck(row, entry, 900);
+    placeGroupCount(row, controlsOf(*entry.group));
     row.label(kDays, 360);
-    placeComparison(row, spec);
-    m_conditions[static_cast<std::size_t>(spec.id)].number = row.box(QStringLiteral("Text1_%1").arg(spec.numberBox), 560);
+    placeComparison(row, entry);
+    m_conditions[static_cast<std::size_t>(entry.id)].number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
 }
 
 // [连续|共有] [days] 天内，各自满足：  over the four comparisons of a group.
-void ScreeningScreen::buildGroupHead(const GroupSpec& spec) {
-    SentenceRow head(m_frames[static_cast<std::size_t>(spec.frame)], 960, 300, rowFont());
-    placeGroupCount(head, spec);
+void ScreeningScreen::buildGroupHead(const GroupControls& entry) {
+    SentenceRow head(m_frames[static_cast<std::size_t>(entry.frame)], 960, 300, rowFont());
+    placeGroupCount(head, entry);
     head.label(QStringLiteral("天内，各自满足："), 1700);
 }
 
 // 条件k [operand] [大于|小于] [operand]
-void ScreeningScreen::buildComparisonLine(const ConditionSpec& spec) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(spec.frame)], 120, 690 + 330 * spec.line, rowFont());
-    placeCheck(row, spec, 780);
-    auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
-    w.left = row.combo(spec.leftCombo, spec.operands, 1200);
-    placeComparison(row, spec);
-    w.right = row.combo(spec.rightCombo, spec.operands, 1200);
+void ScreeningScreen::buildComparisonLine(const ConditionControls& entry) {
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 690 + 330 * entry.line, rowFont());
+    placeCheck(row, entry, 780);
+    auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
+    w.left = row.combo(entry.leftCombo, entry.operands, 1200);
+    placeComparison(row, entry);
+    w.right = row.combo(entry.rightCombo, entry.operands, 1200);
 }
 
 // 条件 [连续|共有] [days] 天
 // [operand] 比 [operand] [大于|小于] [percentage] %
-void ScreeningScreen::buildPriceRatio(const ConditionSpec& spec) {
-    QWidget* frame = m_frames[static_cast<std::size_t>(spec.frame)];
+void ScreeningScreen::buildPriceRatio(const ConditionControls& entry) {
+    QWidget* frame = m_frames[static_cast<std::size_t>(entry.frame)];
     SentenceRow head(frame, 120, 300, rowFont());
-    placeCheck(head, spec, 780);
-    placeGroupCount(head, specOf(*spec.group));
+    placeCheck(head, entry, 780);
+    placeGroupCount(head, controlsOf(*entry.group));
     head.label(kDays, 240);
     SentenceRow row(frame, 120, 660, rowFont());
-    auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
-    w.left = row.combo(spec.leftCombo, spec.operands, 1080);
+    auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
+    w.left = row.combo(entry.leftCombo, entry.operands, 1080);
     row.label(QStringLiteral("比"), 240);
-    w.right = row.combo(spec.rightCombo, spec.operands, 1080);
-    placeComparison(row, spec);
-    w.number = row.box(QStringLiteral("Text1_%1").arg(spec.numberBox), 560);
+    w.right = row.combo(entry.rightCombo, entry.operands, 1080);
+    placeComparison(row, entry);
+    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
     row.label(QStringLiteral("%"), 200);
 }
 
 // ED值k [operand] [大于|小于] [number]
-void ScreeningScreen::buildEdValueLine(const ConditionSpec& spec) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(spec.frame)], 120, 150 + 360 * spec.line, rowFont());
-    placeCheck(row, spec, 860);
-    auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
-    w.left = row.combo(spec.leftCombo, spec.operands, 1080);
-    placeComparison(row, spec);
-    w.number = row.box(QStringLiteral("Text1_%1").arg(spec.numberBox), 640);
+void ScreeningScreen::buildEdValueLine(const ConditionControls& entry) {
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 150 + 360 * entry.line, rowFont());
+    placeCheck(row, entry, 860);
+    auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
+    w.left = row.combo(entry.leftCombo, entry.operands, 1080);
+    placeComparison(row, entry);
+    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 640);
 }
 
 // Two hidden buttons that no condition uses; their states are stored all the same.
@@ -325,19 +325,19 @@ void ScreeningScreen::load() {
 
 Formula ScreeningScreen::formula() const {
     Formula f;
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
-        Condition& c = f[spec.id];
+    for (const ConditionControls& entry : conditionTable()) {
+        const auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
+        Condition& c = f[entry.id];
         c.on = w.check->checkState() != Qt::Unchecked;
         c.compare = w.greater->isChecked() ? Compare::Greater : w.less->isChecked() ? Compare::Less : Compare::None;
         if (w.left) c.left = s8(w.left->currentText());
         if (w.right) c.right = s8(w.right->currentText());
         if (w.number) c.number = numberIn(w.number);
     }
-    for (const GroupSpec& spec : groupSpecs()) {
-        const auto& w = m_groups[static_cast<std::size_t>(spec.id)];
-        f[spec.id].dayCount = numberIn(w.dayCount);
-        f[spec.id].mode = w.total->isChecked()         ? CountMode::Total
+    for (const GroupControls& entry : groupTable()) {
+        const auto& w = m_groups[static_cast<std::size_t>(entry.id)];
+        f[entry.id].dayCount = numberIn(w.dayCount);
+        f[entry.id].mode = w.total->isChecked()         ? CountMode::Total
                           : w.consecutive->isChecked() ? CountMode::Consecutive
                                                        : CountMode::None;
     }
@@ -367,19 +367,19 @@ void setOperand(QComboBox* box, const std::string& text) {
 }  // namespace
 
 void ScreeningScreen::showFormula(const Formula& f) {
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        const auto& w = m_conditions[static_cast<std::size_t>(spec.id)];
-        const Condition& c = f[spec.id];
+    for (const ConditionControls& entry : conditionTable()) {
+        const auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
+        const Condition& c = f[entry.id];
         if (w.number) w.number->setText(q(shortestText(c.number)));
         setPair(w.greater, c.compare == Compare::Greater, w.less, c.compare == Compare::Less);
         w.check->setChecked(c.on);
         setOperand(w.left, c.left);
         setOperand(w.right, c.right);
     }
-    for (const GroupSpec& spec : groupSpecs()) {
-        const auto& w = m_groups[static_cast<std::size_t>(spec.id)];
-        w.dayCount->setText(q(shortestText(f[spec.id].dayCount)));
-        setPair(w.total, f[spec.id].mode == CountMode::Total, w.consecutive, f[spec.id].mode == CountMode::Consecutive);
+    for (const GroupControls& entry : groupTable()) {
+        const auto& w = m_groups[static_cast<std::size_t>(entry.id)];
+        w.dayCount->setText(q(shortestText(f[entry.id].dayCount)));
+        setPair(w.total, f[entry.id].mode == CountMode::Total, w.consecutive, f[entry.id].mode == CountMode::Consecutive);
     }
     setPair(m_spare[0], f.spare == SparePick::First, m_spare[1], f.spare == SparePick::Second);
     m_window->setText(q(shortestText(f.searchWindow)));

@@ -16,8 +16,8 @@ class QRadioButton;
 
 namespace hf {
 
-struct ConditionSpec;
-struct GroupSpec;
+struct ConditionControls;
+struct GroupControls;
 class SentenceRow;
 
 // The screening screen: one formula of up to fourteen conditions, read as sentences, the
@@ -55,19 +55,19 @@ private:
     void buildHeading();
     void buildFormulaRow();
     void buildFrames();
-    void buildCondition(const ConditionSpec& spec);
-    void buildSingleLine(const ConditionSpec& spec);
-    void buildGroupHead(const GroupSpec& spec);
-    void buildComparisonLine(const ConditionSpec& spec);
-    void buildPriceRatio(const ConditionSpec& spec);
-    void buildEdValueLine(const ConditionSpec& spec);
+    void buildCondition(const ConditionControls& entry);
+    void buildSingleLine(const ConditionControls& entry);
+    void buildGroupHead(const GroupControls& entry);
+    void buildComparisonLine(const ConditionControls& entry);
+    void buildPriceRatio(const ConditionControls& entry);
+    void buildEdValueLine(const ConditionControls& entry);
     void buildSpareButtons();
     void buildWindowRow();
     void buildButtons();
     void connectControls();
-    void placeCheck(SentenceRow& row, const ConditionSpec& spec, double width);
-    void placeComparison(SentenceRow& row, const ConditionSpec& spec);
-    void placeGroupCount(SentenceRow& row, const GroupSpec& spec);
+    void placeCheck(SentenceRow& row, const ConditionControls& entry, double width);
+    void placeComparison(SentenceRow& row, const ConditionControls& entry);
+    void placeGroupCount(SentenceRow& row, const GroupControls& entry);
 
     void showFormula(const Formula& f);
     void selectFormula(int index);

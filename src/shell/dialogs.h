@@ -17,6 +17,9 @@ public:
     virtual bool confirm(QWidget* parent, const QString& message, const QString& title) = 0;
     // The full path of the chosen file, or an empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // The full path of the chosen folder, or an empty text when the user cancels (and where
+    // an implementation offers no folder choice).
+    virtual QString openFolder(QWidget* parent, const QString& title);
 };
 
 // Modal Qt message boxes with Chinese button texts and the platform file dialog.
@@ -25,6 +28,7 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& title) override;
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
+    QString openFolder(QWidget* parent, const QString& title) override;
 };
 
 }  // namespace hf

@@ -281,9 +281,9 @@ TEST(Operands, EachConditionAcceptsItsOwnList) {
     EXPECT_EQ(operandValue(C::Focus2, "前参考"), ValueName::None);
     EXPECT_EQ(operandValue(C::Ed1, "ED20  "), ValueName::Ed20);
     EXPECT_EQ(operandValue(C::Ed1, "ed20"), ValueName::None);
-    EXPECT_EQ(specOf(C::PriceRatio2).operands.size(), 20u);
-    EXPECT_EQ(specOf(C::Focus4).operands.size(), 15u);
-    EXPECT_EQ(specOf(C::Focus1).operands.size(), 19u);
+    EXPECT_EQ(controlsOf(C::PriceRatio2).operands.size(), 20u);
+    EXPECT_EQ(controlsOf(C::Focus4).operands.size(), 15u);
+    EXPECT_EQ(controlsOf(C::Focus1).operands.size(), 19u);
 }
 
 }  // namespace

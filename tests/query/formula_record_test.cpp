@@ -223,7 +223,7 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
     auto claim = [&](const char* array, int element) {
         if (element != kNoControl) ++claims[std::string(array) + std::to_string(element)];
     };
-    for (const ConditionSpec& c : conditionSpecs()) {
+    for (const ConditionControls& c : conditionTable()) {
         claim("Switches", c.check);
         claim("Choices", c.greater);
         claim("Choices", c.less);
@@ -234,7 +234,7 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
         EXPECT_EQ(c.leftCombo != kNoControl, !c.operands.empty()) << c.name;
         EXPECT_LT(c.frame, static_cast<int>(formulaFrames().size())) << c.name;
     }
-    for (const GroupSpec& g : groupSpecs()) {
+    for (const GroupControls& g : groupTable()) {
         claim("Numbers", g.dayCountBox);
         claim("Choices", g.total);
         claim("Choices", g.consecutive);
@@ -248,8 +248,8 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
     for (int k = 1; k <= kOperandsUsed; ++k) want["Operands" + std::to_string(k)] = 1;
     EXPECT_EQ(claims, want);
     // Every pair of option buttons is one container: its two buttons are neighbours 2j, 2j + 1.
-    for (const ConditionSpec& c : conditionSpecs()) EXPECT_EQ(c.greater ^ 1, c.less) << c.name;
-    for (const GroupSpec& g : groupSpecs()) EXPECT_EQ(g.total ^ 1, g.consecutive) << g.caption;
+    for (const ConditionControls& c : conditionTable()) EXPECT_EQ(c.greater ^ 1, c.less) << c.name;
+    for (const GroupControls& g : groupTable()) EXPECT_EQ(g.total ^ 1, g.consecutive) << g.caption;
 }
 
 // A record as the editor can leave it: each element the editor uses holds a value a control can
@@ -268,7 +268,7 @@ FormulaRecord randomRecord(std::mt19937& rng) {
     }
     const double numbers[] = {0, 1, 2.5, -3, 255, 1e-9, 12345.678};
     for (int i = 0; i < kNumbersUsed; ++i) r.Numbers[static_cast<std::size_t>(i)] = numbers[byte(rng) % 7];
-    for (const ConditionSpec& c : conditionSpecs())
+    for (const ConditionControls& c : conditionTable())
         for (int combo : {c.leftCombo, c.rightCombo})
             if (combo != kNoControl)
                 r.setOperand(static_cast<std::size_t>(combo), die(rng) == 0 ? "" : c.operands[static_cast<std::size_t>(byte(rng)) % c.operands.size()]);
@@ -302,7 +302,7 @@ TEST(FormulaCodec, EachConditionLandsInItsOwnElements) {
     FormulaRecord plain;
     fillRecord(plain, Formula::defaults(), "n");
     const auto base = encoded(plain);
-    for (const ConditionSpec& c : conditionSpecs()) {
+    for (const ConditionControls& c : conditionTable()) {
         Formula f = Formula::defaults();
         f[c.id] = {.on = true,
                    .compare = c.defaultCompare == Compare::Less ? Compare::Greater : Compare::Less,

@@ -141,17 +141,17 @@ StockDayRecord randomDay(std::mt19937& rng, int date) {
 Formula randomFormula(std::mt19937& rng) {
     Formula f = Formula::defaults();
     std::uniform_int_distribution<int> coin(0, 1), die(0, 5);
-    for (const ConditionSpec& spec : conditionSpecs()) {
-        Condition& c = f[spec.id];
+    for (const ConditionControls& entry : conditionTable()) {
+        Condition& c = f[entry.id];
         c.on = die(rng) == 0;
         const int pick = die(rng);
         c.compare = pick < 3 ? Compare::Greater : pick < 5 ? Compare::Less : Compare::None;
-        if (spec.numberBox != kNoControl) c.number = die(rng) - 1.5 * coin(rng);
+        if (entry.numberBox != kNoControl) c.number = die(rng) - 1.5 * coin(rng);
         for (std::string* operand : {&c.left, &c.right}) {
-            if (spec.operands.empty() || die(rng) == 0) continue;
-            *operand = spec.operands[std::uniform_int_distribution<std::size_t>(0, spec.operands.size() - 1)(rng)];
+            if (entry.operands.empty() || die(rng) == 0) continue;
+            *operand = entry.operands[std::uniform_int_distribution<std::size_t>(0, entry.operands.size() - 1)(rng)];
         }
-        if (spec.rightCombo == kNoControl) c.right.clear();
+        if (entry.rightCombo == kNoControl) c.right.clear();
     }
     for (CountingGroup& g : f.groups) {
         const int pick = die(rng);
