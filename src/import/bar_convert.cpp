@@ -48,7 +48,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
         }
         auto read = readWholeSource(f);
         if (!read) {
-            outcome.skipped.push_back({f.path, read.error().message});
+            outcome.skipped.push_back({f.path, read.error().message()});
             continue;
         }
         for (StockBars& stock : read->stocks) {
@@ -62,7 +62,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             for (const SourceBar& bar : stock.bars) {
                 auto day = storedDayOf(bar);
                 if (!day) {
-                    outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message + "，该股票未转换"});
+                    outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message() + "，该股票未转换"});
                     fits = false;
                     break;
                 }

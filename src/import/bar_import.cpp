@@ -72,7 +72,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         auto day = storedDayOf(bar);
         if (!day) {
             sum.rejected += static_cast<std::int64_t>(stock.bars.size());
-            m_outcome.skipped.push_back({source, stock.code + "：" + day.error().message + "，该股票未存入"});
+            m_outcome.skipped.push_back({source, stock.code + "：" + day.error().message() + "，该股票未存入"});
             return success();
         }
         days.push_back(*day);
@@ -80,7 +80,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     }
     if (!opened) {
         const auto path = m_store.dayFilePath(stock.market, stock.code);
-        if (!path) return Error{"股票代码 " + stock.code + " 不能作文件名"};
+        if (!path) return hf::refused("股票代码 " + stock.code + " 不能作文件名");
         auto s = StockDays::open(*path);
         if (!s) return s.error();
         opened.emplace(std::move(*s));
@@ -99,13 +99,13 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     const auto code = dayFileCode(path);
     const Market market = *marketOfTag(code->tag);
     const auto dayPath = m_store.dayFilePath(market, code->digits);
-    if (!dayPath) return Error{"股票代码 " + code->digits + " 不能作文件名"};
+    if (!dayPath) return hf::refused("股票代码 " + code->digits + " 不能作文件名");
     auto stored = StockDays::open(*dayPath);
     if (!stored) return stored.error();
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
         ++m_outcome.summary.skippedFiles;
-        m_outcome.skipped.push_back({path, read.error().message});
+        m_outcome.skipped.push_back({path, read.error().message()});
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
@@ -120,7 +120,7 @@ Status BarImporter::importFile(const SourceFile& file) {
         auto read = readTextStocks(file.path);
         if (!read) {
             ++m_outcome.summary.skippedFiles;
-            m_outcome.skipped.push_back({file.path, read.error().message});
+            m_outcome.skipped.push_back({file.path, read.error().message()});
             return success();
         }
         m_outcome.summary.otherMarket += read->otherMarketRows;
@@ -140,8 +140,7 @@ Status BarImporter::loadNameTables() {
         t = {};
         auto records = readNameTable(m_store.nameTablePath(m));
         if (!records) {
-            std::error_code ec;
-            if (fs::exists(fs::symlink_status(m_store.nameTablePath(m), ec))) return records.error();
+            if (records.error().kind != Error::Kind::NotFound) return records.error();
             continue;  // no name table: the name step is left out for this market
         }
         t.exists = true;

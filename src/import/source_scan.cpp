@@ -65,7 +65,7 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     }
     auto head = readHead(path, kHeadBytes);
     if (!head) {
-        scan.skipped.push_back({path, head.error().message});
+        scan.skipped.push_back({path, head.error().message()});
         return;
     }
     // Decode whole lines only: the cut may fall inside a character.
@@ -160,7 +160,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
             const auto code = dayFileCode(f.path);
             auto s = clientDayFileSpan(f.path);
             if (!s) {
-                survey.skipped.push_back({f.path, s.error().message});
+                survey.skipped.push_back({f.path, s.error().message()});
                 continue;
             }
             stocks.insert({*marketOfTag(code->tag), code->digits});
@@ -169,7 +169,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
         } else if (f.kind == SourceKind::ClientExport || f.kind == SourceKind::BarTable) {
             auto read = readTextStocks(f.path);
             if (!read) {
-                survey.skipped.push_back({f.path, read.error().message});
+                survey.skipped.push_back({f.path, read.error().message()});
                 continue;
             }
             for (const StockBars& s : read->stocks) {

@@ -19,12 +19,12 @@ std::string NameBook::find(Market m, const std::string& code) const {
 void loadNameFile(const fs::path& path, NameBook& book, std::vector<SkippedSource>& skipped) {
     auto text = readForeignText(path);
     if (!text) {
-        skipped.push_back({path, text.error().message});
+        skipped.push_back({path, text.error().message()});
         return;
     }
     auto parsed = parseTextSource(*text, path.stem().string());
     if (!parsed || parsed->kind != TextKind::NameList) {
-        skipped.push_back({path, parsed ? "不是名称表（需要代码列和名称列）" : parsed.error().message});
+        skipped.push_back({path, parsed ? "不是名称表（需要代码列和名称列）" : parsed.error().message()});
         return;
     }
     for (const NamedCode& n : parsed->names) book.add(n.market, n.code, n.name);
