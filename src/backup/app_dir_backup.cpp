@@ -64,13 +64,22 @@ Result<std::vector<Entry>> listAppDir(const fs::path& appDir) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path relative = it->path().lexically_relative(appDir);
+        if (it.depth() == 0 && !isDataEntry(relative.string())) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (isTransientFile(relative)) continue;  // may vanish at any moment: never looked at
         const auto status = it->symlink_status(ec);
+        if (ec == std::errc::no_such_file_or_directory) {  // removed meanwhile: not part of the copy
+            ec.clear();
+            continue;
+        }
         if (ec) break;
         // Links are not followed: they may point anywhere, and a restore never creates one.
         if (fs::is_symlink(status)) continue;
         if (fs::is_directory(status)) {
             entries.push_back({relative.generic_string(), it->path(), true});
-        } else if (fs::is_regular_file(status) && !isTransientFile(relative)) {
+        } else if (fs::is_regular_file(status)) {
             entries.push_back({relative.generic_string(), it->path(), false});
         }
     }
@@ -87,7 +96,7 @@ Status addFile(zip_t* archive, const Entry& entry, const fs::path& source) {
     if (!data) return ioError(source, "无法读取");
     if (zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(data);
-        return Error{"无法把 " + source.string() + " 加入备份"};
+        return hf::refused("无法把 " + source.string() + " 加入备份");
     }
     return success();
 }
@@ -119,9 +128,20 @@ bool isTransientFile(const fs::path& relative) {
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+bool isDataEntry(const std::string& topLevelName) {
+    if (topLevelName.size() < 2) return false;
+    std::string prefix = topLevelName.substr(0, 2);
+    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return prefix == "hf" || prefix == "sh" || prefix == "sz";
+}
+
 bool appDirHoldsData(const fs::path& appDir) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it.depth() == 0 && !isDataEntry(it->path().filename().string())) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (it->is_regular_file(ec) && it->file_size(ec) > 0) return true;
     }
     return false;
@@ -129,26 +149,26 @@ bool appDirHoldsData(const fs::path& appDir) {
 
 Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archive) {
     std::error_code ec;
-    if (!fs::is_directory(appDir, ec)) return Error{"无法备份：数据目录 " + appDir.string() + " 不存在"};
+    if (!fs::is_directory(appDir, ec)) return hf::refused("无法备份：数据目录 " + appDir.string() + " 不存在");
     const fs::path target = fs::absolute(archive, ec);
     if (isInside(target, appDir))
-        return Error{"备份文件 " + target.string() + " 不能放在数据目录里：恢复时数据目录会被整个替换"};
+        return hf::refused("备份文件 " + target.string() + " 不能放在数据目录里：恢复时数据目录会被整个替换");
     auto entries = listAppDir(appDir);
     if (!entries) return entries.error();
-    if (entries->empty()) return Error{"数据目录 " + appDir.string() + " 是空的，没有可备份的内容"};
+    if (entries->empty()) return hf::refused("数据目录 " + appDir.string() + " 是空的，没有可备份的内容");
 
     auto written = ScratchFile::beside(target, "tmp");
     if (!written) return written.error();
     int zipError = 0;
     ZipHandle zip(zip_open(written->path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError));
-    if (!zip) return Error{"无法建立备份文件 " + target.string()};
+    if (!zip) return hf::refused("无法建立备份文件 " + target.string());
 
     BackupSummary summary;
     std::optional<ScratchFile> ledgerCopy;  // libzip reads its sources when the archive closes
     for (const Entry& entry : *entries) {
         if (entry.directory) {
             if (zip_dir_add(zip.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-                return Error{"无法把目录 " + entry.path.string() + " 加入备份"};
+                return hf::refused("无法把目录 " + entry.path.string() + " 加入备份");
             continue;
         }
         fs::path source = entry.path;
