@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AppendOptions options;
     options.flush = false;
     const AppendOutcome outcome = appendImportFile(fast, second, options);
-    if (outcome.error) fuzz::fail("append refused: " + outcome.error->message);
+    if (outcome.error) fuzz::fail("append refused: " + outcome.error->message());
     test::literalAppend(plain, second);
     const auto a = fuzz::tree(fast), b = fuzz::tree(plain);
     if (a.size() != b.size()) fuzz::fail("the append and the plain append leave different files");

@@ -4,13 +4,14 @@
 #   scripts/sanitize.sh              build and run every test
 #   scripts/sanitize.sh --build-only build the tests and the fuzz targets, run nothing
 # The same build directory holds the fuzz targets (scripts/fuzz.sh), so one compile serves both.
+# Warnings stop only the gcc build (scripts/build.sh); here they are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-sanitize \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DHEFENG_SANITIZE=ON -DHEFENG_FUZZ=ON -DHEFENG_BENCH=OFF -DHEFENG_WERROR=ON >/dev/null
+  -DHEFENG_SANITIZE=ON -DHEFENG_FUZZ=ON -DHEFENG_BENCH=OFF -DHEFENG_WERROR=OFF >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 [ "${1:-}" = --build-only ] && exit 0
 
