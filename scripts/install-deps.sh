@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libsqlite3-dev libgtest-dev
+  unicode-data bzip2
   fonts-arphic-ukai fonts-arphic-uming
   xvfb xauth x11-apps imagemagick xdotool
 )

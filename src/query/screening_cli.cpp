@@ -6,6 +6,7 @@
 #include "cli/cli_support.h"
 #include "query/condition_eval.h"
 #include "query/formula_record.h"
+#include "query/list_export.h"
 #include "query/screening_run.h"
 #include "store/store.h"
 
@@ -48,7 +49,7 @@ int runFormulas(Context& ctx) {
 }
 
 int runScreen(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "number", "window"});
+    auto args = parseArgs(ctx, {"formula", "number", "window", "csv"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh or sz");
     const auto market = parseMarket(ctx, args->positional[0]);
@@ -87,6 +88,11 @@ int runScreen(Context& ctx) {
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
     if (!outcome) return failure(ctx, outcome.error().message);
 
+    if (auto csv = args->option("csv")) {
+        std::vector<ResultRecord> records;
+        for (const ScreenedStock& s : outcome->listed) records.push_back(s.entry);
+        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error().message);
+    }
     ctx.out << "Code\tName\tHitDates\n";
     for (const ScreenedStock& s : outcome->listed) {
         std::string dates;
@@ -103,7 +109,7 @@ int runScreen(Context& ctx) {
 std::vector<Command> screeningCommands() {
     return {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
-        {"screen", "sh|sz --formula NAME|--number K [--window N]",
+        {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
          "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
          true, runScreen},
     };

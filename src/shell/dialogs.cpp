@@ -35,4 +35,9 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                            const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
+}
+
 }  // namespace hf

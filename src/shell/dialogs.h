@@ -17,6 +17,13 @@ public:
     virtual bool confirm(QWidget* parent, const QString& message, const QString& title) = 0;
     // The full path of the chosen file, or an empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // The full path to save to (the user confirmed replacing an existing file), or an empty
+    // text when the user cancels (as a stand-in that answers nothing does).
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                             const QString& filter) {
+        (void)parent, (void)title, (void)suggestedName, (void)filter;
+        return {};
+    }
 };
 
 // Modal Qt message boxes with Chinese button texts and the platform file dialog.
@@ -25,6 +32,8 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& title) override;
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                     const QString& filter) override;
 };
 
 }  // namespace hf

@@ -24,10 +24,18 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return answer;
 }
 
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&) {
+    shown.push_back({QStringLiteral("save"), QString(), title});
+    if (fileAnswers.empty()) return QString();
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& s : shown)
-        if (s.kind != QLatin1String("open")) out << s.message;
+        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("save")) out << s.message;
     return out;
 }
 
