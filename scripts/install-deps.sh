@@ -6,10 +6,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libsqlite3-dev libgtest-dev
+  libsqlite3-dev libgtest-dev libzip-dev libcsv-dev
   unicode-data bzip2
   fonts-arphic-ukai fonts-arphic-uming
   xvfb xauth x11-apps imagemagick xdotool
+  desktop-file-utils librsvg2-bin
 )
 
 missing=()

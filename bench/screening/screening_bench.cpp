@@ -60,22 +60,14 @@ void buildStore(const fs::path& dir, int stocks, int days) {
 }
 
 // Three conditions: 反转数 共有 3 天 大于 8, 量比 连续 2 天 大于 1, 焦点3 大于 焦点6 (共有 1 天).
-FormulaInputs benchFormula() {
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[1] = true;
-    in.options[0] = true;
-    in.options[1] = false;
-    in.numbers[0] = 8;
-    in.numbers[1] = 3;
-    in.checks[2] = true;
-    in.numbers[3] = 1;
-    in.numbers[2] = 2;
-    in.checks[3] = true;
-    in.operands[1] = "焦点3";
-    in.operands[2] = "焦点6";
-    in.options[8] = true;
-    in.options[9] = false;
-    return in;
+Formula benchFormula() {
+    Formula f = Formula::defaults();
+    f[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 8};
+    f[GroupId::Reversal].dayCount = 3;
+    f[ConditionId::VolumeRatio] = {.on = true, .compare = Compare::Greater, .number = 1};
+    f[GroupId::VolumeRatio].dayCount = 2;
+    f[ConditionId::Focus1] = {.on = true, .compare = Compare::Greater, .left = "焦点3", .right = "焦点6"};
+    return f;
 }
 
 // The plain two passes over the Shanghai market; each file read in one call, or with
@@ -112,10 +104,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const FormulaInputs inputs = benchFormula();
-    auto plan = planRun(inputs, static_cast<double>(window));
+    Formula formula = benchFormula();
+    formula.searchWindow = static_cast<double>(window);
+    auto plan = planRun(formula);
     if (!plan) {
-        std::cerr << plan.error().message << '\n';
+        std::cerr << plan.refusals().front().text << '\n';
         return 1;
     }
     if (!fs::exists(dir / "shname.tbl")) {

@@ -1,15 +1,20 @@
-// hefeng: the desktop program. Opens the main menu on the data directory (--appdir DIR, or
-// the program's own directory) and runs until the main menu closes through its exit button.
+// hefeng: the desktop program. Opens the main menu on the data directory and runs until the
+// main menu closes through its exit button.
 #include <QApplication>
-#include <QDir>
+#include <QIcon>
 #include <QStyleFactory>
+#include <cstring>
+#include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/register_screens.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/navigator.h"
 #include "shell/picture_export.h"
+#include "base/version.h"
+#include "store/app_dir.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
 
@@ -17,36 +22,58 @@ using namespace hf;
 
 namespace {
 
-std::optional<QString> appDirArgument(const QStringList& args) {
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--appdir") && i + 1 < args.size()) return args[i + 1];
-        if (args[i].startsWith(QLatin1String("--appdir="))) return args[i].mid(9);
+std::optional<std::string> appDirArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--appdir") == 0 && i + 1 < argc) return std::string(argv[i + 1]);
+        if (std::strncmp(argv[i], "--appdir=", 9) == 0) return std::string(argv[i] + 9);
     }
     return std::nullopt;
+}
+
+bool hasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
+void printHelp() {
+    std::cout << "usage: hefeng [--appdir DIR]\n"
+                 "       hefeng --version | --help\n"
+                 "  Starts the desktop program on the data directory DIR. Without --appdir:\n"
+                 "  $HEFENG_APPDIR, else the program's own directory when it is writable and holds a\n"
+                 "  name table, else $XDG_DATA_HOME/hefeng (~/.local/share/hefeng), created when missing.\n"
+                 "  'hefeng-cli where' prints the directory chosen.\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so they work without a display.
+    if (hasArgument(argc, argv, "--version")) {
+        std::cout << "hefeng " << programVersion() << '\n';
+        return 0;
+    }
+    if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
+        printHelp();
+        return 0;
+    }
     provideRuntimeDirectory();
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The installed menu entry and icon (hefeng.desktop, hicolor "hefeng") name the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("hefeng"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("hefeng")));
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutions();
 
-    const auto given = appDirArgument(QApplication::arguments());
-    const std::filesystem::path appDir =
-        trimmedAppDir((given ? *given : QCoreApplication::applicationDirPath()).toStdString());
-
     QtDialogs dialogs;
     // AppDir must exist before the lock can be taken on it; the main menu prepares the rest.
-    std::error_code ec;
-    std::filesystem::create_directories(appDir, ec);
-    if (!std::filesystem::is_directory(appDir)) {
-        dialogs.inform(nullptr, QStringLiteral("无法建立数据目录 ") + QString::fromStdString(appDir.string()),
-                       QStringLiteral("数据目录有误"));
+    const auto choice = resolveAppDir(appDirInputsOfProcess(appDirArgument(argc, argv)));
+    if (!choice) {
+        dialogs.inform(nullptr, QString::fromStdString(choice.error().message), QStringLiteral("数据目录有误"));
         return 1;
     }
+    const std::filesystem::path appDir = choice->dir;
     auto lock = WriterLock::acquire(appDir);
     if (!lock) {
         dialogs.inform(nullptr, QString::fromStdString(lock.error().message), QStringLiteral("禾丰"));

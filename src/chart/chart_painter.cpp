@@ -5,24 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/palette.h"
 #include "shell/twips.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kAreaBackground = 0x00400000;
-constexpr std::uint32_t kGridWhite = 0x00FFFFFF;
-constexpr std::uint32_t kBorder = 0x00C0C000;
+using namespace palette;
 
-const QColor kRed(255, 0, 0);
-const QColor kCyan(0, 255, 255);
-const QColor kWhite(255, 255, 255);
-const QColor kMagenta(255, 0, 255);
-const QColor kBlue(0, 0, 255);
-const QColor kYellow(255, 255, 0);
-
-const QColor kGreen(0, 255, 0);
-const QColor kSilver(192, 192, 192);
 
 // Price and volume scales of a window.
 struct Scales {
@@ -241,7 +231,7 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect area = map.box(0, 0, kChartWidth, kChartHeight).adjusted(0, 0, -1, -1);
     painter.setClipRect(area);
-    painter.fillRect(area, bgrColor(kAreaBackground));
+    painter.fillRect(area, bgrColor(kMidnight));
     Canvas c(painter, map);
     const ChartZones z = chartZones(frame.options.pane);
     const DayGeometry g(frame.width);
@@ -282,11 +272,11 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
         if (frame.options.pane != LowerPane::None) lowerPane(c, painter, map, g, frame, z);
     }
     // The line objects of the area stand over the picture.
-    c.line(0, z.grid1, 11520, z.grid1, bgrColor(kGridWhite), Qt::DashDotDotLine);
-    c.line(0, z.grid2, 11520, z.grid2, bgrColor(kGridWhite), Qt::DashDotDotLine);
-    c.line(0, z.priceBorder, 11500, z.priceBorder, bgrColor(kBorder));
-    c.line(0, z.volumeBorder, 11500, z.volumeBorder, bgrColor(kBorder));
-    if (frame.options.pane != LowerPane::None) c.line(0, z.paneBorder, 11500, z.paneBorder, bgrColor(kBorder));
+    c.line(0, z.grid1, 11520, z.grid1, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, z.grid2, 11520, z.grid2, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, z.priceBorder, 11500, z.priceBorder, bgrColor(kDarkCyan));
+    c.line(0, z.volumeBorder, 11500, z.volumeBorder, bgrColor(kDarkCyan));
+    if (frame.options.pane != LowerPane::None) c.line(0, z.paneBorder, 11500, z.paneBorder, bgrColor(kDarkCyan));
     painter.restore();
 }
 
@@ -301,7 +291,7 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, std::span<const St
 QImage renderChartArea(const ChartFrame& frame, double devicePixelRatio) {
     const TwipMapper map(devicePixelRatio);
     QImage image(map.x(kChartWidth), map.y(kChartHeight), QImage::Format_RGB32);
-    image.fill(bgrColor(kAreaBackground));
+    image.fill(bgrColor(kMidnight));
     {
         QPainter painter(&image);
         paintChartArea(painter, map, frame);

@@ -11,6 +11,7 @@ namespace hf {
 namespace chart_layout {
 namespace {
 
+using namespace palette;
 constexpr double kUpper = 10.5;
 constexpr double kBottom = 12;
 
@@ -109,8 +110,8 @@ void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, do
 // button does (left and right for the windows, up and down for the stocks).
 void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, Qt::ArrowType arrow) {
     const QRect r = m.box(x, y, x + 495, y + 375);
-    p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
-    p.setPen(QColor(0x80, 0x80, 0x80));
+    p.fillRect(r, palette::kLightGrey);
+    p.setPen(palette::kGrey);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QPointF c = QRectF(r).center();
     const double s = r.height() / 4.0;
@@ -127,7 +128,7 @@ void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, Qt::A
             path.lineTo(c + q);
     }
     path.closeSubpath();
-    p.fillPath(path, QColor(0x20, 0x20, 0x80));
+    p.fillPath(path, bgrColor(palette::kArrowNavy));
 }
 
 }  // namespace
@@ -144,8 +145,8 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         f.setPixelSize(static_cast<int>(std::lround(f.pointSizeF() * 96.0 / 72.0 * dpr)));
         return f;
     };
-    drawText(p, scaled(titleFont()), bgrColor(kRed), kTitleX, kTitleY, 9000, 420, kTitle, dpr);
-    drawText(p, scaled(nameFont()), bgrColor(kDarkRed), kNameX, kNameY, 2400, 300, content.name, dpr);
+    drawText(p, scaled(titleFont()), bgrColor(palette::kRed), kTitleX, kTitleY, 9000, 420, kTitle, dpr);
+    drawText(p, scaled(nameFont()), bgrColor(palette::kDarkRed), kNameX, kNameY, 2400, 300, content.name, dpr);
     for (const PanelCell& cell : panelCells()) {
         const QFont font = scaled(cellFont(cell));
         const double h = cellHeight(cell);
@@ -154,7 +155,7 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         drawText(p, font, bgrColor(kValueColour), cell.valueX, cell.y, cell.valueWidth, h,
                  QString::fromStdString(content.texts[static_cast<size_t>(cell.index)]), dpr);
     }
-    for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(kRed));
+    for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(palette::kRed));
 
     p.save();
     p.translate(map.x(kAreaX), map.y(kAreaY));

@@ -9,6 +9,7 @@
 
 #include "chart/chart_view_model.h"
 #include "chart/day_panel.h"
+#include "shell/palette.h"
 #include "store/day_record.h"
 
 namespace hf {
@@ -18,15 +19,13 @@ namespace chart_layout {
 
 inline constexpr double kScreenWidth = 11865;
 inline constexpr double kScreenHeight = 8115;
-inline constexpr std::uint32_t kScreenBackground = 0x00C0E0FA;
+inline constexpr std::uint32_t kScreenBackground = palette::kChartPeach;
 inline constexpr double kAreaX = 0;
 inline constexpr double kAreaY = 2040;
 inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
 inline constexpr double kTitleX = 2520, kTitleY = 0;
 inline constexpr double kNameX = 0, kNameY = 240;
-inline constexpr std::uint32_t kRed = 0x000000FF;
-inline constexpr std::uint32_t kDarkRed = 0x000000C0;
-inline constexpr std::uint32_t kValueColour = 0x00000000;
+inline constexpr std::uint32_t kValueColour = palette::kBlack;
 
 // One value label of the day panel (Label5(index)) with its caption (Label1(index)).
 struct PanelCell {
@@ -67,8 +66,8 @@ struct Box {
 inline constexpr Box kCodeBox{8390, 7200, 1215, 375};
 inline constexpr Box kExitBox{10680, 7200, 840, 420};
 inline constexpr Box kStatusBox{4080, 7200, 3780, 375};
-inline constexpr std::uint32_t kCodeBoxColour = 0x00FFFFFF;
-inline constexpr std::uint32_t kExitColour = 0x00C0C0FF;
+inline constexpr std::uint32_t kCodeBoxColour = palette::kWhite;
+inline constexpr std::uint32_t kExitColour = palette::kPink;
 inline constexpr double kCodePoints = 14.25;
 inline constexpr double kExitPoints = 18;
 inline constexpr double kStatusPoints = 12;

@@ -169,8 +169,8 @@ ChartScreen::ChartScreen(AppContext& context)
       m_session(context.appDir) {
     using namespace chart_layout;
     setObjectName(QStringLiteral("frmfx"));
-    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), kRed);
-    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), kDarkRed);
+    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), palette::kRed);
+    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), palette::kDarkRed);
 
     const PanelTexts design = designPanelTexts();
     for (const PanelCell& cell : panelCells()) {
@@ -183,7 +183,7 @@ ChartScreen::ChartScreen(AppContext& context)
                       QString::fromStdString(design[static_cast<size_t>(cell.index)]), cell.valueX, cell.y,
                       cell.valueWidth, h, font, kValueColour);
     }
-    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, kRed);
+    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, palette::kRed);
 
     m_view = new ChartView(this);
     connect(m_view, &ChartView::pressedAt, this, [this](double x) {
@@ -233,7 +233,7 @@ ChartScreen::ChartScreen(AppContext& context)
     m_tools[ChartTool::PriceLines]->setPopupMode(QToolButton::MenuButtonPopup);
 
     m_status = makeLabel(this, QStringLiteral("LabelStatus"), QString(), kStatusBox.x, kStatusBox.y, kStatusBox.w,
-                         kStatusBox.h, statusFont(), kRed);
+                         kStatusBox.h, statusFont(), palette::kRed);
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));

@@ -40,6 +40,7 @@ std::vector<Command> queryCommands();
 std::vector<Command> screeningCommands();
 std::vector<Command> chartCommands();
 std::vector<Command> ledgerCommands();
+std::vector<Command> backupCommands();
 
 // Splits arguments into positionals and "--name value" options; flags listed in
 // booleanFlags take no value. Unknown options and missing values are usage errors.

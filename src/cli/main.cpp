@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/version.h"
 #include "cli/cli_support.h"
+#include "store/app_dir.h"
 #include "store/startup.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
@@ -21,7 +23,7 @@ namespace {
 std::vector<cli::Command> allCommands() {
     std::vector<cli::Command> all;
     for (auto part : {cli::storeCommands, cli::importCommands, cli::queryCommands, cli::screeningCommands, cli::chartCommands,
-                      cli::ledgerCommands}) {
+                      cli::ledgerCommands, cli::backupCommands}) {
         auto commands = part();
         all.insert(all.end(), commands.begin(), commands.end());
     }
@@ -30,16 +32,13 @@ std::vector<cli::Command> allCommands() {
 
 void printUsage(std::ostream& out, const std::vector<cli::Command>& commands) {
     out << "usage: hefeng-cli [--appdir DIR] COMMAND [ARGS]\n"
-           "  DIR is the data directory (default: the directory of the program).\n\n"
+           "       hefeng-cli --version | --help\n"
+           "  DIR is the data directory. Without --appdir: $HEFENG_APPDIR, else the program's own\n"
+           "  directory when it is writable and holds a name table, else $XDG_DATA_HOME/hefeng\n"
+           "  (~/.local/share/hefeng). 'hefeng-cli where' prints the one in use.\n\n"
            "commands:\n";
     for (const auto& c : commands) out << "  " << c.name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << '\n';
     out << "\nEvery command takes --help.\n";
-}
-
-fs::path programDirectory() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
 }
 
 // The command whose words match the start of args (the longest such command).
@@ -74,6 +73,10 @@ int main(int argc, char** argv) {
         appDirText = args[0].substr(9);
         args.erase(args.begin());
     }
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "hefeng-cli " << programVersion() << '\n';
+        return cli::kSuccess;
+    }
     const auto commands = allCommands();
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printUsage(args.empty() ? std::cerr : std::cout, commands);
@@ -85,14 +88,17 @@ int main(int argc, char** argv) {
         std::cerr << "hefeng-cli: unknown command '" << args[0] << "' (try --help)\n";
         return cli::kUsage;
     }
-    cli::Context ctx{appDirText ? trimmedAppDir(*appDirText) : programDirectory(),
-                     std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout,
+    cli::Context ctx{{}, std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout,
                      std::cerr};
     if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
         printCommandHelp(std::cout, *command);
         return cli::kSuccess;
     }
-    if (ctx.appDir.empty()) return cli::usageError(ctx, "--appdir needs a directory");
+    if (appDirText && trimmedAppDir(*appDirText).empty()) return cli::usageError(ctx, "--appdir needs a directory");
+    // Only chosen here; the writing commands create it through the start-up steps below.
+    auto choice = chooseAppDir(appDirInputsOfProcess(appDirText));
+    if (!choice) return cli::failure(ctx, choice.error().message);
+    ctx.appDir = choice->dir;
 
     std::optional<WriterLock> lock;
     if (command->writesStore) {

@@ -20,6 +20,14 @@ int runInit(Context& ctx) {
     return kSuccess;
 }
 
+int runWhere(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (!args->positional.empty()) return usageError(ctx, "where takes no arguments");
+    ctx.out << ctx.appDir.string() << '\n';
+    return kSuccess;
+}
+
 int runNames(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
@@ -88,6 +96,8 @@ int runDays(Context& ctx) {
 std::vector<Command> storeCommands() {
     return {
         {"init", "", "create the data directories and empty name tables where missing", true, runInit},
+        {"where", "", "print the data directory in use (--appdir, HEFENG_APPDIR, portable or per-user)", false,
+         runWhere},
         {"names", "sh|sz", "print a market's name table", false, runNames},
         {"days", "sh|sz CODE [--last N]", "print a stock's day records (the newest N with --last)", false, runDays},
     };

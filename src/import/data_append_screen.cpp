@@ -5,31 +5,30 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
 
 #include "import/append.h"
+#include "import/bar_import.h"
 #include "import/import_check.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00C0E0FF;
-constexpr std::uint32_t kHeadingBlue = 0x00C00000;
-constexpr std::uint32_t kRuleRed = 0x000000C0;
-constexpr std::uint32_t kToolTipYellow = 0x00E1FFFF;  // the system's tool tip background
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 constexpr double kColumnX[6] = {840, 2040, 3240, 4440, 5640, 6960};
 constexpr double kRowY[4] = {480, 840, 1200, 1560};
 const char* const kHeadings[6] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
+// Daily bars found: three pairs of what and how many in each row.
+const char* const kFoundHeadings[6] = {"数据种类", "数量", "数据种类", "数量", "数据种类", "数量"};
 
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -48,14 +47,41 @@ QString summaryText(const AppendSummary& s) {
     return text;
 }
 
+QString summaryText(const BarImportSummary& s) {
+    QString text = QStringLiteral("读入%1条 存入%2条 重复%3条 超限%4条 他市%5条 新股%6只 更名%7只 计算%8条 跳过文件%9个")
+                       .arg(s.records)
+                       .arg(s.stored)
+                       .arg(s.duplicates)
+                       .arg(s.rejected)
+                       .arg(s.otherMarket)
+                       .arg(s.newStocks)
+                       .arg(s.renamedStocks)
+                       .arg(s.derived)
+                       .arg(s.skippedFiles);
+    if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
+    return text;
+}
+
+// The files left out, a few by name, for a message box.
+QString skippedText(const std::vector<SkippedSource>& skipped) {
+    constexpr std::size_t kShown = 8;
+    QString text = QStringLiteral("以下文件未导入：");
+    for (std::size_t i = 0; i < skipped.size() && i < kShown; ++i)
+        text += QStringLiteral("\n%1：%2").arg(q(skipped[i].path.filename().string()), q(skipped[i].reason));
+    if (skipped.size() > kShown) text += QStringLiteral("\n……共%1个").arg(skipped.size());
+    return text;
+}
+
+QString dateText(std::int32_t date) { return date > 0 ? QString::number(date) : QStringLiteral("—"); }
+
 }  // namespace
 
 DataAppendScreen::DataAppendScreen(AppContext& context)
-    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kBackground) {
+    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kPeach) {
     setObjectName(QStringLiteral("frmwjapp"));
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("《禾丰》盘后分析数据补加"), 2400, 0, 6300, 600,
-              screenFont(kKaiTi, 24, true), kHeadingBlue);
-    new RuleLine(this, 0, 600, 10170, 600, 2, kRuleRed);
+              screenFont(kKaiTi, 24, true), kDarkBlue);
+    new RuleLine(this, 0, 600, 10170, 600, 2, kDarkRed);
 
     auto* fileFrame = new QFrame(this);
     fileFrame->setObjectName(QStringLiteral("Frame1"));
@@ -70,16 +96,25 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_path->setFont(screenFont(kSongTi, 10.5));
     m_browse = makeButton(fileFrame, QStringLiteral("Command1"), QStringLiteral("浏览文件"), 6360, 360, 1575, 495,
                           screenFont(kSongTi, 12, true));
-    new RuleLine(this, 0, 1680, 10170, 1680, 2, kRuleRed);
+    m_dailyBars = makeButton(fileFrame, QStringLiteral("Command4"), QStringLiteral("导入日线"), 8040, 360, 1575, 495,
+                             screenFont(kSongTi, 12, true));
+    m_dailyBars->setToolTip(QStringLiteral("从交易软件的日线文件（vipdoc）、导出文本或CSV导入"));
+    m_dailyBarsMenu = new QMenu(m_dailyBars);
+    m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
+    QAction* folder = m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
+    folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
+    QAction* file = m_dailyBarsMenu->addAction(QStringLiteral("选择文件…"), this, [this] { chooseDailyBarsFile(); });
+    file->setObjectName(QStringLiteral("ActionDailyBarsFile"));
+    new RuleLine(this, 0, 1680, 10170, 1680, 2, kDarkRed);
 
     auto* gridFrame = new QGroupBox(QStringLiteral("数据对照"), this);
     gridFrame->setObjectName(QStringLiteral("Frame2"));
     gridFrame->setGeometry(twips::rect(600, 1800, 8415, 2295));
     gridFrame->setFont(screenFont(kSongTi, 10.5));
     setBackground(gridFrame, kWhite);
-    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid #808080; }"
+    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid %2; }"
                                             "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
-                                 .arg(bgrColor(kWhite).name()));
+                                 .arg(bgrColor(kWhite).name(), bgrColor(kGrey).name()));
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 6; ++column) {
             const int index = row * 6 + column;
@@ -113,12 +148,15 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
         m_summary->clear();
     });
     connect(m_browse, &QPushButton::clicked, this, [this] { browse(); });
+    connect(m_dailyBars, &QPushButton::clicked, this,
+            [this] { m_dailyBarsMenu->popup(m_dailyBars->mapToGlobal(QPoint(0, m_dailyBars->height()))); });
     connect(m_confirm, &QPushButton::clicked, this, [this] { confirm(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::MainMenu); });
 }
 
 void DataAppendScreen::load() {
     m_path->clear();
+    showHeadings(Source::ImportFile);
     for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
     m_summary->clear();
 }
@@ -135,11 +173,17 @@ void DataAppendScreen::browse() {
     std::error_code ec;
     if (name.isEmpty() || !std::filesystem::is_regular_file(pathOf(name), ec)) return;
 
+    if (m_source != Source::ImportFile) {
+        showHeadings(Source::ImportFile);
+        for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
+    }
     const auto check = checkImportFile(pathOf(name));
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
         m_summary->clear();  // the record count shown belonged to the file checked before
-        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查"), QStringLiteral("文件有误"));
+        const QString why = check ? q(check->reason) : q(check.error().message);
+        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查") + (why.isEmpty() ? QString() : "\n" + why),
+                         QStringLiteral("文件有误"));
         return;
     }
     for (std::size_t r = 0; r < 3; ++r) {
@@ -153,8 +197,59 @@ void DataAppendScreen::browse() {
     m_confirm->setEnabled(true);
 }
 
+void DataAppendScreen::showHeadings(Source source) {
+    m_source = source;
+    for (std::size_t c = 0; c < 6; ++c)
+        m_grid[c]->setText(QString::fromUtf8(source == Source::ImportFile ? kHeadings[c] : kFoundHeadings[c]));
+}
+
+void DataAppendScreen::chooseDailyBarsFolder() {
+    const QString chosen = dialogs().openFolder(this, QStringLiteral("选择日线数据目录"));
+    if (!chosen.isEmpty()) showDailyBarsSource(chosen);
+}
+
+void DataAppendScreen::chooseDailyBarsFile() {
+    const QString chosen = dialogs().openFile(this, QStringLiteral("选择日线数据文件"),
+                                              QStringLiteral("日线数据 (*.day *.txt *.csv);;所有文件 (*)"));
+    if (!chosen.isEmpty()) showDailyBarsSource(chosen);
+}
+
+void DataAppendScreen::showDailyBarsSource(const QString& path) {
+    m_path->setText(path);
+    showHeadings(Source::DailyBars);
+    const SourceSurvey found = surveySources({pathOf(path.trimmed())});
+    auto count = [&](SourceKind kind) {
+        const auto it = found.filesByKind.find(kind);
+        return it == found.filesByKind.end() ? std::int64_t{0} : it->second;
+    };
+    const QString cells[18] = {
+        QStringLiteral("日线文件"), QStringLiteral("%1个").arg(count(SourceKind::ClientDayFile)),
+        QStringLiteral("文本导出"), QStringLiteral("%1个").arg(count(SourceKind::ClientExport)),
+        QStringLiteral("CSV文件"),  QStringLiteral("%1个").arg(count(SourceKind::BarTable) + count(SourceKind::ImportFile)),
+        QStringLiteral("名称表"),   QStringLiteral("%1个").arg(count(SourceKind::NameList)),
+        QStringLiteral("股票"),     QStringLiteral("%1只").arg(found.stocks),
+        QStringLiteral("日线"),     QStringLiteral("%1条").arg(found.days),
+        QStringLiteral("起始日期"), dateText(found.firstDate),
+        QStringLiteral("截止日期"), dateText(found.lastDate),
+        QStringLiteral("跳过文件"), QStringLiteral("%1个").arg(found.skipped.size()),
+    };
+    for (std::size_t i = 0; i < 18; ++i) m_grid[6 + i]->setText(cells[i]);
+    if (found.days == 0) {
+        m_confirm->setEnabled(false);
+        m_summary->clear();
+        dialogs().inform(this,
+                         QStringLiteral("所选位置没有可导入的日线数据") +
+                             (found.skipped.empty() ? QString() : "\n" + skippedText(found.skipped)),
+                         QStringLiteral("文件有误"));
+        return;
+    }
+    showSummaryText(QStringLiteral("找到%1只股票的%2条日线，按“确认数据”导入").arg(found.stocks).arg(found.days));
+    m_confirm->setEnabled(true);
+}
+
 void DataAppendScreen::setControlsEnabled(bool enabled) {
     m_browse->setEnabled(enabled);
+    m_dailyBars->setEnabled(enabled);
     m_confirm->setEnabled(enabled);
     m_exit->setEnabled(enabled);
     m_path->setEnabled(enabled);
@@ -164,8 +259,40 @@ void DataAppendScreen::confirm() {
     setControlsEnabled(false);
     const bool go = dialogs().confirm(this, QStringLiteral("您确认以上数据准确吗？"), QStringLiteral("追加数据"));
     const QString name = m_path->text().trimmed();
+    if (go && !name.isEmpty()) {
+        if (m_source == Source::ImportFile)
+            appendImportFile(name);
+        else
+            importDailyBars(name);
+    }
+    setControlsEnabled(true);
+}
+
+void DataAppendScreen::importDailyBars(const QString& name) {
+    m_progress->setValue(0);
+    m_progress->show();
+    showSummaryText(QStringLiteral("正在导入日线……"));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    BarImportOptions options;
+    options.progress = [this](std::int64_t done, std::int64_t total) {
+        m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const BarImportOutcome outcome = importBars(context().appDir, {pathOf(name)}, options);
+    m_progress->hide();
+    showSummaryText(summaryText(outcome.summary));
+    if (outcome.error)
+        dialogs().inform(this,
+                         QStringLiteral("导入中断：%1\n已存放的数据完好无损，排除故障后重新导入即可补全。")
+                             .arg(q(outcome.error->message)),
+                         QStringLiteral("导入日线"));
+    else if (!outcome.skipped.empty())
+        dialogs().inform(this, skippedText(outcome.skipped), QStringLiteral("导入日线"));
+}
+
+void DataAppendScreen::appendImportFile(const QString& name) {
     std::error_code ec;
-    if (go && !name.isEmpty() && std::filesystem::is_regular_file(pathOf(name), ec)) {
+    if (std::filesystem::is_regular_file(pathOf(name), ec)) {
         m_progress->setValue(0);
         m_progress->show();
         showSummaryText(QStringLiteral("正在追加数据……"));
@@ -175,7 +302,7 @@ void DataAppendScreen::confirm() {
             m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        const AppendOutcome outcome = appendImportFile(context().appDir, pathOf(name), options);
+        const AppendOutcome outcome = hf::appendImportFile(context().appDir, pathOf(name), options);
         m_progress->hide();
         showSummaryText(summaryText(outcome.summary));
         if (outcome.error)
@@ -184,7 +311,6 @@ void DataAppendScreen::confirm() {
                                  .arg(q(outcome.error->message)),
                              QStringLiteral("追加数据"));
     }
-    setControlsEnabled(true);
 }
 
 }  // namespace hf

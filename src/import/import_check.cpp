@@ -85,7 +85,10 @@ Result<ImportCheck> checkImportFile(const fs::path& path) {
     ImportCheck check;
     check.records = length / static_cast<off_t>(ImportRecord::kSize);
     check.trailingBytes = length % static_cast<off_t>(ImportRecord::kSize);
-    if (check.records <= 20) return check;
+    if (check.records <= 20) {
+        check.reason = "文件只有 " + std::to_string(check.records) + " 条完整记录，至少需要 21 条。";
+        return check;
+    }
 
     // Scan the names in large blocks; stop at the first that marks a market.
     constexpr std::int64_t kBlock = 8192;
@@ -110,6 +113,8 @@ Result<ImportCheck> checkImportFile(const fs::path& path) {
             }
         }
     }
+    if (!check.passed)
+        check.reason = "没有一条记录的股票名称含“上”或“深”：数据文件应含指数记录（如上证指数、深证成指）。";
     if (check.passed)
         for (int r = 0; r < 3; ++r) check.preview.push_back(previewRow(head.data() + r * ImportRecord::kSize));
     return check;

@@ -6,6 +6,7 @@
 
 #include "cli/cli_support.h"
 #include "import/append.h"
+#include "import/bar_import.h"
 #include "import/demo_import.h"
 #include "import/import_check.h"
 
@@ -57,7 +58,7 @@ int runCheck(Context& ctx) {
     if (!check) return failure(ctx, check.error().message);
     ctx.out << "Records\tTrailingBytes\tCheck\n"
             << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
-    if (!check->passed) return failure(ctx, "数据文件可能有误，请检查");
+    if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
     ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
     for (const auto& r : check->preview)
         ctx.out << r.date << '\t' << r.code << '\t' << r.name << '\t' << r.open << '\t' << r.close << '\t' << r.volume
@@ -97,6 +98,58 @@ int runAppend(Context& ctx) {
     return kSuccess;
 }
 
+void printSkipped(std::ostream& err, const std::vector<SkippedSource>& skipped) {
+    for (const SkippedSource& s : skipped) err << "跳过 " << s.path.string() << "：" << s.reason << '\n';
+}
+
+int runImport(Context& ctx) {
+    auto args = parseArgs(ctx, {"names"});
+    if (!args) return kUsage;
+    if (args->positional.empty()) return usageError(ctx, "import needs at least one file or folder");
+    BarImportOptions options;
+    if (auto v = args->option("names")) options.nameFiles.push_back(*v);
+    std::vector<fs::path> paths(args->positional.begin(), args->positional.end());
+
+    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
+    int shown = -1;
+    if (terminal) {
+        options.progress = [&](std::int64_t done, std::int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+            if (percent == shown) return;
+            shown = percent;
+            ctx.err << "\rimporting: " << percent << "%" << std::flush;
+        };
+    }
+    const BarImportOutcome outcome = importBars(ctx.appDir, paths, options);
+    if (terminal && shown >= 0) ctx.err << '\n';
+    const BarImportSummary& s = outcome.summary;
+    ctx.out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived"
+               "\tSkippedFiles\tNoName\n"
+            << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket << '\t'
+            << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
+            << s.skippedFiles << '\t' << s.noName << '\n';
+    printSkipped(ctx.err, outcome.skipped);
+    if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message);
+    return kSuccess;
+}
+
+int runConvert(Context& ctx) {
+    auto args = parseArgs(ctx, {"out", "names"});
+    if (!args) return kUsage;
+    const auto out = args->option("out");
+    if (args->positional.empty() || !out) return usageError(ctx, "convert needs files or folders and --out FILE.day");
+    std::vector<fs::path> nameFiles;
+    if (auto v = args->option("names")) nameFiles.push_back(*v);
+    const auto outcome = convertBars(std::vector<fs::path>(args->positional.begin(), args->positional.end()), *out, nameFiles);
+    if (!outcome) return failure(ctx, outcome.error().message);
+    ctx.out << "File\tRecords\tStocks\tIndexRecords\n"
+            << *out << '\t' << outcome->records << '\t' << outcome->stocks << '\t' << outcome->indexRecords << '\n';
+    printSkipped(ctx.err, outcome->skipped);
+    auto check = checkImportFile(*out);
+    if (check && !check->passed) ctx.err << "注意：" << check->reason << '\n';
+    return kSuccess;
+}
+
 }  // namespace
 
 std::vector<Command> importCommands() {
@@ -105,6 +158,11 @@ std::vector<Command> importCommands() {
          "write a generated import file of sample market data (same seed, same bytes)", false, runDemoImport},
         {"check", "FILE", "check an import file and print its first three records", false, runCheck},
         {"append", "FILE", "append an import file to the store and print a summary", true, runAppend},
+        {"import", "PATH... [--names FILE]",
+         "import daily bars (client day files, text exports, CSV) from files or folders, derived fields computed", true,
+         runImport},
+        {"convert", "PATH... --out FILE.day [--names FILE]",
+         "write daily bars from files or folders as a 212-byte import file", false, runConvert},
     };
 }
 

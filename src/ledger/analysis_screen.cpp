@@ -10,25 +10,21 @@
 #include "ledger/ledger.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kGrey = 0x00E0E0E0;  // (224, 224, 224)
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlue = 0x00FF0000;
-constexpr std::uint32_t kDarkBlue = 0x00800000;
-constexpr std::uint32_t kBlack = 0x00000000;
-constexpr std::uint32_t kYellow = 0x0000FFFF;
+using namespace palette;
 
 QString asIs(const ledger::Value& v) { return plainText(v); }
 
 }  // namespace
 
 AnalysisScreen::AnalysisScreen(AppContext& context)
-    : Screen(context, ScreenId::Analysis, QStringLiteral("投资分析"), 11600, 6780, kGrey) {
+    : Screen(context, ScreenId::Analysis, QStringLiteral("投资分析"), 11600, 6780, kLightGrey) {
     setObjectName(QStringLiteral("frmtzfx"));
     const QFont font = screenFont(kSongTi, 12);
     auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("投资分析"), 3600, 0, 4400, 420,
@@ -55,7 +51,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     box(3, 6740, 300, 1300);
     makeLabel(frame, QStringLiteral("Label2"), QStringLiteral("资金余额："), 8200, 330, 1200, 300, font, kBlack);
     box(4, 9400, 300, 1800);
-    (new RuleLine(frame, 120, 750, 11220, 750, 1, 0x00808080))->setObjectName(QStringLiteral("Line1"));
+    (new RuleLine(frame, 120, 750, 11220, 750, 1, kGrey))->setObjectName(QStringLiteral("Line1"));
     m_label4 = makeLabel(frame, QStringLiteral("Label4"), QString(), 120, 960, 900, 300, font, kBlack);
     m_label5 = makeLabel(frame, QStringLiteral("Label5"), QString(), 1020, 960, 1200, 300, font, kBlack);
     makeLabel(frame, QStringLiteral("Label3"), QStringLiteral("收盘价"), 2280, 960, 800, 300, font, kBlack);
@@ -117,7 +113,7 @@ void AnalysisScreen::load() {
                               330, screenFont(kSongTi, 12, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
-    setBackground(caption, 0x00C0C0C0);
+    setBackground(caption, kSilver);
     m_grid = new LedgerGrid(this, *m_bound,
                             {{QStringLiteral("股票编号"), "gp_bh", asIs},
                              {QStringLiteral("股票名称"), "gp_mc", asIs},
@@ -176,7 +172,7 @@ void AnalysisScreen::runAnalysis() {
     m_text[2]->setText(QString::fromStdString(ledger::plainNumber(r->marketValue)));
     if (r->ratio) {
         const double q = *r->ratio;
-        setTextColour(m_text[3], q > 1 ? QColor(255, 0, 0) : q < 1 ? QColor(0, 0, 255) : QColor(255, 255, 255));
+        setTextColour(m_text[3], q > 1 ? kRed : q < 1 ? kBlue : kWhite);
         m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)));
     }
     m_holdings->moveFirst();
@@ -223,7 +219,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(224, 224, 224));
+        p.fillRect(rect(), kLightGrey);
         p.drawImage(0, 0, m_picture);
     }
 
@@ -232,7 +228,7 @@ private:
 };
 
 FundChartScreen::FundChartScreen(AppContext& context)
-    : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), 11400, 6400, kGrey) {
+    : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), 11400, 6400, kLightGrey) {
     setObjectName(QStringLiteral("frmzjt"));
     const QFont font = screenFont(kSongTi, 10.5);
     auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("资 金 走 势 图"), 360, 60, 10300, 400,
@@ -257,7 +253,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
     }
     auto* notice = makeLabel(this, QStringLiteral("Label7"),
                              QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"),
-                             360, 5460, 6000, 600, screenFont(kSongTi, 9), kDarkBlue);
+                             360, 5460, 6000, 600, screenFont(kSongTi, 9), kNavy);
     notice->setWordWrap(true);
     auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,
                             screenFont(kSongTi, 12, true));

@@ -7,22 +7,19 @@
 #include "ledger/ledger.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00C0FFFF;  // (255, 255, 192), as the trade records
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlack = 0x00000000;
-const QColor kDepositRed(255, 0, 0);
-const QColor kWithdrawBlue(0, 0, 255);
+using namespace palette;
 
 }  // namespace
 
 CashScreen::CashScreen(AppContext& context)
-    : Screen(context, ScreenId::Cash, QStringLiteral("资金管理"), 10200, 5790, kBackground) {
+    : Screen(context, ScreenId::Cash, QStringLiteral("资金管理"), 10200, 5790, kCream) {
     setObjectName(QStringLiteral("frmzjgl"));
     const QFont font = screenFont(kSongTi, 12);
     auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("资金管理"), 3000, 60, 4200, 420,
@@ -49,7 +46,7 @@ CashScreen::CashScreen(AppContext& context)
         b->setGeometry(twips::rect(8040, y, 1815, 360));
         b->setFont(font);
         b->setReadOnly(true);
-        setTextColour(b, QColor(255, 0, 0));
+        setTextColour(b, kRed);
         *s.target = b;
         y += 720;
     }
@@ -94,7 +91,7 @@ void CashScreen::load() {
                               330, screenFont(kSongTi, 12, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
-    setBackground(caption, 0x00C0C0C0);
+    setBackground(caption, kSilver);
     m_grid = new LedgerGrid(this, *m_bound,
                             {{QStringLiteral("存取日期"), "zj_date", {}},
                              {QStringLiteral("金额"), "zj_je", {}},
@@ -133,8 +130,8 @@ void CashScreen::ShowCashRecord() {
         return;
     }
     const std::string type = m.text("zj_type");
-    if (type == "存") setTextColour(m_text3, kDepositRed);
-    if (type == "取") setTextColour(m_text3, kWithdrawBlue);
+    if (type == "存") setTextColour(m_text3, kRed);
+    if (type == "取") setTextColour(m_text3, kBlue);
     m_text2->setText(QString::fromStdString(m.text("zj_date")));
     m_text3->setText(QString::fromStdString(type));
     // A new row has no amount yet.

@@ -6,22 +6,20 @@
 #include <cmath>
 
 #include "shell/fonts.h"
+#include "shell/palette.h"
 
 namespace hf::ledger {
 namespace {
 
-const QColor kSurfaceGrey(224, 224, 224);
-const QColor kCashBlue(0, 0, 255);
-const QColor kTotalRed(255, 0, 0);
-const QColor kStockYellow(255, 255, 0);
+using namespace palette;
 
 }  // namespace
 
 void drawFundSurface(QPainter& painter, const FundChartData& data) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRect(0, 0, kFundSurfaceWidth, kFundSurfaceHeight), kSurfaceGrey);
-    QPen pen(Qt::black);
+    painter.fillRect(QRect(0, 0, kFundSurfaceWidth, kFundSurfaceHeight), kLightGrey);
+    QPen pen(kBlack);
     pen.setCosmetic(true);
     pen.setWidth(1);
     painter.setPen(pen);
@@ -44,7 +42,7 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
     const struct {
         const std::array<int, 51>* ys;
         QColor colour;
-    } series[] = {{&p.cash, kCashBlue}, {&p.total, kTotalRed}, {&p.stock, kStockYellow}};
+    } series[] = {{&p.cash, kBlue}, {&p.total, kRed}, {&p.stock, kYellow}};
     for (int i = 2; i <= 50; ++i)
         for (const auto& s : series) {
             pen.setColor(s.colour);
@@ -57,7 +55,7 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
 QImage renderFundSurface(const FundChartData& data, double twipsPerPixel) {
     QImage image(static_cast<int>(kFundSurfaceWidth / twipsPerPixel + 0.5),
                  static_cast<int>(kFundSurfaceHeight / twipsPerPixel + 0.5), QImage::Format_RGB32);
-    image.fill(kSurfaceGrey);
+    image.fill(bgrColor(kLightGrey));
     QPainter painter(&image);
     painter.scale(1.0 / twipsPerPixel, 1.0 / twipsPerPixel);
     drawFundSurface(painter, data);
@@ -68,11 +66,11 @@ QImage renderFundChartPicture(const FundChartData& data) {
     constexpr double k = 15.0;  // twips per pixel
     auto px = [](double twips) { return static_cast<int>(twips / k + 0.5); };
     QImage image(px(11400), px(6400), QImage::Format_RGB32);
-    image.fill(QColor(224, 224, 224));
+    image.fill(bgrColor(kLightGrey));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
-    painter.setPen(QColor(255, 0, 0));
+    painter.setPen(kRed);
     painter.setFont(screenFont(kSongTi, 15, true));
     painter.drawText(QRect(px(360), px(60), px(10300), px(400)), Qt::AlignCenter, QStringLiteral("资 金 走 势 图"));
 
@@ -82,7 +80,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
     drawFundSurface(painter, data);
     painter.restore();
 
-    painter.setPen(Qt::black);
+    painter.setPen(kBlack);
     painter.setFont(screenFont(kSongTi, 10.5));
     painter.drawText(QRect(px(360), px(5130), px(1500), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
                      QString::fromStdString(data.startDate));
@@ -93,17 +91,17 @@ QImage renderFundChartPicture(const FundChartData& data) {
         const char* label;
         QColor colour;
         double y;
-    } legend[] = {{"总资金", QColor(255, 0, 0), 5460},
-                  {"股票市值", QColor(255, 255, 0), 5700},
-                  {"帐户现金", QColor(0, 0, 255), 5940}};
+    } legend[] = {{"总资金", kRed, 5460},
+                  {"股票市值", kYellow, 5700},
+                  {"帐户现金", kBlue, 5940}};
     for (const auto& l : legend) {
         painter.setPen(QPen(l.colour, 2));
         painter.drawLine(px(8400), px(l.y + 120), px(9000), px(l.y + 120));
-        painter.setPen(Qt::black);
+        painter.setPen(kBlack);
         painter.drawText(QRect(px(9120), px(l.y), px(1500), px(240)), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromUtf8(l.label));
     }
-    painter.setPen(QColor(0, 0, 128));
+    painter.setPen(kNavy);
     painter.setFont(screenFont(kSongTi, 9));
     painter.drawText(QRect(px(360), px(5460), px(6000), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
                      QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"));

@@ -8,6 +8,7 @@
 
 #include "base/numbers.h"
 #include "shell/dialogs.h"
+#include "shell/palette.h"
 
 namespace hf {
 
@@ -88,7 +89,7 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     setObjectName(QStringLiteral("Data1"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::Window, palette::kSilver);
     setPalette(pal);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -113,7 +114,7 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     label->setAlignment(Qt::AlignCenter);
     label->setAutoFillBackground(true);
     QPalette lp = label->palette();
-    lp.setColor(QPalette::Window, Qt::white);
+    lp.setColor(QPalette::Window, palette::kWhite);
     label->setPalette(lp);
     layout->addWidget(label, 1);
     layout->addWidget(add("Next", QStringLiteral("▶"), [](ledger::RowSet& r) {

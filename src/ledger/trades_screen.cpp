@@ -11,17 +11,14 @@
 #include "ledger/ledger.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00C0FFFF;  // (255, 255, 192)
-constexpr std::uint32_t kDarkRed = 0x000000C0;     // (192, 0, 0)
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kFrameColour = 0x00C0E0FF;  // (255, 224, 192)
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 QString trimmedText(const QLineEdit* box) { return box->text().trimmed(); }
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -29,7 +26,7 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 }  // namespace
 
 TradesScreen::TradesScreen(AppContext& context)
-    : Screen(context, ScreenId::Trades, QStringLiteral("交易记录"), 10700, 5790, kBackground) {
+    : Screen(context, ScreenId::Trades, QStringLiteral("交易记录"), 10700, 5790, kCream) {
     setObjectName(QStringLiteral("frmjygl"));
     const QFont font = screenFont(kSongTi, 12);
     const QFont bold = screenFont(kSongTi, 12, true);
@@ -88,7 +85,7 @@ TradesScreen::TradesScreen(AppContext& context)
     m_frame->setObjectName(QStringLiteral("Frame1"));
     m_frame->setGeometry(twips::rect(3360, 1920, 3855, 1695));
     m_frame->setFrameShape(QFrame::Box);
-    setBackground(m_frame, kFrameColour);
+    setBackground(m_frame, kPeach);
     makeLabel(m_frame, QStringLiteral("Label4"), QStringLiteral("请选择下列股票"), 240, 120, 3400, 300, bold, kBlack);
     m_option1 = new QRadioButton(m_frame);
     m_option1->setObjectName(QStringLiteral("Option1"));

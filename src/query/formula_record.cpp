@@ -47,10 +47,16 @@ std::string FormulaRecord::nameStored() const { return rawText(FormulaName); }
 std::string FormulaRecord::nameText() const { return readTextField(FormulaName); }
 void FormulaRecord::setName(std::string_view utf8) { writeTextField(FormulaName, utf8); }
 
-Result<FormulaFileContents> loadFormulaFile(const fs::path& path) {
-    auto file = RecordFile::open(path, FormulaRecord::kSize, RecordFile::Access::CreateReadWrite);
-    if (!file) return file.error();
+Result<FormulaFileContents> loadFormulaFile(const fs::path& path, FormulaFileOpen open) {
     FormulaFileContents contents;
+    const bool create = open == FormulaFileOpen::CreateIfMissing;
+    auto file = RecordFile::open(path, FormulaRecord::kSize,
+                                 create ? RecordFile::Access::CreateReadWrite : RecordFile::Access::ReadOnly);
+    if (!file && !create) {
+        std::error_code missing;
+        if (!fs::exists(fs::symlink_status(path, missing))) return contents;
+    }
+    if (!file) return file.error();
     std::error_code ec;
     const auto length = fs::file_size(path, ec);
     if (ec) return ioError(path, "无法读取长度");
@@ -78,22 +84,26 @@ Status writeFormula(const fs::path& path, std::int64_t k, const FormulaRecord& r
     return file->write(k, raw);
 }
 
-std::string formulaListItem(const FormulaRecord& record) {
-    return std::to_string(record.Tag) + " -- " + record.nameText();
+Status removeFormula(const fs::path& path, std::int64_t k) {
+    auto file = RecordFile::open(path, 1, RecordFile::Access::ReadOnly);
+    if (!file) return file.error();
+    const std::int64_t length = file->count();
+    // The file holds at most 255 records, a partial one and whatever another program left
+    // beyond them; more than a few records over that is not a formula file to rewrite.
+    constexpr std::int64_t kLargest = (kMaxFormulas + 16) * static_cast<std::int64_t>(FormulaRecord::kSize);
+    const auto size = static_cast<std::int64_t>(FormulaRecord::kSize);
+    if (length > kLargest) return Error{"公式文件 " + path.string() + " 过大，不能删除公式"};
+    if (k < 1 || k * size > length) return Error{"公式文件 " + path.string() + " 中没有第" + std::to_string(k) + "个公式"};
+    std::vector<std::byte> bytes(static_cast<std::size_t>(length));
+    if (length > 0)
+        if (auto s = file->read(1, length, bytes); !s) return s;
+    const auto at = bytes.begin() + (k - 1) * size;
+    bytes.erase(at, at + size);
+    return writeFileAtomically(path, bytes);
 }
 
-std::string newFormulaListItem(std::int64_t number, std::string_view trimmedName) {
-    std::string item = std::to_string(number) + "---" + std::string(trimmedName);
-    // Count and cut by characters, not bytes: the item is screen text.
-    std::size_t chars = 0, pos = 0;
-    while (pos < item.size() && chars < 20) {
-        const auto c = static_cast<unsigned char>(item[pos]);
-        pos += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        ++chars;
-    }
-    item.resize(std::min(pos, item.size()));
-    item.append(20 - chars, ' ');
-    return item;
+std::string formulaListItem(const FormulaRecord& record) {
+    return std::to_string(record.Tag) + " -- " + record.nameText();
 }
 
 }  // namespace hf

@@ -67,15 +67,22 @@ struct FormulaFileContents {
     bool tooMany = false;                // more than 255 records
 };
 
-// Opens the formula file, creating it empty when missing, and reads every whole record.
-Result<FormulaFileContents> loadFormulaFile(const std::filesystem::path& path);
+enum class FormulaFileOpen {
+    CreateIfMissing,  // the editor: a missing file is created empty
+    ReadOnly,         // a read command: a missing file reads as empty and is not created
+};
+// Reads every whole record of the formula file (at most 255).
+Result<FormulaFileContents> loadFormulaFile(const std::filesystem::path& path,
+                                            FormulaFileOpen open = FormulaFileOpen::CreateIfMissing);
 // Writes record k (1-based) in place; k may be at most the number of whole records + 1.
 // Record numbers above 255 are refused.
 Status writeFormula(const std::filesystem::path& path, std::int64_t k, const FormulaRecord& record);
 
+// Removes record k (1-based) from the file: the records after it move up, every other byte stays
+// as it was (a partial record at the end too). The file is replaced whole, atomically.
+Status removeFormula(const std::filesystem::path& path, std::int64_t k);
+
 // "0 -- name": the formula list item of a stored record.
 std::string formulaListItem(const FormulaRecord& record);
-// "N---name" cut or padded with blanks to 20 characters: the item of a newly added formula.
-std::string newFormulaListItem(std::int64_t number, std::string_view trimmedName);
 
 }  // namespace hf

@@ -9,6 +9,7 @@
 #include "query/watch_lists.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/store.h"
@@ -16,11 +17,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kBackground = 0x00C0E0FF;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kDarkRed = 0x000000C0;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kBlue = 0x00800000;
+using namespace palette;
 
 const QString kNoStockTitle = QStringLiteral("无股票");
 
@@ -36,7 +33,7 @@ QGroupBox* frame(QWidget* parent, const QString& objectName, const QString& capt
 }  // namespace
 
 QueryScreen::QueryScreen(AppContext& context)
-    : Screen(context, ScreenId::Query, QStringLiteral("《禾丰》数据分析查询"), 8640, 5760, kBackground) {
+    : Screen(context, ScreenId::Query, QStringLiteral("《禾丰》数据分析查询"), 8640, 5760, kPeach) {
     setObjectName(QStringLiteral("FRMSJCX"));
     const QFont heading = screenFont(kKaiTi, 26, true);
     auto* shadow = makeLabel(this, QStringLiteral("Label1_shadow"), QStringLiteral("禾丰数据分析查询"), 1230, 270, 6180,
@@ -104,7 +101,7 @@ QueryScreen::QueryScreen(AppContext& context)
     m_jump->setGeometry(twips::rect(2520, 1080, 3600, 3600));
     connect(m_jump, &JumpPopup::chosen, this, &QueryScreen::openJumped);
     makeLabel(this, QStringLiteral("Label2"), QStringLiteral("软件更新与使用说明请访问禾丰产品网站。"), 360, 5040, 7920,
-              360, screenFont(kSongTi, 10.5), kBlue);
+              360, screenFont(kSongTi, 10.5), kNavy);
 
     connect(m_commands[3], &QPushButton::clicked, this, [this] { marketList(Market::Shanghai); });
     connect(m_commands[4], &QPushButton::clicked, this, [this] { marketList(Market::Shenzhen); });

@@ -1,34 +1,32 @@
-// Commands of conditional screening: formulas, screen.
+// Commands of conditional screening: formulas, formulas delete, screen.
 #include <sstream>
 
-#include "base/gbk.h"
 #include "base/numbers.h"
 #include "cli/cli_support.h"
 #include "query/condition_eval.h"
-#include "query/formula_record.h"
+#include "query/formula_book.h"
+#include "query/formula_codec.h"
 #include "query/list_export.h"
 #include "query/screening_run.h"
-#include "store/store.h"
 
 namespace hf::cli {
 namespace {
 
-// The formula file, with a warning on stderr when it is damaged.
-std::optional<FormulaFileContents> loadFormulas(Context& ctx) {
-    const Store store(ctx.appDir);
-    const auto path = store.appFilePath(kFormulaFileName);
-    if (!std::filesystem::exists(path)) return FormulaFileContents{};
-    auto contents = loadFormulaFile(path);
-    if (!contents) {
-        failure(ctx, contents.error().message);
+// Prints each refusal as the screen shows it: its message.
+int refused(Context& ctx, const std::vector<FormulaRefusal>& refusals) {
+    for (const FormulaRefusal& r : refusals) ctx.err << "hefeng-cli: " << r.text << '\n';
+    return kFailure;
+}
+
+// The formula file read only; its damage reported on stderr in the words of the screen.
+std::optional<FormulaBook> loadFormulas(Context& ctx) {
+    auto book = openFormulaBook(ctx.appDir, FormulaFileOpen::ReadOnly);
+    if (!book) {
+        refused(ctx, book.refusals());
         return std::nullopt;
     }
-    if (contents->partialTail)
-        ctx.err << "warning: the length of " << path.string() << " is not a multiple of 743; the partial record at its end is ignored\n";
-    if (contents->tooMany)
-        ctx.err << "warning: " << path.string() << " holds " << contents->wholeRecords
-                << " formulas; only the first 255 are used\n";
-    return std::move(*contents);
+    for (const FormulaRefusal& w : book->warnings) ctx.err << "hefeng-cli: " << w.text << '\n';
+    return std::move(*book);
 }
 
 int runFormulas(Context& ctx) {
@@ -41,10 +39,20 @@ int runFormulas(Context& ctx) {
     std::int64_t number = 0;
     for (const FormulaRecord& r : contents->records) {
         std::string words;
-        for (const std::string& w : describeFormula(FormulaInputs::fromRecord(r)))
+        for (const std::string& w : describeFormula(formulaFromRecord(r)))
             words += (words.empty() ? "" : "; ") + w;
         ctx.out << ++number << '\t' << r.nameText() << '\t' << (words.empty() ? "(无条件)" : words) << '\n';
     }
+    return kSuccess;
+}
+
+int runDelete(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    const auto k = args->positional.size() == 1 ? parseCount(args->positional[0]) : std::nullopt;
+    if (!k || *k < 1 || *k > kMaxFormulas) return usageError(ctx, "formulas delete needs a formula number from 1 to 255");
+    auto deleted = deleteFormula(ctx.appDir, static_cast<int>(*k - 1));
+    if (!deleted) return refused(ctx, deleted.refusals());
     return kSuccess;
 }
 
@@ -58,35 +66,29 @@ int runScreen(Context& ctx) {
     const auto numberText = args->option("number");
     if (name.has_value() == numberText.has_value()) return usageError(ctx, "give either --formula NAME or --number K");
 
-    const auto contents = loadFormulas(ctx);
-    if (!contents) return kFailure;
-    const FormulaRecord* chosen = nullptr;
+    const auto book = loadFormulas(ctx);
+    if (!book) return kFailure;
+    std::optional<Refusable<FormulaRecord>> chosen;
     if (numberText) {
         const auto k = parseCount(*numberText);
         if (!k || *k < 1) return usageError(ctx, "--number needs a formula number from 1");
-        if (*k > static_cast<long long>(contents->records.size()))
-            return failure(ctx, "no formula number " + *numberText);
-        chosen = &contents->records[static_cast<std::size_t>(*k - 1)];
+        chosen = findFormula(*book, static_cast<std::int64_t>(*k));
     } else {
-        for (const FormulaRecord& r : contents->records)
-            if (r.nameText() == trimBlanks(*name)) {
-                chosen = &r;
-                break;
-            }
-        if (!chosen) return failure(ctx, "no formula named " + *name);
+        chosen = findFormula(*book, *name);
     }
+    if (!*chosen) return refused(ctx, chosen->refusals());
 
-    // As on the screen after selecting the formula: Text3 follows from the day counts unless given.
-    const FormulaInputs inputs = FormulaInputs::fromRecord(*chosen);
-    double text3 = static_cast<double>(text3ForFormula(inputs.numbers));
+    // As on the screen after selecting the formula: the window follows from the day counts
+    // unless given.
+    Formula formula = formulaFromRecord(**chosen);
     if (auto w = args->option("window")) {
         if (!isNumber(*w)) return usageError(ctx, "--window needs a number of days");
-        text3 = leadingNumber(*w);
+        formula.searchWindow = leadingNumber(*w);
     }
-    auto plan = planRun(inputs, text3);
-    if (!plan) return failure(ctx, plan.error().message);
+    auto plan = planRun(formula);
+    if (!plan) return refused(ctx, plan.refusals());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
-    if (!outcome) return failure(ctx, outcome.error().message);
+    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message})});
 
     if (auto csv = args->option("csv")) {
         std::vector<ResultRecord> records;
@@ -109,6 +111,9 @@ int runScreen(Context& ctx) {
 std::vector<Command> screeningCommands() {
     return {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
+        {"formulas delete", "K",
+         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true,
+         runDelete},
         {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
          "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
          true, runScreen},

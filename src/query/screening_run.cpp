@@ -15,6 +15,7 @@
 
 #include "base/atomic_file.h"
 #include "base/le.h"
+#include "query/formula_book.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -259,15 +260,174 @@ private:
     bool m_written = false;
 };
 
+
+// The index of the previous run is removed for good before the first mark changes: a crash
+// must not leave it naming a file whose marks reached the disk while its new change time did not.
+class OldIndexRetirement {
+public:
+    OldIndexRetirement(fs::path appDir, fs::path indexPath, bool present)
+        : m_appDir(std::move(appDir)), m_indexPath(std::move(indexPath)), m_done(!present) {}
+
+    Status beforeFirstChange() {
+        if (m_done) return success();
+        m_done = true;
+        if (::unlink(m_indexPath.c_str()) != 0 && errno != ENOENT) return ioError(m_indexPath, "无法删除");
+        const int appFd = ::open(m_appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (appFd < 0) return ioError(m_appDir, "无法打开");
+        const int rc = ::fsync(appFd);
+        ::close(appFd);
+        if (rc != 0) return ioError(m_appDir, "无法写盘");
+        return success();
+    }
+
+private:
+    fs::path m_appDir;
+    fs::path m_indexPath;
+    bool m_done;
+};
+
+// The marks the previous run left in one file: from the index where its entry is trusted,
+// else by reading the file whole.
+Result<std::vector<OldMark>> findOldMarks(OpenDayFile& file, const std::string& key, const LoadedIndex& oldIndex,
+                                          std::vector<std::byte>& raw, ScreeningOutcome& outcome) {
+    std::vector<OldMark> old;
+    const std::int64_t count = file.count();
+    const auto it = oldIndex.entries.find(key);
+    if (it != oldIndex.entries.end() && trusted(it->second, file.stamp(), oldIndex.writtenNs) &&
+        std::ranges::all_of(it->second.marks, [&](std::uint32_t k) { return k >= 1 && k <= count; })) {
+        ++outcome.trustedFiles;
+        for (std::uint32_t k : it->second.marks) old.push_back({k, true});
+        return old;
+    }
+    ++outcome.scannedFiles;
+    if (count > 0)
+        if (auto s = file.read(1, count, raw); !s) return s.error();
+    for (std::int64_t k = 1; k <= count; ++k) {
+        const float mark = le::getF32(raw.data() + (k - 1) * StockDayRecord::kSize + kScreenMarkOffset);
+        if (mark > 0) old.push_back({k, mark == 1.0f});
+    }
+    return old;
+}
+
+// The window of the last n records as read for the evaluation; raw keeps its bytes so that
+// mark changes inside it go back as one span.
+struct ReadWindow {
+    std::int64_t first = 0;  // record number of raw's first record; 0 when nothing was read
+    std::vector<std::int64_t> hits;
+};
+
+// Evaluates one stock with more than n records over its last n; a stock with hits is listed.
+Result<ReadWindow> evaluateWindow(OpenDayFile& file, const NameRecord& name, Market market,
+                                  const ScreeningSettings& settings, std::size_t window, std::vector<std::byte>& raw,
+                                  ScreeningOutcome& outcome) {
+    ReadWindow read;
+    const std::int64_t count = file.count();
+    if (count <= static_cast<std::int64_t>(window)) return read;
+    ++outcome.evaluated;
+    const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
+    if (auto s = file.read(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
+    read.first = firstRecord;
+    std::vector<StockDayRecord> records;
+    records.reserve(window + 1);
+    for (std::size_t i = 0; i <= window; ++i)
+        records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
+    const auto positions = evaluateStock(settings, records, window);
+    if (positions.empty()) return read;
+    ScreenedStock stock;
+    stock.entry = ResultRecord::fromName(market, name);
+    for (std::size_t pos : positions) {
+        stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
+        stock.dates.push_back(records[pos].Date);
+    }
+    read.hits = stock.recordNumbers;
+    outcome.listed.push_back(std::move(stock));
+    return read;
+}
+
+// Brings a file from its old marks to the new ones: the bytes come out as if every old mark
+// were cleared and every hit then marked. Changes inside the window just read go back as one
+// span of those records (their other bytes as read); the rare old mark before the window (the
+// file grew, or the window was longer) is written on its own.
+Status rewriteMarks(OpenDayFile& file, const std::vector<OldMark>& old, const ReadWindow& window,
+                    std::vector<std::byte>& raw, OldIndexRetirement& retirement) {
+    std::int64_t lo = 0, hi = -1;
+    auto change = [&](std::int64_t k, float value) -> Status {
+        if (auto s = retirement.beforeFirstChange(); !s) return s;
+        if (window.first > 0 && k >= window.first) {
+            le::putF32(raw.data() + (k - window.first) * StockDayRecord::kSize + kScreenMarkOffset, value);
+            lo = hi < lo ? k : std::min(lo, k);
+            hi = std::max(hi, k);
+            return success();
+        }
+        return file.writeMark(k, value);
+    };
+    for (const OldMark& m : old)
+        if (!std::ranges::binary_search(window.hits, m.record))
+            if (auto s = change(m.record, 0.0f); !s) return s;
+    for (std::int64_t k : window.hits) {
+        const auto it = std::ranges::lower_bound(old, k, {}, &OldMark::record);
+        if (it != old.end() && it->record == k && it->exactOne) continue;
+        if (auto s = change(k, 1.0f); !s) return s;
+    }
+    if (hi < lo) return success();
+    const auto span = std::span(raw).subspan(static_cast<std::size_t>(lo - window.first) * StockDayRecord::kSize,
+                                             static_cast<std::size_t>(hi - lo + 1) * StockDayRecord::kSize);
+    return file.writeRecords(lo, span);
+}
+
+// True when the new index would come out the same as the old one; it is then left as it is
+// (and keeps its age).
+bool indexUnchanged(const LoadedIndex& oldIndex, const MarkIndex& newIndex, bool wroteMarks) {
+    return oldIndex.writtenNs != 0 && !wroteMarks && oldIndex.entries.size() == newIndex.size() &&
+           std::ranges::all_of(newIndex, [&](const auto& kv) {
+               const auto it = oldIndex.entries.find(kv.first);
+               return it != oldIndex.entries.end() && it->second.stamp == kv.second.stamp &&
+                      it->second.marks == kv.second.marks &&
+                      trusted(it->second, kv.second.stamp, oldIndex.writtenNs);
+           });
+}
+
+// The index may only outlive a crash together with the marks it describes: the marks written
+// in place are flushed before the index names them. Should that fail, no index is left and the
+// next run reads every file.
+Status saveIndex(const fs::path& indexPath, const MarkIndex& newIndex, bool wroteMarks, int dirFd) {
+    if (wroteMarks && ::syncfs(dirFd) != 0) {
+        std::error_code ec;
+        fs::remove(indexPath, ec);
+        return success();
+    }
+    return writeIndex(indexPath, newIndex);
+}
+
+// The market's day directory, held open for the whole run so day files open relative to it.
+struct DayDirectory {
+    explicit DayDirectory(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    DayDirectory(const DayDirectory&) = delete;
+    DayDirectory& operator=(const DayDirectory&) = delete;
+    ~DayDirectory() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+};
+
+Status writeListOf(const fs::path& listPath, const ScreeningOutcome& outcome) {
+    std::vector<ResultRecord> list;
+    list.reserve(outcome.listed.size());
+    for (const auto& s : outcome.listed) list.push_back(s.entry);
+    return writeResultList(listPath, list);
+}
+
 }  // namespace
 
-Result<RunPlan> planRun(const FormulaInputs& inputs, double text3) {
+Refusable<RunPlan> planRun(const Formula& formula) {
     RunPlan plan;
-    plan.window = searchWindow(inputs.numbers, text3);
+    plan.window = searchWindow(formula);
     if (plan.window.n < 1 || plan.window.n > 255)
-        return Error{"查找天数必须在1到255之间，现为" + std::to_string(plan.window.n) + "天"};
-    auto settings = settingsFromInputs(inputs);
-    if (!settings) return settings.error();
+        return formulaMessage(FormulaMessage::WindowOutOfRange, {std::to_string(plan.window.n)});
+    if (auto bad = operandRefusals(formula); !bad.empty()) return bad;
+    auto settings = compileFormula(formula);
+    if (!settings) return settings.refusals();
     plan.settings = *settings;
     return plan;
 }
@@ -276,179 +436,106 @@ fs::path markIndexPath(const fs::path& appDir, Market market) {
     return appDir / (std::string("hfxgbj_") + marketTag(market) + ".idx");
 }
 
+namespace {
+
+// One run over a market: the state its steps share while the stocks go by in name-table order.
+class ScreeningPass {
+public:
+    ScreeningPass(const fs::path& appDir, Market market, const ScreeningSettings& settings, std::size_t window,
+                  ScreeningOptions options, std::size_t stocks)
+        : m_store(appDir), m_market(market), m_settings(settings), m_window(window), m_options(options),
+          m_indexPath(markIndexPath(appDir, market)),
+          // A run that stops half-way leaves the old index behind: every file it wrote to has a
+          // newer status-change time than the index, so those entries are not trusted again.
+          m_oldIndex(options.useMarkIndex ? readIndex(m_indexPath) : LoadedIndex{}),
+          m_retirement(appDir, m_indexPath, m_oldIndex.writtenNs != 0), m_dayDir(m_store.dayDirPath(market)) {
+        std::error_code ec;
+        if (!options.useMarkIndex) fs::remove(m_indexPath, ec);
+        m_newIndex.reserve(stocks);
+    }
+
+    // Clears the stock's old marks, evaluates its window and marks its hit days.
+    Status screen(const NameRecord& name) {
+        const auto path = m_store.dayFilePath(m_market, name.code());
+        if (!path || m_dayDir.fd < 0) return success();  // no day directory: no day files
+        const std::string key = path->filename().string();
+        const bool first = !m_done.contains(key);
+        auto opened = OpenDayFile::open(m_dayDir.fd, *path, first);
+        if (!opened) return opened.error();
+        if (!*opened) return success();  // no day file: nothing to clear or evaluate
+        m_done.insert(key);
+        OpenDayFile& file = **opened;
+
+        std::vector<OldMark> old;
+        if (first) {
+            auto found = findOldMarks(file, key, m_oldIndex, m_raw, m_outcome);
+            if (!found) return found.error();
+            old = std::move(*found);
+        }
+        auto read = evaluateWindow(file, name, m_market, m_settings, m_window, m_raw, m_outcome);
+        if (!read) return read.error();
+        if (!first) return success();  // the same file under a second name: its marks are already final
+        if (auto s = rewriteMarks(file, old, *read, m_raw, m_retirement); !s) return s;
+        if (file.written()) m_wroteMarks = true;
+        return remember(key, file, read->hits);
+    }
+
+    // Writes the result list and the new mark index.
+    Result<ScreeningOutcome> finish(std::int64_t stocks) {
+        m_outcome.stocks = stocks;
+        if (auto s = writeListOf(m_store.appFilePath(kResultListFileName), m_outcome); !s) return s.error();
+        if (m_options.useMarkIndex && !indexUnchanged(m_oldIndex, m_newIndex, m_wroteMarks))
+            if (auto s = saveIndex(m_indexPath, m_newIndex, m_wroteMarks, m_dayDir.fd); !s) return s.error();
+        return std::move(m_outcome);
+    }
+
+private:
+    Status remember(const std::string& key, OpenDayFile& file, const std::vector<std::int64_t>& hits) {
+        if (!m_options.useMarkIndex) return success();
+        auto stamp = file.finalStamp();
+        if (!stamp) return stamp.error();
+        IndexEntry entry{*stamp, {}};
+        for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
+        m_newIndex[key] = std::move(entry);
+        return success();
+    }
+
+    const Store m_store;
+    const Market m_market;
+    const ScreeningSettings& m_settings;
+    const std::size_t m_window;
+    const ScreeningOptions m_options;
+    const fs::path m_indexPath;
+    const LoadedIndex m_oldIndex;
+    OldIndexRetirement m_retirement;
+    const DayDirectory m_dayDir;
+    MarkIndex m_newIndex;
+    std::unordered_set<std::string> m_done;  // day files already brought to their final marks in this run
+    bool m_wroteMarks = false;               // some day file was written in place
+    std::vector<std::byte> m_raw;
+    ScreeningOutcome m_outcome;
+};
+
+}  // namespace
+
 Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, const ScreeningSettings& settings,
                                       long long n, const std::function<void()>& yield, ScreeningOptions options) {
     if (n < 1 || n > 255) return Error{"search window " + std::to_string(n) + " outside 1 .. 255"};
     const Store store(appDir);
-    const fs::path listPath = store.appFilePath(kResultListFileName);
     const fs::path namePath = store.nameTablePath(market);
-    ScreeningOutcome outcome;
     std::error_code ec;
     if (!fs::exists(namePath, ec)) {
-        if (auto s = writeResultList(listPath, {}); !s) return s.error();
-        return outcome;
+        if (auto s = writeResultList(store.appFilePath(kResultListFileName), {}); !s) return s.error();
+        return ScreeningOutcome{};
     }
     auto names = readNameTable(namePath);
     if (!names) return names.error();
-    outcome.stocks = static_cast<std::int64_t>(names->size());
-
-    const fs::path indexPath = markIndexPath(appDir, market);
-    // A run that stops half-way leaves the old index behind: every file it wrote to has a newer
-    // status-change time than the index, so those entries are not trusted again.
-    const LoadedIndex oldIndex = options.useMarkIndex ? readIndex(indexPath) : LoadedIndex{};
-    if (!options.useMarkIndex) fs::remove(indexPath, ec);
-    MarkIndex newIndex;
-    newIndex.reserve(names->size());
-    std::unordered_set<std::string> done;  // day files already brought to their final marks in this run
-    bool wroteMarks = false;               // some day file was written in place
-    // Before the first mark changes, the old index is removed for good: a crash must not leave
-    // it naming a file whose marks reached the disk while its new change time did not.
-    bool oldIndexRetired = oldIndex.writtenNs == 0;
-    auto retireOldIndex = [&]() -> Status {
-        if (oldIndexRetired) return success();
-        oldIndexRetired = true;
-        if (::unlink(indexPath.c_str()) != 0 && errno != ENOENT) return ioError(indexPath, "无法删除");
-        const int appFd = ::open(appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (appFd < 0) return ioError(appDir, "无法打开");
-        const int rc = ::fsync(appFd);
-        ::close(appFd);
-        if (rc != 0) return ioError(appDir, "无法写盘");
-        return success();
-    };
-
-    // Day files are opened relative to the market's directory, held open for the whole run.
-    const fs::path dayDir = store.dayDirPath(market);
-    const int dirFd = ::open(dayDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct DirCloser {
-        int fd;
-        ~DirCloser() {
-            if (fd >= 0) ::close(fd);
-        }
-    } dirCloser{dirFd};
-
-    const std::size_t window = static_cast<std::size_t>(n);
-    std::vector<std::byte> raw;
-    std::vector<StockDayRecord> records;
+    ScreeningPass pass(appDir, market, settings, static_cast<std::size_t>(n), options, names->size());
     for (const NameRecord& name : *names) {
         if (yield) yield();
-        const auto path = store.dayFilePath(market, name.code());
-        if (!path) continue;
-        const std::string key = path->filename().string();
-        const bool first = !done.contains(key);
-        if (dirFd < 0) break;  // no day directory: no day files
-        auto opened = OpenDayFile::open(dirFd, *path, first);
-        if (!opened) return opened.error();
-        if (!*opened) continue;  // no day file: nothing to clear or evaluate
-        done.insert(key);
-        OpenDayFile& file = **opened;
-        const std::int64_t count = file.count();
-
-        // Marks of the previous run in this file.
-        std::vector<OldMark> old;
-        if (first) {
-            const auto it = oldIndex.entries.find(key);
-            if (it != oldIndex.entries.end() && trusted(it->second, file.stamp(), oldIndex.writtenNs) &&
-                std::ranges::all_of(it->second.marks, [&](std::uint32_t k) { return k >= 1 && k <= count; })) {
-                ++outcome.trustedFiles;
-                for (std::uint32_t k : it->second.marks) old.push_back({k, true});
-            } else {
-                ++outcome.scannedFiles;
-                if (count > 0)
-                    if (auto s = file.read(1, count, raw); !s) return s.error();
-                for (std::int64_t k = 1; k <= count; ++k) {
-                    const float mark = le::getF32(raw.data() + (k - 1) * StockDayRecord::kSize + kScreenMarkOffset);
-                    if (mark > 0) old.push_back({k, mark == 1.0f});
-                }
-            }
-        }
-
-        // The new hits over the last n records.
-        std::vector<std::int64_t> hits;
-        std::int64_t windowFirst = 0;  // first record held in raw after the window read
-        if (count > static_cast<std::int64_t>(window)) {
-            ++outcome.evaluated;
-            const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
-            if (auto s = file.read(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
-            windowFirst = firstRecord;
-            records.clear();
-            for (std::size_t i = 0; i <= window; ++i)
-                records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
-                    raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
-            const auto positions = evaluateStock(settings, records, window);
-            if (!positions.empty()) {
-                ScreenedStock stock;
-                stock.entry = ResultRecord::fromName(market, name);
-                for (std::size_t pos : positions) {
-                    stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
-                    stock.dates.push_back(records[pos].Date);
-                }
-                hits = stock.recordNumbers;
-                outcome.listed.push_back(std::move(stock));
-            }
-        }
-        if (!first) continue;  // the same file under a second name: its marks are already final
-
-        // Bring the file from its old marks to the new ones: the bytes come out as if every
-        // old mark were cleared and every hit then marked. Changes inside the window just read
-        // go back as one span of those records (their other bytes as read); the rare old mark
-        // before the window (the file grew, or the window was longer) is written on its own.
-        std::int64_t lo = 0, hi = -1;
-        auto change = [&](std::int64_t k, float value) -> Status {
-            if (auto s = retireOldIndex(); !s) return s;
-            if (windowFirst > 0 && k >= windowFirst) {
-                le::putF32(raw.data() + (k - windowFirst) * StockDayRecord::kSize + kScreenMarkOffset, value);
-                lo = hi < lo ? k : std::min(lo, k);
-                hi = std::max(hi, k);
-                return success();
-            }
-            return file.writeMark(k, value);
-        };
-        for (const OldMark& m : old)
-            if (!std::ranges::binary_search(hits, m.record))
-                if (auto s = change(m.record, 0.0f); !s) return s.error();
-        for (std::int64_t k : hits) {
-            const auto it = std::ranges::lower_bound(old, k, {}, &OldMark::record);
-            if (it != old.end() && it->record == k && it->exactOne) continue;
-            if (auto s = change(k, 1.0f); !s) return s.error();
-        }
-        if (hi >= lo)
-            if (auto s = file.writeRecords(lo, std::span(raw).subspan(static_cast<std::size_t>(lo - windowFirst) * StockDayRecord::kSize,
-                                                                     static_cast<std::size_t>(hi - lo + 1) * StockDayRecord::kSize));
-                !s)
-                return s.error();
-        if (file.written()) wroteMarks = true;
-        if (options.useMarkIndex) {
-            auto stamp = file.finalStamp();
-            if (!stamp) return stamp.error();
-            IndexEntry entry{*stamp, {}};
-            for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
-            newIndex[key] = std::move(entry);
-        }
+        if (auto s = pass.screen(name); !s) return s.error();
     }
-
-    std::vector<ResultRecord> list;
-    list.reserve(outcome.listed.size());
-    for (const auto& s : outcome.listed) list.push_back(s.entry);
-    if (auto s = writeResultList(listPath, list); !s) return s.error();
-    // An index that would come out the same is left as it is (and keeps its age).
-    const bool unchanged = oldIndex.writtenNs != 0 && !wroteMarks && oldIndex.entries.size() == newIndex.size() &&
-                           std::ranges::all_of(newIndex, [&](const auto& kv) {
-                               const auto it = oldIndex.entries.find(kv.first);
-                               return it != oldIndex.entries.end() && it->second.stamp == kv.second.stamp &&
-                                      it->second.marks == kv.second.marks &&
-                                      trusted(it->second, kv.second.stamp, oldIndex.writtenNs);
-                           });
-    if (options.useMarkIndex && !unchanged) {
-        // The index may only outlive a crash together with the marks it describes: the marks
-        // written in place are flushed before the index names them. Should that fail, no index
-        // is left and the next run reads every file.
-        if (wroteMarks && ::syncfs(dirFd) != 0) {
-            fs::remove(indexPath, ec);
-            return outcome;
-        }
-        if (auto s = writeIndex(indexPath, newIndex); !s) return s.error();
-    }
-    return outcome;
+    return pass.finish(static_cast<std::int64_t>(names->size()));
 }
 
 }  // namespace hf

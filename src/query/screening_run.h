@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "query/condition_eval.h"
+#include "query/formula_messages.h"
 #include "query/result_list.h"
 #include "store/market.h"
 
@@ -34,14 +35,15 @@ struct ScreeningOptions {
     bool useMarkIndex = true;
 };
 
-// What a run needs from the screen: the settings and the search window (Text3 raised to the
-// largest day count). Refused, with a message for the user, when a day count or the window does
-// not fit in one byte; nothing has been cleared or written then.
+// What a run needs: the compiled formula and the search window (raised to the largest day
+// count). Refused, with the message for the user, when a day count or the window does not fit
+// in one byte or a switched-on condition names an operand it does not offer; nothing has been
+// cleared or written then.
 struct RunPlan {
     ScreeningSettings settings;
     SearchWindow window;
 };
-Result<RunPlan> planRun(const FormulaInputs& inputs, double text3);
+Refusable<RunPlan> planRun(const Formula& formula);
 
 // The side file that remembers which records the last run over a market marked.
 std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market market);

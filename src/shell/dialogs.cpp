@@ -31,6 +31,14 @@ bool QtDialogs::confirm(QWidget* parent, const QString& message, const QString& 
     return box.clickedButton() == ok;
 }
 
+QString Dialogs::openFolder(QWidget*, const QString&) { return QString(); }
+
+QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
+
+QString QtDialogs::openFolder(QWidget* parent, const QString& title) {
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }

@@ -20,10 +20,10 @@ public:
     // The full path to save to (the user confirmed replacing an existing file), or an empty
     // text when the user cancels (as a stand-in that answers nothing does).
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                             const QString& filter) {
-        (void)parent, (void)title, (void)suggestedName, (void)filter;
-        return {};
-    }
+                             const QString& filter);
+    // The full path of the chosen folder, or an empty text when the user cancels (and where
+    // an implementation offers no folder choice).
+    virtual QString openFolder(QWidget* parent, const QString& title);
 };
 
 // Modal Qt message boxes with Chinese button texts and the platform file dialog.
@@ -34,6 +34,7 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                      const QString& filter) override;
+    QString openFolder(QWidget* parent, const QString& title) override;
 };
 
 }  // namespace hf

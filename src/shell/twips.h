@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <cmath>
 #include <cstdint>
+
+#include "shell/palette.h"
 
 // Screen geometry is designed in twips (1/1440 inch): 15 twips make one pixel at 96 dpi.
 // Positions and sizes stay in twips in the code and pass through these helpers.
@@ -20,12 +21,3 @@ inline QSize size(double w, double h) { return QSize(px(w), px(h)); }
 inline QRect rect(double x, double y, double w, double h) { return QRect(point(x, y), size(w, h)); }
 
 }  // namespace hf::twips
-
-namespace hf {
-
-// A colour written as &H00BBGGRR& (blue in the high byte, red in the low byte).
-inline QColor bgrColor(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-}  // namespace hf

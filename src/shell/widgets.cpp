@@ -4,6 +4,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "shell/palette.h"
 #include "shell/twips.h"
 
 namespace hf {
@@ -32,10 +33,10 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
     // A solid face in the given colour, raised when up and sunken when pressed.
     const QString face = bgrColor(bgr).name();
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset #d8d8d8; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
                                          "QPushButton:pressed { border-style: inset; }"
-                                         "QPushButton:disabled { color: #a0a0a0; }")
-                              .arg(face));
+                                         "QPushButton:disabled { color: %3; }")
+                              .arg(face, bgrColor(palette::kButtonBorder).name(), bgrColor(palette::kDisabledGrey).name()));
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, bgrColor(bgr));
     button->setPalette(pal);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/version.h"
 #include "store/record_file.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,22 @@ TEST_F(StoreCli, ExitStatusesAndHelp) {
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
         }
     }
+}
+
+TEST_F(StoreCli, WhereAndVersion) {
+    const auto version = test::runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "hefeng-cli " + std::string(programVersion()) + "\n");
+
+    EXPECT_EQ(cli({"where"}).out, dir.path().string() + "\n");
+    test::TempDir other;
+    ::setenv("HEFENG_APPDIR", other.path().c_str(), 1);
+    const auto fromEnvironment = test::runCli({"where"});
+    const auto flagWins = cli({"where"});
+    ::unsetenv("HEFENG_APPDIR");
+    EXPECT_EQ(fromEnvironment.out, other.path().string() + "\n");
+    EXPECT_EQ(flagWins.out, dir.path().string() + "\n");
+    EXPECT_FALSE(fs::exists(dir / "shdata")) << "where changes nothing";
 }
 
 }  // namespace

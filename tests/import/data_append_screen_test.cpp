@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -11,8 +12,8 @@
 
 #include "app/register_screens.h"
 #include "import/demo_import.h"
+#include "store/record_file.h"
 #include "import/store_fixture.h"
-#include "shell/main_menu.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"
@@ -38,6 +39,7 @@ public:
         lastFilter = filter;
         return scripted.openFile(parent, title, filter);
     }
+    QString openFolder(QWidget* parent, const QString& title) override { return scripted.openFolder(parent, title); }
 
     test::ScriptedDialogs scripted;
     std::function<void()> onConfirm;
@@ -142,7 +144,9 @@ TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
     ASSERT_TRUE(writeImportFile(dir / "few.day", few).ok());
     browse(QString::fromStdString((dir / "few.day").string()));
     ASSERT_EQ(dialogs.scripted.shown.back().kind, QStringLiteral("inform"));
-    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("数据文件可能有误，请检查"));
+    // The message first, then why: a user who converted a list of plain stocks is not left guessing.
+    EXPECT_EQ(dialogs.scripted.shown.back().message,
+              QStringLiteral("数据文件可能有误，请检查\n文件只有 20 条完整记录，至少需要 21 条。"));
     EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("文件有误"));
     EXPECT_FALSE(button("Command2")->isEnabled());
     EXPECT_EQ(cell(9)->text(), shownOpen);
@@ -239,6 +243,65 @@ TEST_F(DataAppendScreenTest, PathBoxNamingNoFileWritesNothingAndAWriteErrorIsRep
     EXPECT_TRUE(dialogs.scripted.shown.back().message.contains(QStringLiteral("shdata")));
     EXPECT_TRUE(button("Command1")->isEnabled());
     EXPECT_TRUE(button("Command3")->isEnabled());
+}
+
+}  // namespace
+}  // namespace hf
+
+namespace hf {
+namespace {
+
+// "导入日线": a folder of the trading client's day files, what was found, then the import.
+TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
+    EXPECT_EQ(button("Command4")->text(), QStringLiteral("导入日线"));
+    EXPECT_EQ(button("Command4")->pos(), twips::point(8040, 360));
+    auto* folderAction = screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"));
+    ASSERT_NE(folderAction, nullptr);
+
+    // Cancelled: nothing changes.
+    folderAction->trigger();
+    EXPECT_EQ(dialogs.scripted.shown.back().kind, QStringLiteral("folder"));
+    EXPECT_TRUE(pathBox()->text().isEmpty());
+    EXPECT_FALSE(button("Command2")->isEnabled());
+
+    // A folder without data says so and leaves 确认数据 disabled.
+    fs::create_directories(dir / "empty");
+    test::writeBytes(dir / "empty" / "notes.txt", test::bytesOf({'h', 'i', '\n'}));
+    dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "empty").string()));
+    folderAction->trigger();
+    EXPECT_EQ(dialogs.scripted.shown.back().message,
+              QStringLiteral("所选位置没有可导入的日线数据\n以下文件未导入：\nnotes.txt：无法识别的文件格式"));
+    EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("文件有误"));
+    EXPECT_FALSE(button("Command2")->isEnabled());
+
+    const QString sample = QString::fromStdString((test::sharedDataDir() / "tdx-sample").string());
+    dialogs.scripted.fileAnswers.push_back(sample);
+    folderAction->trigger();
+    EXPECT_EQ(pathBox()->text(), sample);
+    const char* found[24] = {"数据种类", "数量",   "数据种类", "数量",     "数据种类", "数量",
+                             "日线文件", "40个",   "文本导出", "0个",      "CSV文件",  "0个",
+                             "名称表",   "2个",    "股票",     "40只",     "日线",     "38654条",
+                             "起始日期", "20170103", "截止日期", "20230224", "跳过文件", "1个"};
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(cell(i)->text(), QString::fromUtf8(found[i])) << i;
+    ASSERT_TRUE(button("Command2")->isEnabled());
+
+    const auto shownBefore = dialogs.scripted.shown.size();
+    button("Command2")->click();
+    ASSERT_EQ(dialogs.scripted.shown.size(), shownBefore + 2);
+    EXPECT_EQ(dialogs.scripted.shown[shownBefore].message, QStringLiteral("您确认以上数据准确吗？"));
+    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("以下文件未导入：\nREADME.txt：无法识别的文件格式"));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text(),
+              QStringLiteral("读入38654条 存入38654条 重复0条 超限0条 他市0条 新股40只 更名0只 计算38654条 跳过文件1个"));
+    EXPECT_TRUE(button("Command1")->isEnabled());
+    EXPECT_TRUE(button("Command4")->isEnabled());
+    auto days = DayFile::open(dir / "shdata" / "600519.day", RecordFile::Access::ReadOnly);
+    ASSERT_TRUE(days.ok());
+    EXPECT_EQ(days->latest()->value().Date, 20230224);
+
+    // Back to an import file: the usual headings and its preview.
+    browse(writeDemo("good.day", 4, 10));
+    EXPECT_EQ(cell(0)->text(), QStringLiteral("交易日期"));
+    EXPECT_EQ(cell(6)->text(), QStringLiteral("20230103"));
 }
 
 }  // namespace

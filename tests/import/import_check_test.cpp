@@ -63,6 +63,11 @@ TEST(ImportCheck, VerdictTable) {
         EXPECT_EQ(check->records, c.records);
         EXPECT_EQ(check->trailingBytes, c.trailing);
         EXPECT_EQ(check->preview.size(), c.passes ? 3u : 0u);
+        // A failed check says why in one sentence.
+        const std::string why = c.passes                ? ""
+                                : c.records <= 20       ? "文件只有 " + std::to_string(c.records) + " 条完整记录，至少需要 21 条。"
+                                                        : "没有一条记录的股票名称含“上”或“深”：数据文件应含指数记录（如上证指数、深证成指）。";
+        EXPECT_EQ(check->reason, why) << c.count;
     }
 }
 

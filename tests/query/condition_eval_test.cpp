@@ -9,14 +9,13 @@
 namespace hf {
 namespace {
 
-using Setup = std::function<void(FormulaInputs&)>;
+using C = ConditionId;
+using G = GroupId;
+using Setup = std::function<void(Formula&)>;
 using DayFill = std::function<void(StockDayRecord&, int)>;  // day 0 is the record before the window
 
-// Selects one button of a pair (its partner is the neighbouring index).
-void select(FormulaInputs& in, int option) {
-    in.options[static_cast<std::size_t>(option)] = true;
-    in.options[static_cast<std::size_t>(option ^ 1)] = false;
-}
+constexpr auto kGreater = Compare::Greater;
+constexpr auto kLess = Compare::Less;
 
 struct Case {
     const char* name;
@@ -33,74 +32,52 @@ DayFill reversals(std::vector<float> values) {
     };
 }
 
-Setup reversalAbove5(int days, int modeOption) {
-    return [=](FormulaInputs& in) {
-        in.checks[1] = true;
-        select(in, 0);
-        in.numbers[0] = 5;
-        in.numbers[1] = days;
-        select(in, modeOption);
+// 反转数 [mode] [days] 天 大于 5
+Setup reversalAbove5(int days, CountMode mode) {
+    return [=](Formula& f) {
+        f[C::Reversal] = {.on = true, .compare = kGreater, .number = 5};
+        f[G::Reversal] = {static_cast<double>(days), mode};
     };
 }
 
 const Case kCases[] = {
-    {"total 3: hold fail hold hold flags only the fourth day", 4, reversalAbove5(3, 2), reversals({6, 0, 6, 6}), {4}},
-    {"consecutive 3: hold fail hold hold flags nothing", 4, reversalAbove5(3, 3), reversals({6, 0, 6, 6}), {}},
-    {"consecutive 2: three days in a row flag the second and third", 3, reversalAbove5(2, 3), reversals({6, 6, 6}),
-     {2, 3}},
-    {"days before the window are never counted", 2, reversalAbove5(2, 2),
+    {"total 3: hold fail hold hold flags only the fourth day", 4, reversalAbove5(3, CountMode::Total),
+     reversals({6, 0, 6, 6}), {4}},
+    {"consecutive 3: hold fail hold hold flags nothing", 4, reversalAbove5(3, CountMode::Consecutive),
+     reversals({6, 0, 6, 6}), {}},
+    {"consecutive 2: three days in a row flag the second and third", 3, reversalAbove5(2, CountMode::Consecutive),
+     reversals({6, 6, 6}), {2, 3}},
+    {"days before the window are never counted", 2, reversalAbove5(2, CountMode::Total),
      [](StockDayRecord& d, int i) { d.ReversalCount = i <= 1 ? 6 : 0; }, {}},
-    {"greater includes equality", 1, reversalAbove5(1, 2), reversals({5}), {1}},
+    {"greater includes equality", 1, reversalAbove5(1, CountMode::Total), reversals({5}), {1}},
     {"less includes equality", 1,
-     [](FormulaInputs& in) {
-         reversalAbove5(1, 2)(in);
-         select(in, 1);
+     [](Formula& f) {
+         reversalAbove5(1, CountMode::Total)(f);
+         f[C::Reversal].compare = kLess;
      },
      reversals({5}), {1}},
     {"volume ratio compares in single precision", 1,
-     [](FormulaInputs& in) {
-         in.checks[2] = true;
-         select(in, 7);  // 小于
-         in.numbers[3] = 1.1;
-         select(in, 5);  // 共有
+     [](Formula& f) {
+         f[C::VolumeRatio] = {.on = true, .compare = kLess, .number = 1.1};
+         f[G::VolumeRatio].mode = CountMode::Total;
      },
      [](StockDayRecord& d, int) { d.VolumeRatio = 1.1f; }, {1}},
     {"ED value widens the Single to double", 1,
-     [](FormulaInputs& in) {
-         in.checks[5] = true;
-         in.operands[11] = "ED3";
-         select(in, 39);  // 小于
-         in.numbers[10] = 1.1;
-     },
+     [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = "ED3", .number = 1.1}; },
      [](StockDayRecord& d, int) { d.Ed3 = 1.1f; }, {}},
     {"ED value 小于 0 with ED3 = 0 holds", 1,
-     [](FormulaInputs& in) {
-         in.checks[5] = true;
-         in.operands[11] = " ED3 ";
-         select(in, 39);
-         in.numbers[10] = 0;
-     },
+     [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = " ED3 ", .number = 0}; },
      [](StockDayRecord&, int) {}, {1}},
     {"price ratio 高价3 比 低价3 大于 10 with 11 and 10 holds", 1,
-     [](FormulaInputs& in) {
-         in.checks[8] = true;
-         in.operands[16] = "高价3";
-         in.operands[17] = "低价3";
-         select(in, 24);
-         in.numbers[7] = 10;
-     },
+     [](Formula& f) { f[C::PriceRatio1] = {.on = true, .compare = kGreater, .left = "高价3", .right = "低价3", .number = 10}; },
      [](StockDayRecord& d, int) {
          d.HighPrice3 = 11;
          d.LowPrice3 = 10;
      },
      {1}},
     {"price ratio of two Singles is single precision", 1,
-     [](FormulaInputs& in) {
-         in.checks[8] = true;
-         in.operands[16] = "高价3";
-         in.operands[17] = "低价3";
-         select(in, 25);
-         in.numbers[7] = 10.000001;
+     [](Formula& f) {
+         f[C::PriceRatio1] = {.on = true, .compare = kLess, .left = "高价3", .right = "低价3", .number = 10.000001};
      },
      [](StockDayRecord& d, int) {
          d.HighPrice3 = 11;
@@ -108,12 +85,8 @@ const Case kCases[] = {
      },
      {}},
     {"price ratio with a 今 value is double precision", 1,
-     [](FormulaInputs& in) {
-         in.checks[8] = true;
-         in.operands[16] = "今收盘";
-         in.operands[17] = "低价3";
-         select(in, 25);
-         in.numbers[7] = 10.000001;
+     [](Formula& f) {
+         f[C::PriceRatio1] = {.on = true, .compare = kLess, .left = "今收盘", .right = "低价3", .number = 10.000001};
      },
      [](StockDayRecord& d, int) {
          d.Close = 11000;
@@ -121,14 +94,9 @@ const Case kCases[] = {
      },
      {1}},
     {"price ratio with right value 0 is not tested and does not break a run", 3,
-     [](FormulaInputs& in) {
-         in.checks[6] = true;  // PriceRatioCond2
-         in.operands[13] = "高价6";
-         in.operands[14] = "低价6";
-         select(in, 19);
-         in.numbers[5] = 5;
-         in.numbers[6] = 2;
-         select(in, 20);  // 连续
+     [](Formula& f) {
+         f[C::PriceRatio2] = {.on = true, .compare = kGreater, .left = "高价6", .right = "低价6", .number = 5};
+         f[G::PriceRatio2] = {2, CountMode::Consecutive};
      },
      [](StockDayRecord& d, int i) {
          d.HighPrice6 = 20;
@@ -136,36 +104,20 @@ const Case kCases[] = {
      },
      {3}},
     {"price ratio with an empty left box has p = -100", 1,
-     [](FormulaInputs& in) {
-         in.checks[6] = true;
-         in.operands[14] = "低价6";
-         select(in, 18);  // 小于
-         in.numbers[5] = -100;
-     },
+     [](Formula& f) { f[C::PriceRatio2] = {.on = true, .compare = kLess, .right = "低价6", .number = -100}; },
      [](StockDayRecord& d, int) { d.LowPrice6 = 10; }, {1}},
     {"前参考 on the first window day is the record before the window", 1,
-     [](FormulaInputs& in) {
-         in.checks[3] = true;
-         in.operands[1] = "前参考";
-         in.operands[2] = "焦点3";
-         select(in, 8);  // 大于
-     },
+     [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kGreater, .left = "前参考", .right = "焦点3"}; },
      [](StockDayRecord& d, int i) {
          d.RefPrice = i == 0 ? 10 : 0;
          d.FocusPrice3 = 9.5f;
      },
      {1}},
     {"conditions of one group count separately", 3,
-     [](FormulaInputs& in) {
-         in.checks[3] = true;  // FocusCond1: 焦点3 大于 焦点6
-         in.operands[1] = "焦点3";
-         in.operands[2] = "焦点6";
-         select(in, 8);
-         in.checks[9] = true;  // FocusCond2: 高价3 大于 高价6
-         in.operands[3] = "高价3";
-         in.operands[4] = "高价6";
-         select(in, 11);
-         in.numbers[4] = 2;  // 共有 2
+     [](Formula& f) {
+         f[C::Focus1] = {.on = true, .compare = kGreater, .left = "焦点3", .right = "焦点6"};
+         f[C::Focus2] = {.on = true, .compare = kGreater, .left = "高价3", .right = "高价6"};
+         f[G::Focus].dayCount = 2;  // 共有 2
      },
      [](StockDayRecord& d, int i) {
          d.FocusPrice3 = 2;
@@ -175,44 +127,31 @@ const Case kCases[] = {
      },
      {3}},
     {"two empty operand boxes are equal for 大于", 1,
-     [](FormulaInputs& in) {
-         in.checks[12] = true;  // EdCond2
-         select(in, 31);
-     },
+     [](Formula& f) { f[C::Ed2] = {.on = true, .compare = kGreater}; },
      [](StockDayRecord& d, int) { d.Ed3 = -1; }, {1}},
-    {"a name outside the box's list counts as 0", 1,
-     [](FormulaInputs& in) {
-         in.checks[9] = true;  // FocusCond2 offers no 今 values
-         in.operands[3] = "今收盘";
-         in.operands[4] = "焦点3";
-         select(in, 10);  // 小于: 0 <= 焦点3
-     },
+    {"a name outside the condition's list counts as 0", 1,
+     // FocusCond2 offers no 今 values: 0 <= 焦点3
+     [](Formula& f) { f[C::Focus2] = {.on = true, .compare = kLess, .left = "今收盘", .right = "焦点3"}; },
      [](StockDayRecord& d, int) {
          d.Close = 99000;
          d.FocusPrice3 = 1;
      },
      {1}},
     {"a comparison pair with neither button selected never flags", 2,
-     [](FormulaInputs& in) {
-         in.checks[1] = true;
-         in.options[0] = in.options[1] = false;
-     },
+     [](Formula& f) { f[C::Reversal] = {.on = true, .compare = Compare::None}; },
      reversals({6, 6}), {}},
     {"a counting pair with neither button selected never flags", 2,
-     [](FormulaInputs& in) {
-         reversalAbove5(1, 2)(in);
-         in.options[2] = in.options[3] = false;
+     [](Formula& f) {
+         reversalAbove5(1, CountMode::Total)(f);
+         f[G::Reversal].mode = CountMode::None;
      },
      reversals({6, 6}), {}},
-    {"a switched-off condition never prevents a hit", 2, [](FormulaInputs&) {},
+    {"a switched-off condition never prevents a hit", 2, [](Formula&) {},
      [](StockDayRecord&, int) {}, {1, 2}},
     {"every switched-on condition must flag", 2,
-     [](FormulaInputs& in) {
-         reversalAbove5(1, 2)(in);
-         in.checks[5] = true;
-         in.operands[11] = "ED3";
-         select(in, 38);
-         in.numbers[10] = 1;
+     [](Formula& f) {
+         reversalAbove5(1, CountMode::Total)(f);
+         f[C::EdValue1] = {.on = true, .compare = kGreater, .left = "ED3", .number = 1};
      },
      [](StockDayRecord& d, int i) {
          d.ReversalCount = 6;
@@ -225,10 +164,10 @@ class Conditions : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Conditions, HitDays) {
     const Case& c = GetParam();
-    FormulaInputs in = FormulaInputs::defaults();
-    c.setup(in);
-    auto settings = settingsFromInputs(in);
-    ASSERT_TRUE(settings.ok()) << settings.error().message;
+    Formula f = Formula::defaults();
+    c.setup(f);
+    auto settings = compileFormula(f);
+    ASSERT_TRUE(settings.ok());
     std::vector<StockDayRecord> days(static_cast<std::size_t>(c.window) + 1);
     for (int i = 0; i <= c.window; ++i) {
         days[static_cast<std::size_t>(i)].Date = 20240101 + i;
@@ -244,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(Table, Conditions, ::testing::ValuesIn(kCases));
 
 TEST(ConditionSettings, DayCountsOutsideOneByteAreRefused) {
     for (double d : {256.0, -1.0, 1e12}) {
-        FormulaInputs in = FormulaInputs::defaults();
-        in.numbers[8] = d;
-        auto s = settingsFromInputs(in);
+        Formula f = Formula::defaults();
+        f[G::PriceRatio1].dayCount = d;
+        auto s = compileFormula(f);
         ASSERT_FALSE(s.ok()) << d;
-        EXPECT_NE(s.error().message.find("价位比值1"), std::string::npos);
+        EXPECT_EQ(s.refusals()[0].text, "价位比值1的天数必须在0到255之间");
     }
-    FormulaInputs in = FormulaInputs::defaults();
-    in.numbers[8] = 255.9;
-    ASSERT_TRUE(settingsFromInputs(in).ok());
-    EXPECT_EQ(settingsFromInputs(in)->groups[4].dayCount, 255);
+    Formula f = Formula::defaults();
+    f[G::PriceRatio1].dayCount = 255.9;
+    ASSERT_TRUE(compileFormula(f).ok());
+    EXPECT_EQ(compileFormula(f)->groups[static_cast<std::size_t>(G::PriceRatio1)].dayCount, 255);
 }
 
 TEST(SearchWindow, RaisedToTheLargestDayCount) {
     struct Row {
-        std::array<double, 6> dayCounts;  // Text1(1), (2), (4), (6), (8), (9)
+        std::array<double, 6> dayCounts;  // 反转数, 量比, 焦点价位条件, 价位比值2, 价位比值1, ED值条件
         double text3;
         bool raised;
         long long text3After;
@@ -272,13 +211,14 @@ TEST(SearchWindow, RaisedToTheLargestDayCount) {
         {{1, 1, 1, 1, 300, 1}, 10, true, 300, 300},
     };
     for (const Row& r : rows) {
-        std::array<double, 12> numbers{};
-        const int boxes[] = {1, 2, 4, 6, 8, 9};
-        for (int i = 0; i < 6; ++i) numbers[static_cast<std::size_t>(boxes[i])] = r.dayCounts[static_cast<std::size_t>(i)];
-        const SearchWindow w = searchWindow(numbers, r.text3);
-        EXPECT_EQ(w.text3Raised, r.raised) << r.text3;
+        Formula f = Formula::defaults();
+        const G groups[] = {G::Reversal, G::VolumeRatio, G::Focus, G::PriceRatio2, G::PriceRatio1, G::Ed};
+        for (int i = 0; i < 6; ++i) f[groups[i]].dayCount = r.dayCounts[static_cast<std::size_t>(i)];
+        f.searchWindow = r.text3;
+        const SearchWindow w = searchWindow(f);
+        EXPECT_EQ(w.raised, r.raised) << r.text3;
         if (r.raised) {
-            EXPECT_EQ(w.text3, r.text3After);
+            EXPECT_EQ(w.raisedTo, r.text3After);
         }
         EXPECT_EQ(w.n, r.n);
     }
@@ -319,37 +259,31 @@ TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
         // name is 7 (今开盘 itself is held against 今收盘). ED names: ED值1 "name" against 7.
         const bool open = std::string_view(r.name) == "今开盘";
         if (!ed) (open ? days[1].Close : days[1].Open) = 1000;
-        for (int greater : {1, 0}) {
-            FormulaInputs in = FormulaInputs::defaults();
-            if (ed) {
-                in.checks[5] = true;
-                in.operands[11] = r.name;
-                select(in, greater ? 38 : 39);
-                in.numbers[10] = 7;
-            } else {
-                in.checks[8] = true;
-                in.operands[16] = r.name;
-                in.operands[17] = open ? "今收盘" : "今开盘";
-                select(in, greater ? 24 : 25);
-                in.numbers[7] = 600;
-            }
-            const auto settings = settingsFromInputs(in);
+        for (Compare how : {kGreater, kLess}) {
+            const bool greater = how == kGreater;
+            Formula f = Formula::defaults();
+            if (ed)
+                f[C::EdValue1] = {.on = true, .compare = how, .left = r.name, .number = 7};
+            else
+                f[C::PriceRatio1] = {.on = true, .compare = how, .left = r.name, .right = open ? "今收盘" : "今开盘",
+                                     .number = 600};
+            const auto settings = compileFormula(f);
             ASSERT_TRUE(settings.ok());
             EXPECT_EQ(evaluateStock(*settings, days, 1).size(), 1u) << r.name << (greater ? " 大于" : " 小于");
         }
     }
 }
 
-TEST(Operands, EachBoxAcceptsItsOwnList) {
-    EXPECT_EQ(operandValue(1, "今最高"), ValueName::TodayHigh);
-    EXPECT_EQ(operandValue(1, "今开盘"), ValueName::None);
-    EXPECT_EQ(operandValue(16, "今开盘"), ValueName::TodayOpen);
-    EXPECT_EQ(operandValue(3, "前参考"), ValueName::None);
-    EXPECT_EQ(operandValue(6, "ED20  "), ValueName::Ed20);
-    EXPECT_EQ(operandValue(6, "ed20"), ValueName::None);
-    EXPECT_EQ(operandItems(13).size(), 20u);
-    EXPECT_EQ(operandItems(19).size(), 15u);
-    EXPECT_EQ(operandItems(2).size(), 19u);
+TEST(Operands, EachConditionAcceptsItsOwnList) {
+    EXPECT_EQ(operandValue(C::Focus1, "今最高"), ValueName::TodayHigh);
+    EXPECT_EQ(operandValue(C::Focus1, "今开盘"), ValueName::None);
+    EXPECT_EQ(operandValue(C::PriceRatio1, "今开盘"), ValueName::TodayOpen);
+    EXPECT_EQ(operandValue(C::Focus2, "前参考"), ValueName::None);
+    EXPECT_EQ(operandValue(C::Ed1, "ED20  "), ValueName::Ed20);
+    EXPECT_EQ(operandValue(C::Ed1, "ed20"), ValueName::None);
+    EXPECT_EQ(controlsOf(C::PriceRatio2).operands.size(), 20u);
+    EXPECT_EQ(controlsOf(C::Focus4).operands.size(), 15u);
+    EXPECT_EQ(controlsOf(C::Focus1).operands.size(), 19u);
 }
 
 }  // namespace

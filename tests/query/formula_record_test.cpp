@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
 
 #include "base/gbk.h"
-#include "query/condition_eval.h"
+#include "query/formula_codec.h"
+#include "query/formula_controls.h"
 #include "query/formula_record.h"
 #include "support/temp_dir.h"
 
@@ -14,16 +23,19 @@ std::vector<std::byte> encoded(const FormulaRecord& r) {
     return raw;
 }
 
+using C = ConditionId;
+using G = GroupId;
+
 TEST(FormulaRecord, EveryElementAtItsOffset) {
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[1] = true;
-    in.checks[14] = true;
-    in.numbers[0] = 5;
-    in.numbers[11] = -2.5;
-    in.operands[1] = "焦点3";
-    in.operands[23] = "ED30";
+    Formula f = Formula::defaults();
+    f[C::Reversal].on = true;  // check box 1
+    f[C::Ed4].on = true;       // check box 14
+    f[C::Reversal].number = 5;        // number box 0
+    f[C::EdValue2].number = -2.5;     // number box 11
+    f[C::Focus1].left = "焦点3";       // operand box 1
+    f[C::Ed4].right = "ED30";         // operand box 23
     FormulaRecord r;
-    in.fillRecord(r, "  一二三四五六七八九十  ");
+    fillRecord(r, f, "  一二三四五六七八九十  ");
     const auto raw = encoded(r);
     ASSERT_EQ(raw.size(), 743u);
 
@@ -73,7 +85,7 @@ TEST(FormulaRecord, ReservedElementsKeepTheWorkingRecord) {
     working.Choices[60] = 5;
     working.Numbers[30] = 6.5;
     working.Operands[0][0] = std::byte{'x'};
-    FormulaInputs::defaults().fillRecord(working, "a");
+    fillRecord(working, Formula::defaults(), "a");
     EXPECT_EQ(working.Tag, 7);
     EXPECT_EQ(working.Switches[0], 3);
     EXPECT_EQ(working.Switches[20], 4);
@@ -88,8 +100,6 @@ TEST(FormulaRecord, ListItems) {
     EXPECT_EQ(formulaListItem(r), "0 -- 短线");
     r.Tag = 17;  // written by another program
     EXPECT_EQ(formulaListItem(r), "17 -- 短线");
-    EXPECT_EQ(newFormulaListItem(3, "短线"), "3---短线" + std::string(14, ' '));
-    EXPECT_EQ(newFormulaListItem(12, "一二三四五六七八九十一二三四五六七八"), "12---一二三四五六七八九十一二三四五");
 }
 
 TEST(FormulaFile, CreatedEmptyAppendedAndOverwritten) {
@@ -140,20 +150,59 @@ TEST(FormulaFile, A256thFormulaIsRefused) {
     EXPECT_EQ(std::filesystem::file_size(path), 743u * 255);
 }
 
-TEST(FormulaInputs, RecordRoundTripAndForeignChoices) {
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[5] = true;
-    in.numbers[8] = 7;
-    in.options[1] = false;
-    in.options[0] = true;
-    in.operands[16] = "高价3";
+TEST(FormulaFile, DeleteMovesTheLaterRecordsUpAndKeepsEveryOtherByte) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3 + 11);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i * 7 % 251);
+    test::writeBytes(path, bytes);
+    ASSERT_TRUE(removeFormula(path, 2).ok());
+    std::vector<std::byte> want(bytes.begin(), bytes.begin() + 743);
+    want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());  // the partial record too
+    EXPECT_EQ(test::readBytes(path), want);
+    EXPECT_FALSE(removeFormula(path, 3).ok());
+    EXPECT_FALSE(removeFormula(path, 0).ok());
+    EXPECT_EQ(test::readBytes(path), want);
+}
+
+// A delete whose new file cannot be written whole (here a file size limit, as a full disk)
+// fails and leaves the old file as it was, with no temporary file beside it.
+TEST(FormulaFile, ADeleteThatCannotBeWrittenKeepsTheOldFile) {
+    test::TempDir dir;
+    const auto path = dir / kFormulaFileName;
+    std::vector<std::byte> bytes(743 * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 253);
+    test::writeBytes(path, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1000, 1000};  // the new file needs 1486 bytes
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(removeFormula(path, 1).ok() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(test::readBytes(path), bytes);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) EXPECT_EQ(e.path(), path);
+}
+
+TEST(FormulaCodec, RecordRoundTripAndForeignChoices) {
+    Formula f = Formula::defaults();
+    f[C::EdValue1].on = true;
+    f[G::PriceRatio1].dayCount = 7;
+    f[C::Reversal].compare = Compare::Greater;
+    f[C::PriceRatio1].left = "高价3";
     FormulaRecord r;
-    in.fillRecord(r, "x");
-    const FormulaInputs back = FormulaInputs::fromRecord(r);
-    EXPECT_EQ(back.checks, in.checks);
-    EXPECT_EQ(back.options, in.options);
-    EXPECT_EQ(back.numbers, in.numbers);
-    EXPECT_EQ(back.operands[16], "高价3     ");  // as stored, blanks kept
+    fillRecord(r, f, "x");
+    const Formula back = formulaFromRecord(r);
+    EXPECT_TRUE(back[C::EdValue1].on);
+    EXPECT_EQ(back[G::PriceRatio1].dayCount, 7);
+    EXPECT_EQ(back[C::Reversal].compare, Compare::Greater);
+    EXPECT_EQ(back[C::PriceRatio1].left, "高价3     ");  // as stored, blanks kept
+    EXPECT_EQ(back.searchWindow, 7);
 
     // A record written elsewhere with both buttons of a pair set: the later one wins;
     // with neither set, neither is selected.
@@ -161,11 +210,122 @@ TEST(FormulaInputs, RecordRoundTripAndForeignChoices) {
     r.Choices[1] = -1;
     r.Choices[2] = 0;
     r.Choices[3] = 0;
-    const FormulaInputs foreign = FormulaInputs::fromRecord(r);
-    EXPECT_FALSE(foreign.options[0]);
-    EXPECT_TRUE(foreign.options[1]);
-    EXPECT_FALSE(foreign.options[2]);
-    EXPECT_FALSE(foreign.options[3]);
+    const Formula foreign = formulaFromRecord(r);
+    EXPECT_EQ(foreign[C::Reversal].compare, Compare::Less);
+    EXPECT_EQ(foreign[G::Reversal].mode, CountMode::None);
+}
+
+// The control table claims every element of the record the editor uses exactly once: each
+// check box, option button, number box and operand box belongs to one condition, one group,
+// the spare pair or the formula list.
+TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
+    std::map<std::string, int> claims;
+    auto claim = [&](const char* array, int element) {
+        if (element != kNoControl) ++claims[std::string(array) + std::to_string(element)];
+    };
+    for (const ConditionControls& c : conditionTable()) {
+        claim("Switches", c.check);
+        claim("Choices", c.greater);
+        claim("Choices", c.less);
+        claim("Operands", c.leftCombo);
+        claim("Operands", c.rightCombo);
+        claim("Numbers", c.numberBox);
+        EXPECT_EQ(c.group.has_value(), c.kind != ConditionKind::EdValue) << c.name;
+        EXPECT_EQ(c.leftCombo != kNoControl, !c.operands.empty()) << c.name;
+        EXPECT_LT(c.frame, static_cast<int>(formulaFrames().size())) << c.name;
+    }
+    for (const GroupControls& g : groupTable()) {
+        claim("Numbers", g.dayCountBox);
+        claim("Choices", g.total);
+        claim("Choices", g.consecutive);
+    }
+    for (int spare : kSpareOptions) claim("Choices", spare);
+    claim("Operands", kFormulaListCombo);
+    std::map<std::string, int> want;
+    for (int k = 1; k <= kSwitchesUsed; ++k) want["Switches" + std::to_string(k)] = 1;
+    for (int i = 0; i < kChoicesUsed; ++i) want["Choices" + std::to_string(i)] = 1;
+    for (int i = 0; i < kNumbersUsed; ++i) want["Numbers" + std::to_string(i)] = 1;
+    for (int k = 1; k <= kOperandsUsed; ++k) want["Operands" + std::to_string(k)] = 1;
+    EXPECT_EQ(claims, want);
+    // Every pair of option buttons is one container: its two buttons are neighbours 2j, 2j + 1.
+    for (const ConditionControls& c : conditionTable()) EXPECT_EQ(c.greater ^ 1, c.less) << c.name;
+    for (const GroupControls& g : groupTable()) EXPECT_EQ(g.total ^ 1, g.consecutive) << g.caption;
+}
+
+// A record as the editor can leave it: each element the editor uses holds a value a control can
+// show (-1 or 0, one button of a pair at most, operand texts of the lists), every other byte at
+// random.
+FormulaRecord randomRecord(std::mt19937& rng) {
+    std::uniform_int_distribution<int> byte(0, 255), die(0, 5);
+    std::array<std::byte, FormulaRecord::kSize> raw;
+    for (auto& b : raw) b = static_cast<std::byte>(byte(rng));
+    FormulaRecord r = FormulaRecord::decode(raw);
+    for (int k = 1; k <= kSwitchesUsed; ++k) r.Switches[static_cast<std::size_t>(k)] = die(rng) < 2 ? -1 : 0;
+    for (int i = 0; i < kChoicesUsed; i += 2) {
+        const int pick = die(rng) % 3;  // neither, the first, the second
+        r.Choices[static_cast<std::size_t>(i)] = pick == 1 ? -1 : 0;
+        r.Choices[static_cast<std::size_t>(i + 1)] = pick == 2 ? -1 : 0;
+    }
+    const double numbers[] = {0, 1, 2.5, -3, 255, 1e-9, 12345.678};
+    for (int i = 0; i < kNumbersUsed; ++i) r.Numbers[static_cast<std::size_t>(i)] = numbers[byte(rng) % 7];
+    for (const ConditionControls& c : conditionTable())
+        for (int combo : {c.leftCombo, c.rightCombo})
+            if (combo != kNoControl)
+                r.setOperand(static_cast<std::size_t>(combo), die(rng) == 0 ? "" : c.operands[static_cast<std::size_t>(byte(rng)) % c.operands.size()]);
+    r.setOperand(kFormulaListCombo, die(rng) == 0 ? "" : "0 -- 短线");
+    r.setName(die(rng) == 0 ? "" : "一二三四五六七八九十");
+    return r;
+}
+
+TEST(FormulaCodec, RandomRecordsComeBackByteForByte) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 500; ++round) {
+        const FormulaRecord original = randomRecord(rng);
+        const Formula f = formulaFromRecord(original);
+        FormulaRecord working = original;  // the reserved elements stand in the working record
+        fillRecord(working, f, original.nameStored(), original.operandStored(kFormulaListCombo));
+        ASSERT_EQ(encoded(working), encoded(original)) << "round " << round;
+        // And the formula read back from what was written is the same formula.
+        EXPECT_EQ(formulaFromRecord(working), f) << "round " << round;
+    }
+}
+
+// The byte range of element e of an array at offset with elements of width bytes.
+bool inElement(std::size_t byte, std::size_t offset, std::size_t width, int e) {
+    return e != kNoControl && byte >= offset + width * static_cast<std::size_t>(e) &&
+           byte < offset + width * (static_cast<std::size_t>(e) + 1);
+}
+
+TEST(FormulaCodec, EachConditionLandsInItsOwnElements) {
+    // One condition at a time set away from its defaults changes its check box element and no
+    // byte outside its own elements.
+    FormulaRecord plain;
+    fillRecord(plain, Formula::defaults(), "n");
+    const auto base = encoded(plain);
+    for (const ConditionControls& c : conditionTable()) {
+        Formula f = Formula::defaults();
+        f[c.id] = {.on = true,
+                   .compare = c.defaultCompare == Compare::Less ? Compare::Greater : Compare::Less,
+                   .left = c.leftCombo != kNoControl ? "ED3" : "",
+                   .right = c.rightCombo != kNoControl ? "ED6" : "",
+                   .number = c.numberBox != kNoControl ? 9 : 0};
+        FormulaRecord r;
+        fillRecord(r, f, "n");
+        const auto raw = encoded(r);
+        EXPECT_NE(raw[FormulaRecord::kSwitchesOffset + 2 * static_cast<std::size_t>(c.check)],
+                  base[FormulaRecord::kSwitchesOffset + 2 * static_cast<std::size_t>(c.check)])
+            << c.name;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == base[i]) continue;
+            const bool own = inElement(i, FormulaRecord::kSwitchesOffset, 2, c.check) ||
+                             inElement(i, FormulaRecord::kChoicesOffset, 2, c.greater) ||
+                             inElement(i, FormulaRecord::kChoicesOffset, 2, c.less) ||
+                             inElement(i, FormulaRecord::kNumbersOffset, 8, c.numberBox) ||
+                             inElement(i, FormulaRecord::kOperandsOffset, 10, c.leftCombo) ||
+                             inElement(i, FormulaRecord::kOperandsOffset, 10, c.rightCombo);
+            EXPECT_TRUE(own) << c.name << " changed byte " << i;
+        }
+    }
 }
 
 }  // namespace

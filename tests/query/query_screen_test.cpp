@@ -12,7 +12,6 @@
 #include "chart/store_builder.h"
 #include "query/query_screen.h"
 #include "query/result_list.h"
-#include "shell/main_menu.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"

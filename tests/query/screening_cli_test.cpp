@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "query/condition_eval.h"
+#include "query/formula_codec.h"
+#include "query/formula_refusal_cases.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
@@ -25,20 +26,15 @@ protected:
         test::writeDays(dir.path(), Market::Shanghai, "600002", test::plainDays(10));
         test::writeDays(dir.path(), Market::Shanghai, "600003", test::plainDays(3));
 
-        FormulaInputs reversal = FormulaInputs::defaults();  // 反转数 共有 1 天 大于 5, ED值1 ED3 小于 0
-        reversal.checks[1] = true;
-        reversal.options[0] = true;
-        reversal.options[1] = false;
-        reversal.numbers[0] = 5;
-        reversal.checks[5] = true;
-        reversal.operands[11] = "ED3";
-        reversal.numbers[10] = 0;
-        reversal.numbers[9] = 4;  // the window follows the day counts
+        Formula reversal = Formula::defaults();  // 反转数 共有 1 天 大于 5, ED值1 ED3 小于 0
+        reversal[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+        reversal[ConditionId::EdValue1] = {.on = true, .compare = Compare::Less, .left = "ED3", .number = 0};
+        reversal[GroupId::Ed].dayCount = 4;  // the window follows the day counts
         FormulaRecord r;
-        reversal.fillRecord(r, "反转");
+        fillRecord(r, reversal, "反转");
         ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
         FormulaRecord none;
-        FormulaInputs::defaults().fillRecord(none, "全部");
+        fillRecord(none, Formula::defaults(), "全部");
         ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 2, none).ok());
     }
     test::CliRun cli(std::vector<std::string> args) {
@@ -96,6 +92,54 @@ TEST_F(ScreeningCli, Errors) {
     }
     EXPECT_EQ(test::readBytes(dir / "shdata" / "600001.day"), before);
     EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+// The same refusals the screen shows, word for word, printed by the CLI.
+TEST(ScreeningCliRefusals, SameMessageAsTheScreen) {
+    for (const test::RefusalCase& c : test::refusalCases()) {
+        test::TempDir dir;
+        test::writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}});
+        test::writeDays(dir.path(), Market::Shanghai, "600001", test::plainDays(10));
+        const auto file = dir / kFormulaFileName;
+        c.setup(file);
+        std::vector<std::string> args = {"--appdir", dir.path().string()};
+        args.insert(args.end(), c.cliArgs.begin(), c.cliArgs.end());
+        const auto run = test::runCli(args);
+        EXPECT_NE(run.err.find("hefeng-cli: " + test::expectedText(c, file) + "\n"), std::string::npos)
+            << c.name << ": " << run.err;
+        // A damaged file still lists what it holds; a refused run writes nothing.
+        EXPECT_EQ(run.status, c.screenStep == test::ScreenStep::Open ? 0 : 1) << c.name;
+        EXPECT_FALSE(fs::exists(dir / kResultListFileName)) << c.name;
+    }
+}
+
+TEST_F(ScreeningCli, FormulasListsAMissingFileAsEmptyWithoutCreatingIt) {
+    fs::remove(dir / kFormulaFileName);
+    const auto run = cli({"formulas"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Number\tName\tConditions\n");
+    EXPECT_FALSE(fs::exists(dir / kFormulaFileName));
+}
+
+TEST_F(ScreeningCli, DeleteMovesTheLaterFormulasUp) {
+    FormulaRecord third;
+    fillRecord(third, Formula::defaults(), "第三");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 3, third).ok());
+    const auto before = test::readBytes(dir / kFormulaFileName);
+    const auto run = cli({"formulas", "delete", "2"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::byte> want(before.begin(), before.begin() + 743);
+    want.insert(want.end(), before.begin() + 2 * 743, before.end());
+    EXPECT_EQ(test::readBytes(dir / kFormulaFileName), want);
+    EXPECT_EQ(cli({"formulas"}).out, "Number\tName\tConditions\n"
+                                     "1\t反转\t反转数 共有 1 天 大于 5; ED值1 ED3 小于 0\n"
+                                     "2\t第三\t(无条件)\n");
+
+    const auto missing = cli({"formulas", "delete", "3"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "hefeng-cli: 公式库中没有第3个公式\n");
+    EXPECT_EQ(cli({"formulas", "delete", "0"}).status, 2);
+    EXPECT_EQ(test::readBytes(dir / kFormulaFileName), want);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using test::readDays;
 using test::writeDays;
 using test::writeNames;
 
-ScreeningSettings noConditions() { return *settingsFromInputs(FormulaInputs::defaults()); }
+ScreeningSettings noConditions() { return *compileFormula(Formula::defaults()); }
 
 std::vector<std::string> listedCodes(const fs::path& appDir) {
     std::vector<std::string> codes;
@@ -75,12 +75,9 @@ TEST(ScreeningRun, OldMarksAreClearedEverywhereInTheMarketOnly) {
     writeDays(dir.path(), Market::Shanghai, "000001", marked);
 
     // ReversalCond 大于 5 never holds on these days.
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[1] = true;
-    in.options[0] = true;
-    in.options[1] = false;
-    in.numbers[0] = 5;
-    auto out = runScreening(dir.path(), Market::Shenzhen, *settingsFromInputs(in), 5);
+    Formula f = Formula::defaults();
+    f[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    auto out = runScreening(dir.path(), Market::Shenzhen, *compileFormula(f), 5);
     ASSERT_TRUE(out.ok());
     EXPECT_TRUE(out->listed.empty());
     EXPECT_TRUE(listedCodes(dir.path()).empty());
@@ -140,23 +137,28 @@ StockDayRecord randomDay(std::mt19937& rng, int date) {
     return d;
 }
 
-FormulaInputs randomFormula(std::mt19937& rng) {
-    FormulaInputs in = FormulaInputs::defaults();
+// Any formula the screen can hold, pairs with neither button included (a foreign record).
+Formula randomFormula(std::mt19937& rng) {
+    Formula f = Formula::defaults();
     std::uniform_int_distribution<int> coin(0, 1), die(0, 5);
-    for (std::size_t k = 1; k <= 14; ++k) in.checks[k] = die(rng) == 0;
-    for (std::size_t i = 0; i < 42; i += 2) {
+    for (const ConditionControls& entry : conditionTable()) {
+        Condition& c = f[entry.id];
+        c.on = die(rng) == 0;
         const int pick = die(rng);
-        in.options[i] = pick < 3;
-        in.options[i + 1] = pick >= 3 && pick < 5 ? true : (pick == 5 && coin(rng) ? false : !in.options[i]);
+        c.compare = pick < 3 ? Compare::Greater : pick < 5 ? Compare::Less : Compare::None;
+        if (entry.numberBox != kNoControl) c.number = die(rng) - 1.5 * coin(rng);
+        for (std::string* operand : {&c.left, &c.right}) {
+            if (entry.operands.empty() || die(rng) == 0) continue;
+            *operand = entry.operands[std::uniform_int_distribution<std::size_t>(0, entry.operands.size() - 1)(rng)];
+        }
+        if (entry.rightCombo == kNoControl) c.right.clear();
     }
-    for (int box : {1, 2, 4, 6, 8, 9}) in.numbers[static_cast<std::size_t>(box)] = 1 + die(rng) / 2;
-    for (int box : {0, 3, 5, 7, 10, 11}) in.numbers[static_cast<std::size_t>(box)] = die(rng) - 1.5 * coin(rng);
-    for (std::size_t k = 1; k <= 23; ++k) {
-        const auto items = operandItems(static_cast<int>(k));
-        if (items.empty() || die(rng) == 0) continue;
-        in.operands[k] = items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(rng)];
+    for (CountingGroup& g : f.groups) {
+        const int pick = die(rng);
+        g.mode = pick < 3 ? CountMode::Total : pick < 5 ? CountMode::Consecutive : CountMode::None;
+        g.dayCount = 1 + die(rng) / 2;
     }
-    return in;
+    return f;
 }
 
 std::map<std::string, std::vector<std::byte>> snapshot(const fs::path& appDir) {
@@ -196,7 +198,7 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
             if (die(rng) != 0) writeStock(code, length(rng));
 
         for (int run = 0; run < 5; ++run) {
-            const auto settings = settingsFromInputs(randomFormula(rng));
+            const auto settings = compileFormula(randomFormula(rng));
             ASSERT_TRUE(settings.ok());
             const long long n = 1 + die(rng) * 3;
             auto out = runScreening(fast.path(), Market::Shanghai, *settings, n);
@@ -236,9 +238,9 @@ TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {
     test::TempDir dir;
     writeNames(dir.path(), Market::Shanghai, {{"600000", "甲"}});
     writeDays(dir.path(), Market::Shanghai, "600000", plainDays(40));
-    FormulaInputs none = FormulaInputs::defaults();
-    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5).ok());
-    auto again = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    const ScreeningSettings none = noConditions();
+    ASSERT_TRUE(runScreening(dir.path(), Market::Shanghai, none, 5).ok());
+    auto again = runScreening(dir.path(), Market::Shanghai, none, 5);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->trustedFiles, 1);
 
@@ -255,7 +257,7 @@ TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 
-    auto third = runScreening(dir.path(), Market::Shanghai, *settingsFromInputs(none), 5);
+    auto third = runScreening(dir.path(), Market::Shanghai, none, 5);
     ASSERT_TRUE(third.ok());
     EXPECT_EQ(third->trustedFiles, 0);
     EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600000"), (std::vector<int>{36, 37, 38, 39, 40}));

@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <set>
 
 #include "app/register_screens.h"
-#include "query/condition_eval.h"
+#include "query/formula_codec.h"
+#include "query/formula_controls.h"
+#include "query/formula_refusal_cases.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
@@ -67,9 +70,9 @@ protected:
     void storeFormulas(const std::vector<std::string>& names, int dayCount8 = 1) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             FormulaRecord r;
-            FormulaInputs in = FormulaInputs::defaults();
-            in.numbers[8] = dayCount8;
-            in.fillRecord(r, names[i]);
+            Formula f = Formula::defaults();
+            f[GroupId::PriceRatio1].dayCount = dayCount8;  // Text1(8)
+            fillRecord(r, f, names[i]);
             ASSERT_TRUE(writeFormula(dir / kFormulaFileName, static_cast<std::int64_t>(i) + 1, r).ok());
         }
     }
@@ -90,7 +93,8 @@ TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
     for (int k = 1; k <= 14; ++k) EXPECT_FALSE(check(s, k)->isChecked()) << k;
     EXPECT_EQ(check(s, 1)->text(), QStringLiteral("反转数"));
     EXPECT_EQ(check(s, 7)->text(), QStringLiteral("ED值2"));
-    for (int i = 0; i < 42; ++i) EXPECT_EQ(option(s, i)->isChecked(), isDefaultOption(i)) << i;
+    const std::set<int> defaults = {1, 2, 4, 6, 9, 10, 12, 14, 16, 18, 21, 23, 25, 26, 30, 32, 34, 36, 39, 41};
+    for (int i = 0; i < 42; ++i) EXPECT_EQ(option(s, i)->isChecked(), defaults.contains(i)) << i;
     EXPECT_FALSE(option(s, 28)->isVisibleTo(s));
     EXPECT_FALSE(option(s, 29)->isVisibleTo(s));
     EXPECT_EQ(option(s, 29)->text(), QStringLiteral("大于"));
@@ -102,7 +106,8 @@ TEST_F(ScreeningScreenTest, EveryControlInItsDefaultState) {
     for (int k = 1; k <= 23; ++k) {
         if (k == 15) continue;
         EXPECT_TRUE(combo(s, k)->currentText().isEmpty()) << k;
-        EXPECT_EQ(combo(s, k)->count(), static_cast<int>(operandItems(k).size())) << k;
+        const int items = k <= 2 ? 19 : (k >= 13 && k <= 17) ? 20 : (k >= 6 && k <= 12) || k >= 21 ? 5 : 15;
+        EXPECT_EQ(combo(s, k)->count(), items) << k;
     }
     EXPECT_EQ(combo(s, 13)->itemText(17), QStringLiteral("今开盘"));
     EXPECT_EQ(combo(s, 2)->itemText(18), QStringLiteral("今最高"));
@@ -178,8 +183,10 @@ TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("你确认要增加此公式吗"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("增加公司"));
     ASSERT_EQ(combo(s, 15)->count(), 1);
-    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1---短线") + QString(14, QLatin1Char(' ')));
-    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
+    // The item reads as it does after the screen is opened again, and the new formula is the
+    // selected one.
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("0 -- 短线"));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), 0);
     auto stored = loadFormulaFile(dir / kFormulaFileName);
     ASSERT_EQ(stored->records.size(), 1u);
     const FormulaRecord& r = stored->records[0];
@@ -206,7 +213,7 @@ TEST_F(ScreeningScreenTest, ListOfTwoThenAddAndEmptyName) {
     EXPECT_EQ(formulaBytes(), before);
 
     click(s, "Command1");  // now named 公式3
-    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("3---公式3") + QString(13, QLatin1Char(' ')));
+    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("0 -- 公式3"));
     EXPECT_EQ(formulaBytes().size(), 3u * 743);
 }
 
@@ -268,10 +275,10 @@ TEST_F(ScreeningScreenTest, OverwriteChecks) {
 // start of each text ("今收盘", not "收盘    " scrolled to its end).
 TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     FormulaRecord r;
-    FormulaInputs in = FormulaInputs::defaults();
-    in.operands[1] = "今收盘";
-    in.operands[2] = "焦点3";
-    in.fillRecord(r, "量比放大");
+    Formula f = Formula::defaults();
+    f[ConditionId::Focus1].left = "今收盘";   // Combo1
+    f[ConditionId::Focus1].right = "焦点3";   // Combo2
+    fillRecord(r, f, "量比放大");
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     Screen* s = open();
     s->show();
@@ -283,7 +290,7 @@ TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->cursorPosition(), 0);
 }
 
-TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
+TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteRenamesTheItem) {
     storeFormulas({"甲", "乙"}, 7);
     Screen* s = open();
     combo(s, 15)->setCurrentIndex(1);
@@ -302,7 +309,8 @@ TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteKeepsTheItem) {
     EXPECT_EQ(stored->records[1].Numbers[0], 1.5);
     EXPECT_EQ(stored->records[1].Switches[1], -1);
     EXPECT_EQ(stored->records[0].nameText(), "甲");
-    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 乙"));
+    // The item reads as after reopening the screen: with the new name.
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
 
     // Selecting it again shows what was stored.
     emit combo(s, 15)->activated(1);
@@ -316,6 +324,8 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
     box->clear();
     dialogs.shown.clear();
     QTest::keyClicks(box, QStringLiteral("a"));
+    EXPECT_TRUE(dialogs.shown.empty());  // checked on leaving, not while typing
+    leave(box);
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("请输入数字"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("数字"));
@@ -326,7 +336,7 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
     days->setText(QStringLiteral("0"));
     leave(days);
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("天数有误，不能为小数"));
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("天数有误，天数至少为1，已改为1"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("错误"));
     EXPECT_EQ(days->text(), QStringLiteral("1"));
 
@@ -351,6 +361,7 @@ TEST_F(ScreeningScreenTest, OnlyBlanksMayStandAroundANumber) {
         dialogs.shown.clear();
         text1(s, 3)->setText(QStringLiteral("1"));
         text1(s, 3)->setText(text);
+        leave(text1(s, 3));
         EXPECT_EQ(dialogs.shown.empty(), ok) << text.toStdString();
         EXPECT_EQ(text1(s, 3)->text(), ok ? text : QStringLiteral("0")) << text.toStdString();
     }
@@ -362,6 +373,204 @@ TEST_F(ScreeningScreenTest, ExitShowsTheQueryScreen) {
     QApplication::processEvents();
     EXPECT_EQ(queryOpened, 1);
     EXPECT_EQ(navigator.find(ScreenId::Screening), nullptr);
+}
+
+// After 新增保存 the new formula is the selected one: the next 编辑保存 changes it, not the
+// formula that was selected before.
+TEST_F(ScreeningScreenTest, AddSelectsTheNewFormulaSoOverwriteChangesIt) {
+    storeFormulas({"甲", "乙"});
+    Screen* s = open();
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("丙"));
+    click(s, "Command1");
+    EXPECT_EQ(combo(s, 15)->currentIndex(), 2);
+    const auto first = loadFormulaFile(dir / kFormulaFileName)->records[0];
+
+    check(s, 1)->setChecked(true);
+    click(s, "Command2");
+    const auto stored = loadFormulaFile(dir / kFormulaFileName);
+    ASSERT_EQ(stored->records.size(), 3u);
+    EXPECT_EQ(stored->records[0].nameText(), "甲");
+    EXPECT_EQ(stored->records[0].Switches, first.Switches);
+    EXPECT_EQ(stored->records[2].nameText(), "丙");
+    EXPECT_EQ(stored->records[2].Switches[1], -1);
+}
+
+// A switched-on condition whose operand names no value of its list is refused by name, at a
+// save and at a run; nothing is written.
+TEST_F(ScreeningScreenTest, AnOperandTypoIsRefusedByName) {
+    Screen* s = open();
+    check(s, 3)->setChecked(true);
+    combo(s, 1)->setEditText(QStringLiteral("焦点5"));
+    combo(s, 2)->setEditText(QStringLiteral("焦点3"));
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("短线"));
+    const QString refusal = QStringLiteral("焦点价位条件1中的“焦点5”不是可选的数值名称，请从列表中选择");
+    click(s, "Command1");
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("你确认要增加此公式吗"), refusal}));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("数值名称有误"));
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+    EXPECT_EQ(combo(s, 15)->count(), 0);
+
+    dialogs.shown.clear();
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages(), QStringList{refusal});
+    EXPECT_EQ(chartOpened, 0);
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+
+    // Switched off, the typo stands in a box that is not read.
+    check(s, 3)->setChecked(false);
+    click(s, "Command1");
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 743u);
+}
+
+// While typing, a number box takes any partial text; it is checked on leaving the box and
+// before a save or a run.
+TEST_F(ScreeningScreenTest, NumberBoxesTakePartialInputWhileTyping) {
+    Screen* s = open();
+    QLineEdit* box = text1(s, 10);  // the number of ED值1
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("-1.5e2"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(box->text(), QStringLiteral("-1.5e2"));
+    leave(box);
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    for (const QString& partial : {QStringLiteral("-"), QStringLiteral("."), QStringLiteral("1e"), QString()}) {
+        dialogs.shown.clear();
+        box->setText(partial);
+        EXPECT_TRUE(dialogs.shown.empty()) << partial.toStdString();
+        leave(box);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("请输入数字")}) << partial.toStdString();
+        EXPECT_EQ(box->text(), QStringLiteral("0"));
+    }
+
+    // A save or a run with a partial number stops at the number check.
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("x"));
+    for (const char* button : {"Command1", "Command5"}) {
+        dialogs.shown.clear();
+        box->setText(QStringLiteral("1e"));
+        click(s, button);
+        EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("请输入数字"))) << button;
+        EXPECT_EQ(box->text(), QStringLiteral("0")) << button;
+    }
+    EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
+    EXPECT_FALSE(fs::exists(dir / kResultListFileName));
+}
+
+// Leaving a day-count box says what is wrong with the count and what it became.
+TEST_F(ScreeningScreenTest, DayCountMessagesSayWhatIsWrong) {
+    Screen* s = open();
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("255"));
+    struct Row {
+        QString typed;
+        QString message;
+        QString after;
+    };
+    const Row rows[] = {
+        {QStringLiteral("0"), QStringLiteral("天数有误，天数至少为1，已改为1"), QStringLiteral("1")},
+        {QStringLiteral("-3"), QStringLiteral("天数有误，天数至少为1，已改为1"), QStringLiteral("1")},
+        {QStringLiteral("2.5"), QStringLiteral("天数有误，不能为小数，已改为2"), QStringLiteral("2")},
+        {QStringLiteral("300"), QStringLiteral("天数有误，天数最多为255，已改为255"), QStringLiteral("255")},
+        {QStringLiteral("7"), QString(), QStringLiteral("7")},
+    };
+    QLineEdit* days = text1(s, 4);  // 焦点价位条件
+    for (const Row& r : rows) {
+        dialogs.shown.clear();
+        days->setText(r.typed);
+        leave(days);
+        EXPECT_EQ(dialogs.messages(), r.message.isEmpty() ? QStringList{} : QStringList{r.message})
+            << r.typed.toStdString();
+        EXPECT_EQ(days->text(), r.after) << r.typed.toStdString();
+    }
+}
+
+// The list reads the same before and after the screen is opened again; a name cut to 20 bytes
+// is shown cut at once.
+TEST_F(ScreeningScreenTest, ListAndNameReadTheSameAfterReopening) {
+    storeFormulas({"甲"});
+    Screen* s = open();
+    QLineEdit* name = child<QLineEdit>(s, QStringLiteral("Text2"));
+    name->setText(QStringLiteral("一二三四五六七八九十十一十二"));  // 26 bytes in GBK
+    click(s, "Command1");
+    EXPECT_EQ(name->text(), QStringLiteral("一二三四五六七八九十"));
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    name->setText(QStringLiteral("改名"));
+    click(s, "Command2");
+    QStringList before;
+    for (int i = 0; i < combo(s, 15)->count(); ++i) before << combo(s, 15)->itemText(i);
+    EXPECT_EQ(before, (QStringList{QStringLiteral("0 -- 改名"), QStringLiteral("0 -- 一二三四五六七八九十")}));
+
+    click(s, "Command6");
+    QApplication::processEvents();
+    Screen* again = open();
+    QStringList after;
+    for (int i = 0; i < combo(again, 15)->count(); ++i) after << combo(again, 15)->itemText(i);
+    EXPECT_EQ(after, before);
+}
+
+// 删除公式 asks first; the formulas after the deleted one move up and the file is replaced whole.
+TEST_F(ScreeningScreenTest, DeleteAsksThenMovesTheLaterFormulasUp) {
+    storeFormulas({"甲", "乙", "丙"});
+    const auto bytes = formulaBytes();
+    Screen* s = open();
+    EXPECT_EQ(child<QPushButton>(s, QStringLiteral("Command7"))->text(), QStringLiteral("删除公式"));
+
+    click(s, "Command7");  // nothing selected
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("没有选择公式，请先在列表中选择要删除的公式")});
+
+    combo(s, 15)->setCurrentIndex(1);
+    emit combo(s, 15)->activated(1);
+    dialogs.shown.clear();
+    dialogs.confirmAnswers = {false};
+    click(s, "Command7");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("你确认要删除公式“乙”吗？删除后不能恢复")});
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("删除公式"));
+    EXPECT_EQ(formulaBytes(), bytes);
+
+    click(s, "Command7");
+    std::vector<std::byte> want(bytes.begin(), bytes.begin() + 743);
+    want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());
+    EXPECT_EQ(formulaBytes(), want);
+    ASSERT_EQ(combo(s, 15)->count(), 2);
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
+    EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
+
+    // 编辑保存 now has no selection to write over.
+    dialogs.shown.clear();
+    click(s, "Command2");
+    EXPECT_TRUE(dialogs.messages().contains(QStringLiteral("没有选择公式，请用<新增公式>加入公式")));
+    EXPECT_EQ(formulaBytes(), want);
+}
+
+// The refusals the CLI prints for the same files, word for word, in the screen's message boxes.
+TEST_F(ScreeningScreenTest, SameRefusalsAsTheCommandLine) {
+    for (const test::RefusalCase& c : test::refusalCases()) {
+        test::TempDir caseDir;
+        test::writeNames(caseDir.path(), Market::Shanghai, {{"600001", "甲"}});
+        test::writeDays(caseDir.path(), Market::Shanghai, "600001", test::plainDays(10));
+        const auto file = caseDir / kFormulaFileName;
+        c.setup(file);
+        test::ScriptedDialogs caseDialogs;
+        Navigator caseNavigator{caseDir.path(), caseDialogs};
+        registerScreeningScreens(caseNavigator);
+        caseNavigator.context().state.ScreeningMarket = 1;
+        Screen* s = caseNavigator.open(ScreenId::Screening);
+        ASSERT_NE(s, nullptr);
+        if (c.screenStep == test::ScreenStep::SelectFirstAndRun) {
+            auto* list = s->findChild<QComboBox*>(QStringLiteral("Combo15"));
+            list->setCurrentIndex(0);
+            emit list->activated(0);
+            s->findChild<QPushButton*>(QStringLiteral("Command5"))->click();
+        }
+        EXPECT_TRUE(caseDialogs.messages().contains(QString::fromStdString(test::expectedText(c, file))))
+            << c.name << ": " << caseDialogs.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(fs::exists(caseDir / kResultListFileName)) << c.name;
+        caseNavigator.close(s);
+    }
 }
 
 class ScreeningRunScreenTest : public ScreeningScreenTest {
@@ -436,14 +645,11 @@ TEST_F(ScreeningRunScreenTest, AWindowAbove255IsRefusedBeforeAnyWrite) {
 
 TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
     // A stored formula run from the screen here and from hefeng-cli on a copy of the store.
-    FormulaInputs in = FormulaInputs::defaults();
-    in.checks[1] = true;
-    in.options[0] = true;
-    in.options[1] = false;
-    in.numbers[0] = 5;
-    in.numbers[4] = 6;
+    Formula f = Formula::defaults();
+    f[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    f[GroupId::Focus].dayCount = 6;
     FormulaRecord r;
-    in.fillRecord(r, "反转");
+    fillRecord(r, f, "反转");
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     test::TempDir copy;
     fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);

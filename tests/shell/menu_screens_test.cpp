@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <filesystem>
 
-#include "shell/main_menu.h"
+#include "app/register_screens.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"

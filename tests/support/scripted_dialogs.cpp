@@ -32,10 +32,19 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
     return answer;
 }
 
+QString ScriptedDialogs::openFolder(QWidget*, const QString& title) {
+    shown.push_back({QStringLiteral("folder"), QString(), title});
+    if (fileAnswers.empty()) return QString();
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& s : shown)
-        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("save")) out << s.message;
+        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("save") && s.kind != QLatin1String("folder"))
+            out << s.message;
     return out;
 }
 

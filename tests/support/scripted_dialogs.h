@@ -12,7 +12,7 @@ namespace hf::test {
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "inform", "confirm", "open" or "save"
+        QString kind;  // "inform", "confirm", "open", "save" or "folder"
         QString message;
         QString title;
     };
@@ -22,10 +22,12 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                      const QString& filter) override;
+    QString openFolder(QWidget* parent, const QString& title) override;
 
     // Answers for the next confirmations (true = OK); an unscripted confirmation is OK.
     std::deque<bool> confirmAnswers;
-    // Answers for the next file dialogs (open and save); an unscripted one is cancelled (empty).
+    // Answers for the next file (open and save) and folder dialogs; an unscripted one is cancelled
+    // (empty).
     std::deque<QString> fileAnswers;
     std::vector<Shown> shown;
 

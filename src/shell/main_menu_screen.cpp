@@ -1,10 +1,12 @@
-#include "shell/main_menu.h"
+#include "shell/main_menu_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
 
+#include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
+#include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/startup.h"
@@ -12,12 +14,7 @@
 namespace hf {
 namespace {
 
-constexpr std::uint32_t kMenuGrey = 0x00EEEEEE;
-constexpr std::uint32_t kButtonFace = 0x00C0E0FF;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kRed = 0x000000FF;
-constexpr std::uint32_t kDarkRed = 0x000000C0;
-constexpr std::uint32_t kBlack = 0x00000000;
+using namespace palette;
 
 const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统");
 
@@ -29,7 +26,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     const QFont titleFont = screenFont(kKaiTi, 36, true);
     makeLabel(this, QStringLiteral("LabelShadow"), kTitle, 510, 110, 10800, 735, titleFont, kWhite);
     makeLabel(this, QStringLiteral("LabelTitle"), kTitle, 480, 120, 10800, 735, titleFont, kRed);
-    makeLabel(this, QStringLiteral("LabelVersion"), QStringLiteral("3.05"), 10800, 480, 600, 255,
+    makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), 10800, 480, 600, 255,
               screenFont(kSongTi, 9), kRed);
     new RuleLine(this, 120, 840, 11280, 840, 3, kBlack);
     new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
@@ -56,7 +53,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setGeometry(twips::rect(entry.x, 1800, 615, 2775));
         button->setFont(buttonFont);
-        setButtonColour(button, kButtonFace);
+        setButtonColour(button, kPeach);
         if (entry.ends)
             connect(button, &QPushButton::clicked, this, [this] { navigator().close(this); });
         else
@@ -72,44 +69,6 @@ void MainMenuScreen::load() {
 
 void MainMenuScreen::go(ScreenId target) {
     if (navigator().canOpen(target)) navigator().replace(this, target);
-}
-
-InvestMenuScreen::InvestMenuScreen(AppContext& context)
-    : Screen(context, ScreenId::InvestMenu, QStringLiteral("投资管理"), 8610, 5190, kButtonFace) {
-    setObjectName(QStringLiteral("frmtzgl"));
-    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券投资管理"), 0, 60, 8610, 495,
-                              screenFont(kSongTi, 21.75, true), kDarkRed);
-    heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
-    new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
-
-    struct ButtonLayout {
-        const char* name;
-        const char* caption;
-        double y;
-        double points;
-        ScreenId target;
-    };
-    const ButtonLayout buttons[] = {
-        {"Command1", "股票交易记录", 840, 15.75, ScreenId::Trades},
-        {"Command2", "资金存取记录", 1800, 15.75, ScreenId::Cash},
-        {"Command3", "股票分析管理", 2880, 15.75, ScreenId::Analysis},
-        {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
-    };
-    for (const auto& entry : buttons) {
-        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900, entry.y,
-                                  3000, 615, screenFont(kSongTi, entry.points, true));
-        connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
-    }
-}
-
-void InvestMenuScreen::go(ScreenId target) {
-    if (navigator().canOpen(target)) navigator().replace(this, target);
-}
-
-void registerShellScreens(Navigator& navigator) {
-    navigator.registerScreen(ScreenId::MainMenu, [](AppContext& c) { return new MainMenuScreen(c); });
-    navigator.registerScreen(ScreenId::InvestMenu, [](AppContext& c) { return new InvestMenuScreen(c); });
 }
 
 }  // namespace hf

@@ -1,0 +1,41 @@
+# Install rules and the Debian package (scripts/package.sh builds it with CPack).
+# Everything goes under the install prefix: /usr/bin, /usr/share/applications,
+# /usr/share/icons/hicolor and /usr/share/doc/hefeng.
+include(GNUInstallDirs)
+
+install(TARGETS hefeng-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(HEFENG_GUI)
+  install(TARGETS hefeng RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/hefeng.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/hefeng.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/hefeng-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME hefeng.png)
+  endforeach()
+endif()
+file(GLOB hefeng_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${hefeng_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME hefeng)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "禾丰 developers <hefeng@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "禾丰股市分析 - after-hours stock analysis with an investment ledger")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "《禾丰》股市盘后技术分析系统: after each trading day, bring in the day's data of the\n Shanghai and Shenzhen markets, page through market lists and candle charts, screen\n the market with your own formulas and keep trades, cash and holdings in a ledger.\n Contains the desktop program hefeng and the command line hefeng-cli.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+# Libraries come from dpkg-shlibdeps; what is loaded at run time without being linked is named:
+# the Chinese fonts the screens are drawn with and Qt's platform plugins.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-arphic-ukai, fonts-arphic-uming")
+if(HEFENG_GUI)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
+endif()
+include(CPack)

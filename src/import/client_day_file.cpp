@@ -1,0 +1,142 @@
+#include "import/client_day_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "base/atomic_file.h"
+#include "base/le.h"
+#include "import/demo_import.h"
+#include "import/security_code.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::int64_t kRecord = kClientDayRecordSize;
+// Records read from the end first: a few weeks of new days fit in one read.
+constexpr std::int64_t kFirstTail = 64;
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+Status readAt(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset) {
+    std::size_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::pread(fd, out + done, bytes - done, offset + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return ioError(path, "无法读取");
+        }
+        if (got == 0) return Error{"无法读取 " + path.string() + "：文件在读取时变短了"};
+        done += static_cast<std::size_t>(got);
+    }
+    return success();
+}
+
+struct Units {
+    std::int64_t priceFactor;  // to thousandths
+    bool volumeInLots;
+};
+
+Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
+    SourceBar b;
+    b.date = le::getI32(p);
+    if (!isValidDate(b.date)) return Error{path.string() + "：日期 " + std::to_string(b.date) + " 无效，不是日线文件"};
+    b.open = std::int64_t{le::getU32(p + 4)} * units.priceFactor;
+    b.high = std::int64_t{le::getU32(p + 8)} * units.priceFactor;
+    b.low = std::int64_t{le::getU32(p + 12)} * units.priceFactor;
+    b.close = std::int64_t{le::getU32(p + 16)} * units.priceFactor;
+    const float amount = le::getF32(p + 20);
+    if (!std::isfinite(amount) || amount < 0)
+        return Error{path.string() + "：" + std::to_string(b.date) + " 的成交额无效"};
+    b.amount = std::llround(static_cast<double>(amount) / 1000.0);
+    const std::uint32_t volume = le::getU32(p + 24);
+    b.volume = units.volumeInLots ? std::int64_t{volume} : std::llround(static_cast<double>(volume) / 100.0);
+    return b;
+}
+
+}  // namespace
+
+Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std::string_view digits, StoredSpan stored) {
+    ReadOnlyFile file(path);
+    if (file.fd() < 0) return ioError(path, "无法打开");
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
+    if (st.st_size % kRecord != 0)
+        return Error{path.string() + "：文件长度不是 32 字节的整数倍，文件不完整"};
+    ClientDayRead result;
+    const std::int64_t n = st.st_size / kRecord;
+    result.recordsInFile = n;
+    const Units units{dayFilePricesInThousandths(market, digits) ? 1 : 10, isIndexCode(market, digits)};
+
+    std::vector<std::byte> raw;
+    std::int64_t k = n;  // records read, from the end
+    if (stored.newest > 0) {
+        k = std::min(n, kFirstTail);
+        for (;;) {
+            raw.resize(static_cast<std::size_t>(k * kRecord));
+            if (auto s = readAt(file.fd(), path, raw.data(), raw.size(), static_cast<off_t>((n - k) * kRecord)); !s)
+                return s.error();
+            if (k == n || le::getI32(raw.data()) <= stored.newest) break;
+            k = std::min(n, k * 16);
+        }
+        if (k < n) {
+            // Days before the first stored day are brought in from the whole file.
+            std::byte head[4];
+            if (auto s = readAt(file.fd(), path, head, sizeof head, 0); !s) return s.error();
+            if (le::getI32(head) < stored.first) k = n;
+        }
+    }
+    if (k == n && raw.size() != static_cast<std::size_t>(n * kRecord)) {
+        raw.resize(static_cast<std::size_t>(n * kRecord));
+        if (auto s = readAt(file.fd(), path, raw.data(), raw.size(), 0); !s) return s.error();
+    }
+    result.wholeFileRead = k == n;
+    result.bars.reserve(static_cast<std::size_t>(k));
+    for (std::int64_t i = 0; i < k; ++i) {
+        const std::byte* p = raw.data() + i * kRecord;
+        if (!result.wholeFileRead && le::getI32(p) <= stored.newest) continue;
+        auto bar = barOf(p, units, path);
+        if (!bar) return bar.error();
+        result.bars.push_back(*bar);
+    }
+    return result;
+}
+
+}  // namespace hf
+
+namespace hf {
+
+Result<ClientDaySpan> clientDayFileSpan(const std::filesystem::path& path) {
+    ReadOnlyFile file(path);
+    if (file.fd() < 0) return ioError(path, "无法打开");
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
+    if (st.st_size % kRecord != 0) return Error{path.string() + "：文件长度不是 32 字节的整数倍，文件不完整"};
+    ClientDaySpan span;
+    span.records = st.st_size / kRecord;
+    if (span.records == 0) return span;
+    std::byte date[4];
+    if (auto s = readAt(file.fd(), path, date, 4, 0); !s) return s.error();
+    span.first = le::getI32(date);
+    if (auto s = readAt(file.fd(), path, date, 4, static_cast<off_t>((span.records - 1) * kRecord)); !s) return s.error();
+    span.last = le::getI32(date);
+    return span;
+}
+
+}  // namespace hf

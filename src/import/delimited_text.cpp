@@ -1,0 +1,42 @@
+#include "import/delimited_text.h"
+
+#include <csv.h>
+
+namespace hf {
+namespace {
+
+struct RowState {
+    std::vector<std::string> fields;
+    const std::function<void(const std::vector<std::string>&)>* row;
+};
+
+void onField(void* data, std::size_t length, void* state) {
+    auto* s = static_cast<RowState*>(state);
+    s->fields.emplace_back(data ? static_cast<const char*>(data) : "", data ? length : 0);
+}
+
+void onRowEnd(int, void* state) {
+    auto* s = static_cast<RowState*>(state);
+    (*s->row)(s->fields);
+    s->fields.clear();
+}
+
+// Only the blank is trimmed: a tab may be the delimiter.
+int isBlank(unsigned char c) { return c == ' ' ? 1 : 0; }
+
+}  // namespace
+
+bool forEachDelimitedRow(std::string_view text, char delimiter,
+                         const std::function<void(const std::vector<std::string>&)>& row) {
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT_FINI) != 0) return false;
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    csv_set_space_func(&parser, isBlank);
+    RowState state{{}, &row};
+    bool ok = csv_parse(&parser, text.data(), text.size(), onField, onRowEnd, &state) == text.size();
+    if (csv_fini(&parser, onField, onRowEnd, &state) != 0) ok = false;
+    csv_free(&parser);
+    return ok;
+}
+
+}  // namespace hf

@@ -1,0 +1,71 @@
+#include "import/derived_fields.h"
+
+#include <algorithm>
+#include <array>
+
+namespace hf {
+namespace {
+
+constexpr std::array<std::size_t, 5> kWindows = {3, 6, 10, 20, 30};
+constexpr std::size_t kVolumeDays = 5;
+
+struct Levels {
+    float* high;
+    float* focus;
+    float* low;
+    float* ed;
+};
+
+std::array<Levels, 5> levelsOf(StockDayRecord& d) {
+    return {{{&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.Ed3},
+             {&d.HighPrice6, &d.FocusPrice6, &d.LowPrice6, &d.Ed6},
+             {&d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.Ed10},
+             {&d.HighPrice20, &d.FocusPrice20, &d.LowPrice20, &d.Ed20},
+             {&d.HighPrice30, &d.FocusPrice30, &d.LowPrice30, &d.Ed30}}};
+}
+
+double yuan(std::int64_t thousandths) { return static_cast<double>(thousandths) / 1000.0; }
+
+}  // namespace
+
+void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<float> refPrice) {
+    if (before.size() > kLongestWindow - 1) before = before.last(kLongestWindow - 1);
+
+    day.RefPrice = refPrice ? *refPrice : before.empty() ? 0.0f : static_cast<float>(yuan(before.back().close));
+    // The change is worked out from the reference price as stored, so that a stored day
+    // derived again gives the same bits.
+    day.ChangeRate =
+        day.RefPrice > 0 ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0) : 0.0f;
+
+    day.VolumeRatio = 0;
+    if (before.size() >= kVolumeDays) {
+        std::int64_t sum = 0;
+        for (const PastDay& p : before.last(kVolumeDays)) sum += p.volume;
+        if (sum > 0)
+            day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
+    }
+
+    auto levels = levelsOf(day);
+    for (std::size_t k = 0; k < kWindows.size(); ++k) {
+        const std::size_t n = kWindows[k];
+        const Levels& l = levels[k];
+        if (before.size() + 1 < n) {
+            *l.high = *l.focus = *l.low = *l.ed = 0;
+            continue;
+        }
+        std::int32_t high = day.High, low = day.Low;
+        std::int64_t closes = day.Close;
+        for (const PastDay& p : before.last(n - 1)) {
+            high = std::max(high, p.high);
+            low = std::min(low, p.low);
+            closes += p.close;
+        }
+        const double focus = static_cast<double>(closes) / static_cast<double>(n) / 1000.0;
+        *l.high = static_cast<float>(yuan(high));
+        *l.low = static_cast<float>(yuan(low));
+        *l.focus = static_cast<float>(focus);
+        *l.ed = focus > 0 ? static_cast<float>((yuan(day.Close) / focus - 1.0) * 100.0) : 0.0f;
+    }
+}
+
+}  // namespace hf

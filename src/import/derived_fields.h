@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "store/day_record.h"
+
+namespace hf {
+
+// What the derivation of a day needs from each earlier day: the stored prices and volume.
+struct PastDay {
+    std::int32_t high = 0;
+    std::int32_t low = 0;
+    std::int32_t close = 0;
+    std::int32_t volume = 0;
+
+    static PastDay of(const StockDayRecord& d) { return {d.High, d.Low, d.Close, d.Volume}; }
+};
+
+// The longest window a derived field looks back over, today included.
+inline constexpr std::size_t kLongestWindow = 30;
+
+// Fills RefPrice, ChangeRate, VolumeRatio, HighPriceN, FocusPriceN, LowPriceN and EdN of day
+// from its own High, Low, Close and Volume and the days before it (oldest first; only the
+// last 29 are looked at). refPrice is the source's own reference price where it gives one,
+// else the previous close is used. Fields without enough history are 0. Reads nothing
+// else of day and writes no other field. The rules are documented in docs/derived-fields.md.
+void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<float> refPrice);
+
+}  // namespace hf

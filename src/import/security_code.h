@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/market.h"
+
+namespace hf {
+
+// Where a code written by another program belongs.
+enum class ExchangeTag { None, Shanghai, Shenzhen, Beijing, Other };
+
+// A code as data sources write it: "600000", "sh600000", "600000.SH", "sh.600000",
+// "SH#600000" (letters in either case). digits are the six digits; tag the market the
+// prefix or suffix named (None when there was none).
+struct SecurityCode {
+    ExchangeTag tag = ExchangeTag::None;
+    std::string digits;
+};
+
+// Nothing when the text holds no six-digit code in one of those forms.
+std::optional<SecurityCode> parseSecurityCode(std::string_view text);
+
+// The tag of a market prefix or folder name ("sh", "SZ", "bj", "ds" ...); None for an empty one.
+ExchangeTag tagOfMarketName(std::string_view name);
+
+// The market of a six-digit code without prefix, from the number ranges of the two exchanges:
+// 60/68/90 and funds 5 in Shanghai; 00/30/20 and funds 15/16/18 in Shenzhen; 43/83/87/88/92
+// are Beijing. Anything else has no market.
+ExchangeTag tagOfBareCode(std::string_view digits);
+
+// The store market of a tag, or nothing for Beijing and the others.
+std::optional<Market> marketOfTag(ExchangeTag tag);
+
+// The words a user reads for a skipped market: "北京市场" or "其他市场".
+const char* skippedMarketText(ExchangeTag tag);
+
+// Indices: Shanghai 000xxx, 880xxx, 999xxx; Shenzhen 399xxx.
+bool isIndexCode(Market market, std::string_view digits);
+
+// Client day files keep prices in thousandths for funds and bonds (Shanghai 1xxxxx and
+// 5xxxxx, Shenzhen 1xxxxx), in hundredths for everything else.
+bool dayFilePricesInThousandths(Market market, std::string_view digits);
+
+}  // namespace hf

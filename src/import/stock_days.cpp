@@ -1,0 +1,150 @@
+#include "import/stock_days.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "base/atomic_file.h"
+#include "import/derived_fields.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+
+std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars) {
+    std::stable_sort(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; });
+    const auto end = std::unique(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date == b.date; });
+    const auto dropped = static_cast<std::int64_t>(bars.end() - end);
+    bars.erase(end, bars.end());
+    return dropped;
+}
+
+Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
+    struct Field {
+        const char* name;
+        std::int64_t value;
+        std::int32_t* target;
+    };
+    StockDayRecord d;
+    d.Date = bar.date;
+    const Field fields[] = {{"开盘价", bar.open, &d.Open},   {"最高价", bar.high, &d.High},     {"最低价", bar.low, &d.Low},
+                            {"收盘价", bar.close, &d.Close}, {"成交额", bar.amount, &d.Amount}, {"成交量", bar.volume, &d.Volume}};
+    for (const Field& f : fields) {
+        if (f.value < 0 || f.value > std::numeric_limits<std::int32_t>::max())
+            return Error{std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) + "）"};
+        *f.target = static_cast<std::int32_t>(f.value);
+    }
+    return d;
+}
+
+Result<StockDays> StockDays::open(const fs::path& path) {
+    StockDays s;
+    s.m_path = path;
+    auto file = DayFile::open(path, RecordFile::Access::ReadWrite);
+    if (!file) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(path, ec))) return file.error();
+        return s;  // no day file yet: created at the first write
+    }
+    s.m_count = file->count();
+    auto tail = file->readLast(static_cast<std::int64_t>(kLongestWindow - 1));
+    if (!tail) return tail.error();
+    s.m_tail = std::move(*tail);
+    if (!s.m_tail.empty()) {
+        s.m_span.newest = s.m_tail.back().Date;
+        s.m_span.first = s.m_tail.front().Date;
+        if (s.m_count > static_cast<std::int64_t>(s.m_tail.size())) {
+            auto first = file->read(1);
+            if (!first) return first.error();
+            s.m_span.first = first->Date;
+        }
+    }
+    s.m_file.emplace(std::move(*file));
+    return s;
+}
+
+Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+    if (days.empty()) return MergeCounts{};
+    if (days.front().Date > m_span.newest) return appendLater(days, refPrices);
+    return rewriteMerged(days, refPrices);
+}
+
+Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+    std::vector<PastDay> past;
+    past.reserve(m_tail.size() + days.size());
+    for (const StockDayRecord& d : m_tail) past.push_back(PastDay::of(d));
+    std::vector<StockDayRecord> out(days.begin(), days.end());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        deriveDayFields(out[i], past, refPrices[i]);
+        past.push_back(PastDay::of(out[i]));
+    }
+    if (!m_file) {
+        auto created = DayFile::open(m_path, RecordFile::Access::CreateReadWrite);
+        if (!created) return created.error();
+        m_file.emplace(std::move(*created));
+        m_count = m_file->count();
+    }
+    if (auto s = m_file->file().write(m_count + 1, encodeDays(out)); !s) return s.error();
+    m_count += static_cast<std::int64_t>(out.size());
+    const auto n = static_cast<std::int64_t>(out.size());
+    return MergeCounts{n, 0, n};
+}
+
+Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+    auto storedDays = m_file->readRange(1, m_count);
+    if (!storedDays) return storedDays.error();
+    const std::vector<StockDayRecord>& stored = *storedDays;
+
+    struct Item {
+        StockDayRecord day;
+        bool isNew;
+        std::optional<float> refPrice;  // new days: the source's; stored days: kept unless it was the previous close
+    };
+    std::vector<Item> merged;
+    merged.reserve(stored.size() + days.size());
+    MergeCounts counts;
+    std::size_t s = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        while (s < stored.size() && stored[s].Date < days[i].Date) {
+            merged.push_back({stored[s], false, std::nullopt});
+            ++s;
+        }
+        if (s < stored.size() && stored[s].Date == days[i].Date) {
+            ++counts.duplicates;
+            continue;
+        }
+        merged.push_back({days[i], true, refPrices[i]});
+        ++counts.stored;
+    }
+    for (; s < stored.size(); ++s) merged.push_back({stored[s], false, std::nullopt});
+    if (counts.stored == 0) return counts;
+
+    // A stored reference price that is not the close before it came from the source (an
+    // ex-rights price) and stays; otherwise it follows the new previous day.
+    std::int32_t previousStoredClose = 0;
+    for (Item& item : merged) {
+        if (item.isNew) continue;
+        const float asPrevious = previousStoredClose > 0 ? static_cast<float>(previousStoredClose / 1000.0) : 0.0f;
+        if (item.day.RefPrice != 0 && item.day.RefPrice != asPrevious) item.refPrice = item.day.RefPrice;
+        previousStoredClose = item.day.Close;
+    }
+
+    std::vector<PastDay> past;
+    past.reserve(merged.size());
+    std::size_t sinceNew = kLongestWindow;  // days since the last new day
+    std::vector<StockDayRecord> out;
+    out.reserve(merged.size());
+    for (Item& item : merged) {
+        sinceNew = item.isNew ? 0 : sinceNew + 1;
+        if (sinceNew < kLongestWindow) {
+            deriveDayFields(item.day, past, item.refPrice);
+            ++counts.derived;
+        }
+        past.push_back(PastDay::of(item.day));
+        out.push_back(item.day);
+    }
+    if (auto w = writeFileAtomically(m_path, encodeDays(out), false); !w) return w.error();
+    m_count = static_cast<std::int64_t>(out.size());
+    return counts;
+}
+
+}  // namespace hf

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "import/client_day_file.h"
+#include "import/source_bar.h"
+#include "store/day_record.h"
+#include "store/record_file.h"
+
+namespace hf {
+
+// Sorts bars by date and drops later bars of a date already met (the first in source order
+// is kept). Returns how many were dropped.
+std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars);
+
+// The stored day of a bar (Date .. Volume; the rest 0), or an error naming the value when one
+// does not fit a stored Long: such a value is reported, never wrapped.
+Result<StockDayRecord> storedDayOf(const SourceBar& bar);
+
+struct MergeCounts {
+    std::int64_t stored = 0;      // new days written
+    std::int64_t duplicates = 0;  // days already stored
+    std::int64_t derived = 0;     // days whose derived fields were computed (new and refreshed)
+};
+
+// One stock's day file while new days are merged into it. The derived fields of a new day are
+// computed from the days before it, stored or new, so that a history imported at once and the
+// same history imported piece by piece store the same bytes.
+class StockDays final {
+public:
+    static Result<StockDays> open(const std::filesystem::path& path);
+
+    StoredSpan span() const { return m_span; }
+
+    // Merges bars sorted by date without repeated dates. Days later than the newest stored day
+    // are appended after reading only the stored tail; a day that goes before it makes one
+    // whole rewrite of the file (write beside, rename over), in which the stored days whose
+    // window now holds a new day get their derived fields computed again.
+    Result<MergeCounts> merge(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
+
+private:
+    StockDays() = default;
+    Result<MergeCounts> appendLater(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
+    Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
+
+    std::filesystem::path m_path;
+    std::optional<DayFile> m_file;
+    std::int64_t m_count = 0;
+    std::vector<StockDayRecord> m_tail;  // the newest stored days, up to the longest window
+    StoredSpan m_span;
+};
+
+}  // namespace hf

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "query/formula.h"
+#include "query/formula_messages.h"
+#include "query/formula_record.h"
+#include "shell/screen.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace hf {
+
+struct ConditionControls;
+struct GroupControls;
+class SentenceRow;
+
+// The screening screen: one formula of up to fourteen conditions, read as sentences, the
+// formula list with add, overwrite and delete, and the start of the screening run over the
+// market chosen on the query screen. Its controls are built from the formula's control table.
+class ScreeningScreen final : public Screen {
+    Q_OBJECT
+public:
+    explicit ScreeningScreen(AppContext& context);
+
+    void load() override;
+
+    // The formula standing on the screen (number boxes read from the start of their text).
+    Formula formula() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ConditionWidgets {
+        QCheckBox* check = nullptr;
+        QRadioButton* greater = nullptr;
+        QRadioButton* less = nullptr;
+        QComboBox* left = nullptr;
+        QComboBox* right = nullptr;
+        QLineEdit* number = nullptr;
+    };
+    struct GroupWidgets {
+        QRadioButton* total = nullptr;
+        QRadioButton* consecutive = nullptr;
+        QLineEdit* dayCount = nullptr;
+    };
+
+    void build();
+    void buildHeading();
+    void buildFormulaRow();
+    void buildFrames();
+    void buildCondition(const ConditionControls& entry);
+    void buildSingleLine(const ConditionControls& entry);
+    void buildGroupHead(const GroupControls& entry);
+    void buildComparisonLine(const ConditionControls& entry);
+    void buildPriceRatio(const ConditionControls& entry);
+    void buildEdValueLine(const ConditionControls& entry);
+    void buildSpareButtons();
+    void buildWindowRow();
+    void buildButtons();
+    void connectControls();
+    void placeCheck(SentenceRow& row, const ConditionControls& entry, double width);
+    void placeComparison(SentenceRow& row, const ConditionControls& entry);
+    void placeGroupCount(SentenceRow& row, const GroupControls& entry);
+
+    void showFormula(const Formula& f);
+    void selectFormula(int index);
+    void addFormula();
+    void overwriteFormula();
+    void deleteFormula();
+    void startRun();
+    void showRefusals(const std::vector<FormulaRefusal>& refusals);
+    void tell(const FormulaRefusal& message);
+    bool ask(const FormulaRefusal& question);
+    bool numberLeft(QLineEdit* box);
+    void dayCountLeft(QLineEdit* box);
+    bool numbersReadable();
+
+    std::array<ConditionWidgets, kConditionCount> m_conditions{};
+    std::array<GroupWidgets, kGroupCount> m_groups{};
+    std::array<QRadioButton*, 2> m_spare{};
+    std::vector<QGroupBox*> m_frames;
+    std::vector<QLineEdit*> m_numberBoxes;  // every box that holds a number, the window last
+    QComboBox* m_list = nullptr;            // Combo15, the formula list
+    QLineEdit* m_name = nullptr;            // Text2
+    QLineEdit* m_window = nullptr;          // Text3
+    FormulaRecord m_working;
+    bool m_checking = false;
+};
+
+}  // namespace hf

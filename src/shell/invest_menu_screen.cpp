@@ -1,0 +1,51 @@
+#include "shell/invest_menu_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "shell/fonts.h"
+#include "shell/palette.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+using namespace palette;
+
+}  // namespace
+
+InvestMenuScreen::InvestMenuScreen(AppContext& context)
+    : Screen(context, ScreenId::InvestMenu, QStringLiteral("投资管理"), 8610, 5190, kPeach) {
+    setObjectName(QStringLiteral("frmtzgl"));
+    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券投资管理"), 0, 60, 8610, 495,
+                              screenFont(kSongTi, 21.75, true), kDarkRed);
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
+    new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
+
+    struct ButtonLayout {
+        const char* name;
+        const char* caption;
+        double y;
+        double points;
+        ScreenId target;
+    };
+    const ButtonLayout buttons[] = {
+        {"Command1", "股票交易记录", 840, 15.75, ScreenId::Trades},
+        {"Command2", "资金存取记录", 1800, 15.75, ScreenId::Cash},
+        {"Command3", "股票分析管理", 2880, 15.75, ScreenId::Analysis},
+        {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
+    };
+    for (const auto& entry : buttons) {
+        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900, entry.y,
+                                  3000, 615, screenFont(kSongTi, entry.points, true));
+        connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
+    }
+}
+
+void InvestMenuScreen::go(ScreenId target) {
+    if (navigator().canOpen(target)) navigator().replace(this, target);
+}
+
+}  // namespace hf

@@ -1,0 +1,13 @@
+#include "app/register_screens.h"
+#include "shell/invest_menu_screen.h"
+#include "shell/main_menu_screen.h"
+#include "shell/navigator.h"
+
+namespace hf {
+
+void registerShellScreens(Navigator& navigator) {
+    navigator.registerScreen(ScreenId::MainMenu, [](AppContext& c) { return new MainMenuScreen(c); });
+    navigator.registerScreen(ScreenId::InvestMenu, [](AppContext& c) { return new InvestMenuScreen(c); });
+}
+
+}  // namespace hf

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <random>
+
+#include "backup/app_dir_backup.h"
+#include "backup/app_dir_restore.h"
+#include "backup/backup_fixture.h"
+#include "ledger/ledger_db.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::byte> randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::byte> bytes(n);
+    for (auto& b : bytes) b = static_cast<std::byte>(rng() & 0xFF);
+    return bytes;
+}
+
+// A data directory as the programs leave it: name tables, day files, the formula file, the
+// result list, an empty day directory, the ledger; and what a backup must leave out.
+void fillAppDir(const fs::path& dir) {
+    fs::create_directories(dir / "shdata");
+    fs::create_directories(dir / "szdata");
+    test::writeBytes(dir / "shname.tbl", randomBytes(16 * 3, 1));
+    test::writeBytes(dir / "szname.tbl", {});
+    test::writeBytes(dir / "shdata" / "600000.day", randomBytes(192 * 250, 2));
+    test::writeBytes(dir / "shdata" / "600001.day", randomBytes(192 * 7, 3));
+    test::writeBytes(dir / "hfxgtjb.tbl", randomBytes(743 * 2, 4));
+    test::writeBytes(dir / "hfcxtbl.tbl", randomBytes(23 * 5, 5));
+    test::execSql(dir / ledger::kLedgerFileName,
+                  "CREATE TABLE zjglb(zj_date TEXT, zj_je REAL);"
+                  "INSERT INTO zjglb VALUES('20240102', 10000.5), ('20240103', -200);");
+    // Left out: temporaries of an interrupted replacement, the ledger's journal, links.
+    test::writeBytes(dir / "hfcxtbl.tbl.tmp12345", randomBytes(23, 6));
+    test::writeBytes(dir / (std::string(ledger::kLedgerFileName) + "-journal"), {});
+    fs::create_symlink("/etc", dir / "elsewhere");
+}
+
+std::map<std::string, std::string> withoutLeftOut(std::map<std::string, std::string> contents) {
+    contents.erase("hfcxtbl.tbl.tmp12345");
+    contents.erase(std::string(ledger::kLedgerFileName) + "-journal");
+    contents.erase("elsewhere");
+    return contents;
+}
+
+std::vector<fs::path> entriesOf(const fs::path& dir) {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Backup, RestoredIntoAnEmptyDirectoryEqualsTheOriginalFileByFile) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    fs::create_directories(root / "out");
+    const auto summary = backupAppDir(root / "app", root / "out" / "backup.zip");
+    ASSERT_TRUE(summary.ok()) << summary.error().message;
+    EXPECT_EQ(summary->files, 7u);
+    EXPECT_EQ(entriesOf(root / "out"), std::vector<fs::path>{"backup.zip"}) << "no temporary left beside";
+
+    fs::create_directories(root / "restored");
+    auto restored = restoreAppDir(root / "restored", root / "out" / "backup.zip");
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    EXPECT_EQ(restored->files, 7u);
+    EXPECT_EQ(test::contentsOf(root / "restored"), withoutLeftOut(test::contentsOf(root / "app")));
+    EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "out", "restored"})) << "no restore directory left";
+}
+
+TEST(Backup, RestoreReplacesExistingDataWholeAndKeepsTheDirectoryItself) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    ASSERT_TRUE(backupAppDir(root / "app", root / "backup.zip").ok());
+    const auto original = withoutLeftOut(test::contentsOf(root / "app"));
+    // Changed after the backup: an extra stock, a changed name table, a new ledger row.
+    test::writeBytes(root / "app" / "shdata" / "600002.day", randomBytes(192, 9));
+    test::writeBytes(root / "app" / "shname.tbl", randomBytes(16, 10));
+    fs::create_symlink(root / "app", root / "link");
+
+    auto restored = restoreAppDir(root / "link", root / "backup.zip");
+    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    EXPECT_TRUE(fs::is_symlink(root / "link")) << "a link to the data directory stays a link";
+    EXPECT_EQ(test::contentsOf(root / "app"), original);
+}
+
+TEST(Backup, ArchiveInsideTheDataDirectoryOrOfAMissingDirectoryIsRefused) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    const auto inside = backupAppDir(root / "app", root / "app" / "shdata" / "b.zip");
+    ASSERT_FALSE(inside.ok());
+    EXPECT_FALSE(fs::exists(root / "app" / "shdata" / "b.zip"));
+    test::writeBytes(root / "old.zip", test::bytesOf({1, 2, 3}));
+    ASSERT_FALSE(backupAppDir(root / "missing", root / "old.zip").ok());
+    EXPECT_EQ(test::readBytes(root / "old.zip"), test::bytesOf({1, 2, 3})) << "a failed backup leaves the old file";
+}
+
+// A writer commits transactions that each keep an invariant across two tables while backups
+// are taken; every backup must hold one committed state.
+TEST(Backup, ALedgerWrittenDuringTheBackupStaysConsistent) {
+    test::TempDir root;
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    test::writeBytes(app / "shname.tbl", {});
+    const fs::path ledgerFile = app / ledger::kLedgerFileName;
+    test::execSql(ledgerFile,
+                  "CREATE TABLE flows(amount REAL);"
+                  "CREATE TABLE totals(total REAL, count INTEGER); INSERT INTO totals VALUES(0, 0);");
+    int committed[2];
+    ASSERT_EQ(::pipe(committed), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(committed[0]);
+        ::signal(SIGPIPE, SIG_IGN);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(ledgerFile.c_str(), &db) != SQLITE_OK) ::_exit(3);
+        sqlite3_busy_timeout(db, 60000);
+        // Consistency is the point here, not durability: commits without a flush keep it quick.
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        for (int i = 1;; ++i) {
+            const std::string amount = std::to_string(i % 97 + 0.25);
+            const std::string sql = "BEGIN IMMEDIATE; INSERT INTO flows VALUES(" + amount +
+                                    "); UPDATE totals SET total = total + " + amount +
+                                    ", count = count + 1; COMMIT;";
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
+            // The test closes the pipe when it has taken its backups: then the writer stops.
+            if (::write(committed[1], "c", 1) != 1) ::_exit(0);
+        }
+    }
+    ::close(committed[1]);
+    for (int round = 0; round < 4; ++round) {
+        char c;
+        for (int k = 0; k < 20; ++k) ASSERT_EQ(::read(committed[0], &c, 1), 1) << "the writer stopped";
+        const fs::path archive = root / ("b" + std::to_string(round) + ".zip");
+        const auto summary = backupAppDir(app, archive);
+        ASSERT_TRUE(summary.ok()) << summary.error().message;
+        const fs::path restored = root / ("r" + std::to_string(round));
+        fs::create_directories(restored);
+        ASSERT_TRUE(restoreAppDir(restored, archive).ok());
+        const std::string rows = test::databaseRows(restored / ledger::kLedgerFileName);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((restored / ledger::kLedgerFileName).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT (SELECT count(*) FROM flows), count, "
+                                     "abs((SELECT total(amount) FROM flows) - total) < 1e-6 FROM totals",
+                                     -1, &check, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_GE(sqlite3_column_int(check, 0), 20 * (round + 1));
+        EXPECT_EQ(sqlite3_column_int(check, 0), sqlite3_column_int(check, 1)) << rows.substr(0, 200);
+        EXPECT_EQ(sqlite3_column_int(check, 2), 1);
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+    }
+    ::close(committed[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Archives made by hand, each refused before anything is written.
+enum class Entry { File, Link };
+struct ZipItem {
+    std::string name;
+    std::string content;
+    Entry kind = Entry::File;
+};
+
+void writeZip(const fs::path& file, const std::vector<ZipItem>& items) {
+    int error = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& item : items) {
+        zip_source_t* source = zip_source_buffer(zip, item.content.data(), item.content.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, item.name.c_str(), source, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << item.name;
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        if (item.kind == Entry::Link)
+            zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
+    const struct {
+        const char* what;
+        std::vector<ZipItem> items;
+        bool damage;  // flip a byte of the stored content
+        const char* reason;
+        bool refusedByCheck;  // else only when the unpacked ledger is checked
+    } cases[] = {
+        {"parent path", {{"shname.tbl", "x"}, {"../evil", "x"}}, false, "不安全的路径", true},
+        {"parent path inside", {{"shname.tbl", "x"}, {"shdata/../../evil", "x"}}, false, "不安全的路径", true},
+        {"absolute path", {{"shname.tbl", "x"}, {"/tmp/evil", "x"}}, false, "不安全的路径", true},
+        {"backslash path", {{"shname.tbl", "x"}, {"..\\evil", "x"}}, false, "不安全的路径", true},
+        {"link", {{"shname.tbl", "x"}, {"shdata", "/etc", Entry::Link}}, false, "链接", true},
+        {"not ours", {{"notes.txt", "x"}}, false, "没有禾丰的数据", true},
+        {"damaged content", {{"shname.tbl", std::string(64, 'A')}}, true, "已损坏", true},
+        {"damaged ledger", {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string("SQLite format 3") + '\0' + std::string(200, 'Z')}},
+         false, "账本数据库已损坏", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir root;
+        fillAppDir(root / "app");
+        const auto before = test::contentsOf(root / "app");
+        const fs::path archive = root / "bad.zip";
+        writeZip(archive, c.items);
+        if (c.damage) {
+            auto bytes = test::readBytes(archive);
+            const auto at = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()).find("AAAA");
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = std::byte{'B'};
+            test::writeBytes(archive, bytes);
+        }
+        EXPECT_EQ(checkBackupArchive(archive).ok(), !c.refusedByCheck);
+        const auto restored = restoreAppDir(root / "app", archive);
+        ASSERT_FALSE(restored.ok());
+        EXPECT_NE(restored.error().message.find(c.reason), std::string::npos) << restored.error().message;
+        EXPECT_EQ(test::contentsOf(root / "app"), before);
+        EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "bad.zip"}));
+        EXPECT_FALSE(fs::exists(root / "evil") || fs::exists("/tmp/evil"));
+    }
+    test::TempDir root;
+    test::writeBytes(root / "junk.zip", randomBytes(300, 7));
+    const auto junk = checkBackupArchive(root / "junk.zip");
+    ASSERT_FALSE(junk.ok());
+    EXPECT_NE(junk.error().message.find("不是完好的 zip 档案"), std::string::npos) << junk.error().message;
+}
+
+}  // namespace
+}  // namespace hf

@@ -1,0 +1,424 @@
+// Daily bars from client day files, client text exports and CSV imported into the store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/gbk.h"
+#include "base/le.h"
+#include "import/bar_import.h"
+#include "import/import_check.h"
+#include "import/store_fixture.h"
+#include "store/record_file.h"
+#include "store/startup.h"
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+BarImportOutcome importQuietly(const fs::path& app, std::vector<fs::path> paths, std::vector<fs::path> names = {}) {
+    BarImportOptions options;
+    options.flush = false;
+    options.nameFiles = std::move(names);
+    return importBars(app, paths, options);
+}
+
+fs::path freshStore(const test::TempDir& dir, const std::string& name = "app") {
+    EXPECT_TRUE(prepareStore(dir / name).empty());
+    return dir / name;
+}
+
+std::vector<StockDayRecord> storedDays(const fs::path& app, const char* market, const std::string& code) {
+    auto file = DayFile::open(app / market / (code + ".day"), RecordFile::Access::ReadOnly);
+    if (!file) return {};
+    return *file->readRange(1, file->count());
+}
+
+// A client day file record: prices in hundredths, amount in yuan, volume in shares.
+struct RawDay {
+    std::int32_t date;
+    std::uint32_t open, high, low, close;
+    float amount;
+    std::uint32_t volume;
+};
+
+void writeClientDayFile(const fs::path& path, const std::vector<RawDay>& days) {
+    std::vector<std::byte> raw(days.size() * 32);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        std::byte* p = raw.data() + i * 32;
+        le::putI32(p, days[i].date);
+        le::putU32(p + 4, days[i].open);
+        le::putU32(p + 8, days[i].high);
+        le::putU32(p + 12, days[i].low);
+        le::putU32(p + 16, days[i].close);
+        le::putF32(p + 20, days[i].amount);
+        le::putU32(p + 24, days[i].volume);
+    }
+    fs::create_directories(path.parent_path());
+    test::writeBytes(path, raw);
+}
+
+std::vector<RawDay> readClientDays(const fs::path& path) {
+    const auto raw = test::readBytes(path);
+    std::vector<RawDay> days;
+    for (std::size_t i = 0; i + 32 <= raw.size(); i += 32) {
+        const std::byte* p = raw.data() + i;
+        days.push_back({le::getI32(p), le::getU32(p + 4), le::getU32(p + 8), le::getU32(p + 12), le::getU32(p + 16),
+                        le::getF32(p + 20), le::getU32(p + 24)});
+    }
+    return days;
+}
+
+void writeText(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::path sampleDir() { return test::sharedDataDir() / "tdx-sample"; }
+
+// The 40 real stocks from their day files: every bar stored as it stands in the raw file.
+TEST(BarImport, RealSampleStoredBarByBar) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const auto outcome = importQuietly(app, {sampleDir()});
+    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    const BarImportSummary& s = outcome.summary;
+    EXPECT_EQ(s.records, 38654);
+    EXPECT_EQ(s.stored, 38654);
+    EXPECT_EQ(s.derived, 38654);
+    EXPECT_EQ(s.newStocks, 40);
+    EXPECT_EQ(s.noName, 0);
+    EXPECT_EQ(s.skippedFiles, 1);  // README.txt
+    ASSERT_EQ(outcome.skipped.size(), 1u);
+    EXPECT_EQ(outcome.skipped[0].path.filename(), "README.txt");
+
+    std::int64_t checked = 0;
+    for (const char* market : {"sh", "sz"}) {
+        for (const auto& e : fs::directory_iterator(sampleDir() / "vipdoc" / market / "lday")) {
+            const std::string code = e.path().stem().string().substr(2);
+            const auto raw = readClientDays(e.path());
+            const auto days = storedDays(app, market[1] == 'h' ? "shdata" : "szdata", code);
+            ASSERT_EQ(days.size(), raw.size()) << code;
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                const StockDayRecord& d = days[i];
+                ASSERT_EQ(d.Date, raw[i].date);
+                ASSERT_EQ(d.Open, static_cast<std::int32_t>(raw[i].open * 10));
+                ASSERT_EQ(d.High, static_cast<std::int32_t>(raw[i].high * 10));
+                ASSERT_EQ(d.Low, static_cast<std::int32_t>(raw[i].low * 10));
+                ASSERT_EQ(d.Close, static_cast<std::int32_t>(raw[i].close * 10));
+                ASSERT_EQ(d.Volume, std::llround(raw[i].volume / 100.0));
+                ASSERT_EQ(d.Amount, std::llround(raw[i].amount / 1000.0));
+                // The average price of the day panel comes out in yuan, between low and high.
+                if (d.Volume > 100) {
+                    const double average = static_cast<double>(d.Amount) / d.Volume * 10;
+                    ASSERT_GE(average, d.Low / 1000.0 * 0.99) << code << " " << d.Date;
+                    ASSERT_LE(average, d.High / 1000.0 * 1.01) << code << " " << d.Date;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 38654);
+
+    // Reference values of the last day of 600000 (2023-02-24), worked out from the raw bars.
+    const auto pf = storedDays(app, "shdata", "600000");
+    const StockDayRecord& last = pf.back();
+    EXPECT_EQ(last.Date, 20230224);
+    EXPECT_EQ(last.Open, 7220);
+    EXPECT_EQ(last.Close, 7180);
+    EXPECT_EQ(last.Volume, 166811);
+    EXPECT_EQ(last.Amount, 120125);
+    EXPECT_FLOAT_EQ(last.RefPrice, 7.23f);
+    EXPECT_FLOAT_EQ(last.ChangeRate, -0.6915632f);
+    EXPECT_FLOAT_EQ(last.FocusPrice3, 7.2166667f);  // closes 7.24, 7.23, 7.18
+    EXPECT_FLOAT_EQ(last.HighPrice3, 7.29f);
+    EXPECT_FLOAT_EQ(last.LowPrice3, 7.18f);
+    EXPECT_FLOAT_EQ(last.VolumeRatio, 0.95424503f);
+
+    const auto sh = *readNameTable(app / "shname.tbl");
+    ASSERT_EQ(sh.size(), 20u);
+    EXPECT_EQ(sh[0].code(), "600000");
+    EXPECT_EQ(sh[0].name(), "浦发银行");
+}
+
+// A short history worked out by hand: first days, a suspended stretch (no rows between
+// 01-04 and 01-15), a day without volume.
+TEST(BarImport, DerivedFieldsWorkedOutByHand) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    writeClientDayFile(dir / "in" / "sz000001.day", {
+                                                         {20240102, 1000, 1050, 980, 1000, 1.0e5f, 10000},
+                                                         {20240103, 1010, 1060, 990, 1020, 2.0e5f, 20000},
+                                                         {20240104, 1020, 1040, 1000, 1010, 0.0f, 0},
+                                                         {20240115, 1020, 1090, 1010, 1080, 3.2e5f, 30000},
+                                                         {20240116, 1080, 1100, 1050, 1060, 4.2e5f, 40000},
+                                                         {20240117, 1060, 1080, 1020, 1030, 5.2e5f, 50000},
+                                                         {20240118, 1030, 1050, 1000, 1040, 6.2e5f, 60000},
+                                                     });
+    ASSERT_FALSE(importQuietly(app, {dir / "in"}).error);
+    const auto d = storedDays(app, "szdata", "000001");
+    ASSERT_EQ(d.size(), 7u);
+    struct Expect {
+        float ref, change, ratio, high3, focus3, low3, ed3, high6, focus6, low6, ed6;
+    };
+    const Expect e[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {10.0f, 2.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {10.2f, -0.98039216f, 0, 10.6f, 10.1f, 9.8f, 0, 0, 0, 0, 0},
+        {10.1f, 6.9306931f, 0, 10.9f, 10.366667f, 9.9f, 4.1800643f, 0, 0, 0, 0},
+        {10.8f, -1.8518519f, 0, 11.0f, 10.5f, 10.0f, 0.952381f, 0, 0, 0, 0},
+        // 量比: 500 lots against the mean of 100, 200, 0, 300, 400 = 200.
+        {10.6f, -2.8301887f, 2.5f, 11.0f, 10.566667f, 10.1f, -2.5236593f, 11.0f, 10.333333f, 9.8f, -0.32258065f},
+        // 600 against the mean of 200, 0, 300, 400, 500 = 280.
+        {10.3f, 0.97087379f, 2.1428571f, 11.0f, 10.433333f, 10.0f, -0.31948882f, 11.0f, 10.4f, 9.9f, 0.0f},
+    };
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(d[i].Date);
+        EXPECT_FLOAT_EQ(d[i].RefPrice, e[i].ref);
+        EXPECT_NEAR(d[i].ChangeRate, e[i].change, 1e-5);
+        EXPECT_FLOAT_EQ(d[i].VolumeRatio, e[i].ratio);
+        EXPECT_FLOAT_EQ(d[i].HighPrice3, e[i].high3);
+        EXPECT_FLOAT_EQ(d[i].FocusPrice3, e[i].focus3);
+        EXPECT_FLOAT_EQ(d[i].LowPrice3, e[i].low3);
+        EXPECT_NEAR(d[i].Ed3, e[i].ed3, 1e-5);
+        EXPECT_FLOAT_EQ(d[i].HighPrice6, e[i].high6);
+        EXPECT_FLOAT_EQ(d[i].FocusPrice6, e[i].focus6);
+        EXPECT_FLOAT_EQ(d[i].LowPrice6, e[i].low6);
+        EXPECT_NEAR(d[i].Ed6, e[i].ed6, 1e-5);
+        // Too short a history for the longer windows; no public rule for the signal fields.
+        EXPECT_EQ(d[i].FocusPrice10, 0);
+        EXPECT_EQ(d[i].HighPrice30, 0);
+        EXPECT_EQ(d[i].Ed30, 0);
+        EXPECT_EQ(d[i].ReversalCount, 0);
+        EXPECT_EQ(d[i].SignalCode, 0);
+    }
+    EXPECT_EQ(d[2].Volume, 0);
+    EXPECT_EQ(d[3].Volume, 300);
+    EXPECT_EQ(d[3].Amount, 320);
+}
+
+// The whole history at once, the history then one day at a time, and the later half before
+// the earlier half all store the same bytes.
+TEST(BarImport, WholeHistoryEqualsDayByDayAndBackfill) {
+    test::TempDir dir;
+    const fs::path whole = freshStore(dir, "whole");
+    ASSERT_FALSE(importQuietly(whole, {sampleDir() / "vipdoc"}).error);
+
+    const std::vector<std::string> files = {"sh/lday/sh600000.day", "sz/lday/sz300750.day", "sh/lday/sh688981.day"};
+    const fs::path daily = freshStore(dir, "daily");
+    const fs::path backfill = freshStore(dir, "backfill");
+    for (const std::string& f : files) {
+        const auto raw = readClientDays(sampleDir() / "vipdoc" / f);
+        const std::size_t cut = raw.size() - 25;
+        const fs::path day = dir / "feed" / fs::path(f).filename();
+        writeClientDayFile(day, std::vector<RawDay>(raw.begin(), raw.begin() + static_cast<long>(cut)));
+        ASSERT_FALSE(importQuietly(daily, {day}).error);
+        for (std::size_t n = cut + 1; n <= raw.size(); ++n) {
+            // The client file grows by a day each evening; each import adds exactly that day.
+            writeClientDayFile(day, std::vector<RawDay>(raw.begin(), raw.begin() + static_cast<long>(n)));
+            const auto o = importQuietly(daily, {day});
+            ASSERT_FALSE(o.error);
+            ASSERT_EQ(o.summary.stored, 1);
+            ASSERT_EQ(o.summary.records, 1);  // only the new tail is read
+        }
+        // Later days first, then the whole file: the earlier days go in front, and the stored
+        // days whose windows now reach them are derived again.
+        const std::size_t half = raw.size() / 2;
+        writeClientDayFile(day, std::vector<RawDay>(raw.begin() + static_cast<long>(half), raw.end()));
+        ASSERT_FALSE(importQuietly(backfill, {day}).error);
+        writeClientDayFile(day, raw);
+        const auto o = importQuietly(backfill, {day});
+        ASSERT_FALSE(o.error);
+        EXPECT_EQ(o.summary.stored, static_cast<std::int64_t>(half));
+        EXPECT_EQ(o.summary.derived, static_cast<std::int64_t>(half + 29));
+        const fs::path stored = fs::path(f.starts_with("sh") ? "shdata" : "szdata") / (fs::path(f).stem().string().substr(2) + ".day");
+        EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(daily / stored)) << f;
+        EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(backfill / stored)) << f;
+    }
+}
+
+// The same day of 600000 (2023-02-24: open 7.22, high 7.26, low 7.18, close 7.18, 16681147
+// shares, 120125000 yuan, previous close 7.23) in every dialect met in practice.
+TEST(BarImport, TextDialectsTable) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        float refPrice;
+    };
+    const std::string gbkExport = utf8ToGbk(
+        "600000 浦发银行 日线 不复权\r\n      日期\t    开盘\t    最高\t    最低\t    收盘\t    成交量\t    成交额\r\n"
+        "2023/02/23\t7.25\t7.28\t7.23\t7.23\t11436500\t82899000.00\r\n"
+        "2023/02/24\t7.22\t7.26\t7.18\t7.18\t16681147\t120125000.00\r\n#数据来源:通达信\r\n");
+    const Case cases[] = {
+        {"SH#600000.txt", gbkExport, 7.23f},
+        {"export.txt", utf8ToGbk("600000 浦发银行 日线 不复权\n日期,开盘,最高,最低,收盘,成交量,成交额\n"
+                                 "2023/02/23,7.25,7.28,7.23,7.23,114365,82899000\n2023/02/24,7.22,7.26,7.18,7.18,166811,120125000\n"
+                                 "数据来源:通达信\n"),
+         7.23f},  // volume in lots, comma-separated, old last line
+        {"ak.csv", "\xEF\xBB\xBF日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n"
+                   "2023-02-23,600000,7.25,7.23,7.28,7.23,114365,82899000.0,0.69,-0.14\n"
+                   "2023-02-24,600000,7.22,7.18,7.26,7.18,166811,120125000.0,1.11,-0.69\n",
+         7.23f},
+        {"ts.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+                   "600000.SH,20230224,7.22,7.26,7.18,7.18,7.21,-0.03,-0.42,166811.47,120125.0\n"
+                   "600000.SH,20230223,7.25,7.28,7.23,7.23,7.24,-0.01,-0.14,114365.0,82899.0\n",
+         7.21f},  // newest first; pre_close is the source's own reference price
+        {"bs.csv", "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
+                   "2023-02-22,sh.600000,7.28,7.30,7.24,7.24,7.29,0,0,3,0,0,0,0\n"
+                   "2023-02-23,sh.600000,7.25,7.28,7.23,7.23,7.24,11436500,82899000.00,3,0.04,1,-0.14,0\n"
+                   "2023-02-24,sh.600000,7.22,7.26,7.18,7.18,7.23,16681147,120125000.00,3,0.06,1,-0.69,0\n",
+         7.23f},  // a suspended day present with tradestatus 0
+        {"gbk.csv", utf8ToGbk("日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n20230223,sh600000,7.25,7.23,7.28,7.23,114365,82899000\n"
+                              "20230224,sh600000,7.22,7.18,7.26,7.18,166811,120125000\n"),
+         7.23f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path app = freshStore(dir);
+        writeText(dir / "in" / c.file, c.bytes);
+        const auto outcome = importQuietly(app, {dir / "in" / c.file});
+        ASSERT_FALSE(outcome.error);
+        EXPECT_EQ(outcome.summary.skippedFiles, 0) << (outcome.skipped.empty() ? "" : outcome.skipped[0].reason);
+        const auto d = storedDays(app, "shdata", "600000");
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[0].Date, 20230223);
+        EXPECT_EQ(d[1].Date, 20230224);
+        EXPECT_EQ(d[1].Open, 7220);
+        EXPECT_EQ(d[1].High, 7260);
+        EXPECT_EQ(d[1].Low, 7180);
+        EXPECT_EQ(d[1].Close, 7180);
+        EXPECT_EQ(d[1].Volume, 166811);
+        EXPECT_EQ(d[1].Amount, 120125);
+        EXPECT_FLOAT_EQ(d[1].RefPrice, c.refPrice);
+        EXPECT_NEAR(d[1].ChangeRate, (7.18 / c.refPrice - 1) * 100, 1e-4);
+    }
+}
+
+// Files that cannot be read right are reported and leave nothing behind; the rest goes in.
+TEST(BarImport, BadFilesReportedAndSkipped) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const fs::path in = dir / "vipdoc";
+    writeClientDayFile(in / "sh" / "lday" / "sh600001.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
+    writeClientDayFile(in / "bj" / "lday" / "bj430047.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
+    // 4294967295 hundredths of a yuan is more than a stored Long holds in thousandths.
+    writeClientDayFile(in / "sz" / "lday" / "sz000002.day", {{20240102, 1000, 4294967295u, 900, 1050, 1.0e6f, 100000}});
+    writeClientDayFile(in / "sz" / "lday" / "sz000003.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
+    auto truncated = test::readBytes(in / "sz" / "lday" / "sz000003.day");
+    truncated.resize(20);
+    test::writeBytes(in / "sz" / "lday" / "sz000003.day", truncated);
+    writeText(in / "notes.csv", "a,b,c\n1,2,3\n");
+    writeText(in / "sh" / "minline" / "sh600001.lc1", "minute bars");
+    writeText(in / "prices.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+                                 "430047.BJ,20240102,1,1,1,1,1,0,0,1,1\n600002.SH,20240102,1,1,1,1,1,0,0,1,1\n");
+
+    const auto outcome = importQuietly(app, {in});
+    ASSERT_FALSE(outcome.error);
+    std::map<std::string, std::string> reasons;
+    for (const auto& s : outcome.skipped) reasons[s.path.filename().string()] = s.reason;
+    EXPECT_EQ(reasons.size(), 4u);
+    EXPECT_EQ(reasons["bj430047.day"], "北京市场的日线，不存入");
+    EXPECT_NE(reasons["sz000002.day"].find("最高价超出存储范围"), std::string::npos) << reasons["sz000002.day"];
+    EXPECT_NE(reasons["sz000003.day"].find("文件不完整"), std::string::npos);
+    EXPECT_EQ(reasons["notes.csv"], "无法识别的文件格式");
+    EXPECT_EQ(outcome.summary.skippedFiles, 3);  // the overflowing stock is counted in Rejected
+    EXPECT_EQ(outcome.summary.rejected, 1);
+    EXPECT_EQ(outcome.summary.otherMarket, 1);  // the Beijing row of prices.csv
+    EXPECT_EQ(outcome.summary.stored, 2);
+    EXPECT_EQ(test::treeFiles(app / "szdata").size(), 0u);
+    EXPECT_EQ(storedDays(app, "shdata", "600001").size(), 1u);
+    EXPECT_EQ(storedDays(app, "shdata", "600002").size(), 1u);
+    EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 0u);
+}
+
+// Names from the export's title, a name list, the table, or else the code.
+TEST(BarImport, NamesTable) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const RawDay day{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000};
+    for (const char* f : {"sh688981.day", "sh688111.day", "sh600000.day", "sz000001.day", "sz300999.day"})
+        writeClientDayFile(dir / "in" / f, {day});
+    writeText(dir / "names.csv", "ts_code,symbol,name,area\n688981.SH,688981,中芯国际-U,上海\n"
+                                 "688111.SH,688111,金山办公-UW,北京\n300999.SZ,300999,金龙鱼粮油食品股份,上海\n");
+    writeText(dir / "in" / "SH#600000.txt", utf8ToGbk("600000 浦发银行 日线 不复权\n日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n"
+                                                       "2024/01/03\t10.5\t10.6\t10.4\t10.5\t100000\t1050000\n"));
+    const auto outcome = importQuietly(app, {dir / "in"}, {dir / "names.csv"});
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(outcome.summary.newStocks, 5);
+    EXPECT_EQ(outcome.summary.noName, 1);
+    const auto sh = *readNameTable(app / "shname.tbl");
+    const auto sz = *readNameTable(app / "szname.tbl");
+    ASSERT_EQ(sh.size(), 3u);
+    ASSERT_EQ(sz.size(), 2u);
+    std::map<std::string, std::string> names;
+    for (const auto& r : sh) names[r.code()] = r.name();
+    for (const auto& r : sz) names[r.code()] = r.name();
+    EXPECT_EQ(names["688981"], "中芯国际");
+    EXPECT_EQ(names["688111"], "金山办公");
+    EXPECT_EQ(names["600000"], "浦发银行");
+    EXPECT_EQ(names["000001"], "000001");  // no name known anywhere
+    EXPECT_EQ(names["300999"], "金龙鱼粮");  // 8 GBK bytes
+    EXPECT_EQ(storedNameOf("万科Ａ-W"), utf8ToGbk("万科Ａ"));
+    EXPECT_EQ(storedNameOf("ST AB"), "ST AB");
+    EXPECT_EQ(storedNameOf("XY中芯国际"), std::string("XY") + utf8ToGbk("中芯国"));  // a character is never split
+
+    // Imported again without the list: the names stay as the table has them.
+    const auto again = importQuietly(app, {dir / "in"});
+    EXPECT_EQ(again.summary.newStocks, 0);
+    EXPECT_EQ(again.summary.renamedStocks, 0);
+    const auto kept = *readNameTable(app / "shname.tbl");
+    const auto smic = std::find_if(kept.begin(), kept.end(), [](const NameRecord& r) { return r.code() == "688981"; });
+    ASSERT_NE(smic, kept.end());
+    EXPECT_EQ(smic->name(), "中芯国际");
+}
+
+// convert then append stores the same bytes as import; the converted file carries the index
+// records that the file check looks for, and a file without them says why it fails.
+TEST(BarImport, ConvertThenAppendEqualsImport) {
+    test::TempDir dir;
+    const fs::path viaImport = freshStore(dir, "a");
+    const fs::path viaAppend = freshStore(dir, "b");
+    fs::copy(sampleDir() / "vipdoc", dir / "vipdoc", fs::copy_options::recursive);
+    const auto index = readClientDays(dir / "vipdoc" / "sh" / "lday" / "sh600000.day");
+    writeClientDayFile(dir / "vipdoc" / "sh" / "lday" / "sh000001.day", index);  // an index's file
+    ASSERT_FALSE(importQuietly(viaImport, {dir / "vipdoc"}).error);
+
+    auto run = test::runCli({"convert", (dir / "vipdoc").string(), "--out", (dir / "all.day").string(), "--names",
+                             (sampleDir() / "names.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "File\tRecords\tStocks\tIndexRecords\n" + (dir / "all.day").string() + "\t" +
+                           std::to_string(38654 + index.size()) + "\t41\t" + std::to_string(index.size()) + "\n");
+    EXPECT_TRUE(checkImportFile(dir / "all.day")->passed);
+    ASSERT_FALSE(test::append(viaAppend, dir / "all.day").error);
+    for (const char* market : {"shdata", "szdata"})
+        for (const auto& e : fs::directory_iterator(viaImport / market))
+            EXPECT_TRUE(test::readBytes(e.path()) == test::readBytes(viaAppend / market / e.path().filename())) << e.path();
+
+    run = test::runCli({"convert", (sampleDir() / "vipdoc").string(), "--out", (dir / "stocks.day").string()});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("没有一条记录的股票名称含“上”或“深”"), std::string::npos) << run.err;
+}
+
+TEST(BarImport, CliSummaryAndDailyTail) {
+    test::TempDir dir;
+    const std::string app = (dir / "app").string();
+    auto run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string(), "--names",
+                             (sampleDir() / "names.csv").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived\tSkippedFiles\tNoName\n"
+              "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
+    run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+    run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("文件或目录不存在"), std::string::npos);
+    EXPECT_EQ(test::runCli({"--appdir", app, "import"}).status, 2);
+}
+
+}  // namespace
+}  // namespace hf
