@@ -8,7 +8,9 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
+#include "ledger/trade_entry.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "store/store.h"
@@ -46,14 +48,14 @@ int main(int argc, char** argv) {
         }
     }
     auto db = std::move(*ledger::LedgerDb::open(dir));
-    (void)ledger::saveCash(*db, {true, "20200101", "100000000"});
+    if (!ledger::deposit(*db, {"20200101", "100000000"})) return 1;
 
     auto t = Clock::now();
     for (int h = 0; h < holdings; ++h) {
         char code[8];
         std::snprintf(code, sizeof code, "6%05d", h);
-        ledger::TradeEntry e{"20200102", code, "测试股票", "1000", "10", "5", "10005", "买入", 1, 1};
-        if (ledger::postTrade(*db, e).result != ledger::SaveResult::Accepted) return 1;
+        const ledger::TradeRequest e{ledger::Side::Buy, "20200102", code, 1, "1000", "10", "5"};
+        if (!ledger::enterTrade(*db, dir, e)) return 1;
     }
     const double postMs = msSince(t);
 

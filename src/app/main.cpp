@@ -9,11 +9,12 @@
 #include <string>
 
 #include "app/register_screens.h"
+#include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/navigator.h"
 #include "shell/picture_export.h"
-#include "base/version.h"
+#include "shell/translations.h"
 #include "store/app_dir.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("hefeng")));
     QApplication::setQuitOnLastWindowClosed(false);
     installFontSubstitutions();
+    installChineseTranslations();
 
     QtDialogs dialogs;
     // AppDir must exist before the lock can be taken on it; the main menu prepares the rest.

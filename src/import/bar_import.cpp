@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <set>
+#include <unordered_map>
 #include <sstream>
 
 #include "base/atomic_file.h"
@@ -120,17 +121,24 @@ void addPath(const fs::path& path, SourceScan& scan) {
         classifyFile(path, scan);
         return;
     }
-    std::vector<fs::path> entries;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    // The entry types come with the listing: no look at each file before it is read.
+    std::vector<std::pair<fs::path, bool>> entries;  // path, is a directory
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        entries.emplace_back(it->path(), it->is_directory(typeError));
+    }
     if (ec) {
         scan.skipped.push_back({path, "无法读取目录"});
         return;
     }
     std::sort(entries.begin(), entries.end());
-    for (const fs::path& entry : entries) {
+    for (const auto& [entry, isDirectory] : entries) {
         const std::string name = lowerAscii(entry.filename().string());
-        if (name == "minline" || name == "fzline") continue;  // minute bars of the client
-        addPath(entry, scan);
+        if (isDirectory && (name == "minline" || name == "fzline")) continue;  // minute bars of the client
+        if (isDirectory)
+            addPath(entry, scan);
+        else
+            classifyFile(entry, scan);
     }
 }
 
@@ -201,6 +209,7 @@ private:
     struct NameTableState {
         bool exists = false;
         std::vector<NameRecord> records;
+        std::unordered_map<std::string, std::size_t> byCode;  // trimmed code -> first record
         bool changed = false;
     };
 
@@ -317,6 +326,7 @@ Status BarImporter::loadNameTables() {
         }
         t.exists = true;
         t.records = std::move(*records);
+        for (std::size_t i = 0; i < t.records.size(); ++i) t.byCode.emplace(std::string(t.records[i].codeBytes()), i);
     }
     return success();
 }
@@ -328,10 +338,10 @@ Status BarImporter::nameStep() {
         if (!t.exists) continue;
         const std::string given = m_names.find(market, code);
         const std::string gbk = given.empty() ? std::string() : storedNameOf(given);
-        auto it = std::find_if(t.records.begin(), t.records.end(), [&](const NameRecord& r) { return r.codeBytes() == code; });
-        if (it != t.records.end()) {
-            if (!gbk.empty() && it->nameBytes() != gbk) {
-                it->setNameBytes(gbk);
+        if (const auto found = t.byCode.find(code); found != t.byCode.end()) {
+            NameRecord& known = t.records[found->second];
+            if (!gbk.empty() && known.nameBytes() != gbk) {
+                known.setNameBytes(gbk);
                 ++sum.renamedStocks;
                 t.changed = true;
             }
@@ -345,6 +355,7 @@ Status BarImporter::nameStep() {
         r.setCodeBytes(code);
         if (gbk.empty()) ++sum.noName;
         r.setNameBytes(gbk.empty() ? code : gbk);
+        t.byCode.emplace(code, t.records.size());
         t.records.push_back(r);
         ++sum.newStocks;
         t.changed = true;

@@ -95,12 +95,9 @@ Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std
             if (k == n || le::getI32(raw.data()) <= stored.newest) break;
             k = std::min(n, k * 16);
         }
-        if (k < n) {
-            // Days before the first stored day are brought in from the whole file.
-            std::byte head[4];
-            if (auto s = readAt(file.fd(), path, head, sizeof head, 0); !s) return s.error();
-            if (le::getI32(head) < stored.first) k = n;
-        }
+        std::int64_t later = 0;  // days of the tail after the newest stored day
+        for (std::int64_t i = k; i > 0 && le::getI32(raw.data() + (i - 1) * kRecord) > stored.newest; --i) ++later;
+        if (n - later > stored.count) k = n;  // earlier history to bring in
     }
     if (k == n && raw.size() != static_cast<std::size_t>(n * kRecord)) {
         raw.resize(static_cast<std::size_t>(n * kRecord));

@@ -17,9 +17,9 @@ namespace hf {
 //   lots for indices), 28 reserved.
 inline constexpr std::size_t kClientDayRecordSize = 32;
 
-// What the store already holds of the stock: its first and newest dates (0 when nothing).
+// What the store already holds of the stock: how many days and the newest date (0 when none).
 struct StoredSpan {
-    std::int32_t first = 0;
+    std::int64_t count = 0;
     std::int32_t newest = 0;
 };
 
@@ -29,10 +29,11 @@ struct ClientDayRead {
     bool wholeFileRead = false;
 };
 
-// The days of the file the store may not hold yet. When the store holds days of the stock
-// and the file starts no earlier than them, only the tail past the newest stored day is read
-// (one read of its last records, widened only when the new days are more than fit);
-// otherwise the whole file. A file whose length is not a whole number of records, or a record
+// The days of the file the store may not hold yet. When the store holds days of the stock,
+// only the tail past the newest stored day is read (one read of its last records, widened only
+// when the new days are more than fit) - unless the file holds more days up to the newest
+// stored day than the store does: then the store lacks earlier history and the whole file is
+// read. A file whose length is not a whole number of records, or a record
 // with an impossible date, is an error: nothing of such a file is used.
 Result<ClientDayRead> readClientDayFile(const std::filesystem::path& path, Market market, std::string_view digits,
                                         StoredSpan stored);

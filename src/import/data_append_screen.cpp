@@ -101,6 +101,7 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_dailyBars->setToolTip(QStringLiteral("从交易软件的日线文件（vipdoc）、导出文本或CSV导入"));
     m_dailyBarsMenu = new QMenu(m_dailyBars);
     m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
+    m_dailyBarsMenu->setFont(screenFont(kSongTi, 10.5));
     QAction* folder = m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
     folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
     QAction* file = m_dailyBarsMenu->addAction(QStringLiteral("选择文件…"), this, [this] { chooseDailyBarsFile(); });

@@ -45,20 +45,24 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
             day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
     }
 
+    // One walk back over the earlier days serves every window: the extremes and the sum of
+    // closes grow with each day and are taken as each window is complete.
     auto levels = levelsOf(day);
+    std::int32_t high = day.High, low = day.Low;
+    std::int64_t closes = day.Close;
+    std::size_t days = 1;
+    auto earlier = before.rbegin();
     for (std::size_t k = 0; k < kWindows.size(); ++k) {
         const std::size_t n = kWindows[k];
         const Levels& l = levels[k];
-        if (before.size() + 1 < n) {
+        for (; days < n && earlier != before.rend(); ++days, ++earlier) {
+            high = std::max(high, earlier->high);
+            low = std::min(low, earlier->low);
+            closes += earlier->close;
+        }
+        if (days < n) {
             *l.high = *l.focus = *l.low = *l.ed = 0;
             continue;
-        }
-        std::int32_t high = day.High, low = day.Low;
-        std::int64_t closes = day.Close;
-        for (const PastDay& p : before.last(n - 1)) {
-            high = std::max(high, p.high);
-            low = std::min(low, p.low);
-            closes += p.close;
         }
         const double focus = static_cast<double>(closes) / static_cast<double>(n) / 1000.0;
         *l.high = static_cast<float>(yuan(high));

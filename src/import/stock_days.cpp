@@ -11,7 +11,8 @@ namespace hf {
 namespace fs = std::filesystem;
 
 std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars) {
-    std::stable_sort(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; });
+    auto byDate = [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; };
+    if (!std::is_sorted(bars.begin(), bars.end(), byDate)) std::stable_sort(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; });
     const auto end = std::unique(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date == b.date; });
     const auto dropped = static_cast<std::int64_t>(bars.end() - end);
     bars.erase(end, bars.end());
@@ -46,18 +47,14 @@ Result<StockDays> StockDays::open(const fs::path& path) {
         return s;  // no day file yet: created at the first write
     }
     s.m_count = file->count();
-    auto tail = file->readLast(static_cast<std::int64_t>(kLongestWindow - 1));
-    if (!tail) return tail.error();
-    s.m_tail = std::move(*tail);
-    if (!s.m_tail.empty()) {
+    const std::int64_t take = std::min(s.m_count, static_cast<std::int64_t>(kLongestWindow - 1));
+    if (take > 0) {
+        auto tail = file->readRange(s.m_count - take + 1, take);
+        if (!tail) return tail.error();
+        s.m_tail = std::move(*tail);
         s.m_span.newest = s.m_tail.back().Date;
-        s.m_span.first = s.m_tail.front().Date;
-        if (s.m_count > static_cast<std::int64_t>(s.m_tail.size())) {
-            auto first = file->read(1);
-            if (!first) return first.error();
-            s.m_span.first = first->Date;
-        }
     }
+    s.m_span.count = s.m_count;
     s.m_file.emplace(std::move(*file));
     return s;
 }
@@ -72,10 +69,14 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     std::vector<PastDay> past;
     past.reserve(m_tail.size() + days.size());
     for (const StockDayRecord& d : m_tail) past.push_back(PastDay::of(d));
-    std::vector<StockDayRecord> out(days.begin(), days.end());
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        deriveDayFields(out[i], past, refPrices[i]);
-        past.push_back(PastDay::of(out[i]));
+    // One buffer for the encoded days of every stock: no fresh pages for each file.
+    thread_local std::vector<std::byte> encoded;
+    encoded.resize(days.size() * StockDayRecord::kSize);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        StockDayRecord day = days[i];
+        deriveDayFields(day, past, refPrices[i]);
+        past.push_back(PastDay::of(day));
+        day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
     }
     if (!m_file) {
         auto created = DayFile::open(m_path, RecordFile::Access::CreateReadWrite);
@@ -83,9 +84,9 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
         m_file.emplace(std::move(*created));
         m_count = m_file->count();
     }
-    if (auto s = m_file->file().write(m_count + 1, encodeDays(out)); !s) return s.error();
-    m_count += static_cast<std::int64_t>(out.size());
-    const auto n = static_cast<std::int64_t>(out.size());
+    if (auto s = m_file->file().write(m_count + 1, encoded); !s) return s.error();
+    const auto n = static_cast<std::int64_t>(days.size());
+    m_count += n;
     return MergeCounts{n, 0, n};
 }
 

@@ -4,7 +4,9 @@
 #include <QPushButton>
 
 #include "base/numbers.h"
+#include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_reports.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -101,6 +103,15 @@ void CashScreen::load() {
     m_grid->setFont(screenFont(kSongTi, 10.5));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(600, 0, 2880, 360));
+    m_navigatorBar->setGuard([this] {
+        if (!m_entry) return true;
+        if (!dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据"))) return false;
+        m_movements->cancel();
+        backToBrowse(false);
+        return true;
+    });
+    m_reconcile = makeLabel(this, QStringLiteral("LabelReconcile"), QString(), 240, 4590, 9720, 240,
+                            screenFont(kSongTi, 9), kBlack);
     connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
         if (!m_saving) ShowCashRecord();
     });
@@ -120,6 +131,7 @@ void CashScreen::closing() {
 
 void CashScreen::ShowCashRecord() {
     if (!m_usable) return;
+    showReconciliation();
     m_text1->setText(m_cash->count() == 0 ? QStringLiteral("0")
                                           : QString::fromStdString(FormatFixed(ledger::cashBalance(*m_cash))));
     const ledger::RowSet& m = *m_movements;
@@ -178,19 +190,17 @@ void CashScreen::save() {
         backToBrowse(true);
         return;
     }
-    // The boxes keep the entry while the save's messages are shown; the end of the save shows
-    // the grid's row again.
+    // The boxes keep the entry while a refusal is shown; the end of the save shows the grid's
+    // row again.
     m_saving = true;
-    const auto out = ledger::saveCash(*m_db, *m_movements, *m_cash,
-                                      {m_deposit, m_text2->text().toStdString(), m_text4->text().toStdString()});
-    showSaveMessages(dialogs(), this, out);
+    const ledger::CashRequest r{m_text2->text().toStdString(), m_text4->text().toStdString()};
+    const auto out = m_deposit ? ledger::deposit(*m_db, r) : ledger::withdraw(*m_db, r);
+    showOutcome(dialogs(), this, out);
     m_saving = false;
-    if (out.result == ledger::SaveResult::Accepted) {
-        backToBrowse(false);
-        return;
-    }
     m_movements->cancel();
-    backToBrowse(true);
+    for (auto* rows : {m_movements.get(), m_cash.get()})
+        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
+    backToBrowse(!out.ok());
 }
 
 void CashScreen::abandon() {
@@ -198,6 +208,21 @@ void CashScreen::abandon() {
     if (!dialogs().confirm(this, QStringLiteral("你确认放弃吗？"), QStringLiteral("放弃数据"))) return;
     m_movements->cancel();
     backToBrowse(true);
+}
+
+}  // namespace hf
+
+namespace hf {
+
+// One line under the grid that checks the balance against the records behind it.
+void CashScreen::showReconciliation() {
+    auto r = ledger::reconcileCash(*m_db);
+    if (!r) {
+        m_reconcile->setText(QString::fromStdString(ledger::failureSentence(r.error())));
+        return;
+    }
+    m_reconcile->setText(QString::fromStdString(ledger::reconciliationText(*r)));
+    setTextColour(m_reconcile, r->balanced() ? QColor(0, 0, 0) : QColor(255, 0, 0));
 }
 
 }  // namespace hf

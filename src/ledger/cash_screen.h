@@ -8,6 +8,8 @@
 #include "ledger/row_set.h"
 #include "shell/screen.h"
 
+class QLabel;
+
 namespace hf {
 
 // frmzjgl, the cash records: deposits and withdrawals with the account balance.
@@ -29,6 +31,7 @@ private:
     void abandon();
     void backToBrowse(bool moveFirst);
     void setState(bool entry);
+    void showReconciliation();
 
     bool m_usable = false;
     bool m_deposit = true;
@@ -45,6 +48,7 @@ private:
     QLineEdit* m_text3 = nullptr;
     QLineEdit* m_text4 = nullptr;
     QPushButton* m_buttons[5] = {};
+    QLabel* m_reconcile = nullptr;
 };
 
 }  // namespace hf

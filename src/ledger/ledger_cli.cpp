@@ -1,125 +1,164 @@
-// Commands over the investment ledger: deposit, withdraw, buy, sell, analyze, show, chart.
+// Commands over the investment ledger. Each calls the same use case as the screens; a refusal
+// exits 1 with its Chinese reason and changes nothing. Read commands open the ledger read-only.
 #include <filesystem>
 
 #include "base/numbers.h"
 #include "cli/cli_support.h"
-#include "ledger/code_lookup.h"
+#include "ledger/cash_entry.h"
+#include "ledger/corporate_action.h"
 #include "ledger/fund_chart_picture.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "ledger/ledger_reports.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+#include "ledger/reversal.h"
+#include "ledger/trade_entry.h"
 #include "shell/picture_export.h"
-#include "store/store.h"
 
 namespace hf::cli {
 namespace {
 
 using namespace hf::ledger;
 
-std::unique_ptr<LedgerDb> openLedger(Context& ctx, int& status) {
-    auto db = LedgerDb::open(ctx.appDir);
+std::unique_ptr<LedgerDb> openLedger(Context& ctx, int& status, bool readOnly = false) {
+    auto db = readOnly ? LedgerDb::openReadOnly(ctx.appDir) : LedgerDb::open(ctx.appDir);
     if (!db) {
-        status = failure(ctx, db.error().message);
+        status = failure(ctx, errorText(db.error()));
         return nullptr;
     }
     return std::move(*db);
 }
 
-bool ledgerExists(const Context& ctx) {
-    std::error_code ec;
-    return std::filesystem::exists(Store(ctx.appDir).appFilePath(kLedgerFileName), ec);
+template <typename T>
+int refusedOrFailed(Context& ctx, const Outcome<T>& out) {
+    return failure(ctx, out.message());
 }
 
-int reportSave(Context& ctx, const SaveOutcome& out, const std::string& done) {
-    if (out.result == SaveResult::Accepted) {
-        ctx.out << done << '\n';
-        return kSuccess;
+std::optional<int> marketOption(Context& ctx, const ParsedArgs& args, int& status) {
+    const auto tag = args.option("market");
+    if (!tag) return 0;
+    const auto m = parseMarket(ctx, *tag);
+    if (!m) {
+        status = kUsage;
+        return std::nullopt;
     }
-    std::string text;
-    for (const auto& m : out.messages) text += (text.empty() ? "" : "; ") + m.text;
-    if (text.empty()) text = "保存失败: " + out.error;
-    return failure(ctx, text);
+    return marketNumber(*m);
 }
 
-int runCash(Context& ctx, bool deposit) {
+int runCash(Context& ctx, bool isDeposit) {
     auto args = parseArgs(ctx, {"date"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "needs one AMOUNT");
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const CashEntry entry{deposit, args->option("date").value_or(TodayText()), args->positional[0]};
-    const auto out = saveCash(*db, entry);
-    auto cash = RowSet::open(*db, "jyzjb");
-    const double balance = cash ? cashBalance(**cash) : 0;
-    return reportSave(ctx, out, "balance\t" + FormatFixed(balance));
+    const CashRequest r{args->option("date").value_or(TodayText()), args->positional[0]};
+    const auto out = isDeposit ? deposit(*db, r) : withdraw(*db, r);
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "balance\t" << FormatFixed(*out) << '\n';
+    return kSuccess;
 }
 
-int runTrade(Context& ctx, bool buy) {
+int runTrade(Context& ctx, Side side) {
     auto args = parseArgs(ctx, {"date", "market"});
     if (!args) return kUsage;
-    if (args->positional.size() != 4) return usageError(ctx, "needs CODE QTY PRICE FEES");
     const auto& pos = args->positional;
-    std::optional<Market> wanted;
-    if (auto tag = args->option("market")) {
-        wanted = parseMarket(ctx, *tag);
-        if (!wanted) return kUsage;
-    }
-    for (int i = 1; i <= 3; ++i)
-        if (!isNumber(pos[static_cast<size_t>(i)])) {
-            static const char* const messages[] = {"", "请用数字表示交易数量", "请用数字表示交易单价",
-                                                   "请用数字表示交易费用"};
-            return failure(ctx, messages[i]);
-        }
-    const std::string date = args->option("date").value_or(TodayText());
-    if (!isNumber(date)) return failure(ctx, "日期格式为：年月日的数字，如：20020208，请用数字表示");
+    if (pos.size() != 3 && pos.size() != 4) return usageError(ctx, "needs CODE QTY PRICE [FEES|auto]");
+    int status = kUsage;
+    const auto market = marketOption(ctx, *args, status);
+    if (!market) return status;
+    auto db = openLedger(ctx, status);
+    if (!db) return status;
+    const TradeRequest r{side, args->option("date").value_or(TodayText()), pos[0], *market, pos[1], pos[2],
+                         pos.size() == 4 ? pos[3] : std::string("auto")};
+    const auto out = enterTrade(*db, ctx.appDir, r);
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "total\t" << FormatFixed(out->total) << "\nbalance\t" << FormatFixed(out->balance) << '\n';
+    return kSuccess;
+}
 
-    auto found = lookupCode(ctx.appDir, pos[0]);
-    if (!found) return failure(ctx, found.error().message);
-    int market = 0;
-    std::string name;
-    if (found->shanghaiName && found->shenzhenName) {
-        if (!wanted) return failure(ctx, "代码 " + pos[0] + " 沪深两市都有，请用 --market sh|sz 选择");
-        market = marketNumber(*wanted);
-        name = *wanted == Market::Shanghai ? *found->shanghaiName : *found->shenzhenName;
-    } else if (found->shanghaiName || found->shenzhenName) {
-        const Market m = found->shanghaiName ? Market::Shanghai : Market::Shenzhen;
-        if (wanted && *wanted != m) return failure(ctx, "代码 " + pos[0] + " 不在所选市场");
-        market = marketNumber(m);
-        name = found->shanghaiName ? *found->shanghaiName : *found->shenzhenName;
-    } else {
-        return failure(ctx, "输入的股票代码可能有误,没有找到相应的股票");
-    }
+int runFee(Context& ctx) {
+    auto args = parseArgs(ctx, {"date"});
+    if (!args) return kUsage;
+    const auto& pos = args->positional;
+    if (pos.size() != 3 || (pos[0] != "buy" && pos[0] != "sell")) return usageError(ctx, "needs buy|sell QTY PRICE");
+    int status = kFailure;
+    auto db = openLedger(ctx, status, true);
+    if (!db) return status;
+    const auto out = suggestFees(*db, pos[0] == "buy" ? Side::Buy : Side::Sell, pos[1], pos[2],
+                                 args->option("date").value_or(TodayText()));
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "Commission\tStampDuty\tTransferFee\tTotal\n"
+            << fenText(out->commission) << '\t' << fenText(out->stampDuty) << '\t' << fenText(out->transferFee) << '\t'
+            << fenText(out->total()) << '\n';
+    return kSuccess;
+}
 
-    TradeEntry e;
-    e.date = date;
-    e.code = pos[0];
-    e.name = name;
-    e.quantity = pos[1];
-    e.price = pos[2];
-    e.fees = pos[3];
-    e.entryMode = buy ? 1 : 2;
-    e.total = tradeTotalText(e.entryMode, leadingNumber(e.quantity), leadingNumber(e.price), leadingNumber(e.fees));
-    e.type = buy ? "买入" : "卖出";
-    e.market = market;
+int runSettings(Context& ctx) {
+    auto args = parseArgs(ctx, {"commission-rate", "commission-min"});
+    if (!args) return kUsage;
+    if (!args->positional.empty()) return usageError(ctx, "settings takes only options");
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const auto out = postTrade(*db, e);
-    auto cash = RowSet::open(*db, "jyzjb");
-    const double balance = cash ? cashBalance(**cash) : 0;
-    return reportSave(ctx, out, "total\t" + FormatFixed(leadingNumber(e.total)) + "\nbalance\t" + FormatFixed(balance));
+    const auto out = saveFeeSettings(*db, args->option("commission-rate"), args->option("commission-min"));
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "CommissionRate\tCommissionMin\n" << percentText(out->commissionPpm) << "%\t" << fenText(out->commissionMinFen) << '\n';
+    return kSuccess;
 }
 
-void printTable(Context& ctx, LedgerDb* db, const TableInfo& table) {
+int runAction(Context& ctx, ActionKind kind) {
+    auto args = parseArgs(ctx, {"date", "market"});
+    if (!args) return kUsage;
+    const auto& pos = args->positional;
+    const size_t wanted = kind == ActionKind::Rights ? 3 : 2;
+    if (pos.size() != wanted)
+        return usageError(ctx, kind == ActionKind::Rights ? "needs CODE SHARES_PER10 PRICE" : "needs CODE PER10");
+    int status = kUsage;
+    const auto market = marketOption(ctx, *args, status);
+    if (!market) return status;
+    auto db = openLedger(ctx, status);
+    if (!db) return status;
+    const ActionRequest r{kind, args->option("date").value_or(TodayText()), pos[0], *market, pos[1],
+                          kind == ActionKind::Rights ? pos[2] : std::string()};
+    const auto out = enterCorporateAction(*db, r);
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "trade\t" << out->tradeNo << "\nshares\t" << plainNumber(out->quantity) << "\ntotal\t"
+            << FormatFixed(out->total) << "\nbalance\t" << FormatFixed(out->balance) << '\n';
+    return kSuccess;
+}
+
+int runReverse(Context& ctx) {
+    auto args = parseArgs(ctx, {"date"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "needs TRADE_NO");
+    const auto number = parseCount(args->positional[0]);
+    if (!number) return usageError(ctx, "TRADE_NO is the row number that 'ledger show trades' prints");
+    int status = kFailure;
+    auto db = openLedger(ctx, status);
+    if (!db) return status;
+    const auto out = reverseTrade(*db, *number, args->option("date").value_or(TodayText()));
+    if (!out) return refusedOrFailed(ctx, out);
+    ctx.out << "trade\t" << out->tradeNo << "\nbalance\t" << FormatFixed(out->balance) << '\n';
+    return kSuccess;
+}
+
+// A table as stored, one line per row; trades carry their row number first.
+void printTable(Context& ctx, LedgerDb& db, const TableInfo& table) {
+    const bool numbered = std::string_view(table.name) == schema::trades::kTable;
+    ctx.out << (numbered ? "No\t" : "");
     bool first = true;
     for (const auto& c : table.columns) {
         ctx.out << (first ? "" : "\t") << c.name;
         first = false;
     }
     ctx.out << '\n';
-    if (!db) return;
-    auto rs = RowSet::open(*db, table.name);
+    auto rs = RowSet::open(db, table.name);
     if (!rs) return;
+    int n = 0;
     for ((*rs)->moveFirst(); !(*rs)->eof(); (*rs)->moveNext()) {
+        if (numbered) ctx.out << ++n << '\t';
         first = true;
         for (const auto& c : table.columns) {
             ctx.out << (first ? "" : "\t") << (*rs)->text(c.name);
@@ -129,23 +168,72 @@ void printTable(Context& ctx, LedgerDb* db, const TableInfo& table) {
     }
 }
 
+int printProfit(Context& ctx, LedgerDb& db) {
+    auto report = profitReport(db, ctx.appDir);
+    if (!report) return failure(ctx, errorText(report.error()));
+    ctx.out << "Code\tName\tShares\tInvested\tMarketValue\tFloating\tRealized\n";
+    for (const auto& p : report->holdings)
+        ctx.out << trimmedText(p.code) << '\t' << trimmedText(p.name) << '\t' << plainNumber(p.shares) << '\t'
+                << FormatFixed(p.invested) << '\t' << FormatFixed(p.marketValue) << '\t' << FormatFixed(p.floating)
+                << '\t' << FormatFixed(p.realized) << '\n';
+    ctx.out << "Total\t\t\t" << FormatFixed(report->invested) << '\t' << FormatFixed(report->marketValue) << '\t'
+            << FormatFixed(report->floating) << '\t' << FormatFixed(report->realized) << '\n'
+            << "\nCash\tTotalAssets\n"
+            << FormatFixed(report->cash) << '\t' << FormatFixed(report->totalAssets()) << '\n';
+    return kSuccess;
+}
+
+std::string percentOrDash(const std::optional<double>& v) { return v ? FormatFixed(*v * 100) + "%" : "-"; }
+
+int printReturns(Context& ctx, LedgerDb& db) {
+    auto returns = periodReturns(db);
+    if (!returns) return failure(ctx, errorText(returns.error()));
+    ctx.out << "Period\tTWR\tXIRR\n";
+    for (const auto& r : *returns) ctx.out << r.period << '\t' << percentOrDash(r.twr) << '\t' << percentOrDash(r.xirr) << '\n';
+    return kSuccess;
+}
+
 int runShow(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    static const std::pair<const char*, const char*> kinds[] = {
-        {"trades", "jygpb"}, {"cash", "zjglb"}, {"holdings", "gpclb"}, {"history", "hfzjfx"}, {"balance", "jyzjb"}};
-    if (args->positional.size() != 1) return usageError(ctx, "show needs trades, cash, holdings, history or balance");
-    const char* table = nullptr;
-    for (const auto& [word, t] : kinds)
-        if (args->positional[0] == word) table = t;
-    if (!table) return usageError(ctx, "show needs trades, cash, holdings, history or balance");
-    std::unique_ptr<LedgerDb> db;
-    if (ledgerExists(ctx)) {
-        int status = kFailure;
-        db = openLedger(ctx, status);
-        if (!db) return status;
-    }
-    printTable(ctx, db.get(), *findTable(table));
+    static const std::pair<const char*, const char*> kinds[] = {{"trades", schema::trades::kTable},
+                                                                {"cash", schema::movements::kTable},
+                                                                {"holdings", schema::holdings::kTable},
+                                                                {"history", schema::history::kTable},
+                                                                {"balance", schema::account::kTable},
+                                                                {"profit", nullptr},
+                                                                {"returns", nullptr}};
+    const char* const usage = "show needs trades, cash, holdings, history, balance, profit or returns";
+    if (args->positional.size() != 1) return usageError(ctx, usage);
+    const std::string& word = args->positional[0];
+    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return word == k.first; });
+    if (kind == std::end(kinds)) return usageError(ctx, usage);
+    int status = kFailure;
+    auto db = openLedger(ctx, status, true);
+    if (!db) return status;
+    if (word == "profit") return printProfit(ctx, *db);
+    if (word == "returns") return printReturns(ctx, *db);
+    printTable(ctx, *db, *findTable(kind->second));
+    return kSuccess;
+}
+
+int runExport(Context& ctx) {
+    auto args = parseArgs(ctx, {"csv"});
+    if (!args) return kUsage;
+    static const std::pair<const char*, ExportKind> kinds[] = {{"trades", ExportKind::Trades},
+                                                               {"cash", ExportKind::Cash},
+                                                               {"holdings", ExportKind::Holdings},
+                                                               {"history", ExportKind::History}};
+    const auto file = args->option("csv");
+    if (args->positional.size() != 1 || !file) return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
+    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&](const auto& k) { return args->positional[0] == k.first; });
+    if (kind == std::end(kinds)) return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
+    int status = kFailure;
+    auto db = openLedger(ctx, status, true);
+    if (!db) return status;
+    if (auto st = exportTable(*db, kind->second, *file); !st) return failure(ctx, errorText(st.error()));
+    ctx.out << "csv\t" << *file << '\n';
     return kSuccess;
 }
 
@@ -156,12 +244,12 @@ int runAnalyze(Context& ctx) {
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    auto holdings = RowSet::open(*db, "gpclb");
-    if (!holdings) return failure(ctx, holdings.error().message);
-    if (auto st = deleteEmptyHoldings(*db, **holdings); !st) return failure(ctx, st.error().message);
+    auto holdings = RowSet::open(*db, schema::holdings::kTable);
+    if (!holdings) return failure(ctx, errorText(holdings.error()));
+    if (auto st = deleteEmptyHoldings(*db, **holdings); !st) return failure(ctx, errorText(st.error()));
     auto r = runAnalysis(*db, **holdings, ctx.appDir, TodayText());
-    if (!r) return failure(ctx, r.error().message);
-    printTable(ctx, db.get(), *findTable("gpclb"));
+    if (!r) return failure(ctx, errorText(r.error()));
+    printTable(ctx, *db, *findTable(schema::holdings::kTable));
     ctx.out << "\ninvestment\tmarket_value\treturn_percent\tcash\ttotal\n"
             << ledger::plainNumber(r->investment) << '\t' << ledger::plainNumber(r->marketValue) << '\t'
             << (r->ratio ? FormatFixed((*r->ratio - 1) * 100) : std::string("-")) << '\t' << FormatFixed(r->cash)
@@ -175,19 +263,13 @@ int runChart(Context& ctx) {
     if (!args) return kUsage;
     const auto png = args->option("png");
     if (!png || !args->positional.empty()) return usageError(ctx, "chart needs --png FILE");
-    FundChartData data;
-    data.endDate = TodayText();
-    data.startDate = daysBefore(data.endDate, 49);
-    if (ledgerExists(ctx)) {
-        int status = kFailure;
-        auto db = openLedger(ctx, status);
-        if (!db) return status;
-        auto loaded = loadFundChart(*db, TodayText());
-        if (!loaded) return failure(ctx, loaded.error().message);
-        data = *loaded;
-    }
+    int status = kFailure;
+    auto db = openLedger(ctx, status, true);
+    if (!db) return status;
+    auto data = loadFundChart(*db, TodayText());
+    if (!data) return failure(ctx, errorText(data.error()));
     ensureGuiApplication();
-    if (auto st = savePng(renderFundChartPicture(data), *png); !st) return failure(ctx, st.error().message);
+    if (auto st = savePng(renderFundChartPicture(*data), *png); !st) return failure(ctx, errorText(st.error()));
     ctx.out << "png\t" << *png << '\n';
     return kSuccess;
 }
@@ -200,14 +282,31 @@ std::vector<Command> ledgerCommands() {
          [](Context& c) { return runCash(c, true); }},
         {"ledger withdraw", "AMOUNT [--date YYYYMMDD]", "withdraw cash from the investment account", true,
          [](Context& c) { return runCash(c, false); }},
-        {"ledger buy", "CODE QTY PRICE FEES [--date YYYYMMDD] [--market sh|sz]",
-         "post a buy (the market is needed when the code is in both name tables)", true,
-         [](Context& c) { return runTrade(c, true); }},
-        {"ledger sell", "CODE QTY PRICE FEES [--date YYYYMMDD] [--market sh|sz]",
-         "post a sell (the market is needed when the code is in both name tables)", true,
-         [](Context& c) { return runTrade(c, false); }},
+        {"ledger buy", "CODE QTY PRICE [FEES|auto] [--date YYYYMMDD] [--market sh|sz]",
+         "post a buy; without FEES (or with auto) the fee calculator charges them", true,
+         [](Context& c) { return runTrade(c, Side::Buy); }},
+        {"ledger sell", "CODE QTY PRICE [FEES|auto] [--date YYYYMMDD] [--market sh|sz]",
+         "post a sell; without FEES (or with auto) the fee calculator charges them", true,
+         [](Context& c) { return runTrade(c, Side::Sell); }},
+        {"ledger fee", "buy|sell QTY PRICE [--date YYYYMMDD]", "print the fees the calculator charges", false, runFee},
+        {"ledger settings", "[--commission-rate PERCENT] [--commission-min YUAN]",
+         "print or change the account's commission (rate in percent, minimum per trade)", true, runSettings},
+        {"ledger bonus", "CODE SHARES_PER10 [--date YYYYMMDD] [--market sh|sz]",
+         "record bonus or transfer shares (送转) per 10 shares held", true,
+         [](Context& c) { return runAction(c, ActionKind::Bonus); }},
+        {"ledger dividend", "CODE CASH_PER10 [--date YYYYMMDD] [--market sh|sz]",
+         "record a cash dividend (现金分红) per 10 shares held", true,
+         [](Context& c) { return runAction(c, ActionKind::Dividend); }},
+        {"ledger rights", "CODE SHARES_PER10 PRICE [--date YYYYMMDD] [--market sh|sz]",
+         "record a rights issue (配股) per 10 shares held at a price", true,
+         [](Context& c) { return runAction(c, ActionKind::Rights); }},
+        {"ledger reverse", "TRADE_NO [--date YYYYMMDD]",
+         "post the exact opposite (冲正) of a trade, numbered as 'ledger show trades' prints", true, runReverse},
         {"ledger analyze", "", "value the holdings at the newest close and record today's funds", true, runAnalyze},
-        {"ledger show", "trades|cash|holdings|history|balance", "print a ledger table", false, runShow},
+        {"ledger show", "trades|cash|holdings|history|balance|profit|returns", "print a ledger table or report", false,
+         runShow},
+        {"ledger export", "trades|cash|holdings|history --csv FILE",
+         "write a ledger table as CSV (UTF-8 with BOM, Chinese column titles)", false, runExport},
         {"ledger chart", "--png FILE", "draw the fund trend chart into a PNG file", false, runChart},
     };
 }

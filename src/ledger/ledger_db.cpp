@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "base/numbers.h"
+#include "ledger/ledger_error.h"
+#include "ledger/ledger_schema.h"
 #include "ledger/row_set.h"
 #include "store/store.h"
 
@@ -48,46 +51,71 @@ std::string textOf(const Value& v) {
 
 const std::vector<TableInfo>& ledgerTables() {
     using K = ColumnKind;
+    namespace h = schema::holdings;
+    namespace t = schema::trades;
+    namespace a = schema::account;
+    namespace m = schema::movements;
+    namespace f = schema::history;
     static const std::vector<TableInfo> tables = {
-        {"gpclb",
-         {{"gp_bh", K::Text, 6},
-          {"gp_mc", K::Text, 4},
-          {"gp_zmsl", K::Number, 0},
-          {"gp_pjjg", K::Number, 0},
-          {"gp_cbze", K::Number, 0},
-          {"gp_cpj", K::Number, 0},
-          {"gp_sjj", K::Number, 0},
-          {"gp_jxjg", K::Number, 0},
-          {"gp_hljg", K::Number, 0},
-          {"gp_gjj", K::Number, 0},
-          {"gp_lcbs", K::Number, 0},
-          {"gp_cbps", K::Number, 0},
-          {"gp_date", K::Text, 8},
-          {"gp_sqh", K::Byte, 0}}},
-        {"jygpb",
-         {{"jy_date", K::Text, 8},
-          {"jy_type", K::Text, 4},
-          {"gp_nom", K::Text, 6},
-          {"gp_name", K::Text, 4},
-          {"jy_sl", K::Number, 0},
-          {"jy_dj", K::Number, 0},
-          {"jy_fy", K::Number, 0},
-          {"jy_ze", K::Number, 0},
-          {"jy_sq", K::Byte, 0}}},
-        {"jyzjb", {{"jy_ye", K::Number, 0}, {"jy_date", K::Text, 8}}},
-        {"zjglb", {{"zj_date", K::Text, 8}, {"zj_type", K::Text, 1}, {"zj_je", K::Number, 0}, {"zj_ye", K::Number, 0}}},
-        {"hfzjfx", {{"zjdate", K::Text, 8}, {"gpj", K::Number, 0}, {"zzj", K::Number, 0}, {"zj", K::Number, 0}}},
+        {h::kTable,
+         {{h::kCode, K::Text, 6},
+          {h::kName, K::Text, 4},
+          {h::kShares, K::Number, 0},
+          {h::kCostPrice, K::Number, 0},
+          {h::kInvested, K::Number, 0},
+          {h::kClose, K::Number, 0},
+          {h::kMarketValue, K::Number, 0},
+          {h::kStopLoss, K::Number, 0},
+          {h::kProfitRate, K::Number, 0},
+          {h::kWarningPrice, K::Number, 0},
+          {h::kZeroCostShares, K::Number, 0},
+          {h::kCostShares, K::Number, 0},
+          {h::kDate, K::Text, 8},
+          {h::kMarket, K::Byte, 0}}},
+        {t::kTable,
+         {{t::kDate, K::Text, 8},
+          {t::kType, K::Text, 4},
+          {t::kCode, K::Text, 6},
+          {t::kName, K::Text, 4},
+          {t::kQuantity, K::Number, 0},
+          {t::kPrice, K::Number, 0},
+          {t::kFees, K::Number, 0},
+          {t::kTotal, K::Number, 0},
+          {t::kMarket, K::Byte, 0}}},
+        {a::kTable, {{a::kBalance, K::Number, 0}, {a::kDate, K::Text, 8}}},
+        {m::kTable, {{m::kDate, K::Text, 8}, {m::kType, K::Text, 1}, {m::kAmount, K::Number, 0}, {m::kBalance, K::Number, 0}}},
+        {f::kTable, {{f::kDate, K::Text, 8}, {f::kStockValue, K::Number, 0}, {f::kTotal, K::Number, 0}, {f::kCash, K::Number, 0}}},
+    };
+    return tables;
+}
+
+const std::vector<TableInfo>& ownTables() {
+    using K = ColumnKind;
+    namespace s = schema::settings;
+    namespace d = schema::details;
+    static const std::vector<TableInfo> tables = {
+        {s::kTable, {{s::kKey, K::Text, 32}, {s::kValue, K::Text, 32}}},
+        {d::kTable,
+         {{d::kTradeId, K::Integer, 0},
+          {d::kSharesDelta, K::Number, 0},
+          {d::kInvestedDelta, K::Number, 0},
+          {d::kCashDelta, K::Number, 0},
+          {d::kRealized, K::Number, 0},
+          {d::kPer10, K::Number, 0},
+          {d::kReverses, K::Integer, 0}}},
     };
     return tables;
 }
 
 const TableInfo* findTable(std::string_view name) {
-    for (const auto& t : ledgerTables()) {
-        std::string_view n = t.name;
-        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(),
-                                                  [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-            return &t;
-    }
+    for (const auto* list : {&ledgerTables(), &ownTables()})
+        for (const auto& t : *list) {
+            std::string_view n = t.name;
+            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                    return std::tolower(a) == std::tolower(b);
+                }))
+                return &t;
+        }
     return nullptr;
 }
 
@@ -101,6 +129,8 @@ std::string declaredType(const ColumnInfo& c) {
             return "DOUBLE";
         case ColumnKind::Byte:
             return "TINYINT";
+        case ColumnKind::Integer:
+            return "INTEGER";
     }
     return "TEXT";
 }
@@ -154,97 +184,203 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::open(const std::filesystem::path& ap
     return openFile(Store(appDir).appFilePath(kLedgerFileName));
 }
 
+namespace {
+
+Result<std::unique_ptr<LedgerDb>> refuseKind(FileKind kind, const std::string& name) {
+    switch (kind) {
+        case FileKind::Jet:
+        case FileKind::Ace:
+            return ledgerError("帐务数据库 " + name +
+                               " 是 Access (Jet) "
+                               "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
+                               "或将该文件移走后由系统新建。");
+        case FileKind::Other:
+            return ledgerError("帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。");
+        case FileKind::Unreadable:
+            return ledgerError("帐务数据库 " + name + " 无法读取。");
+        case FileKind::Empty:
+        case FileKind::Sqlite:
+            break;
+    }
+    return std::unique_ptr<LedgerDb>{};
+}
+
+// Whether the path names a file, nothing, or something that cannot be examined.
+enum class Presence { Missing, File, Directory, Unknown };
+
+Presence presenceOf(const std::filesystem::path& file, std::error_code& ec) {
+    const auto st = std::filesystem::status(file, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory ? (ec.clear(), Presence::Missing) : Presence::Unknown;
+    if (st.type() == std::filesystem::file_type::not_found) return Presence::Missing;
+    return st.type() == std::filesystem::file_type::directory ? Presence::Directory : Presence::File;
+}
+
+}  // namespace
+
 Result<std::unique_ptr<LedgerDb>> LedgerDb::openFile(const std::filesystem::path& file) {
+    return openAt(file, Mode::ReadWrite);
+}
+
+Result<std::unique_ptr<LedgerDb>> LedgerDb::openReadOnly(const std::filesystem::path& appDir) {
+    return openAt(Store(appDir).appFilePath(kLedgerFileName), Mode::ReadOnly);
+}
+
+Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& file, Mode mode) {
     const std::string name = file.string();
     std::error_code ec;
-    const bool exists = std::filesystem::exists(file, ec);
+    const Presence presence = presenceOf(file, ec);
+    if (presence == Presence::Unknown)
+        return ledgerError("帐务数据库 " + name + " 无法读取：数据目录不能访问（" + ec.message() + "）。");
+    if (presence == Presence::Directory) return ledgerError("帐务数据库 " + name + " 是一个目录，不是数据库文件");
+    const bool exists = presence == Presence::File;
+    FileKind kind = FileKind::Empty;
     if (exists) {
-        if (std::filesystem::is_directory(file, ec)) return Error{"帐务数据库 " + name + " 是一个目录，不是数据库文件"};
-        switch (inspect(file)) {
-            case FileKind::Jet:
-            case FileKind::Ace:
-                return Error{"帐务数据库 " + name +
-                             " 是 Access (Jet) "
-                             "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
-                             "或将该文件移走后由系统新建。"};
-            case FileKind::Other:
-                return Error{"帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。"};
-            case FileKind::Unreadable:
-                return Error{"帐务数据库 " + name + " 无法读取。"};
-            case FileKind::Empty:
-            case FileKind::Sqlite:
-                break;
-        }
+        kind = inspect(file);
+        if (auto refusedKind = refuseKind(kind, name); !refusedKind) return refusedKind.error();
     }
+    // A read finds a missing or empty file as an empty ledger and leaves the disk alone.
+    const bool readOnly = mode == Mode::ReadOnly;
+    if (readOnly && (!exists || kind == FileKind::Empty))
+        return std::unique_ptr<LedgerDb>(new LedgerDb(file, nullptr, true));
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE)) |
+                      SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
-    std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw));
+    std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw, readOnly));
     if (rc != SQLITE_OK) return db->sqlError("帐务数据库 " + name + " 无法打开");
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
-    if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();
-    if (auto st = db->ensureTables(); !st) return st.error();
+    if (auto st = db->checkOwnership(); !st) return st.error();
+    if (!readOnly) {
+        if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();
+        if (auto st = db->migrate(); !st) return st.error();
+    }
+    if (auto st = db->loadTableNames(); !st) return st.error();
     return db;
 }
 
 LedgerDb::~LedgerDb() {
+    if (!m_db) return;
     if (m_inTransaction) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
 }
 
 Error LedgerDb::sqlError(const std::string& what) const {
-    return Error{what + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory")};
+    return ledgerError(what + "：" + (m_db ? sqlite3_errmsg(m_db) : "内存不足"));
 }
 
-Status LedgerDb::ensureTables() {
+Result<int> LedgerDb::pragmaNumber(const char* pragma) {
+    auto rows = query(std::string("SELECT 0, ") + pragma + " FROM pragma_" + pragma, {});
+    if (!rows) return rows.error();
+    return rows->empty() ? 0 : static_cast<int>(numberOf((*rows)[0].values[0]));
+}
+
+Result<std::set<std::string>> LedgerDb::storedTableNames() {
     auto existing = query("SELECT 0, name FROM sqlite_master WHERE type = 'table'", {});
-    if (!existing) return Error{"帐务数据库 " + m_path.string() + " 无法读取: " + existing.error().message};
+    if (!existing) return ledgerError("帐务数据库 " + m_path.string() + " 无法读取：" + errorText(existing.error()));
     std::set<std::string> names;
     for (const auto& r : *existing) {
         std::string n = textOf(r.values[0]);
         std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
         names.insert(n);
     }
-    // Table and column names come from the fixed schema above, never from outside input.
-    bool changed = false;
-    std::string sql = "BEGIN IMMEDIATE;";
-    for (const auto& t : ledgerTables()) {
+    return names;
+}
+
+Status LedgerDb::loadTableNames() {
+    auto names = storedTableNames();
+    if (!names) return names.error();
+    m_tables = std::move(*names);
+    return success();
+}
+
+bool LedgerDb::hasTable(std::string_view table) const {
+    std::string n(table);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    return m_tables.contains(n);
+}
+
+// A file is a ledger of this system when it carries our application id, or, as ledgers made
+// before the id was set, when it holds one of the five ledger tables or no table at all.
+// Another program's SQLite file of the same name is never written.
+Status LedgerDb::checkOwnership() {
+    auto app = pragmaNumber("application_id");
+    if (!app) return app.error();
+    if (*app == schema::kApplicationId) return success();
+    auto names = storedTableNames();
+    if (!names) return names.error();
+    bool ours = *app == 0 && names->empty();
+    for (const auto& t : ledgerTables()) ours = ours || (*app == 0 && names->contains(t.name));
+    if (ours) return success();
+    return ledgerError("帐务数据库 " + m_path.string() + " 是其他程序的 SQLite 数据库，不是本系统的帐务数据库，文件未作任何改动。");
+}
+
+namespace {
+
+// Adds the missing tables of a list and the missing columns of its existing tables.
+std::string createMissing(const std::vector<TableInfo>& tables, const std::set<std::string>& names,
+                          const std::function<std::set<std::string>(const char*)>& columnsOf) {
+    std::string sql;
+    for (const auto& t : tables) {
         if (names.contains(t.name)) {
-            auto cols = query(std::string("SELECT 0, name FROM pragma_table_info('") + t.name + "')", {});
-            if (!cols) return cols.error();
-            std::set<std::string> have;
-            for (const auto& r : *cols) {
-                std::string n = textOf(r.values[0]);
-                std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
-                have.insert(n);
-            }
+            const auto have = columnsOf(t.name);
             for (const auto& c : t.columns)
-                if (!have.contains(c.name)) {
+                if (!have.contains(c.name))
                     sql += std::string("ALTER TABLE ") + t.name + " ADD COLUMN " + c.name + " " + declaredType(c) + ";";
-                    changed = true;
-                }
             continue;
         }
         sql += std::string("CREATE TABLE ") + t.name + " (";
         for (size_t i = 0; i < t.columns.size(); ++i)
             sql += (i ? ", " : "") + std::string(t.columns[i].name) + " " + declaredType(t.columns[i]);
         sql += ");";
-        changed = true;
     }
-    if (!changed) return success();
-    sql += "COMMIT;";
+    return sql;
+}
+
+}  // namespace
+
+// Brings the file to schema::kVersion in one transaction: each step adds what its version
+// introduced, in order. Table and column names come from the schema, never from outside input.
+Status LedgerDb::migrate() {
+    auto version = pragmaNumber("user_version");
+    if (!version) return version.error();
+    if (*version > schema::kVersion)
+        return ledgerError("帐务数据库 " + m_path.string() + " 由较新版本的程序建立，本程序只能读取，不能修改它。");
+    auto names = storedTableNames();
+    if (!names) return names.error();
+    auto columnsOf = [this](const char* table) {
+        std::set<std::string> have;
+        auto cols = query(std::string("SELECT 0, name FROM pragma_table_info('") + table + "')", {});
+        if (!cols) return have;
+        for (const auto& r : *cols) {
+            std::string n = textOf(r.values[0]);
+            std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+            have.insert(n);
+        }
+        return have;
+    };
+    // Version 1: the five ledger tables. Version 2: settings and trade details.
+    const std::vector<const std::vector<TableInfo>*> steps = {&ledgerTables(), &ownTables()};
+    std::string sql;
+    for (size_t v = 0; v < steps.size(); ++v)
+        sql += createMissing(*steps[v], *names, columnsOf);
+    auto app = pragmaNumber("application_id");
+    if (!app) return app.error();
+    if (sql.empty() && *version == schema::kVersion && *app == schema::kApplicationId) return success();
+    sql = "BEGIN IMMEDIATE;" + sql + "PRAGMA user_version = " + std::to_string(schema::kVersion) +
+          ";PRAGMA application_id = " + std::to_string(schema::kApplicationId) + ";COMMIT;";
     char* msg = nullptr;
     if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
         std::string text = msg ? msg : "";
         sqlite3_free(msg);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return Error{"帐务数据库 " + m_path.string() + " 无法建立数据表: " + text};
+        return ledgerError("帐务数据库 " + m_path.string() + " 无法建立数据表：" + text);
     }
     return success();
 }
 
 Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& params) {
+    if (!m_db) return ledgerError("帐务数据库 " + m_path.string() + " 只读打开，不能修改");
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
     bindAll(stmt, params);
@@ -257,6 +393,8 @@ Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& param
 }
 
 Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const std::vector<Value>& params) {
+    // A ledger read from a missing or empty file holds no rows.
+    if (!m_db) return std::vector<Row>{};
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
     bindAll(stmt, params);
@@ -274,17 +412,18 @@ Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const
     return rows;
 }
 
-std::int64_t LedgerDb::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_db); }
+std::int64_t LedgerDb::lastInsertRowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 Status LedgerDb::begin() {
-    if (m_inTransaction) return Error{"a transaction is already open on " + m_path.string()};
+    if (m_readOnly) return ledgerError("帐务数据库 " + m_path.string() + " 只读打开，不能修改");
+    if (m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 已有未完成的事务");
     if (auto st = execute("BEGIN IMMEDIATE", {}); !st) return st;
     m_inTransaction = true;
     return success();
 }
 
 Status LedgerDb::commit() {
-    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    if (!m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
     if (auto st = execute("COMMIT", {}); !st) {
         (void)rollback();
         return st;
@@ -294,7 +433,7 @@ Status LedgerDb::commit() {
 }
 
 Status LedgerDb::rollback() {
-    if (!m_inTransaction) return Error{"no transaction open on " + m_path.string()};
+    if (!m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});

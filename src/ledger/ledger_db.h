@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,7 +31,7 @@ std::string plainNumber(double v);
 // Plain text: numbers in their shortest decimal form, nothing as the empty text.
 std::string textOf(const Value& v);
 
-enum class ColumnKind { Text, Number, Byte };
+enum class ColumnKind { Text, Number, Byte, Integer };
 
 struct ColumnInfo {
     const char* name;
@@ -45,23 +46,31 @@ struct TableInfo {
 
 // The five tables of the ledger with their columns in stored order.
 const std::vector<TableInfo>& ledgerTables();
+// The tables this system adds beside them (settings, trade details).
+const std::vector<TableInfo>& ownTables();
 const TableInfo* findTable(std::string_view name);
 
 class RowSet;
 
-// One connection to the ledger database. Opening creates a missing file with the five tables
-// and adds a missing table; a file that is not a database of this system (an Access/Jet file in
-// particular) is refused and never written. Every value reaches SQL as a bound parameter.
+// One connection to the ledger database. Opening for writing creates a missing file and brings
+// it to the current schema version (the five ledger tables and the tables this system adds);
+// a file that is not a ledger of this system (an Access/Jet file, another program's SQLite
+// file) is refused and never written. Opening read-only runs no set-up and writes nothing: a
+// missing or empty file reads as an empty ledger. Every value reaches SQL as a bound parameter.
 class LedgerDb final {
 public:
     static Result<std::unique_ptr<LedgerDb>> open(const std::filesystem::path& appDir);
     static Result<std::unique_ptr<LedgerDb>> openFile(const std::filesystem::path& file);
+    static Result<std::unique_ptr<LedgerDb>> openReadOnly(const std::filesystem::path& appDir);
 
     ~LedgerDb();
     LedgerDb(const LedgerDb&) = delete;
     LedgerDb& operator=(const LedgerDb&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
+    // Whether the file holds the table (a read-only ledger may predate some tables).
+    bool hasTable(std::string_view table) const;
 
     // Transactions over the whole database. A rollback re-reads every row set of this
     // connection so they show the stored rows again; a connection closed with an open
@@ -88,12 +97,21 @@ public:
 
 private:
     friend class RowSet;
-    LedgerDb(std::filesystem::path path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
-    Status ensureTables();
+    enum class Mode { ReadWrite, ReadOnly };
+    LedgerDb(std::filesystem::path path, sqlite3* db, bool readOnly)
+        : m_path(std::move(path)), m_db(db), m_readOnly(readOnly) {}
+    static Result<std::unique_ptr<LedgerDb>> openAt(const std::filesystem::path& file, Mode mode);
+    Status checkOwnership();
+    Status migrate();
+    Status loadTableNames();
+    Result<int> pragmaNumber(const char* pragma);
+    Result<std::set<std::string>> storedTableNames();
     Error sqlError(const std::string& what) const;
 
     std::filesystem::path m_path;
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
+    std::set<std::string> m_tables;
     bool m_inTransaction = false;
     std::vector<RowSet*> m_rowSets;
     std::function<Status(int)> m_afterWrite;

@@ -99,7 +99,10 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedWidth(22);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, move] { move(m_bound.rows()); });
+        connect(b, &QPushButton::clicked, this, [this, move] {
+            if (m_guard && !m_guard()) return;
+            move(m_bound.rows());
+        });
         return b;
     };
     layout->addWidget(add("First", QStringLiteral("|◀"), [](ledger::RowSet& r) { r.moveFirst(); }));
@@ -132,12 +135,14 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     emit focusLost();
 }
 
-void showSaveMessages(Dialogs& dialogs, QWidget* parent, const ledger::SaveOutcome& out) {
-    for (const auto& m : out.messages)
-        dialogs.inform(parent, QString::fromStdString(m.text), QString::fromStdString(m.title));
-    if (out.result == ledger::SaveResult::Failed && !out.error.empty())
-        dialogs.inform(parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(out.error),
-                       QStringLiteral("错误"));
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r) {
+    dialogs.inform(parent, QString::fromStdString(ledger::refusalMessage(r)),
+                   QString::fromStdString(ledger::refusalTitle(r)));
+}
+
+void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e) {
+    dialogs.inform(parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(ledger::failureSentence(e)),
+                   QStringLiteral("错误"));
 }
 
 void setTextColour(QWidget* box, const QColor& colour) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "ledger/refusal.h"
 #include "ledger/row_set.h"
 
 class QLabel;
@@ -80,9 +81,13 @@ class DataNavigator final : public QWidget {
     Q_OBJECT
 public:
     DataNavigator(QWidget* parent, BoundRowSet& bound, const QString& caption);
+    // Asked before every move; a move happens only when it answers true (an entry in progress
+    // asks the user first).
+    void setGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
 
 private:
     BoundRowSet& m_bound;
+    std::function<bool()> m_guard;
 };
 
 // A text box that reports when it loses the focus to another control of its window (not when
@@ -99,9 +104,14 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// The messages of a save, in order; a database failure also tells the user that nothing was
-// stored (it was rolled back like a refusal).
-void showSaveMessages(Dialogs& dialogs, QWidget* parent, const ledger::SaveOutcome& out);
+// A use case's refusal in its message box, and a database failure (rolled back, nothing stored).
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r);
+void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e);
+template <typename T>
+void showOutcome(Dialogs& dialogs, QWidget* parent, const ledger::Outcome<T>& out) {
+    if (out.refused()) showRefusal(dialogs, parent, out.refusal());
+    if (out.failed()) showFailure(dialogs, parent, out.error());
+}
 
 // Sets the text colour of a text box.
 void setTextColour(QWidget* box, const QColor& colour);

@@ -9,6 +9,7 @@
 #include "base/numbers.h"
 #include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
+#include "ledger/trade_entry.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -113,6 +114,11 @@ TradesScreen::TradesScreen(AppContext& context)
             [this] { checkNumber(box(4), QStringLiteral("请用数字表示交易单价"), QStringLiteral("非法价格")); });
     connect(box(5), &EntryBox::focusLost, this,
             [this] { checkNumber(box(5), QStringLiteral("请用数字表示交易费用"), QStringLiteral("非法费用")); });
+    // The fees and the total follow every change of the boxes, whether or not the focus events
+    // of leaving a box reach the window.
+    for (int i : {1, 3, 4})
+        connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
+    connect(box(5), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
 }
 
 TradesScreen::~TradesScreen() {
@@ -158,6 +164,7 @@ void TradesScreen::load() {
     m_grid->setFont(screenFont(kSongTi, 10.5));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
+    m_navigatorBar->setGuard([this] { return leaveEntry(); });
     m_frame->raise();
     connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
         if (!m_saving) ShowTradeRecord();
@@ -202,6 +209,35 @@ void TradesScreen::setState(bool entry, bool waiting) {
     m_frame->setVisible(waiting);
 }
 
+bool TradesScreen::leaveEntry() {
+    if (!m_entry) return true;
+    if (m_waiting || !dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据"))) return false;
+    m_trades->cancel();
+    endEntry();
+    return true;
+}
+
+void TradesScreen::refreshFeesAndTotal() {
+    if (!m_entry || m_entryMode == 0 || m_filling) return;
+    m_filling = true;
+    const ledger::Side side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
+    // The calculator fills the fee box as long as it holds what the calculator (or the start of
+    // the entry) put there: fees the user typed stay.
+    if (box(5)->text() == m_suggestedFees) {
+        auto fees = ledger::suggestFees(*m_db, side, utf8(box(3)->text().trimmed()), utf8(box(4)->text().trimmed()),
+                                        utf8(box(1)->text()));
+        if (fees) {
+            m_suggestedFees = QString::fromStdString(ledger::fenText(fees->total()));
+            box(5)->setText(m_suggestedFees);
+        }
+    }
+    const double q = leadingNumber(utf8(box(3)->text()));
+    const double p = leadingNumber(utf8(box(4)->text()));
+    const double f = leadingNumber(utf8(box(5)->text()));
+    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(m_entryMode, q, p, f)));
+    m_filling = false;
+}
+
 void TradesScreen::startEntry(int mode) {
     m_entryMode = mode;
     m_trades->addNew();
@@ -212,6 +248,7 @@ void TradesScreen::startEntry(int mode) {
     ShowTradeRecord();
     box(1)->setText(QString::fromStdString(today));
     box(8)->setText(mode == 1 ? QStringLiteral("买入") : QStringLiteral("卖出"));
+    m_suggestedFees = box(5)->text();
     box(2)->setFocus();
 }
 
@@ -227,6 +264,9 @@ void TradesScreen::checkDate() {
 
 void TradesScreen::lookupCode() {
     if (!m_entry || box(2)->isReadOnly() || m_checking) return;
+    // An empty box is not a wrong code: the focus may just pass it, as when the date above it
+    // is clicked first. The save asks for a code.
+    if (trimmedText(box(2)).isEmpty()) return;
     auto found = ledger::lookupCode(context().appDir, utf8(trimmedText(box(2))));
     if (!found) {
         dialogs().inform(this, QString::fromStdString(found.error().message), QStringLiteral("代码有误"));
@@ -236,6 +276,7 @@ void TradesScreen::lookupCode() {
     const auto& sz = found->shenzhenName;
     if (sh && sz) {
         m_tradeMarket = 0;
+        m_marketCode = trimmedText(box(2));
         m_shName = QString::fromStdString(*sh);
         m_szName = QString::fromStdString(*sz);
         m_option1->setText(m_shName);
@@ -252,6 +293,7 @@ void TradesScreen::lookupCode() {
         m_frame->raise();
     } else if (sh || sz) {
         m_tradeMarket = sh ? 1 : 2;
+        m_marketCode = trimmedText(box(2));
         box(7)->setText(QString::fromStdString(sh ? *sh : *sz));
         // A code of one market typed while a choice was pending settles the market: the wait
         // ends with this stock's name, not the name of the code that asked for the choice.
@@ -295,30 +337,23 @@ void TradesScreen::save() {
         endEntry();
         return;
     }
-    ledger::TradeEntry e;
-    e.date = utf8(box(1)->text());
-    e.code = utf8(box(2)->text());
-    e.quantity = utf8(box(3)->text());
-    e.price = utf8(box(4)->text());
-    e.fees = utf8(box(5)->text());
-    e.total = utf8(box(6)->text());
-    e.name = utf8(box(7)->text());
-    e.type = utf8(box(8)->text());
-    e.entryMode = m_entryMode;
-    e.market = m_tradeMarket;
-    // The boxes keep the entry while the save's messages are shown, even though a refused save
-    // has already put the row sets back; the end of the save shows the last trade.
+    ledger::TradeRequest r;
+    r.side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
+    r.date = utf8(box(1)->text());
+    r.code = utf8(box(2)->text());
+    // The market chosen for this very code; a code typed since is looked up by the save.
+    r.market = m_marketCode == trimmedText(box(2)) ? m_tradeMarket : 0;
+    r.quantity = utf8(box(3)->text());
+    r.price = utf8(box(4)->text());
+    r.fees = utf8(box(5)->text());
+    // The boxes keep the entry while a refusal is shown; the end of the save shows the last trade.
     m_saving = true;
-    const auto out = ledger::postTrade(*m_db, *m_trades, *m_holdings, *m_cash, e);
-    showSaveMessages(dialogs(), this, out);
+    const auto out = ledger::enterTrade(*m_db, context().appDir, r);
+    showOutcome(dialogs(), this, out);
     m_saving = false;
-    if (out.result == ledger::SaveResult::Accepted) {
-        setState(false, false);
-        m_trades->moveLast();
-        ShowTradeRecord();
-        return;
-    }
     m_trades->cancel();
+    for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
+        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     endEntry();
 }
 

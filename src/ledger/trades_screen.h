@@ -32,6 +32,10 @@ public:
 
 private:
     void startEntry(int mode);
+    // Asked by the navigator bar before a move: an entry in progress is dropped only when the
+    // user agrees.
+    bool leaveEntry();
+    void refreshFeesAndTotal();
     void save();
     void abandon();
     void endEntry();
@@ -49,6 +53,9 @@ private:
     bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
     bool m_checking = false;
     bool m_saving = false;
+    QString m_suggestedFees;  // what the calculator last put into the fee box
+    bool m_filling = false;
+    QString m_marketCode;      // the code m_tradeMarket was found for
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;

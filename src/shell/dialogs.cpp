@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "shell/window_hints.h"
+
 namespace hf {
 
 namespace {
@@ -13,11 +15,18 @@ namespace {
 // the screen instead.
 QWidget* boxOwner(QWidget* parent) { return parent && parent->window()->isVisible() ? parent : nullptr; }
 
+// Message boxes carry no window buttons either: they close through their own buttons.
+void withoutWindowButtons(QWidget* box) {
+    box->winId();
+    applyWindowHints(box, WindowMoves::Allowed);
+}
+
 }  // namespace
 
 void QtDialogs::inform(QWidget* parent, const QString& message, const QString& title) {
     QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, boxOwner(parent));
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    withoutWindowButtons(&box);
     box.exec();
 }
 
@@ -27,6 +36,7 @@ bool QtDialogs::confirm(QWidget* parent, const QString& message, const QString& 
     QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel);
+    withoutWindowButtons(&box);
     box.exec();
     return box.clickedButton() == ok;
 }
@@ -40,7 +50,14 @@ QString QtDialogs::openFolder(QWidget* parent, const QString& title) {
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    // The toolkit's own dialog, whatever the desktop: its texts are the Chinese ones loaded at start.
+    QFileDialog dialog(parent, title, QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    withoutWindowButtons(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,

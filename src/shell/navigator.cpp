@@ -1,5 +1,7 @@
 #include "shell/navigator.h"
 
+#include <QApplication>
+#include <QShortcut>
 #include <algorithm>
 
 #include "shell/screen.h"
@@ -7,7 +9,9 @@
 namespace hf {
 
 Navigator::Navigator(std::filesystem::path appDir, Dialogs& dialogs)
-    : m_context{std::move(appDir), dialogs, *this, RunState{}} {}
+    : m_context{std::move(appDir), dialogs, *this, RunState{}} {
+    if (qApp) qApp->installEventFilter(this);
+}
 
 Navigator::~Navigator() {
     for (auto& s : m_screens)
@@ -31,11 +35,19 @@ std::vector<Screen*> Navigator::openScreens() const {
     return out;
 }
 
+Screen* Navigator::front() const {
+    for (auto it = m_screens.rbegin(); it != m_screens.rend(); ++it)
+        if (*it && (*it)->isVisible() && !(*it)->isClosing()) return it->data();
+    return nullptr;
+}
+
 Screen* Navigator::open(ScreenId id) {
     if (Screen* existing = find(id)) {
+        // It comes to the front: last in the order, out of a minimised state.
+        const auto at = std::find(m_screens.begin(), m_screens.end(), existing);
+        std::rotate(at, at + 1, m_screens.end());
         existing->show();
-        existing->raise();
-        existing->activateWindow();
+        existing->restore();
         existing->activated();
         return existing;
     }
@@ -82,6 +94,49 @@ Screen* Navigator::replace(Screen* from, ScreenId to) {
 
 void Navigator::hide(Screen* screen) {
     if (screen) screen->hide();
+}
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+Screen* Navigator::screenBehind(QObject* receiver) const {
+    QWidget* widget = qobject_cast<QWidget*>(receiver);
+    if (auto* shortcut = qobject_cast<QShortcut*>(receiver)) widget = qobject_cast<QWidget*>(shortcut->parent());
+    if (!widget) return nullptr;
+    auto* screen = qobject_cast<Screen*>(widget->window());
+    if (!screen || screen->isClosing()) return nullptr;
+    const bool ours = std::any_of(m_screens.begin(), m_screens.end(), [screen](const auto& s) { return s == screen; });
+    if (!ours) return nullptr;
+    Screen* top = front();
+    return top && top != screen ? screen : nullptr;
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    const bool input = isUserInput(event->type());
+    if (!input && event->type() != QEvent::WindowActivate) return false;
+    if (!screenBehind(watched)) return false;
+    // The window manager may have raised the screen behind; the front screen comes back on top.
+    if (Screen* top = front()) QMetaObject::invokeMethod(top, &Screen::restore, Qt::QueuedConnection);
+    return input;
 }
 
 void Navigator::forget(Screen* screen) {

@@ -53,6 +53,9 @@ struct AppContext {
 // Opens and closes screens: one screen at a time, every change closes the current screen and
 // then opens the next. A screen may be hidden instead of closed and is then shown again, with
 // its state, when it is opened next. When no screen is open or hidden, the run ends.
+// Where a screen stays open behind another (the investment menu behind the fund chart), only
+// the screen opened last takes input; a click or key meant for one behind brings the front
+// screen back instead.
 class Navigator final : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +80,11 @@ public:
 
     Screen* find(ScreenId id) const;
     std::vector<Screen*> openScreens() const;
+    // The visible screen opened last: the one the user works in.
+    Screen* front() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Every screen is closed: the program ends.
@@ -84,6 +92,7 @@ signals:
 
 private:
     void forget(Screen* screen);
+    Screen* screenBehind(QObject* receiver) const;
 
     AppContext m_context;
     std::map<ScreenId, Factory> m_factories;

@@ -2,10 +2,14 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include "shell/twips.h"
+#include "shell/window_hints.h"
 
 namespace hf {
 
@@ -25,9 +29,37 @@ void Screen::showCentred() {
         const QRect area = s->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+    winId();  // the native window must exist for its hints to be set before it is mapped
+    // The trade screen stays where it opened.
+    applyWindowHints(this, m_id == ScreenId::Trades ? WindowMoves::Refused : WindowMoves::Allowed);
     show();
     raise();
     activateWindow();
+}
+
+void Screen::restore() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+}
+
+void Screen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Restoring from inside the state change would be undone by the rest of it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_closing)
+        QMetaObject::invokeMethod(this, &Screen::restore, Qt::QueuedConnection);
+}
+
+void Screen::keyPressEvent(QKeyEvent* event) {
+    // Buttons take only Space; Enter reaches the screen when no control of it used the key.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* focused = focusWidget();
+    const bool button = qobject_cast<QPushButton*>(focused) || qobject_cast<QToolButton*>(focused);
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button && focused->isEnabled()) {
+        static_cast<QAbstractButton*>(focused)->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Screen::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,8 @@ namespace hf {
 
 // A fixed-layout window of the program. Its size is given in twips; it has no system close,
 // minimise or maximise box and closes only through its own exit control (Navigator::close).
+// A window manager that minimises it anyway sees it restored at once: the screen on top is the
+// only one the user can work in. Enter presses the focused button, as Space does.
 class Screen : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
     bool isClosing() const { return m_closing; }
     void markClosing() { m_closing = true; }
     void showCentred();
+    // Back to the normal state from minimised, on top and active.
+    void restore();
 
 protected:
     AppContext& context() { return m_context; }
@@ -36,6 +40,8 @@ protected:
     RunState& state() { return m_context.state; }
 
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     AppContext& m_context;

@@ -9,6 +9,7 @@
 #include "import/bar_import.h"
 #include "import/import_check.h"
 #include "import/store_fixture.h"
+#include "query/screening_run.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/run_cli.h"
@@ -401,6 +402,33 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     run = test::runCli({"convert", (sampleDir() / "vipdoc").string(), "--out", (dir / "stocks.day").string()});
     ASSERT_EQ(run.status, 0);
     EXPECT_NE(run.err.find("没有一条记录的股票名称含“上”或“深”"), std::string::npos) << run.err;
+}
+
+// Screening on the derived fields of the real bars lists exactly the stocks a plain look at
+// their newest five days finds.
+TEST(BarImport, ScreeningOnImportedVolumeRatio) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    ASSERT_FALSE(importQuietly(app, {sampleDir()}).error);
+    Formula formula = Formula::defaults();
+    formula[ConditionId::VolumeRatio] = Condition{true, Compare::Greater, "", "", 1.2};
+    formula.searchWindow = 5;
+    const auto plan = planRun(formula);
+    ASSERT_TRUE(plan.ok());
+    for (Market market : kMarkets) {
+        const auto outcome = runScreening(app, market, plan->settings, plan->window.n);
+        ASSERT_TRUE(outcome.ok());
+        std::vector<std::string> listed, expected;
+        for (const ScreenedStock& s : outcome->listed) listed.push_back(s.entry.codeText());
+        const auto names = *readNameTable(app / (market == Market::Shanghai ? "shname.tbl" : "szname.tbl"));
+        for (const NameRecord& n : names) {
+            const auto days = storedDays(app, market == Market::Shanghai ? "shdata" : "szdata", n.code());
+            if (std::any_of(days.end() - 5, days.end(), [](const StockDayRecord& d) { return d.VolumeRatio >= 1.2f; }))
+                expected.push_back(n.code());
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_FALSE(expected.empty());
+    }
 }
 
 TEST(BarImport, CliSummaryAndDailyTail) {

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/numbers.h"
+#include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
 #include "support/temp_dir.h"
@@ -123,7 +124,7 @@ TEST(HoldingsAnalysis, UnsetDateTakesTheDayRecord) {
 TEST(HoldingsAnalysis, SkippedHoldingsAndTotals) {
     test::TempDir dir;
     auto db = std::move(*LedgerDb::open(dir.path()));
-    ASSERT_EQ(saveCash(*db, {true, "20240101", "5000"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(deposit(*db, {"20240101", "5000"}).ok());
     addHolding(*db, {"600000", 1000, 20, 20000, 18, "20240102", 1});
     addHolding(*db, {"600001", 100, 10, 1000, 9, "20240102", 1});  // no day file
     addHolding(*db, {"600002", 100, 10, 1000, 9, "20240102", 3});  // no such market
@@ -145,10 +146,10 @@ TEST(HoldingsAnalysis, SkippedHoldingsAndTotals) {
 TEST(HoldingsAnalysis, OneFundRowPerDay) {
     test::TempDir dir;
     auto db = std::move(*LedgerDb::open(dir.path()));
-    ASSERT_EQ(saveCash(*db, {true, "20240101", "100"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(deposit(*db, {"20240101", "100"}).ok());
     const auto empty = analyse(*db, dir.path(), "20240110");
     EXPECT_FALSE(empty.ratio);
-    ASSERT_EQ(saveCash(*db, {true, "20240110", "50"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(deposit(*db, {"20240110", "50"}).ok());
     analyse(*db, dir.path(), "20240110");
     EXPECT_EQ(test::tableRows(*db, "hfzjfx"), (std::vector<std::vector<std::string>>{{"20240110", "0", "150", "150"}}));
     analyse(*db, dir.path(), "20240111");

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ledger/cash_entry.h"
+#include "ledger/ledger_error.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/row_set.h"
+#include "ledger/trade_entry.h"
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -14,7 +17,7 @@ namespace {
 
 std::unique_ptr<LedgerDb> openDb(const std::filesystem::path& dir) {
     auto db = LedgerDb::open(dir);
-    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : db.error().message);
+    EXPECT_TRUE(db.ok()) << (db.ok() ? "" : errorText(db.error()));
     return db.ok() ? std::move(*db) : nullptr;
 }
 
@@ -56,8 +59,8 @@ TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
         test::writeBytes(dir / "hfjysjk.mdb", bytes);
         auto db = LedgerDb::open(dir.path());
         ASSERT_FALSE(db.ok()) << c.what;
-        EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
-        EXPECT_NE(db.error().message.find(c.mentions), std::string::npos) << db.error().message;
+        EXPECT_NE(errorText(db.error()).find("hfjysjk.mdb"), std::string::npos) << errorText(db.error());
+        EXPECT_NE(errorText(db.error()).find(c.mentions), std::string::npos) << errorText(db.error());
         EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb-journal"));
     }
@@ -169,9 +172,10 @@ TEST(RowSet, NavigationPendingRowsAndDelete) {
 // then holds all of the save or none of it.
 TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
     test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
     {
         auto db = openDb(dir.path());
-        ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+        ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
     }
     for (int killAfter : {1, 2, 3}) {
         const pid_t child = fork();
@@ -183,8 +187,8 @@ TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
                 if (n == killAfter) _exit(0);
                 return success();
             });
-            (void)postTrade(**db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
-            _exit(4);  // not reached: every buy stores three rows
+            (void)enterTrade(**db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
+            _exit(4);  // not reached: every buy stores four rows
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -201,7 +205,7 @@ TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {
     test::TempDir dir;
     {
         auto db = openDb(dir.path());
-        ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+        ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
     }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -212,7 +216,7 @@ TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {
             if (n == 1) _exit(0);  // the movement is stored, the balance not yet
             return success();
         });
-        (void)saveCash(**db, {false, "20240102", "400"});
+        (void)withdraw(**db, {"20240102", "400"});
         _exit(4);
     }
     int status = 0;
@@ -227,19 +231,19 @@ TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {
 TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     test::TempDir dir;
     auto db = openDb(dir.path());
-    ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
     db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(Error{"disk full"}) : success(); });
-    const auto out = postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
-    EXPECT_EQ(out.result, SaveResult::Failed);
-    EXPECT_TRUE(out.messages.empty());
-    EXPECT_EQ(out.error, "disk full");
+    const auto out = enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
+    EXPECT_TRUE(out.failed());
+    EXPECT_EQ(out.message(), "disk full");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
     EXPECT_TRUE(test::tableRows(*db, "gpclb").empty());
     EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
     // The next save on the same connection commits on its own.
-    EXPECT_EQ(postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).result, SaveResult::Accepted);
+    EXPECT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).ok());
     EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"8745"});
 }
 
@@ -270,28 +274,30 @@ namespace {
 // changes the ledger: a save works on the rows as stored, never on the screen's old copy.
 TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
     auto screen = std::move(*LedgerDb::open(dir.path()));
     auto other = std::move(*LedgerDb::open(dir.path()));
-    ASSERT_EQ(saveCash(*other, {true, "20240101", "10000"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(deposit(*other, {"20240101", "10000"}).ok());
     auto trades = std::move(*RowSet::open(*screen, "jygpb"));
     auto holdings = std::move(*RowSet::open(*screen, "gpclb"));
     auto cash = std::move(*RowSet::open(*screen, "jyzjb"));
-    ASSERT_EQ(postTrade(*other, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result, SaveResult::Accepted);
-    ASSERT_EQ(saveCash(*other, {true, "20240101", "500"}).result, SaveResult::Accepted);
+    ASSERT_TRUE(enterTrade(*other, dir.path(), test::tradeEntry(1, "600000", 100, 10, 0, 1)).ok());
+    ASSERT_TRUE(deposit(*other, {"20240101", "500"}).ok());
 
-    trades->addNew();
-    const auto out = postTrade(*screen, *trades, *holdings, *cash, test::tradeEntry(1, "600000", 100, 10, 0, 1));
-    ASSERT_EQ(out.result, SaveResult::Accepted) << out.error;
+    const auto out = enterTrade(*screen, dir.path(), test::tradeEntry(1, "600000", 100, 10, 0, 1));
+    ASSERT_TRUE(out.ok()) << out.message();
     EXPECT_EQ(test::columnOf(*screen, "jyzjb", "jy_ye"), std::vector<std::string>{"8500"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"200"});
 
-    // An edit writes only the columns it set.
+    // An edit writes only the columns it set (the screen reads its rows again after a save).
+    ASSERT_TRUE(holdings->requery());
     holdings->moveFirst();
     ASSERT_TRUE(holdings->edit());
     (void)holdings->set("gp_jxjg", 9.0);
-    ASSERT_EQ(postTrade(*other, test::tradeEntry(2, "600000", 50, 10, 0, 1)).result, SaveResult::Accepted);
+    const auto sold = enterTrade(*other, dir.path(), test::tradeEntry(2, "600000", 100, 10, 0, 1));
+    ASSERT_TRUE(sold.ok()) << sold.message();
     ASSERT_TRUE(holdings->update());
-    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"150"});
+    EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"100"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
 }
 
@@ -310,7 +316,7 @@ TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
     test::writeBytes(dir / "hfjysjk.mdb", bytes);
     auto db = LedgerDb::open(dir.path());
     ASSERT_FALSE(db.ok());
-    EXPECT_NE(db.error().message.find("hfjysjk.mdb"), std::string::npos) << db.error().message;
+    EXPECT_NE(errorText(db.error()).find("hfjysjk.mdb"), std::string::npos) << errorText(db.error());
     EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
 
     test::TempDir other;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
+#include "ledger/cash_entry.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -51,20 +52,36 @@ std::vector<std::string> columnOf(ledger::LedgerDb& db, const char* table, const
     return out;
 }
 
-ledger::TradeEntry tradeEntry(int mode, const std::string& code, double q, double p, double f, int market,
-                              const std::string& date, const std::string& name) {
-    ledger::TradeEntry e;
-    e.date = date;
-    e.code = code;
-    e.name = name;
-    e.quantity = shortestText(q);
-    e.price = shortestText(p);
-    e.fees = shortestText(f);
-    e.total = ledger::tradeTotalText(mode, q, p, f);
-    e.type = mode == 1 ? "买入" : "卖出";
-    e.entryMode = mode;
-    e.market = market;
-    return e;
+ledger::TradeRequest tradeEntry(int mode, const std::string& code, double q, double p, double f, int market,
+                                const std::string& date) {
+    return ledger::TradeRequest{mode == 1 ? ledger::Side::Buy : ledger::Side::Sell, date, code, market,
+                                shortestText(q), shortestText(p), shortestText(f)};
+}
+
+const std::vector<RefusalCase>& tradeRefusalCases() {
+    using R = ledger::Refusal;
+    static const std::vector<RefusalCase> cases = {
+        {"buy of an odd lot", 1, "600000", "150", "10", "5", "20240105", R::BuyNotWholeLot},
+        {"fractional shares", 1, "600000", "100.5", "10", "5", "20240105", R::QuantityNotWhole},
+        {"quantity in letters", 1, "600000", "abc", "10", "5", "20240105", R::QuantityNotNumber},
+        {"price with four decimals", 1, "600000", "100", "10.1234", "5", "20240105", R::PriceDecimals},
+        {"1e308 shares at price 0", 1, "600000", "1e308", "0", "0", "20240105", R::PriceNotPositive},
+        {"negative fees", 1, "600000", "100", "10", "-1", "20240105", R::FeesInvalid},
+        {"more than the cash", 1, "600000", "1000", "10", "5", "20240105", R::NotEnoughCash},
+        {"sell more than held", 2, "600000", "200", "10", "5", "20240105", R::NotEnoughShares},
+        {"sell part of an odd lot", 2, "600000", "50", "10", "5", "20240105", R::SellOddLot},
+        {"unknown code", 1, "999999", "100", "10", "5", "20240105", R::CodeNotFound},
+        {"not a calendar date", 1, "600000", "100", "10", "5", "20240230", R::BadDate},
+    };
+    return cases;
+}
+
+void prepareRefusalLedger(const std::filesystem::path& appDir) {
+    addName(appDir, Market::Shanghai, "600000", "浦发银行");
+    auto db = ledger::LedgerDb::open(appDir);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(ledger::deposit(**db, {"20240101", "10000"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(**db, appDir, tradeEntry(1, "600000", 100, 10, 5, 1)).ok());
 }
 
 }  // namespace hf::test

@@ -7,6 +7,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_db.h"
 #include "ledger/row_set.h"
+#include "ledger/trade_entry.h"
 #include "store/market.h"
 
 namespace hf::test {
@@ -21,8 +22,20 @@ std::vector<std::vector<std::string>> tableRows(ledger::LedgerDb& db, const char
 // One column of every stored row.
 std::vector<std::string> columnOf(ledger::LedgerDb& db, const char* table, const char* column);
 
-// A trade as the entry screen would hand it over: the total computed from the numbers.
-ledger::TradeEntry tradeEntry(int mode, const std::string& code, double q, double p, double f, int market,
-                              const std::string& date = "20240102", const std::string& name = "浦发银行");
+// A trade as typed: mode 1 buys, 2 sells; market 0 takes it from the name tables.
+ledger::TradeRequest tradeEntry(int mode, const std::string& code, double q, double p, double f, int market,
+                                const std::string& date = "20240102");
+
+// The refusals of trade entry, each with what the user typed, on a ledger holding 10000 in
+// cash and 100 shares of 600000 (浦发银行, Shanghai); shared by the core, screen and CLI tests.
+struct RefusalCase {
+    const char* name;
+    int mode;
+    std::string code, quantity, price, fees, date;
+    ledger::Refusal refusal;
+};
+const std::vector<RefusalCase>& tradeRefusalCases();
+// Names of the refusal cases' stocks and the ledger they start from.
+void prepareRefusalLedger(const std::filesystem::path& appDir);
 
 }  // namespace hf::test

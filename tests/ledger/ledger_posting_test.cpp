@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
+#include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
+#include "ledger/trade_entry.h"
 #include "ledger/ledger_fixture.h"
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
 namespace {
 
-const Message kNoCash{"资金不足，无法买入", "资金不足"};
-const Message kCannotSave{"发生错误，无法保存", "错误"};
+using R = Refusal;
 
 std::string joined(const std::vector<std::string>& cells, std::initializer_list<int> pick) {
     std::string out;
@@ -35,8 +39,7 @@ struct Step {
     const char* code;
     double q, p, f;
     int market;
-    SaveResult result;
-    std::vector<Message> messages;
+    std::optional<Refusal> refusal;  // nothing: posted
 };
 
 struct Case {
@@ -49,120 +52,115 @@ struct Case {
     int tradeCount;
 };
 
-const SaveResult A = SaveResult::Accepted;
-const SaveResult R = SaveResult::Refused;
-const SaveResult F = SaveResult::Failed;
+const std::nullopt_t A = std::nullopt;
 
 TEST(TradePosting, SequencesGiveTheExpectedRows) {
     const Case cases[] = {
         {"buy",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"8745"},
          {"20240102|买入|600000|浦发银行|100|12.5|5|1255|1"},
          1},
         {"buy then sell part",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 40, 15, 3, 1, A, {}}},
-         {"600000|60|12.55|753|12.5|20240102|1"},
-         {"9342"},
-         {"20240102|买入|600000|浦发银行|100|12.5|5|1255|1", "20240102|卖出|600000|浦发银行|40|15|3|597|1"},
+         {{1, "600000", 200, 12.5, 10, 1, A}, {2, "600000", 100, 15, 3, 1, A}},
+         {"600000|100|12.55|1255|12.5|20240102|1"},
+         {"8987"},
+         {"20240102|买入|600000|浦发银行|200|12.5|10|2510|1", "20240102|卖出|600000|浦发银行|100|15|3|1497|1"},
          2},
         {"total equal to balance",
          1255,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"0"},
          {},
          1},
-        {"too little cash", 1000, {{1, "600000", 100, 12.5, 5, 1, R, {kNoCash, kCannotSave}}}, {}, {"1000"}, {}, 0},
-        {"empty cash account", -1, {{1, "600000", 100, 12.5, 5, 1, R, {kCannotSave}}}, {}, {}, {}, 0},
+        {"too little cash", 1000, {{1, "600000", 100, 12.5, 5, 1, R::NotEnoughCash}}, {}, {"1000"}, {}, 0},
+        {"empty cash account", -1, {{1, "600000", 100, 12.5, 5, 1, R::NoCashAccount}}, {}, {}, {}, 0},
         {"second buy of a held stock",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {1, "600000", 50, 10, 5, 1, A, {}}},
-         {"600000|150|11.73|1760|12.5|20240102|1"},
-         {"8240"},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {1, "600000", 100, 10, 5, 1, A}},
+         {"600000|200|11.3|2260|12.5|20240102|1"},
+         {"7740"},
          {},
          2},
-        {"buy under the other market adds to the holding",
+        // A buy of the same code in the other market is another stock: it never adds to this one.
+        {"buy under the other market is refused",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {1, "600000", 100, 12.5, 5, 2, A, {}}},
-         {"600000|200|12.55|2510|12.5|20240102|1"},
-         {"7490"},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {1, "600000", 100, 12.5, 5, 2, R::MarketMismatch}},
+         {"600000|100|12.55|1255|12.5|20240102|1"},
+         {"8745"},
          {},
-         2},
+         1},
         {"sell more than held",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 101, 15, 3, 1, R, {kCannotSave}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 101, 15, 3, 1, R::NotEnoughShares}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"8745"},
          {},
          1},
         {"sell under the other market",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 10, 15, 3, 2, R, {kCannotSave}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 15, 3, 2, R::MarketMismatch}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"8745"},
          {},
          1},
         {"sell everything",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 100, 13, 5, 1, A, {}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 13, 5, 1, A}},
          {"600000|0|12.55|0|12.5|20240102|1"},
          {"10040"},
          {},
          2},
         {"sell finds its holding anywhere",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}},
-          {1, "000001", 100, 10, 0, 2, A, {}},
-          {1, "600036", 10, 10, 0, 1, A, {}},
-          {2, "000001", 50, 11, 0, 2, A, {}}},
-         {"600000|100|12.55|1255|12.5|20240102|1", "000001|50|10|500|10|20240102|2", "600036|10|10|100|10|20240102|1"},
-         {"8195"},
+         {{1, "600000", 100, 12.5, 5, 1, A},
+          {1, "000001", 200, 10, 0, 2, A},
+          {1, "600036", 100, 10, 0, 1, A},
+          {2, "000001", 100, 11, 0, 2, A}},
+         {"600000|100|12.55|1255|12.5|20240102|1", "000001|100|10|1000|10|20240102|2",
+          "600036|100|10|1000|10|20240102|1"},
+         {"6845"},
          {},
          4},
-        {"fractional quantity",
+        {"fractional quantity", 10000, {{1, "600000", 10.5, 10, 0, 1, R::QuantityNotWhole}}, {}, {"10000"}, {}, 0},
+        {"half a share into a sold-out holding",
          10000,
-         {{1, "600000", 10.5, 10, 0, 1, A, {}}},
-         {"600000|10|10|105|10|20240102|1"},
-         {"9895"},
-         {"20240102|买入|600000|浦发银行|10.5|10|0|105|1"},
-         1},
-        {"half a share into a sold-out holding cannot have an average cost",
-         10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 100, 13, 5, 1, A, {}}, {1, "600000", 0.5, 10, 0, 1, F, {}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 13, 5, 1, A}, {1, "600000", 0.5, 10, 0, 1, R::QuantityNotWhole}},
          {"600000|0|12.55|0|12.5|20240102|1"},
          {"10040"},
          {},
          2},
-        {"no market looked up", 10000, {{1, "600000", 100, 12.5, 5, 0, R, {kCannotSave}}}, {}, {"10000"}, {}, 0},
-        {"second holding needs shares",
+        {"no market chosen takes the one market of the code",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {1, "000001", 0, 10, 0, 2, R, {kCannotSave}}},
+         {{1, "600000", 100, 12.5, 5, 0, A}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"8745"},
          {},
          1},
-        // Totals beyond every number show as "inf"; such a trade is never posted as if it were free.
-        {"buy whose total overflows",
+        {"a code of both markets needs a choice", 10000, {{1, "000001", 100, 10, 5, 0, R::CodeInBothMarkets}}, {}, {"10000"}, {}, 0},
+        {"second holding needs shares",
          10000,
-         {{1, "600000", 1e300, 1e300, 5, 1, R, {kCannotSave}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {1, "000001", 0, 10, 0, 2, R::QuantityNotPositive}},
+         {"600000|100|12.55|1255|12.5|20240102|1"},
+         {"8745"},
          {},
-         {"10000"},
-         {},
-         0},
+         1},
+        // Totals beyond an exact amount are never posted, let alone as if they were free.
+        {"buy whose total overflows", 10000, {{1, "600000", 1e300, 1e300, 5, 1, R::AmountOutOfRange}}, {}, {"10000"}, {}, 0},
         {"sell whose proceeds overflow",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A, {}}, {2, "600000", 100, 1e307, 0, 1, R, {kCannotSave}}},
+         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 1e307, 0, 1, R::AmountOutOfRange}},
          {"600000|100|12.55|1255|12.5|20240102|1"},
          {"8745"},
          {},
          1},
         {"no shares is never posted, even as the first holding",
          10000,
-         {{1, "600000", 0, 12.5, 5, 1, R, {kCannotSave}}, {1, "600000", -100, 12.5, 5, 1, R, {kCannotSave}}},
+         {{1, "600000", 0, 12.5, 5, 1, R::QuantityNotPositive}, {1, "600000", -100, 12.5, 5, 1, R::QuantityNotPositive}},
          {},
          {"10000"},
          {},
@@ -171,16 +169,20 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
+        test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+        test::addName(dir.path(), Market::Shanghai, "600036", "招商银行");
+        test::addName(dir.path(), Market::Shanghai, "000001", "上证指数");
+        test::addName(dir.path(), Market::Shenzhen, "000001", "平安银行");
         auto opened = LedgerDb::open(dir.path());
         ASSERT_TRUE(opened.ok());
         LedgerDb& db = **opened;
         if (c.deposit >= 0) {
-            ASSERT_EQ(saveCash(db, {true, "20240101", std::to_string(c.deposit)}).result, A);
+            ASSERT_TRUE(deposit(db, {"20240101", std::to_string(static_cast<long long>(c.deposit))}).ok());
         }
         for (const auto& s : c.steps) {
-            const auto out = postTrade(db, test::tradeEntry(s.mode, s.code, s.q, s.p, s.f, s.market));
-            EXPECT_EQ(out.result, s.result) << s.code << " " << out.error;
-            EXPECT_EQ(out.messages, s.messages);
+            const auto out = enterTrade(db, dir.path(), test::tradeEntry(s.mode, s.code, s.q, s.p, s.f, s.market));
+            EXPECT_FALSE(out.failed()) << s.code << " " << out.message();
+            EXPECT_EQ(out.refused() ? std::optional<Refusal>(out.refusal()) : std::nullopt, s.refusal) << out.message();
             EXPECT_FALSE(db.inTransaction());
         }
         EXPECT_EQ(holdingsOf(db), c.holdings);
@@ -192,14 +194,37 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
     }
 }
 
+TEST(TradePosting, EachRefusalNamesItsReasonAndStoresNothing) {
+    for (const auto& c : test::tradeRefusalCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::prepareRefusalLedger(dir.path());
+        auto db = std::move(*LedgerDb::open(dir.path()));
+        const auto before = std::make_tuple(test::tableRows(*db, "jygpb"), test::tableRows(*db, "gpclb"),
+                                            test::tableRows(*db, "jyzjb"), test::tableRows(*db, "hfjymx"));
+        const TradeRequest r{c.mode == 1 ? Side::Buy : Side::Sell, c.date, c.code, 0, c.quantity, c.price, c.fees};
+        const auto out = enterTrade(*db, dir.path(), r);
+        ASSERT_TRUE(out.refused()) << out.message();
+        EXPECT_EQ(out.refusal(), c.refusal);
+        EXPECT_EQ(out.message(), refusalMessage(c.refusal));
+        EXPECT_EQ(before, std::make_tuple(test::tableRows(*db, "jygpb"), test::tableRows(*db, "gpclb"),
+                                          test::tableRows(*db, "jyzjb"), test::tableRows(*db, "hfjymx")));
+    }
+    // Every refusal has its own message.
+    std::set<std::string> messages;
+    for (const auto& t : refusalTable()) EXPECT_TRUE(messages.insert(t.message).second) << t.message;
+    for (size_t i = 0; i < refusalTable().size(); ++i) EXPECT_EQ(static_cast<size_t>(refusalTable()[i].refusal), i);
+}
+
 TEST(TradePosting, SellWithoutCashAccountAddsIt) {
     test::TempDir dir;
     auto db = std::move(*LedgerDb::open(dir.path()));
-    ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
-    ASSERT_EQ(postTrade(*db, test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).result, SaveResult::Accepted);
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1)).ok());
     ASSERT_TRUE(db->execute("DELETE FROM jyzjb", {}));
-    ASSERT_EQ(postTrade(*db, test::tradeEntry(2, "600000", 40, 15, 3, 1)).result, SaveResult::Accepted);
-    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"597"});
+    ASSERT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(2, "600000", 100, 15, 3, 1)).ok());
+    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"1497"});
 }
 
 TEST(TradePosting, CodeAndNameAreFittedToTheirWidths) {
@@ -218,29 +243,12 @@ TEST(TradePosting, CodeAndNameAreFittedToTheirWidths) {
     EXPECT_EQ(tradeTotalText(2, 1, 5, 5), "0");
 }
 
-TEST(TradePosting, DroppedEntryRowStoresNothing) {
-    test::TempDir dir;
-    auto db = std::move(*LedgerDb::open(dir.path()));
-    ASSERT_EQ(saveCash(*db, {true, "20240101", "10000"}).result, SaveResult::Accepted);
-    auto trades = std::move(*RowSet::open(*db, "jygpb"));
-    auto holdings = std::move(*RowSet::open(*db, "gpclb"));
-    auto cash = std::move(*RowSet::open(*db, "jyzjb"));
-    trades->addNew();
-    trades->moveFirst();  // a navigator move drops the pending row
-    const auto out = postTrade(*db, *trades, *holdings, *cash, test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
-    EXPECT_EQ(out.result, SaveResult::Failed);
-    EXPECT_TRUE(out.messages.empty());
-    EXPECT_TRUE(test::tableRows(*db, "gpclb").empty());
-    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
-}
-
 TEST(CashRecords, SavesAndRefusals) {
-    const Message tooMuch{"取出金额过多", "金额错误"};
-    const Message badAmount{"金额错误", "错误"};
     struct Op {
         bool deposit;
         const char* amount;
-        std::vector<Message> messages;
+        std::optional<Refusal> refusal;
+        const char* date = "20240105";
     };
     const struct {
         const char* name;
@@ -248,45 +256,39 @@ TEST(CashRecords, SavesAndRefusals) {
         std::vector<std::string> balance;
         std::vector<std::string> movements;  // zj_date|zj_type|zj_je|zj_ye
     } cases[] = {
-        {"first deposit", {{true, "500", {}}}, {"500"}, {"20240105|存|500|500"}},
-        {"withdrawal from an empty account", {{false, "1", {tooMuch}}}, {}, {}},
-        {"exact withdrawal",
-         {{true, "500", {}}, {false, "500", {}}},
-         {"0"},
-         {"20240105|存|500|500", "20240105|取|500|0"}},
-        {"letters only", {{true, "abc", {badAmount}}}, {}, {}},
-        {"digits then letters", {{true, "12abc", {}}}, {"12"}, {"20240105|存|12|12"}},
-        {"minus five", {{true, "100", {}}, {false, "-5", {badAmount}}}, {"100"}, {"20240105|存|100|100"}},
-        {"both messages", {{false, "0", {badAmount}}, {false, "x", {badAmount}}}, {}, {}},
-        {"too much and not positive", {{true, "-3", {badAmount}}}, {}, {}},
-        {"amount too large to hold", {{true, "1e999", {badAmount}}}, {}, {}},
-        {"withdrawal too large to hold", {{true, "5", {}}, {false, "1e999", {tooMuch, badAmount}}}, {"5"},
+        {"first deposit", {{true, "500", A}}, {"500"}, {"20240105|存|500|500"}},
+        {"withdrawal from an empty account", {{false, "1", R::WithdrawTooMuch}}, {}, {}},
+        {"exact withdrawal", {{true, "500", A}, {false, "500", A}}, {"0"}, {"20240105|存|500|500", "20240105|取|500|0"}},
+        {"letters only", {{true, "abc", R::AmountInvalid}}, {}, {}},
+        {"digits then letters", {{true, "12abc", R::AmountInvalid}}, {}, {}},
+        {"minus five", {{true, "100", A}, {false, "-5", R::AmountInvalid}}, {"100"}, {"20240105|存|100|100"}},
+        {"zero and letters", {{false, "0", R::AmountInvalid}, {false, "x", R::AmountInvalid}}, {}, {}},
+        {"amount too large to hold", {{true, "1e999", R::AmountOutOfRange}}, {}, {}},
+        {"balance beyond 10^12", {{true, "999999999999", A}, {true, "2", R::AmountOutOfRange}}, {"999999999999"},
+         {"20240105|存|999999999999|999999999999"}},
+        {"withdrawal too large to hold", {{true, "5", A}, {false, "1e999", R::AmountOutOfRange}}, {"5"},
          {"20240105|存|5|5"}},
+        {"three decimals", {{true, "2345.678", R::AmountDecimals}}, {}, {}},
+        {"two decimals kept to the fen", {{true, "2345.67", A}, {false, "0.1", A}}, {"2345.57"},
+         {"20240105|存|2345.67|2345.67", "20240105|取|0.1|2345.57"}},
+        {"date checked like a trade date", {{true, "7", R::BadDate, "2024-1-5 早"}, {true, "7", R::BadDate, "20241305"}},
+         {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         auto db = std::move(*LedgerDb::open(dir.path()));
         for (const auto& op : c.ops) {
-            const auto out = saveCash(*db, {op.deposit, "20240105", op.amount});
-            EXPECT_EQ(out.messages, op.messages);
-            EXPECT_EQ(out.result, op.messages.empty() ? SaveResult::Accepted : SaveResult::Refused);
+            const CashRequest r{op.date, op.amount};
+            const auto out = op.deposit ? deposit(*db, r) : withdraw(*db, r);
+            EXPECT_FALSE(out.failed());
+            EXPECT_EQ(out.refused() ? std::optional<Refusal>(out.refusal()) : std::nullopt, op.refusal);
         }
         EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), c.balance);
         std::vector<std::string> moves;
         for (const auto& r : test::tableRows(*db, "zjglb")) moves.push_back(joined(r, {0, 1, 2, 3}));
         EXPECT_EQ(moves, c.movements);
     }
-    // A withdrawal of -5 from an empty account passes the balance test (0 >= -5).
-    test::TempDir dir;
-    auto db = std::move(*LedgerDb::open(dir.path()));
-    EXPECT_EQ(saveCash(*db, {false, "20240105", "-5"}).messages, std::vector<Message>{badAmount});
-    // Both messages in order: a balance below a non-positive amount.
-    ASSERT_TRUE(db->execute("INSERT INTO jyzjb (jy_ye, jy_date) VALUES (?1, ?2)", {-10.0, std::string("20240101")}));
-    EXPECT_EQ(saveCash(*db, {false, "20240105", "-5"}).messages, (std::vector<Message>{tooMuch, badAmount}));
-    // The date is stored as typed in both tables.
-    EXPECT_EQ(saveCash(*db, {true, "2024-1-5 早", "7"}).result, SaveResult::Accepted);
-    EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_date"), std::vector<std::string>{"2024-1-5 早"});
 }
 
 }  // namespace

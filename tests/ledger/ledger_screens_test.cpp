@@ -14,7 +14,9 @@
 #include "base/numbers.h"
 #include "ledger/analysis_screen.h"
 #include "ledger/fund_chart_picture.h"
+#include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
+#include "ledger/trade_entry.h"
 #include "ledger/ledger_fixture.h"
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
@@ -75,7 +77,7 @@ protected:
 };
 
 TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
-    ASSERT_EQ(ledger::saveCash(*db(), {true, "20240101", "10000"}).result, ledger::SaveResult::Accepted);
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "10000"}).ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("交易记录"));
@@ -158,21 +160,21 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     typeAndLeave(s, "Text5", QStringLiteral("3"));
     EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("2997"));
     click(s, "Command3");
-    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("发生错误，无法保存"));
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("持股不足，无法卖出"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
 
-    // The same sell of 40 shares is posted.
+    // A sell of the 100 shares held is posted.
     click(s, "Command2");
     typeAndLeave(s, "Text2", QStringLiteral("600000"));
-    typeAndLeave(s, "Text3", QStringLiteral("40"));
+    typeAndLeave(s, "Text3", QStringLiteral("100"));
     typeAndLeave(s, "Text4", QStringLiteral("15"));
     typeAndLeave(s, "Text5", QStringLiteral("3"));
     click(s, "Command3");
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("卖出"));
     EXPECT_EQ(test::columnOf(*db(), "jygpb", "jy_type"), (std::vector<std::string>{"买入", "卖出"}));
-    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"9342"});
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"10242"});
 
     // Abandon asks, then drops the entry.
     click(s, "Command1");
@@ -183,18 +185,21 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("你确认放弃吗"));
     EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
 
-    // A navigator move during an entry drops the pending trade: the save stores nothing.
+    // A navigator move during an entry asks first; only a confirmed move drops the entry.
     click(s, "Command1");
     typeAndLeave(s, "Text2", QStringLiteral("600000"));
-    typeAndLeave(s, "Text3", QStringLiteral("10"));
+    typeAndLeave(s, "Text3", QStringLiteral("100"));
     typeAndLeave(s, "Text4", QStringLiteral("10"));
-    typeAndLeave(s, "Text5", QStringLiteral("0"));
-    click(s, "First");
     dialogs.shown.clear();
-    click(s, "Command3");
-    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("保存后将不能更改，你确认吗？")});
+    dialogs.confirmAnswers = {false};
+    click(s, "First");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("放弃当前输入吗")});
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("100"));
+    click(s, "First");
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
     EXPECT_EQ(grid->model()->rowCount(), 2);
-    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"9342"});
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"10242"});
 
     // Leaving during an entry stores nothing.
     click(s, "Command1");
@@ -285,13 +290,10 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
 TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     {
         auto d = db();
-        ASSERT_EQ(ledger::saveCash(*d, {true, "20240101", "30000"}).result, ledger::SaveResult::Accepted);
-        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(1, "600000", 1000, 20, 0, 1)).result,
-                  ledger::SaveResult::Accepted);
-        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(1, "000002", 100, 10, 0, 2)).result,
-                  ledger::SaveResult::Accepted);
-        ASSERT_EQ(ledger::postTrade(*d, test::tradeEntry(2, "000002", 100, 10, 0, 2)).result,
-                  ledger::SaveResult::Accepted);
+        ASSERT_TRUE(ledger::deposit(*d, {"20240101", "30000"}).ok());
+        ASSERT_TRUE(ledger::enterTrade(*d, dir.path(), test::tradeEntry(1, "600000", 1000, 20, 0, 1)).ok());
+        ASSERT_TRUE(ledger::enterTrade(*d, dir.path(), test::tradeEntry(1, "000002", 100, 10, 0, 2)).ok());
+        ASSERT_TRUE(ledger::enterTrade(*d, dir.path(), test::tradeEntry(2, "000002", 100, 10, 0, 2)).ok());
     }
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 25000);
     Screen* s = openFromMenu("Command3", ScreenId::Analysis);
@@ -367,10 +369,9 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
         {
             auto db = std::move(*ledger::LedgerDb::open(dir.path()));
-            ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "30000"}).result, ledger::SaveResult::Accepted);
+            ASSERT_TRUE(ledger::deposit(*db, {"20240101", "30000"}).ok());
             if (c.close)
-                ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 1000, 20, 0, 1)).result,
-                          ledger::SaveResult::Accepted);
+                ASSERT_TRUE(ledger::enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 1000, 20, 0, 1)).ok());
         }
         if (c.close) test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
         test::ScriptedDialogs dialogs;
@@ -419,9 +420,8 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     test::addName(dir.path(), Market::Shenzhen, "000002", "万科Ａ");
     {
         auto db = std::move(*ledger::LedgerDb::open(dir.path()));
-        ASSERT_EQ(ledger::saveCash(*db, {true, "20240101", "2000"}).result, ledger::SaveResult::Accepted);
-        ASSERT_EQ(ledger::postTrade(*db, test::tradeEntry(1, "600000", 100, 10, 0, 1)).result,
-                  ledger::SaveResult::Accepted);
+        ASSERT_TRUE(ledger::deposit(*db, {"20240101", "2000"}).ok());
+        ASSERT_TRUE(ledger::enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 10, 0, 1)).ok());
     }
     WatchingDialogs dialogs;
     Navigator navigator{dir.path(), dialogs};
@@ -439,9 +439,8 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     dialogs.watch = [trades]() -> QString { return textOf(trades, "Text2") + "|" + textOf(trades, "Text6"); };
     click(trades, "Command3");
     EXPECT_EQ(dialogs.inner.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"),
-                                                     QStringLiteral("资金不足，无法买入"),
-                                                     QStringLiteral("发生错误，无法保存")}));
-    EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255"), QStringLiteral("600000|1255")}));
+                                                     QStringLiteral("资金不足，无法买入")}));
+    EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255")}));
     EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
     dialogs.watch = nullptr;
     click(trades, "Command5");

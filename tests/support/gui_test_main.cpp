@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/fonts.h"
+#include "shell/translations.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ public:
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setQuitOnLastWindowClosed(false);
         hf::installFontSubstitutions();
+        hf::installChineseTranslations();
     }
     void TearDown() override {
         delete m_app;

@@ -1,0 +1,54 @@
+#include "ledger/cash_entry.h"
+
+#include <cmath>
+
+#include "base/numbers.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+
+namespace hf::ledger {
+namespace {
+
+constexpr double kBalanceLimit = 1e12;
+
+Outcome<double> checkedAmount(const std::string& text) {
+    const std::string t = trimmedText(text);
+    if (!isNumber(t)) return Refusal::AmountInvalid;
+    const double a = leadingNumber(t);
+    if (!std::isfinite(a) || a > kBalanceLimit) return Refusal::AmountOutOfRange;
+    if (!(a > 0)) return Refusal::AmountInvalid;
+    if (std::fabs(a * 100 - std::round(a * 100)) > 1e-6) return Refusal::AmountDecimals;
+    return fixed2(a);
+}
+
+Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit) {
+    const std::string date = trimmedText(r.date);
+    if (!isCalendarDate(date)) return Refusal::BadDate;
+    auto amount = checkedAmount(r.amount);
+    if (!amount) return amount;
+    Transaction tx(db);
+    if (!tx.status()) return tx.status().error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    const double before = *account ? (*account)->balance : 0.0;
+    if (!isDeposit && before < *amount) return Refusal::WithdrawTooMuch;
+    const double after = fixed2(isDeposit ? before + *amount : before - *amount);
+    if (after > kBalanceLimit) return Refusal::AmountOutOfRange;
+    namespace m = schema::movements;
+    if (auto st = db.execute(std::string("INSERT INTO ") + m::kTable + " (" + m::kDate + ", " + m::kType + ", " +
+                                 m::kAmount + ", " + m::kBalance + ") VALUES (?1, ?2, ?3, ?4)",
+                             {date, std::string(isDeposit ? "存" : "取"), *amount, after});
+        !st)
+        return st.error();
+    if (auto st = db.afterWrite(); !st) return st.error();
+    if (auto st = setBalance(db, *account, after, date); !st) return st.error();
+    if (auto st = tx.commit(); !st) return st.error();
+    return after;
+}
+
+}  // namespace
+
+Outcome<double> deposit(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, true); }
+Outcome<double> withdraw(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, false); }
+
+}  // namespace hf::ledger

@@ -1,0 +1,134 @@
+#include "ledger/corporate_action.h"
+
+#include <cmath>
+
+#include "base/numbers.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+
+namespace hf::ledger {
+namespace {
+
+namespace h = schema::holdings;
+
+// The per-10 figure in ten-thousandths.
+Outcome<std::int64_t> checkedPer10(const std::string& text) {
+    const std::string t = trimmedText(text);
+    if (!isNumber(t)) return Refusal::RatioInvalid;
+    const double v = leadingNumber(t);
+    if (!std::isfinite(v) || !(v > 0) || v > 1e6) return Refusal::RatioInvalid;
+    const double scaled = v * 10000;
+    if (std::fabs(scaled - std::round(scaled)) > 1e-6) return Refusal::RatioInvalid;
+    return static_cast<std::int64_t>(std::llround(scaled));
+}
+
+// The holding the action applies to: the stock in the given market, or in the one market
+// it is held in.
+Outcome<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, int& market) {
+    for (int m : {1, 2}) {
+        if (market != 0 && market != m) continue;
+        auto found = findHolding(db, code6, m, 1);
+        if (!found) return found.error();
+        if (!*found) continue;
+        if (market == 0) {
+            if (m == 1) {
+                auto other = findHolding(db, code6, 2, 1);
+                if (!other) return other.error();
+                if (*other) return Refusal::CodeInBothMarkets;
+            }
+        }
+        market = m;
+        return **found;
+    }
+    return Refusal::NotHeld;
+}
+
+struct Posting {
+    TradeRow row;
+    Effect effect;
+};
+
+Outcome<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+    const auto held = static_cast<std::int64_t>(h.shares);
+    const double added = static_cast<double>(held * per10 / 100000);
+    if (added <= 0) return Refusal::NoSharesFromRatio;
+    if (auto st = updateHolding(db, h.rowid, h.shares + added, h.invested); !st) return st.error();
+    Posting p;
+    p.row.type = schema::tradeType::kBonus;
+    p.row.quantity = added;
+    p.effect = Effect{added, 0, 0, 0, static_cast<double>(per10) / 10000, 0};
+    return p;
+}
+
+Outcome<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+    const auto held = static_cast<std::int64_t>(h.shares);
+    const double cash = static_cast<double>((static_cast<__int128>(held) * per10 + 500) / 1000) / 100.0;
+    if (auto st = updateHolding(db, h.rowid, h.shares, fixed2(h.invested - cash)); !st) return st.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    if (auto st = setBalance(db, *account, (*account ? (*account)->balance : 0.0) + cash); !st) return st.error();
+    Posting p;
+    p.row.type = schema::tradeType::kDividend;
+    p.row.quantity = h.shares;
+    p.row.price = static_cast<double>(per10) / 100000;
+    p.row.total = cash;
+    p.effect = Effect{0, -cash, cash, 0, static_cast<double>(per10) / 10000, 0};
+    return p;
+}
+
+Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, const std::string& priceText) {
+    auto numbers = checkTradeNumbers("1", priceText);
+    if (!numbers) return numbers.refusal();
+    const auto held = static_cast<std::int64_t>(h.shares);
+    const std::int64_t added = held * per10 / 100000;
+    if (added <= 0) return Refusal::NoSharesFromRatio;
+    const double total = static_cast<double>((static_cast<__int128>(added) * numbers->priceMilli + 5) / 10) / 100.0;
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    if (!*account) return Refusal::NoCashAccount;
+    if ((*account)->balance < total) return Refusal::NotEnoughCash;
+    if (auto st = setBalance(db, *account, (*account)->balance - total); !st) return st.error();
+    const auto shares = static_cast<double>(added);
+    if (auto st = updateHolding(db, h.rowid, h.shares + shares, fixed2(h.invested + total)); !st) return st.error();
+    Posting p;
+    p.row.type = schema::tradeType::kRights;
+    p.row.quantity = shares;
+    p.row.price = static_cast<double>(numbers->priceMilli) / 1000;
+    p.row.total = total;
+    p.effect = Effect{shares, total, -total, 0, static_cast<double>(per10) / 10000, 0};
+    return p;
+}
+
+}  // namespace
+
+Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
+    const std::string date = trimmedText(r.date);
+    if (!isCalendarDate(date)) return Refusal::BadDate;
+    if (trimmedText(r.code).empty()) return Refusal::CodeMissing;
+    auto per10 = checkedPer10(r.per10);
+    if (!per10) return per10.refusal();
+    Transaction tx(db);
+    if (!tx.status()) return tx.status().error();
+    int market = r.market;
+    const std::string code6 = tradeCode(r.code);
+    auto holding = heldStock(db, code6, market);
+    if (!holding) return failureOf<PostedTrade>(holding);
+    auto posting = r.kind == ActionKind::Bonus      ? bonus(db, *holding, *per10)
+                   : r.kind == ActionKind::Dividend ? dividend(db, *holding, *per10)
+                                                    : rights(db, *holding, *per10, r.price);
+    if (!posting) return failureOf<PostedTrade>(posting);
+    posting->row.date = date;
+    posting->row.stock = StockRef{code6, tradeName(holding->name), market};
+    auto id = writeTrade(db, posting->row, posting->effect);
+    if (!id) return id.error();
+    auto number = tradeNumber(db, *id);
+    if (!number) return number.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    if (auto st = tx.commit(); !st) return st.error();
+    return PostedTrade{*number, posting->row.stock.name4, posting->row.quantity, 0, posting->row.total,
+                       *account ? (*account)->balance : 0.0, 0};
+}
+
+}  // namespace hf::ledger

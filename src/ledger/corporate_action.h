@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "ledger/ledger_db.h"
+#include "ledger/refusal.h"
+#include "ledger/trade_entry.h"
+
+namespace hf::ledger {
+
+enum class ActionKind {
+    Bonus,     // 送转: shares per 10 held, invested amount unchanged, cost per share down
+    Dividend,  // 现金分红: cash per 10 shares, cash up, invested amount down
+    Rights,    // 配股: shares per 10 held at a price, paid like a buy
+};
+
+struct ActionRequest {
+    ActionKind kind = ActionKind::Bonus;
+    std::string date;  // yyyymmdd
+    std::string code;
+    int market = 0;      // 0: the market of the stock's holding (refused when held in both)
+    std::string per10;   // shares or yuan per 10 shares held, at most four decimals
+    std::string price;   // rights only
+};
+
+// Posts the action on the holding of the stock as a trade row of its own type, with the
+// holding and the cash in the same transaction. Shares that come to a fraction are dropped;
+// a dividend is rounded half up to the fen.
+Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& request);
+
+}  // namespace hf::ledger

@@ -1,0 +1,347 @@
+#include "ledger/ledger_reports.h"
+
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include "base/atomic_file.h"
+#include "base/numbers.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+namespace hf::ledger {
+namespace {
+
+namespace h = schema::holdings;
+namespace t = schema::trades;
+namespace d = schema::details;
+namespace m = schema::movements;
+namespace f = schema::history;
+
+using Rows = std::vector<LedgerDb::Row>;
+
+Result<Rows> rowsOf(LedgerDb& db, const char* table, const std::string& columns, const std::string& rest = {}) {
+    if (!db.hasTable(table)) return Rows{};
+    return db.query("SELECT rowid, " + columns + " FROM " + table + rest + " ORDER BY rowid", {});
+}
+
+// The cash each trade row moved: its detail row where there is one, else what a buy or a sell
+// of a ledger kept before trade details moved.
+Result<std::map<std::int64_t, double>> detailColumn(LedgerDb& db, const char* column) {
+    std::map<std::int64_t, double> out;
+    auto rows = rowsOf(db, d::kTable, std::string(d::kTradeId) + ", " + column);
+    if (!rows) return rows.error();
+    for (const auto& r : *rows) out[static_cast<std::int64_t>(numberOf(r.values[0]))] = numberOf(r.values[1]);
+    return out;
+}
+
+int dateNumber(const std::string& text) { return static_cast<int>(leadingNumber(trimmedText(text))); }
+
+int daysBetween(int from, int to) {
+    using namespace std::chrono;
+    auto days = [](int n) {
+        return sys_days{year_month_day{year{n / 10000}, month{static_cast<unsigned>(n / 100 % 100)},
+                                       day{static_cast<unsigned>(n % 100)}}};
+    };
+    return static_cast<int>((days(to) - days(from)).count());
+}
+
+int yearBefore(int date) { return date - 10000; }
+
+std::optional<double> newestClose(const std::filesystem::path& appDir, int marketNumber, const std::string& code) {
+    const auto market = marketFromNumber(marketNumber);
+    if (!market) return std::nullopt;
+    const auto path = Store(appDir).dayFilePath(*market, trimmedText(code));
+    if (!path) return std::nullopt;
+    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
+    if (!file) return std::nullopt;
+    auto latest = file->latest();
+    if (!latest || !latest->has_value()) return std::nullopt;
+    return (*latest)->Close / 1000.0;
+}
+
+std::string csvField(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string csvLine(const std::vector<std::string>& cells) {
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvField(cells[i]);
+    return out + "\r\n";
+}
+
+std::string marketText(double m) { return m == 1 ? "沪" : m == 2 ? "深" : ""; }
+
+}  // namespace
+
+double CashReconciliation::expected() const { return fixed2(deposits - withdrawals + tradeFlows); }
+bool CashReconciliation::balanced() const { return std::fabs(expected() - fixed2(balance)) < 0.005; }
+
+Result<CashReconciliation> reconcileCash(LedgerDb& db) {
+    CashReconciliation r;
+    auto moves = rowsOf(db, m::kTable, std::string(m::kType) + ", " + m::kAmount);
+    if (!moves) return moves.error();
+    for (const auto& row : *moves) {
+        const std::string type = textOf(row.values[0]);
+        if (type == "存") r.deposits += numberOf(row.values[1]);
+        if (type == "取") r.withdrawals += numberOf(row.values[1]);
+    }
+    auto cash = detailColumn(db, d::kCashDelta);
+    if (!cash) return cash.error();
+    auto trades = rowsOf(db, t::kTable, std::string(t::kType) + ", " + t::kTotal);
+    if (!trades) return trades.error();
+    for (const auto& row : *trades) {
+        if (auto it = cash->find(row.rowid); it != cash->end()) {
+            r.tradeFlows += it->second;
+            continue;
+        }
+        const std::string type = trimmedText(textOf(row.values[0]));
+        if (type == schema::tradeType::kBuy) r.tradeFlows -= numberOf(row.values[1]);
+        if (type == schema::tradeType::kSell) r.tradeFlows += numberOf(row.values[1]);
+    }
+    auto account = rowsOf(db, schema::account::kTable, schema::account::kBalance);
+    if (!account) return account.error();
+    if (!account->empty()) r.balance = numberOf(account->front().values[0]);
+    r.deposits = fixed2(r.deposits);
+    r.withdrawals = fixed2(r.withdrawals);
+    r.tradeFlows = fixed2(r.tradeFlows);
+    return r;
+}
+
+std::string reconciliationText(const CashReconciliation& r) {
+    std::string text = "存入 " + FormatFixed(r.deposits) + " − 取出 " + FormatFixed(r.withdrawals) + " + 交易 " +
+                       FormatFixed(r.tradeFlows) + " = " + FormatFixed(r.expected()) + "，帐目余额 " +
+                       FormatFixed(r.balance);
+    if (r.balanced()) return text + "，相符";
+    return text + "，不符，相差 " + FormatFixed(r.balance - r.expected());
+}
+
+Result<ProfitReport> profitReport(LedgerDb& db, const std::filesystem::path& appDir) {
+    ProfitReport report;
+    auto realized = detailColumn(db, d::kRealized);
+    if (!realized) return realized.error();
+    // Realized profit by stock and market, in the order the stocks were first traded.
+    std::map<std::pair<std::string, int>, double> byStock;
+    std::vector<std::pair<std::string, int>> order;
+    std::map<std::pair<std::string, int>, std::string> names;
+    auto trades = rowsOf(db, t::kTable, std::string(t::kCode) + ", " + t::kMarket + ", " + t::kName);
+    if (!trades) return trades.error();
+    for (const auto& row : *trades) {
+        const auto key = std::make_pair(textOf(row.values[0]), static_cast<int>(numberOf(row.values[1])));
+        if (!byStock.contains(key)) order.push_back(key);
+        names.emplace(key, textOf(row.values[2]));
+        const auto it = realized->find(row.rowid);
+        byStock[key] += it == realized->end() ? 0.0 : it->second;
+    }
+    auto holdings = rowsOf(db, h::kTable,
+                           std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
+                               h::kInvested + ", " + h::kClose + ", " + h::kMarketValue);
+    if (!holdings) return holdings.error();
+    std::map<std::pair<std::string, int>, bool> listed;
+    for (const auto& row : *holdings) {
+        HoldingProfit p;
+        p.code = textOf(row.values[0]);
+        p.name = textOf(row.values[1]);
+        p.market = static_cast<int>(numberOf(row.values[2]));
+        p.shares = numberOf(row.values[3]);
+        p.invested = numberOf(row.values[4]);
+        const auto close = newestClose(appDir, p.market, p.code);
+        const double stored = numberOf(row.values[5]);
+        p.marketValue = close ? p.shares * *close : stored > 0 ? p.shares * stored : p.invested;
+        p.floating = fixed2(p.marketValue - p.invested);
+        const auto key = std::make_pair(p.code, p.market);
+        if (!listed[key]) p.realized = fixed2(byStock[key]);
+        listed[key] = true;
+        report.holdings.push_back(p);
+    }
+    for (const auto& key : order) {
+        if (listed[key] || byStock[key] == 0) continue;
+        HoldingProfit p;
+        p.code = key.first;
+        p.market = key.second;
+        p.name = names[key];
+        p.realized = fixed2(byStock[key]);
+        report.holdings.push_back(p);
+    }
+    for (const auto& p : report.holdings) {
+        report.invested += p.invested;
+        report.marketValue += p.marketValue;
+        report.floating += p.floating;
+        report.realized += p.realized;
+    }
+    report.realized = fixed2(report.realized);
+    report.floating = fixed2(report.floating);
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    report.cash = *account ? (*account)->balance : 0.0;
+    return report;
+}
+
+std::optional<double> xirr(const std::vector<DatedFlow>& flows) {
+    if (flows.size() < 2) return std::nullopt;
+    bool in = false;
+    bool out = false;
+    for (const auto& fl : flows) {
+        in = in || fl.amount < 0;
+        out = out || fl.amount > 0;
+    }
+    if (!in || !out) return std::nullopt;
+    const int first = flows.front().date;
+    auto npv = [&](double rate) {
+        double sum = 0;
+        for (const auto& fl : flows) sum += fl.amount / std::pow(1 + rate, daysBetween(first, fl.date) / 365.0);
+        return sum;
+    };
+    double lo = -0.999999;
+    double hi = 1.0;
+    while (npv(hi) * npv(lo) > 0 && hi < 1e6) hi *= 10;
+    if (npv(hi) * npv(lo) > 0) return std::nullopt;
+    for (int i = 0; i < 300; ++i) {
+        const double mid = (lo + hi) / 2;
+        if (npv(mid) * npv(lo) > 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+std::optional<double> timeWeightedReturn(const std::vector<DatedValue>& values, const std::vector<DatedFlow>& deposits) {
+    if (values.size() < 2) return std::nullopt;
+    double growth = 1;
+    for (size_t i = 1; i < values.size(); ++i) {
+        const DatedValue& before = values[i - 1];
+        const DatedValue& now = values[i];
+        double net = 0;
+        for (const auto& fl : deposits)
+            if (fl.date > before.date && fl.date <= now.date) net += fl.amount;
+        if (before.value <= 0) continue;
+        growth *= (now.value - net) / before.value;
+    }
+    return growth - 1;
+}
+
+Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db) {
+    auto history = rowsOf(db, f::kTable, std::string(f::kDate) + ", " + f::kTotal);
+    if (!history) return history.error();
+    auto moves = rowsOf(db, m::kTable, std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount);
+    if (!moves) return moves.error();
+    std::vector<DatedValue> values;
+    for (const auto& r : *history) values.push_back({dateNumber(textOf(r.values[0])), numberOf(r.values[1])});
+    // Net money put in, dated: deposits positive, withdrawals negative.
+    std::vector<DatedFlow> netIn;
+    for (const auto& r : *moves) {
+        const double a = numberOf(r.values[2]);
+        netIn.push_back({dateNumber(textOf(r.values[0])), textOf(r.values[1]) == "取" ? -a : a});
+    }
+    std::vector<PeriodReturn> out{{"全部", {}, {}}, {"近一年", {}, {}}};
+    if (values.empty()) return out;
+    const int end = values.back().date;
+    for (auto& period : out) {
+        const bool lastYear = period.period == "近一年";
+        const int cutoff = lastYear ? yearBefore(end) : 0;
+        std::vector<DatedValue> span;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const bool startsSpan = i + 1 < values.size() && values[i + 1].date > cutoff && values[i].date <= cutoff;
+            if (values[i].date > cutoff || startsSpan) span.push_back(values[i]);
+        }
+        period.twr = timeWeightedReturn(span, netIn);
+        std::vector<DatedFlow> flows;
+        int from = 0;
+        if (lastYear && !span.empty() && span.front().date <= cutoff) {
+            from = span.front().date;
+            flows.push_back({from, -span.front().value});
+        }
+        for (const auto& fl : netIn)
+            if (fl.date > from && fl.date <= end) flows.push_back({fl.date, -fl.amount});
+        flows.push_back({end, values.back().value});
+        std::stable_sort(flows.begin(), flows.end(), [](const DatedFlow& a, const DatedFlow& b) { return a.date < b.date; });
+        period.xirr = xirr(flows);
+    }
+    return out;
+}
+
+Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
+    std::string out = "\xEF\xBB\xBF";
+    auto add = [&](const Rows& rows, auto cells) {
+        for (const auto& r : rows) out += csvLine(cells(r));
+    };
+    auto fixedText = [](const Value& v) { return FormatFixed(numberOf(v)); };
+    switch (kind) {
+        case ExportKind::Trades: {
+            out += csvLine({"序号", "交易日期", "交易类型", "股票代码", "股票名称", "市场", "交易数量", "交易单价",
+                            "交易费用", "交易金额", "已实现盈亏"});
+            auto realized = detailColumn(db, d::kRealized);
+            if (!realized) return realized.error();
+            auto rows = rowsOf(db, t::kTable,
+                               std::string(t::kDate) + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " +
+                                   t::kMarket + ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " +
+                                   t::kTotal);
+            if (!rows) return rows.error();
+            int n = 0;
+            add(*rows, [&](const LedgerDb::Row& r) {
+                const auto it = realized->find(r.rowid);
+                return std::vector<std::string>{std::to_string(++n), textOf(r.values[0]), textOf(r.values[1]),
+                                                trimmedText(textOf(r.values[2])), trimmedText(textOf(r.values[3])),
+                                                marketText(numberOf(r.values[4])), textOf(r.values[5]),
+                                                fixedText(r.values[6]), fixedText(r.values[7]), fixedText(r.values[8]),
+                                                it == realized->end() ? std::string() : FormatFixed(it->second)};
+            });
+            break;
+        }
+        case ExportKind::Cash: {
+            out += csvLine({"存取日期", "存取类型", "金额", "余额"});
+            auto rows = rowsOf(db, m::kTable,
+                               std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount + ", " + m::kBalance);
+            if (!rows) return rows.error();
+            add(*rows, [&](const LedgerDb::Row& r) {
+                return std::vector<std::string>{textOf(r.values[0]), textOf(r.values[1]), fixedText(r.values[2]),
+                                                fixedText(r.values[3])};
+            });
+            break;
+        }
+        case ExportKind::Holdings: {
+            out += csvLine({"股票代码", "股票名称", "市场", "在手数量", "成本价", "投资金额", "收盘价", "市值",
+                            "止损价", "获利率", "预警价位", "零成本股数"});
+            auto rows = rowsOf(db, h::kTable,
+                               std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
+                                   h::kCostPrice + ", " + h::kInvested + ", " + h::kClose + ", " + h::kMarketValue +
+                                   ", " + h::kStopLoss + ", " + h::kProfitRate + ", " + h::kWarningPrice + ", " +
+                                   h::kZeroCostShares);
+            if (!rows) return rows.error();
+            add(*rows, [&](const LedgerDb::Row& r) {
+                const auto& v = r.values;
+                return std::vector<std::string>{trimmedText(textOf(v[0])), trimmedText(textOf(v[1])),
+                                                marketText(numberOf(v[2])), textOf(v[3]), fixedText(v[4]),
+                                                fixedText(v[5]), fixedText(v[6]), fixedText(v[7]), fixedText(v[8]),
+                                                FormatFixed(numberOf(v[9]) * 100) + "%", textOf(v[10]), textOf(v[11])};
+            });
+            break;
+        }
+        case ExportKind::History: {
+            out += csvLine({"日期", "股票市值", "总资金", "帐户现金"});
+            auto rows =
+                rowsOf(db, f::kTable, std::string(f::kDate) + ", " + f::kStockValue + ", " + f::kTotal + ", " + f::kCash);
+            if (!rows) return rows.error();
+            add(*rows, [&](const LedgerDb::Row& r) {
+                return std::vector<std::string>{textOf(r.values[0]), fixedText(r.values[1]), fixedText(r.values[2]),
+                                                fixedText(r.values[3])};
+            });
+            break;
+        }
+    }
+    return out;
+}
+
+Status exportTable(LedgerDb& db, ExportKind kind, const std::filesystem::path& file) {
+    auto text = csvText(db, kind);
+    if (!text) return text.error();
+    return writeFileAtomically(file, std::as_bytes(std::span(text->data(), text->size())));
+}
+
+}  // namespace hf::ledger

@@ -1,0 +1,83 @@
+#pragma once
+
+// The steps every ledger posting is made of: find the holding, read the balance, write the
+// holding, the balance, the trade row and its detail row. Callers run them inside one
+// transaction; nothing here commits.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ledger/ledger_db.h"
+
+namespace hf::ledger {
+
+// A number as its two-decimal text reads back: the stored value of a rounded column.
+double fixed2(double v);
+// True for an eight-digit yyyymmdd text that is a calendar date.
+bool isCalendarDate(const std::string& text);
+// Text without surrounding blanks.
+std::string trimmedText(const std::string& s);
+
+// The stock a posting is about: code and name fitted to their widths, and its market.
+struct StockRef {
+    std::string code6;
+    std::string name4;
+    int market = 0;
+};
+
+struct HoldingRow {
+    std::int64_t rowid = 0;
+    double shares = 0;
+    double invested = 0;
+    double cost = 0;
+    std::string name;
+};
+
+// The first holding of the stock in the market holding at least minShares.
+Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market,
+                                              double minShares = 0);
+
+// The cash account's first row: its rowid and balance; nothing when the table has no row.
+struct AccountRow {
+    std::int64_t rowid = 0;
+    double balance = 0;
+};
+Result<std::optional<AccountRow>> findAccount(LedgerDb& db);
+
+// Sets the shares, invested amount and cost price of a holding (cost = invested / shares,
+// 0 without shares).
+Status updateHolding(LedgerDb& db, std::int64_t rowid, double shares, double invested);
+// Adds a holding row: the first buy of a stock (stop-loss price = the buy price).
+Status addHolding(LedgerDb& db, const StockRef& stock, double shares, double invested, const std::string& date,
+                  double stopLoss);
+// Sets the balance of the account row, adding the row when there is none; cash movements also
+// set its date.
+Status setBalance(LedgerDb& db, const std::optional<AccountRow>& account, double balance,
+                  const std::optional<std::string>& date = std::nullopt);
+
+// One trade row as stored, with what it did.
+struct TradeRow {
+    std::string date;
+    std::string type;
+    StockRef stock;
+    double quantity = 0;
+    double price = 0;
+    double fees = 0;
+    double total = 0;
+};
+struct Effect {
+    double sharesDelta = 0;
+    double investedDelta = 0;
+    double cashDelta = 0;
+    double realized = 0;
+    double per10 = 0;
+    std::int64_t reverses = 0;  // rowid of the trade this row reverses
+};
+// Writes the trade row and its detail row; gives the trade's rowid.
+Result<std::int64_t> writeTrade(LedgerDb& db, const TradeRow& row, const Effect& effect);
+
+// The 1-based position of a trade row in stored order (the number `ledger show trades` prints).
+Result<std::int64_t> tradeNumber(LedgerDb& db, std::int64_t rowid);
+
+}  // namespace hf::ledger

@@ -1,0 +1,114 @@
+#include "ledger/reversal.h"
+
+#include <cmath>
+
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+
+namespace hf::ledger {
+namespace {
+
+namespace t = schema::trades;
+namespace d = schema::details;
+
+struct StoredTrade {
+    std::int64_t rowid = 0;
+    TradeRow row;
+};
+
+Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t tradeNo) {
+    if (tradeNo < 1) return std::optional<StoredTrade>{};
+    auto rows = db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " + t::kName +
+                             ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal + ", " +
+                             t::kMarket + " FROM " + t::kTable + " ORDER BY rowid LIMIT 1 OFFSET ?1",
+                         {static_cast<double>(tradeNo - 1)});
+    if (!rows) return rows.error();
+    if (rows->empty()) return std::optional<StoredTrade>{};
+    const auto& v = rows->front().values;
+    StoredTrade s;
+    s.rowid = rows->front().rowid;
+    s.row = TradeRow{textOf(v[0]),
+                     trimmedText(textOf(v[1])),
+                     StockRef{textOf(v[2]), textOf(v[3]), static_cast<int>(numberOf(v[8]))},
+                     numberOf(v[4]),
+                     numberOf(v[5]),
+                     numberOf(v[6]),
+                     numberOf(v[7])};
+    return std::optional<StoredTrade>(s);
+}
+
+Result<std::optional<Effect>> detailOf(LedgerDb& db, std::int64_t rowid) {
+    auto rows = db.query(std::string("SELECT rowid, ") + d::kSharesDelta + ", " + d::kInvestedDelta + ", " +
+                             d::kCashDelta + ", " + d::kRealized + ", " + d::kPer10 + ", " + d::kReverses + " FROM " +
+                             d::kTable + " WHERE " + d::kTradeId + " = ?1",
+                         {static_cast<double>(rowid)});
+    if (!rows) return rows.error();
+    if (rows->empty()) return std::optional<Effect>{};
+    const auto& v = rows->front().values;
+    return std::optional<Effect>(Effect{numberOf(v[0]), numberOf(v[1]), numberOf(v[2]), numberOf(v[3]),
+                                        numberOf(v[4]), static_cast<std::int64_t>(numberOf(v[5]))});
+}
+
+Result<bool> isReversed(LedgerDb& db, std::int64_t rowid) {
+    auto rows = db.query(std::string("SELECT 0, COUNT(*) FROM ") + d::kTable + " WHERE " + d::kReverses + " = ?1",
+                         {static_cast<double>(rowid)});
+    if (!rows) return rows.error();
+    return numberOf(rows->front().values[0]) > 0;
+}
+
+// What a trade stored without its detail row did, read from the row itself.
+Effect effectOfOldRow(const TradeRow& row, const std::optional<HoldingRow>& holding) {
+    if (row.type == schema::tradeType::kBuy) return Effect{std::floor(row.quantity), row.total, -row.total, 0, 0, 0};
+    const double cost = holding ? holding->cost : 0.0;
+    return Effect{-row.quantity, -fixed2(row.quantity * cost), row.total, 0, 0, 0};
+}
+
+}  // namespace
+
+Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
+    const std::string date = trimmedText(dateText);
+    if (!isCalendarDate(date)) return Refusal::BadDate;
+    Transaction tx(db);
+    if (!tx.status()) return tx.status().error();
+    auto stored = tradeAt(db, tradeNo);
+    if (!stored) return stored.error();
+    if (!*stored) return Refusal::TradeNotFound;
+    const StoredTrade& s = **stored;
+    if (s.row.type == schema::tradeType::kReversal) return Refusal::ReversalOfReversal;
+    auto reversed = isReversed(db, s.rowid);
+    if (!reversed) return reversed.error();
+    if (*reversed) return Refusal::AlreadyReversed;
+    auto detail = detailOf(db, s.rowid);
+    if (!detail) return detail.error();
+    auto holding = findHolding(db, s.row.stock.code6, s.row.stock.market);
+    if (!holding) return holding.error();
+    const Effect e = *detail ? **detail : effectOfOldRow(s.row, *holding);
+
+    // The holding goes back by the shares and the invested amount the trade moved.
+    const double shares = (*holding ? (*holding)->shares : 0.0) - e.sharesDelta;
+    if (shares < 0) return Refusal::ReverseNotEnoughShares;
+    const double invested = shares > 0 ? fixed2((*holding ? (*holding)->invested : 0.0) - e.investedDelta) : 0.0;
+    Status st = *holding ? updateHolding(db, (*holding)->rowid, shares, invested)
+                         : addHolding(db, s.row.stock, shares, invested, s.row.date, shares > 0 ? invested / shares : 0);
+    if (!st) return st.error();
+
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    const double balance = (*account ? (*account)->balance : 0.0) - e.cashDelta;
+    if (balance < 0) return Refusal::ReverseNotEnoughCash;
+    if (e.cashDelta != 0)
+        if (auto bs = setBalance(db, *account, balance); !bs) return bs.error();
+
+    TradeRow row = s.row;
+    row.date = date;
+    row.type = schema::tradeType::kReversal;
+    const Effect opposite{-e.sharesDelta, -e.investedDelta, -e.cashDelta, -e.realized, e.per10, s.rowid};
+    auto id = writeTrade(db, row, opposite);
+    if (!id) return id.error();
+    auto number = tradeNumber(db, *id);
+    if (!number) return number.error();
+    if (auto cs = tx.commit(); !cs) return cs.error();
+    return PostedTrade{*number, row.stock.name4, row.quantity, row.fees, row.total, balance, -e.realized};
+}
+
+}  // namespace hf::ledger

@@ -1,0 +1,183 @@
+#include "ledger/trade_entry.h"
+
+#include <cmath>
+
+#include "base/numbers.h"
+#include "ledger/code_lookup.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
+
+namespace hf::ledger {
+namespace {
+
+// Amounts beyond this are not kept exactly to the fen by a double.
+constexpr double kAmountLimit = 1e12;
+
+bool hasAtMostDecimals(double v, int decimals) {
+    const double scaled = v * std::pow(10.0, decimals);
+    return std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled) * 1e-9);
+}
+
+struct CheckedTrade {
+    TradeNumbers numbers;
+    double amount = 0;  // quantity × price
+    double fees = 0;
+    double total = 0;
+    StockRef stock;
+    std::string date;
+};
+
+Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const TradeNumbers& n) {
+    const std::string text = trimmedText(r.fees);
+    if (text.empty() || text == "auto") {
+        auto settings = loadFeeSettings(db);
+        if (!settings) return settings.error();
+        return computeFees(*settings, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
+    }
+    if (!isNumber(text)) return Refusal::FeesNotNumber;
+    const double f = leadingNumber(text);
+    if (!std::isfinite(f) || f < 0 || f > kAmountLimit || !hasAtMostDecimals(f, 2)) return Refusal::FeesInvalid;
+    return f;
+}
+
+Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, int market) {
+    if (trimmedText(code).empty()) return Refusal::CodeMissing;
+    auto found = lookupCode(appDir, code);
+    if (!found) return found.error();
+    const auto& sh = found->shanghaiName;
+    const auto& sz = found->shenzhenName;
+    if (!sh && !sz) return Refusal::CodeNotFound;
+    if (market == 0) {
+        if (sh && sz) return Refusal::CodeInBothMarkets;
+        market = sh ? 1 : 2;
+    }
+    const auto& name = market == 1 ? sh : sz;
+    if ((market != 1 && market != 2) || !name) return Refusal::MarketMismatch;
+    return StockRef{tradeCode(code), tradeName(*name), market};
+}
+
+Outcome<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
+    CheckedTrade c;
+    c.date = trimmedText(r.date);
+    if (!isCalendarDate(c.date)) return Refusal::BadDate;
+    auto stock = findStock(appDir, r.code, r.market);
+    if (!stock) return failureOf<CheckedTrade>(stock);
+    c.stock = *stock;
+    auto numbers = checkTradeNumbers(r.quantity, r.price);
+    if (!numbers) return numbers.refusal();
+    c.numbers = *numbers;
+    if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return Refusal::BuyNotWholeLot;
+    TradeRequest dated = r;
+    dated.date = c.date;
+    auto fees = checkFees(db, dated, c.numbers);
+    if (!fees) return failureOf<CheckedTrade>(fees);
+    c.fees = *fees;
+    c.amount = static_cast<double>(c.numbers.quantity) * static_cast<double>(c.numbers.priceMilli) / 1000.0;
+    c.total = fixed2(r.side == Side::Buy ? c.amount + c.fees : c.amount - c.fees);
+    if (c.total < 0) return Refusal::FeesInvalid;
+    if (c.total > kAmountLimit) return Refusal::AmountOutOfRange;
+    return c;
+}
+
+TradeRow rowOf(const CheckedTrade& c, Side side) {
+    return TradeRow{c.date,
+                    side == Side::Buy ? schema::tradeType::kBuy : schema::tradeType::kSell,
+                    c.stock,
+                    static_cast<double>(c.numbers.quantity),
+                    static_cast<double>(c.numbers.priceMilli) / 1000.0,
+                    c.fees,
+                    c.total};
+}
+
+// The buy: cash first (an account row and enough balance), then the holding of the stock in
+// its market, adding one when there is none.
+Outcome<Effect> postBuy(LedgerDb& db, const CheckedTrade& c) {
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    if (!*account) return Refusal::NoCashAccount;
+    if ((*account)->balance < c.total) return Refusal::NotEnoughCash;
+    if (auto st = setBalance(db, *account, (*account)->balance - c.total); !st) return st.error();
+    const double q = static_cast<double>(c.numbers.quantity);
+    auto holding = findHolding(db, c.stock.code6, c.stock.market);
+    if (!holding) return holding.error();
+    Status st = *holding ? updateHolding(db, (*holding)->rowid, std::floor((*holding)->shares + q),
+                                         fixed2((*holding)->invested + c.total))
+                         : addHolding(db, c.stock, q, c.total, c.date, static_cast<double>(c.numbers.priceMilli) / 1000.0);
+    if (!st) return st.error();
+    return Effect{q, c.total, -c.total, 0, 0, 0};
+}
+
+// The sell: the first holding of the stock in its market with enough shares; the cost of the
+// shares sold leaves the invested amount at the unchanged average cost, and what the sale
+// brought beyond that cost is realized profit.
+Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
+    const double q = static_cast<double>(c.numbers.quantity);
+    auto holding = findHolding(db, c.stock.code6, c.stock.market, q);
+    if (!holding) return holding.error();
+    if (!*holding) return Refusal::NotEnoughShares;
+    const HoldingRow& h = **holding;
+    const auto held = static_cast<std::int64_t>(h.shares);
+    if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100) return Refusal::SellOddLot;
+    const double shares = h.shares - q;
+    const double invested = fixed2(shares * h.cost);
+    const double costOut = h.invested - invested;
+    if (auto st = db.execute(std::string("UPDATE ") + schema::holdings::kTable + " SET " + schema::holdings::kShares +
+                                 " = ?1, " + schema::holdings::kInvested + " = ?2 WHERE rowid = ?3",
+                             {shares, invested, static_cast<double>(h.rowid)});
+        !st)
+        return st.error();
+    if (auto st = db.afterWrite(); !st) return st.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    const double before = *account ? (*account)->balance : 0.0;
+    if (auto st = setBalance(db, *account, before + c.total); !st) return st.error();
+    return Effect{-q, -costOut, c.total, fixed2(c.total - costOut), 0, 0};
+}
+
+}  // namespace
+
+Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price) {
+    if (!isNumber(quantity)) return Refusal::QuantityNotNumber;
+    if (!isNumber(price)) return Refusal::PriceNotNumber;
+    const double q = leadingNumber(quantity);
+    const double p = leadingNumber(price);
+    if (!std::isfinite(q) || q != std::floor(q)) return Refusal::QuantityNotWhole;
+    if (!(q > 0)) return Refusal::QuantityNotPositive;
+    if (!std::isfinite(p) || !(p > 0)) return Refusal::PriceNotPositive;
+    if (q > kAmountLimit || p > kAmountLimit || q * p > kAmountLimit) return Refusal::AmountOutOfRange;
+    if (!hasAtMostDecimals(p, 3)) return Refusal::PriceDecimals;
+    return TradeNumbers{static_cast<std::int64_t>(q), static_cast<std::int64_t>(std::llround(p * 1000))};
+}
+
+Outcome<FeeItems> suggestFees(LedgerDb& db, Side side, const std::string& quantity, const std::string& price,
+                              const std::string& date) {
+    auto numbers = checkTradeNumbers(quantity, price);
+    if (!numbers) return numbers.refusal();
+    const std::string d = trimmedText(date);
+    if (!isCalendarDate(d)) return Refusal::BadDate;
+    auto settings = loadFeeSettings(db);
+    if (!settings) return settings.error();
+    return computeFees(*settings, side, numbers->quantity, numbers->priceMilli, std::stoi(d));
+}
+
+Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
+    Transaction tx(db);
+    if (!tx.status()) return tx.status().error();
+    auto checked = checkTrade(db, appDir, r);
+    if (!checked) return failureOf<PostedTrade>(checked);
+    const CheckedTrade& c = *checked;
+    auto effect = r.side == Side::Buy ? postBuy(db, c) : postSell(db, c);
+    if (!effect) return failureOf<PostedTrade>(effect);
+    auto id = writeTrade(db, rowOf(c, r.side), *effect);
+    if (!id) return id.error();
+    auto number = tradeNumber(db, *id);
+    if (!number) return number.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    if (auto st = tx.commit(); !st) return st.error();
+    return PostedTrade{*number,  c.stock.name4,        static_cast<double>(c.numbers.quantity), c.fees, c.total,
+                       *account ? (*account)->balance : 0.0, effect->realized};
+}
+
+}  // namespace hf::ledger

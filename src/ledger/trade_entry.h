@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "ledger/fees.h"
+#include "ledger/ledger_db.h"
+#include "ledger/refusal.h"
+
+namespace hf::ledger {
+
+// A buy or sell as the user typed it, on the trade screen or the command line.
+struct TradeRequest {
+    Side side = Side::Buy;
+    std::string date;  // yyyymmdd
+    std::string code;
+    int market = 0;  // 1 or 2 as chosen; 0 takes it from the name tables
+    std::string quantity;
+    std::string price;
+    std::string fees;  // empty or "auto": the fee calculator
+};
+
+// What a posting stored.
+struct PostedTrade {
+    std::int64_t tradeNo = 0;  // row number of the new trade row
+    std::string name;
+    double quantity = 0;
+    double fees = 0;
+    double total = 0;
+    double balance = 0;
+    double realized = 0;
+};
+
+// The checked numbers of a trade: whole shares, a price of at most three decimals.
+struct TradeNumbers {
+    std::int64_t quantity = 0;
+    std::int64_t priceMilli = 0;
+};
+Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price);
+
+// The fee items the calculator charges for the typed quantity and price on the date, by the
+// account's settings.
+Outcome<FeeItems> suggestFees(LedgerDb& db, Side side, const std::string& quantity, const std::string& price,
+                              const std::string& date);
+
+// Checks the trade, looks the code up in the name tables, and posts it in one transaction:
+// the trade row, the holding and the cash account, or nothing. The total is always computed
+// from quantity, price and fees (buy: amount + fees, sell: amount − fees).
+Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& request);
+
+}  // namespace hf::ledger
