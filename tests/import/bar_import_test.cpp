@@ -336,6 +336,45 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 0u);
 }
 
+// Text files that would be read wrong are refused whole, each with its reason.
+TEST(BarImport, RefusedTextFilesTable) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::string header = "日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n";
+    const Case cases[] = {
+        {"SH#600000.txt", utf8ToGbk("600000 浦发银行 日线 前复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t720\n"),
+         "这是前复权数据；只能存入不复权数据，请在软件中选择“不复权”重新导出"},
+        {"bs.csv", "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
+                   "2024-01-02,sh.600000,7.2,7.3,7.1,7.2,7.1,10000,72000,2,0.1,1,1.4,0\n",
+         "这是复权数据（adjustflag 不是 3）；只能存入不复权数据"},
+        // Amount ÷ volume is 36 times the close: neither shares nor lots.
+        {"SH#600001.txt", utf8ToGbk("600001 邯郸钢铁 日线 不复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t1000\t259200\n"),
+         "成交量单位无法确定（成交额 ÷ 成交量 与价格不符）"},
+        {"ak.csv", "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n2024-13-02,600000,7.2,7.2,7.3,7.1,100,72000\n",
+         "第 2 行的日期无法识别：2024-13-02"},
+        {"ts.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+                   "600000.SH,20240102,7.2,7.3,7.1,abc,7.1,0,0,100,72\n",
+         "第 2 行的数值无法识别：abc"},
+        {"quote.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n\"600000.SH,20240102\n",
+         "文本格式有误（引号不成对）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path app = freshStore(dir);
+        writeText(dir / c.file, c.bytes);
+        const auto outcome = importQuietly(app, {dir / c.file});
+        ASSERT_FALSE(outcome.error);
+        ASSERT_EQ(outcome.skipped.size(), 1u);
+        EXPECT_EQ(outcome.skipped[0].reason, c.reason);
+        EXPECT_EQ(outcome.summary.stored, 0);
+        EXPECT_TRUE(test::treeFiles(app / "shdata").empty());
+    }
+}
+
 // Names from the export's title, a name list, the table, or else the code.
 TEST(BarImport, NamesTable) {
     test::TempDir dir;
