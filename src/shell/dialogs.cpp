@@ -43,8 +43,6 @@ bool QtDialogs::confirm(QWidget* parent, const QString& message, const QString& 
 
 QString Dialogs::openFolder(QWidget*, const QString&) { return QString(); }
 
-QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
-
 QString QtDialogs::openFolder(QWidget* parent, const QString& title) {
     return QFileDialog::getExistingDirectory(parent, title);
 }
@@ -60,9 +58,10 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
     return dialog.selectedFiles().constFirst();
 }
 
-QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                            const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
+QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
 }  // namespace hf

@@ -17,13 +17,12 @@ public:
     virtual bool confirm(QWidget* parent, const QString& message, const QString& title) = 0;
     // The full path of the chosen file, or an empty text when the user cancels.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter) = 0;
-    // The full path to save to (the user confirmed replacing an existing file), or an empty
-    // text when the user cancels (as a stand-in that answers nothing does).
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                             const QString& filter);
     // The full path of the chosen folder, or an empty text when the user cancels (and where
     // an implementation offers no folder choice).
     virtual QString openFolder(QWidget* parent, const QString& title);
+    // The full path of the file to write, suggested gives the first choice; an empty text when
+    // the user cancels (and where an implementation offers no such choice).
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
 };
 
 // Modal Qt message boxes with Chinese button texts and the platform file dialog.
@@ -32,9 +31,8 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& title) override;
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                     const QString& filter) override;
     QString openFolder(QWidget* parent, const QString& title) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
 };
 
 }  // namespace hf

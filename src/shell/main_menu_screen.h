@@ -2,9 +2,13 @@
 
 #include "shell/screen.h"
 
+class QLabel;
+class QPushButton;
+
 namespace hf {
 
-// frmmain: the main menu. Its load handler prepares the store under AppDir.
+// frmmain: the main menu. Its load handler prepares the store under AppDir; while no market
+// has a stock it says so in one line, with the way to the demo market beside it.
 class MainMenuScreen final : public Screen {
     Q_OBJECT
 public:
@@ -13,6 +17,11 @@ public:
 
 private:
     void go(ScreenId target);
+    void showFirstStart();
+    void loadDemo();
+
+    QLabel* m_firstStart = nullptr;
+    QPushButton* m_demo = nullptr;
 };
 
 }  // namespace hf

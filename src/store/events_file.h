@@ -27,7 +27,7 @@ struct ExRightsEvent {
 
 // The events of one market, "shcqcx.csv" / "szcqcx.csv" in AppDir: a header line, then one
 // line per event "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price",
-// ordered by code and date, at most one event per stock and day; see docs/files.md.
+// ordered by code and date, at most one event per stock and day; see docs/chart-files.md.
 const char* eventsFileName(Market market);
 inline constexpr std::string_view kEventsHeader =
     "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price";

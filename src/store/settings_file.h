@@ -11,7 +11,7 @@
 namespace hf {
 
 // Choices the program remembers between runs, "hfsettings.ini" in AppDir: one "key=value" per
-// line, keys in sorted order; a line without "=" is ignored. See docs/files.md.
+// line, keys in sorted order; a line without "=" is ignored. See docs/chart-files.md.
 inline constexpr const char* kSettingsFileName = "hfsettings.ini";
 
 class Settings final {

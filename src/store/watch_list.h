@@ -11,7 +11,7 @@
 namespace hf {
 
 // The user's watch list (自选股), "hfzxg.txt" in AppDir: one stock per line, its market tag and
-// code ("sh600519"), in the user's order; see docs/files.md.
+// code ("sh600519"), in the user's order; see docs/chart-files.md.
 inline constexpr const char* kWatchListFileName = "hfzxg.txt";
 
 struct WatchEntry {

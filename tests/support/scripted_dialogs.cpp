@@ -24,14 +24,6 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return answer;
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&) {
-    shown.push_back({QStringLiteral("save"), QString(), title});
-    if (fileAnswers.empty()) return QString();
-    const QString answer = fileAnswers.front();
-    fileAnswers.pop_front();
-    return answer;
-}
-
 QString ScriptedDialogs::openFolder(QWidget*, const QString& title) {
     shown.push_back({QStringLiteral("folder"), QString(), title});
     if (fileAnswers.empty()) return QString();
@@ -40,10 +32,16 @@ QString ScriptedDialogs::openFolder(QWidget*, const QString& title) {
     return answer;
 }
 
+QString ScriptedDialogs::saveFile(QWidget* parent, const QString& title, const QString&, const QString& filter) {
+    QString answer = openFile(parent, title, filter);
+    shown.back().kind = QStringLiteral("save");
+    return answer;
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& s : shown)
-        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("save") && s.kind != QLatin1String("folder"))
+        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("folder") && s.kind != QLatin1String("save"))
             out << s.message;
     return out;
 }

@@ -12,7 +12,7 @@ namespace hf::test {
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "inform", "confirm", "open", "save" or "folder"
+        QString kind;  // "inform", "confirm", "open", "folder" or "save"
         QString message;
         QString title;
     };
@@ -20,14 +20,12 @@ public:
     void inform(QWidget* parent, const QString& message, const QString& title) override;
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
-    QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                     const QString& filter) override;
     QString openFolder(QWidget* parent, const QString& title) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
 
     // Answers for the next confirmations (true = OK); an unscripted confirmation is OK.
     std::deque<bool> confirmAnswers;
-    // Answers for the next file (open and save) and folder dialogs; an unscripted one is cancelled
-    // (empty).
+    // Answers for the next file and folder dialogs; an unscripted one is cancelled (empty).
     std::deque<QString> fileAnswers;
     std::vector<Shown> shown;
 
