@@ -29,15 +29,15 @@ int runChart(Context& ctx) {
     }
 
     ChartSession session(ctx.appDir);
-    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error().message);
+    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
     auto shown = session.showStock(*market, args->positional[1]);
-    if (!shown) return failure(ctx, shown.error().message);
+    if (!shown) return failure(ctx, shown.error());
     if (!*shown) return failure(ctx, "没有找到该股票");
     if (auto text = args->option("end")) {
         const auto n = parseCount(*text);
         if (!n || *n < 1 || *n > session.dayCount())
             return usageError(ctx, "--end is a record number from 1 to " + std::to_string(session.dayCount()));
-        if (auto s = session.showWindowEndingAt(*n); !s) return failure(ctx, s.error().message);
+        if (auto s = session.showWindowEndingAt(*n); !s) return failure(ctx, s.error());
     }
 
     ensureGuiApplication();
@@ -53,7 +53,7 @@ int runChart(Context& ctx) {
     frame.series = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
     content.frame = frame;
     content.adjusted = session.adjusted();
-    if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error().message);
+    if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
     ctx.out << "File\tFirst\tLast\tDays\n"
             << *png << '\t' << session.windowStart() << '\t' << session.windowStart() + session.shownDays() - 1
             << '\t' << session.shownDays() << '\n';

@@ -303,7 +303,7 @@ void ChartScreen::load() {
     loadOptions();
     auto opened = m_session.open();
     if (!opened) {
-        dialogs().inform(this, QString::fromStdString(opened.error().message), kDataError);
+        dialogs().inform(this, QString::fromStdString(opened.error().message()), kDataError);
         return;
     }
     // A stock chosen in another screen's jump list opens as a one-stock view over the list.
@@ -350,7 +350,7 @@ QString ChartScreen::statusText() const { return m_status->text(); }
 void ChartScreen::showStatus(const QString& text) { m_status->setText(text); }
 
 void ChartScreen::refresh(const Status& status, bool setCode) {
-    if (!status) dialogs().inform(this, QString::fromStdString(status.error().message), kDataError);
+    if (!status) dialogs().inform(this, QString::fromStdString(status.error().message()), kDataError);
     if (!m_session.hasStock()) return;
     m_name->setText(QString::fromStdString(m_session.nameText()));
     if (setCode) m_code->setText(QString::fromStdString(m_session.codeText()));
@@ -457,7 +457,7 @@ void ChartScreen::addToWatch() {
     if (!m_session.hasStock()) return;
     auto added = addToWatchList(Store(context().appDir), {*m_session.market(), m_session.stockCode()});
     if (!added) {
-        dialogs().inform(this, QString::fromStdString(added.error().message), QStringLiteral("自选股"));
+        dialogs().inform(this, QString::fromStdString(added.error().message()), QStringLiteral("自选股"));
         return;
     }
     showStatus(*added ? QStringLiteral("已加入自选股") : QStringLiteral("已在自选股中"));
@@ -467,7 +467,7 @@ void ChartScreen::removeFromWatch() {
     if (!m_session.hasStock()) return;
     auto removed = removeFromWatchList(Store(context().appDir), {*m_session.market(), m_session.stockCode()});
     if (!removed) {
-        dialogs().inform(this, QString::fromStdString(removed.error().message), QStringLiteral("自选股"));
+        dialogs().inform(this, QString::fromStdString(removed.error().message()), QStringLiteral("自选股"));
         return;
     }
     showStatus(*removed ? QStringLiteral("已从自选股删除") : QStringLiteral("不在自选股中"));
@@ -500,7 +500,7 @@ void ChartScreen::savePicture() {
     const QString path = dialogs().saveFile(this, QStringLiteral("保存图形"), suggested, QStringLiteral("PNG 图片 (*.png)"));
     if (path.isEmpty()) return;
     if (auto s = savePng(picture(), path.toStdString()); !s)
-        dialogs().inform(this, QString::fromStdString(s.error().message), QStringLiteral("保存图形"));
+        dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("保存图形"));
     else
         showStatus(QStringLiteral("图形已保存"));
 }

@@ -11,7 +11,7 @@ int runImportEvents(Context& ctx) {
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "import-events needs a CSV file");
     auto summary = importEvents(Store(ctx.appDir), args->positional[0]);
-    if (!summary) return failure(ctx, summary.error().message);
+    if (!summary) return failure(ctx, summary.error());
     ctx.out << "Market\tEvents\tNew\tReplaced\n";
     for (const auto& m : summary->markets)
         ctx.out << marketTag(m.market) << '\t' << m.total << '\t' << m.added << '\t' << m.replaced << '\n';

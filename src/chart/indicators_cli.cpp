@@ -27,9 +27,9 @@ int runIndicators(Context& ctx) {
         if (!last || *last < 1) return usageError(ctx, "--last needs a number of days from 1");
     }
     ChartSession session(ctx.appDir);
-    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error().message);
+    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
     auto shown = session.showStock(*market, args->positional[1]);
-    if (!shown) return failure(ctx, shown.error().message);
+    if (!shown) return failure(ctx, shown.error());
     if (!*shown) return failure(ctx, "没有找到该股票");
 
     const IndicatorSet& s = session.indicators();

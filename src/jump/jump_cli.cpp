@@ -18,7 +18,7 @@ int runFind(Context& ctx) {
         limit = *n;
     }
     auto finder = StockFinder::load(Store(ctx.appDir));
-    if (!finder) return failure(ctx, finder.error().message);
+    if (!finder) return failure(ctx, finder.error());
     ctx.out << "Market\tCode\tName\n";
     for (const StockMatch& m : finder->find(args->positional[0], static_cast<std::size_t>(limit)))
         ctx.out << marketTag(m.market) << '\t' << m.code << '\t' << m.name << '\n';
@@ -43,7 +43,7 @@ int runWatchAdd(Context& ctx) {
     const auto entry = entryOf(ctx, *args, "add");
     if (!entry) return kUsage;
     auto added = addToWatchList(Store(ctx.appDir), *entry);
-    if (!added) return failure(ctx, added.error().message);
+    if (!added) return failure(ctx, added.error());
     ctx.out << (*added ? "已加入自选股" : "已在自选股中") << '\t' << watchEntryText(*entry) << '\n';
     return kSuccess;
 }
@@ -54,7 +54,7 @@ int runWatchRemove(Context& ctx) {
     const auto entry = entryOf(ctx, *args, "remove");
     if (!entry) return kUsage;
     auto removed = removeFromWatchList(Store(ctx.appDir), *entry);
-    if (!removed) return failure(ctx, removed.error().message);
+    if (!removed) return failure(ctx, removed.error());
     ctx.out << (*removed ? "已从自选股删除" : "不在自选股中") << '\t' << watchEntryText(*entry) << '\n';
     return kSuccess;
 }
@@ -65,9 +65,9 @@ int runWatchShow(Context& ctx) {
     if (!args->positional.empty()) return usageError(ctx, "watch show takes no arguments");
     const Store store(ctx.appDir);
     auto records = buildWatchResultList(store);
-    if (!records) return failure(ctx, records.error().message);
+    if (!records) return failure(ctx, records.error());
     if (auto csv = args->option("csv"))
-        if (auto s = exportListCsv(store, *records, *csv); !s) return failure(ctx, s.error().message);
+        if (auto s = exportListCsv(store, *records, *csv); !s) return failure(ctx, s.error());
     ctx.out << "Position\tMarket\tCode\tName\n";
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)

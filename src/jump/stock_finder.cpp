@@ -18,8 +18,11 @@ Result<StockFinder> StockFinder::load(const Store& store) {
     std::vector<StockMatch> stocks;
     for (Market m : kMarkets) {
         auto names = readNameTable(store.nameTablePath(m));
-        // A market without a name table has no stocks to find.
-        if (!names) continue;
+        if (!names) {
+            // A market without a name table has no stocks to find.
+            if (names.error().kind == Error::Kind::NotFound) continue;
+            return names.error();
+        }
         for (const NameRecord& n : *names) {
             std::string code(trimBlanks(n.code()));
             if (code.empty()) continue;

@@ -38,10 +38,10 @@ std::string sortKeyTitle(ListOrder order) {
 // Writes the list as the screens do, exports it when asked, and prints it.
 int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records,
                   const ParsedArgs& args, const std::string& title = {}) {
-    if (!records) return failure(ctx, records.error().message);
-    if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error().message);
+    if (!records) return failure(ctx, records.error());
+    if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error());
     if (auto csv = args.option("csv"))
-        if (auto s = exportListCsv(store, *records, *csv, title); !s) return failure(ctx, s.error().message);
+        if (auto s = exportListCsv(store, *records, *csv, title); !s) return failure(ctx, s.error());
     ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)

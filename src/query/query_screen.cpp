@@ -146,7 +146,7 @@ void QueryScreen::buildAndShow(Market market,
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
     // A report is shown while the screen still shows the build; OK returns it to idle.
     if (!written) {
-        dialogs().inform(this, QString::fromStdString(written.error().message), QStringLiteral("数据有误"));
+        dialogs().inform(this, QString::fromStdString(written.error().message()), QStringLiteral("数据有误"));
         setBuilding(false);
         return;
     }
@@ -195,7 +195,7 @@ void QueryScreen::watchList() {
     auto list = buildWatchResultList(store);
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
     if (!written) {
-        dialogs().inform(this, QString::fromStdString(written.error().message), QStringLiteral("数据有误"));
+        dialogs().inform(this, QString::fromStdString(written.error().message()), QStringLiteral("数据有误"));
         return;
     }
     if (list->empty()) {
@@ -210,7 +210,7 @@ void QueryScreen::exportList() {
     const Store store(context().appDir);
     auto list = readResultList(store.appFilePath(kResultListFileName));
     if (!list) {
-        dialogs().inform(this, QString::fromStdString(list.error().message), QStringLiteral("数据有误"));
+        dialogs().inform(this, QString::fromStdString(list.error().message()), QStringLiteral("数据有误"));
         return;
     }
     if (list->empty()) {
@@ -221,7 +221,7 @@ void QueryScreen::exportList() {
                                             QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty()) return;
     if (auto s = exportListCsv(store, *list, path.toStdString(), state().ListSortTitle); !s)
-        dialogs().inform(this, QString::fromStdString(s.error().message), QStringLiteral("导出股票列表"));
+        dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("导出股票列表"));
     else
         dialogs().inform(this, QStringLiteral("已导出%1只股票").arg(list->size()), QStringLiteral("导出股票列表"));
 }

@@ -88,12 +88,12 @@ int runScreen(Context& ctx) {
     auto plan = planRun(formula);
     if (!plan) return refused(ctx, plan.refusals());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
-    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message})});
+    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()})});
 
     if (auto csv = args->option("csv")) {
         std::vector<ResultRecord> records;
         for (const ScreenedStock& s : outcome->listed) records.push_back(s.entry);
-        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error().message);
+        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error());
     }
     ctx.out << "Code\tName\tHitDates\n";
     for (const ScreenedStock& s : outcome->listed) {

@@ -34,6 +34,7 @@ Result<std::vector<ResultRecord>> buildWatchResultList(const Store& store) {
     for (Market m : kMarkets) {
         auto names = readNameTable(store.nameTablePath(m));
         if (names) tables[m] = std::move(*names);
+        else if (names.error().kind != Error::Kind::NotFound) return names.error();
     }
     std::vector<ResultRecord> records;
     for (const WatchEntry& e : *entries) {

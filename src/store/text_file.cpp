@@ -48,14 +48,11 @@ Status replaceTextFile(const std::filesystem::path& path, std::string_view text)
     return writeFileAtomically(path, std::as_bytes(std::span(text.data(), text.size())));
 }
 
-Error missingFileError(const std::filesystem::path& path) {
-    return Error{"无法读取 " + path.string() + "：文件或目录不存在"};
-}
+Error missingFileError(const std::filesystem::path& path) { return ioError(path, "无法读取", ENOENT); }
 
 Error textFormatError(const std::filesystem::path& path, std::size_t line, std::string_view what) {
-    std::string message = "文件 " + path.string();
-    if (line > 0) message += " 第" + std::to_string(line) + "行";
-    return Error{message + "：" + std::string(what)};
+    std::string detail = line > 0 ? "第" + std::to_string(line) + "行" : std::string();
+    return badFormat(path, detail + std::string(what));
 }
 
 }  // namespace hf

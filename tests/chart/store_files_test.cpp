@@ -77,7 +77,7 @@ TEST(WatchList, LinesTable) {
                                          std::byte{'?'}, std::byte{'\n'}});
     const auto damaged = readWatchList(Store(dir.path()));
     ASSERT_FALSE(damaged);
-    EXPECT_NE(damaged.error().message.find("第2行"), std::string::npos) << damaged.error().message;
+    EXPECT_NE(damaged.error().message().find("第2行"), std::string::npos) << damaged.error().message();
 }
 
 TEST(EventsFile, RoundTripSortedAndLinesTable) {

@@ -85,7 +85,7 @@ TEST(BarImport, RealSampleStoredBarByBar) {
     test::TempDir dir;
     const fs::path app = freshStore(dir);
     const auto outcome = importQuietly(app, {sampleDir()});
-    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
     const BarImportSummary& s = outcome.summary;
     EXPECT_EQ(s.records, 38654);
     EXPECT_EQ(s.stored, 38654);
@@ -239,6 +239,41 @@ TEST(BarImport, WholeHistoryEqualsDayByDayAndBackfill) {
         EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(daily / stored)) << f;
         EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(backfill / stored)) << f;
     }
+}
+
+// A history from the day files, then the newest day of the whole market from one CSV: the
+// derivation takes its history from the stored days, so the store equals the one imported
+// whole.
+TEST(BarImport, OneDayCsvOfTheMarketContinuesTheStoredHistory) {
+    test::TempDir dir;
+    const fs::path whole = freshStore(dir, "whole");
+    const fs::path daily = freshStore(dir, "daily");
+    ASSERT_FALSE(importQuietly(whole, {sampleDir() / "vipdoc"}).error);
+    std::string csv = "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n";
+    auto price = [](std::uint32_t hundredths) {
+        return std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") + std::to_string(hundredths % 100);
+    };
+    for (const char* market : {"sh", "sz"}) {
+        for (const auto& e : fs::directory_iterator(sampleDir() / "vipdoc" / market / "lday")) {
+            auto raw = readClientDays(e.path());
+            const RawDay last = raw.back();
+            raw.pop_back();
+            writeClientDayFile(dir / "history" / market / "lday" / e.path().filename(), raw);
+            char amount[64];
+            std::snprintf(amount, sizeof amount, "%.3f", static_cast<double>(last.amount));
+            csv += std::to_string(last.date) + "," + e.path().stem().string() + "," + price(last.open) + "," + price(last.close) +
+                   "," + price(last.high) + "," + price(last.low) + "," + std::to_string(std::llround(last.volume / 100.0)) + "," +
+                   amount + ",0,0\n";
+        }
+    }
+    writeText(dir / "20230224.csv", csv);
+    ASSERT_FALSE(importQuietly(daily, {dir / "history"}).error);
+    const auto o = importQuietly(daily, {dir / "20230224.csv"});
+    ASSERT_FALSE(o.error);
+    EXPECT_EQ(o.summary.stored, 40);
+    for (const char* market : {"shdata", "szdata"})
+        for (const auto& e : fs::directory_iterator(whole / market))
+            EXPECT_TRUE(test::readBytes(e.path()) == test::readBytes(daily / market / e.path().filename())) << e.path();
 }
 
 // The same day of 600000 (2023-02-24: open 7.22, high 7.26, low 7.18, close 7.18, 16681147
@@ -423,6 +458,9 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     const fs::path viaImport = freshStore(dir, "a");
     const fs::path viaAppend = freshStore(dir, "b");
     fs::copy(sampleDir() / "vipdoc", dir / "vipdoc", fs::copy_options::recursive);
+    fs::permissions(dir / "vipdoc", fs::perms::owner_write, fs::perm_options::add);  // the sample is read-only
+    for (const auto& e : fs::recursive_directory_iterator(dir / "vipdoc"))
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
     const auto index = readClientDays(dir / "vipdoc" / "sh" / "lday" / "sh600000.day");
     writeClientDayFile(dir / "vipdoc" / "sh" / "lday" / "sh000001.day", index);  // an index's file
     ASSERT_FALSE(importQuietly(viaImport, {dir / "vipdoc"}).error);
@@ -481,9 +519,11 @@ TEST(BarImport, CliSummaryAndDailyTail) {
               "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
     run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
     EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+    // Nothing to import is a failure, with the reason for each path.
     run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("文件或目录不存在"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("跳过 " + (dir / "none").string() + "：文件或目录不存在"), std::string::npos);
+    EXPECT_NE(run.err.find("没有找到可导入的日线数据"), std::string::npos);
     EXPECT_EQ(test::runCli({"--appdir", app, "import"}).status, 2);
 }
 
