@@ -156,7 +156,7 @@ void focusLines(Canvas& c, const DayGeometry& g, std::span<const StockDayRecord>
 void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, const Scales& s) {
     const auto price = [&s](double v) { return s.levelY(v); };
     if (f.options.priceLines == PriceLines::MovingAverages) {
-        const QColor colours[4] = {kWhite, kYellow, kMagenta, kGreen};
+        const QColor colours[4] = {kWhite, kYellow, kMagenta, kLime};
         for (std::size_t k = 0; k < 4; ++k)
             if (f.options.maShown[k]) seriesLine(c, g, f.series.ma[k], colours[k], price);
     } else {

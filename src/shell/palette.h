@@ -31,6 +31,7 @@ inline constexpr Colour kMidnight{0x00400000};    // (0, 0, 64): the chart area
 inline constexpr Colour kArrowNavy{0x00802020};   // (32, 32, 128): arrows of the picture buttons
 inline constexpr Colour kYellow{0x0000FFFF};      // (255, 255, 0)
 inline constexpr Colour kGreen{0x00008000};       // (0, 128, 0): losses in the ledger
+inline constexpr Colour kLime{0x0000FF00};        // (0, 255, 0): the MA60 line of the chart
 inline constexpr Colour kCyan{0x00FFFF00};        // (0, 255, 255)
 inline constexpr Colour kDarkCyan{0x00C0C000};    // (0, 192, 192): chart area borders
 inline constexpr Colour kMagenta{0x00FF00FF};     // (255, 0, 255)
@@ -38,7 +39,6 @@ inline constexpr Colour kMenuGrey{0x00EEEEEE};    // (238, 238, 238): main menu 
 inline constexpr Colour kLightGrey{0x00E0E0E0};   // (224, 224, 224): fund chart, picture buttons
 inline constexpr Colour kButtonBorder{0x00D8D8D8};  // (216, 216, 216): raised button edges
 inline constexpr Colour kDisabledGrey{0x00A0A0A0};  // (160, 160, 160): captions of disabled buttons
-inline constexpr Colour kGreen{0x0000FF00};       // (0, 255, 0): the MA60 line of the chart
 inline constexpr Colour kSilver{0x00C0C0C0};      // (192, 192, 192): grid captions and navigators
 inline constexpr Colour kGrey{0x00808080};        // (128, 128, 128): thin rules and frame edges
 inline constexpr Colour kPeach{0x00C0E0FF};       // (255, 224, 192): menu buttons and backgrounds
