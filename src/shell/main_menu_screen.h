@@ -4,7 +4,8 @@
 
 namespace hf {
 
-// frmmain: the main menu. Its load handler prepares the store under AppDir.
+// frmmain: the main menu. Its load handler prepares the store under AppDir. Below its lower
+// rule the user chooses the display scale of every screen (remembered, used from the next start).
 class MainMenuScreen final : public Screen {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
 
 private:
     void go(ScreenId target);
+    void addScaleChoice();
+    void chooseScale(double scale);
 };
 
 }  // namespace hf
