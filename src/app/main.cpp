@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     }
 
     Navigator navigator(appDir, dialogs);
+    navigator.context().writerLock = &*lock;
     registerAllScreens(navigator);
     QObject::connect(&navigator, &Navigator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     navigator.open(ScreenId::MainMenu);

@@ -9,6 +9,7 @@ void registerAllScreens(Navigator& navigator) {
     registerScreeningScreens(navigator);
     registerChartScreens(navigator);
     registerLedgerScreens(navigator);
+    registerBackupScreens(navigator);
 }
 
 }  // namespace hf

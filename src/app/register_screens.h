@@ -11,6 +11,7 @@ void registerQueryScreens(Navigator& navigator);
 void registerScreeningScreens(Navigator& navigator);
 void registerChartScreens(Navigator& navigator);
 void registerLedgerScreens(Navigator& navigator);
+void registerBackupScreens(Navigator& navigator);
 
 void registerAllScreens(Navigator& navigator);
 

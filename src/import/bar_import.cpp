@@ -374,6 +374,7 @@ Status BarImporter::nameStep() {
 
 BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
+    m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
     m_outcome.skipped = scan.skipped;
     m_outcome.summary.skippedFiles = static_cast<std::int64_t>(scan.skipped.size());
     for (const fs::path& f : m_options.nameFiles) loadNameFile(f, m_names, m_outcome.skipped);

@@ -76,6 +76,7 @@ struct BarImportOptions {
 
 struct BarImportOutcome {
     BarImportSummary summary;
+    std::int64_t sourceFiles = 0;        // files recognised as data or names
     std::vector<SkippedSource> skipped;  // files and stocks left out, with why
     // Set when the import stopped early (a store file could not be written). What was
     // written stays valid; running the same import again completes it.

@@ -20,9 +20,14 @@ constexpr std::int64_t kRecord = kClientDayRecordSize;
 // Records read from the end first: a few weeks of new days fit in one read.
 constexpr std::int64_t kFirstTail = 64;
 
+// Opened without updating the access time where the system allows it: the evening's download
+// has just rewritten every day file, so reading one would otherwise give the flush at the end
+// of the import one more inode to write per stock.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit ReadOnlyFile(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME)) {
+        if (m_fd < 0 && errno == EPERM) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     ~ReadOnlyFile() {
         if (m_fd >= 0) ::close(m_fd);
     }

@@ -18,6 +18,7 @@
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
+#include "store/app_dir.h"
 
 namespace hf {
 namespace {
@@ -101,6 +102,7 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_dailyBars->setToolTip(QStringLiteral("从交易软件的日线文件（vipdoc）、导出文本或CSV导入"));
     m_dailyBarsMenu = new QMenu(m_dailyBars);
     m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
+    m_dailyBarsMenu->setFont(screenFont(kSongTi, 10.5));
     QAction* folder = m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
     folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
     QAction* file = m_dailyBarsMenu->addAction(QStringLiteral("选择文件…"), this, [this] { chooseDailyBarsFile(); });
@@ -159,6 +161,10 @@ void DataAppendScreen::load() {
     showHeadings(Source::ImportFile);
     for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
     m_summary->clear();
+    // A store without stocks has nothing to append to: real daily bars are the way in.
+    const bool firstStart = storeHasNoStocks(context().appDir);
+    m_dailyBars->setDefault(firstStart);
+    if (firstStart) m_dailyBars->setFocus();
 }
 
 void DataAppendScreen::showSummaryText(const QString& text) { m_summary->setText(text); }

@@ -29,7 +29,7 @@ int isBlank(unsigned char c) { return c == ' ' ? 1 : 0; }
 bool forEachDelimitedRow(std::string_view text, char delimiter,
                          const std::function<void(const std::vector<std::string>&)>& row) {
     csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT_FINI) != 0) return false;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0) return false;
     csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
     csv_set_space_func(&parser, isBlank);
     RowState state{{}, &row};

@@ -9,7 +9,7 @@ namespace hf {
 
 // Calls row for every line of a comma- or tab-separated text, with its fields (quotes removed,
 // surrounding blanks trimmed). Blank lines are left out. Returns false when the text is not
-// well-formed (an unterminated quote).
+// well-formed (a quote left open or standing inside an unquoted field).
 bool forEachDelimitedRow(std::string_view text, char delimiter,
                          const std::function<void(const std::vector<std::string>& fields)>& row);
 

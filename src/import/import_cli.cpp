@@ -130,6 +130,7 @@ int runImport(Context& ctx) {
             << s.skippedFiles << '\t' << s.noName << '\n';
     printSkipped(ctx.err, outcome.skipped);
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message);
+    if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
     return kSuccess;
 }
 

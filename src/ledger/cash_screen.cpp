@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_schema.h"
 #include "ledger/ledger_reports.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
@@ -168,8 +169,9 @@ void CashScreen::startEntry(bool deposit) {
     const std::string today = TodayText();
     const std::string type = deposit ? "存" : "取";
     m_movements->addNew();
-    (void)m_movements->set("zj_date", today);
-    (void)m_movements->set("zj_type", type);
+    for (const Status& st : {m_movements->set(ledger::schema::movements::kDate, today),
+                             m_movements->set(ledger::schema::movements::kType, type)})
+        if (!st) showFailure(dialogs(), this, st.error());
     ShowCashRecord();
     m_text2->setText(QString::fromStdString(today));
     m_text3->setText(QString::fromStdString(type));

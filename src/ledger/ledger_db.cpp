@@ -425,7 +425,8 @@ Status LedgerDb::begin() {
 Status LedgerDb::commit() {
     if (!m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
     if (auto st = execute("COMMIT", {}); !st) {
-        (void)rollback();
+        if (auto rolledBack = rollback(); !rolledBack)
+            return ledgerError(errorText(st.error()) + "；" + errorText(rolledBack.error()));
         return st;
     }
     m_inTransaction = false;
@@ -437,7 +438,8 @@ Status LedgerDb::rollback() {
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});
-    for (RowSet* rs : m_rowSets) (void)rs->requery();
+    for (RowSet* rs : m_rowSets)
+        if (auto reread = rs->requery(); !reread && st) st = reread;
     return st;
 }
 

@@ -122,8 +122,10 @@ private:
 class Transaction final {
 public:
     explicit Transaction(LedgerDb& db) : m_db(db) { m_status = db.begin(); }
+    // A rollback that fails here has nobody to tell; the connection then rolls the
+    // transaction back when it closes, and the next begin() reports the open transaction.
     ~Transaction() {
-        if (m_status.ok() && !m_done) (void)m_db.rollback();
+        if (m_status.ok() && !m_done && !m_db.rollback()) m_failedRollback = true;
     }
     const Status& status() const { return m_status; }
     Status commit() {
@@ -139,6 +141,7 @@ private:
     LedgerDb& m_db;
     Status m_status = success();
     bool m_done = false;
+    bool m_failedRollback = false;
 };
 
 }  // namespace hf::ledger

@@ -8,7 +8,9 @@
 
 #include "base/numbers.h"
 #include "ledger/code_lookup.h"
+#include "ledger/corporate_action.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_schema.h"
 #include "ledger/trade_entry.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
@@ -81,6 +83,25 @@ TradesScreen::TradesScreen(AppContext& context)
     m_exit = buttons[4];
     m_save->setEnabled(false);
     m_abandon->setEnabled(false);
+    // The third kind of entry: a bonus issue, a cash dividend or a rights issue of a holding,
+    // chosen in a row under the grid while such an entry is open.
+    m_action = makeButton(this, QStringLiteral("Command7"), QStringLiteral("送配分红"), 9150, 4680, 1335, 495, bold);
+    m_actionFrame = new QFrame(this);
+    m_actionFrame->setObjectName(QStringLiteral("Frame2"));
+    m_actionFrame->setGeometry(twips::rect(0, 4215, 7695, 330));
+    const char* const kinds[] = {"送转", "现金分红", "配股"};
+    for (int i = 0; i < 3; ++i) {
+        auto* option = new QRadioButton(QString::fromUtf8(kinds[i]), m_actionFrame);
+        option->setObjectName(QStringLiteral("Option%1").arg(i + 3));
+        option->setGeometry(twips::rect(240 + 1800 * i, 15, 1700, 300));
+        option->setFont(font);
+        connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) chooseAction(i);
+        });
+        m_actionOptions[static_cast<size_t>(i)] = option;
+    }
+    m_actionFrame->hide();
+    connect(m_action, &QPushButton::clicked, this, [this] { startEntry(3); });
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -199,6 +220,9 @@ void TradesScreen::ShowTradeRecord() {
 void TradesScreen::setState(bool entry, bool waiting) {
     m_entry = entry;
     m_waiting = waiting;
+    m_action->setEnabled(!entry);
+    m_actionFrame->setVisible(entry && m_entryMode == 3);
+    showEntryCaptions(entry && m_entryMode == 3);
     m_buy->setEnabled(!entry);
     m_sell->setEnabled(!entry);
     m_save->setEnabled(entry && !waiting);
@@ -218,7 +242,7 @@ bool TradesScreen::leaveEntry() {
 }
 
 void TradesScreen::refreshFeesAndTotal() {
-    if (!m_entry || m_entryMode == 0 || m_filling) return;
+    if (!m_entry || (m_entryMode != 1 && m_entryMode != 2) || m_filling) return;
     m_filling = true;
     const ledger::Side side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
     // The calculator fills the fee box as long as it holds what the calculator (or the start of
@@ -243,12 +267,19 @@ void TradesScreen::startEntry(int mode) {
     m_trades->addNew();
     const std::string today = TodayText();
     setState(true, false);
-    (void)m_trades->set("jy_date", today);
-    if (mode == 2) (void)m_trades->set("jy_type", std::string("卖出"));
+    const Status dated = m_trades->set(ledger::schema::trades::kDate, today);
+    const Status typed = mode == 2 ? m_trades->set(ledger::schema::trades::kType, std::string("卖出")) : success();
+    for (const Status& st : {dated, typed})
+        if (!st) showFailure(dialogs(), this, st.error());
     ShowTradeRecord();
     box(1)->setText(QString::fromStdString(today));
-    box(8)->setText(mode == 1 ? QStringLiteral("买入") : QStringLiteral("卖出"));
+    box(8)->setText(mode == 1 ? QStringLiteral("买入") : mode == 2 ? QStringLiteral("卖出") : QString());
     m_suggestedFees = box(5)->text();
+    if (mode == 3) {
+        showEntryCaptions(true);
+        m_actionOptions[0]->setChecked(true);
+        chooseAction(0);
+    }
     box(2)->setFocus();
 }
 
@@ -337,12 +368,16 @@ void TradesScreen::save() {
         endEntry();
         return;
     }
+    if (m_entryMode == 3) {
+        saveAction();
+        return;
+    }
     ledger::TradeRequest r;
     r.side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
     r.date = utf8(box(1)->text());
     r.code = utf8(box(2)->text());
     // The market chosen for this very code; a code typed since is looked up by the save.
-    r.market = m_marketCode == trimmedText(box(2)) ? m_tradeMarket : 0;
+    r.market = marketForCode();
     r.quantity = utf8(box(3)->text());
     r.price = utf8(box(4)->text());
     r.fees = utf8(box(5)->text());
@@ -355,6 +390,48 @@ void TradesScreen::save() {
     for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     endEntry();
+}
+
+int TradesScreen::marketForCode() const { return m_marketCode == trimmedText(box(2)) ? m_tradeMarket : 0; }
+
+void TradesScreen::saveAction() {
+    ledger::ActionRequest r;
+    r.kind = m_actionKind == 0 ? ledger::ActionKind::Bonus
+             : m_actionKind == 1 ? ledger::ActionKind::Dividend
+                                 : ledger::ActionKind::Rights;
+    r.date = utf8(box(1)->text());
+    r.code = utf8(box(2)->text());
+    r.market = marketForCode();
+    r.per10 = utf8(box(3)->text());
+    r.price = utf8(box(4)->text());
+    m_saving = true;
+    const auto out = ledger::enterCorporateAction(*m_db, r);
+    showOutcome(dialogs(), this, out);
+    m_saving = false;
+    m_trades->cancel();
+    for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
+        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
+    endEntry();
+}
+
+// While a bonus, dividend or rights entry is open the quantity box takes the figure per 10
+// shares held and the price box the rights price; the captions say so.
+void TradesScreen::showEntryCaptions(bool action) {
+    const bool rights = action && m_actionKind == 2;
+    if (auto* q = findChild<QLabel*>(QStringLiteral("Label2_3")))
+        q->setText(action ? (m_actionKind == 1 ? QStringLiteral("每10股派") : QStringLiteral("每10股送配"))
+                          : QStringLiteral("交易数量"));
+    if (auto* p = findChild<QLabel*>(QStringLiteral("Label2_4")))
+        p->setText(rights ? QStringLiteral("配股价格") : QStringLiteral("交易单价"));
+    box(4)->setReadOnly(!m_entry || (action && !rights));
+    box(5)->setReadOnly(!m_entry || action);
+}
+
+void TradesScreen::chooseAction(int kind) {
+    m_actionKind = kind;
+    const char* const types[] = {"送转", "现金分红", "配股"};
+    box(8)->setText(QString::fromUtf8(types[kind]));
+    if (m_entryMode == 3) showEntryCaptions(true);
 }
 
 void TradesScreen::abandon() {

@@ -36,6 +36,11 @@ private:
     // user agrees.
     bool leaveEntry();
     void refreshFeesAndTotal();
+    void saveAction();
+    void chooseAction(int kind);
+    void showEntryCaptions(bool action);
+    // The market chosen for the code now in the box; 0 lets the save look it up.
+    int marketForCode() const;
     void save();
     void abandon();
     void endEntry();
@@ -74,6 +79,10 @@ private:
     QFrame* m_frame = nullptr;
     QRadioButton* m_option1 = nullptr;
     QRadioButton* m_option2 = nullptr;
+    QPushButton* m_action = nullptr;
+    QFrame* m_actionFrame = nullptr;
+    std::array<QRadioButton*, 3> m_actionOptions{};
+    int m_actionKind = 0;  // 0 送转, 1 现金分红, 2 配股
 };
 
 }  // namespace hf

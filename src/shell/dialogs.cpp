@@ -58,4 +58,10 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
     return dialog.selectedFiles().constFirst();
 }
 
+QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
 }  // namespace hf

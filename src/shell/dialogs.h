@@ -20,6 +20,9 @@ public:
     // The full path of the chosen folder, or an empty text when the user cancels (and where
     // an implementation offers no folder choice).
     virtual QString openFolder(QWidget* parent, const QString& title);
+    // The full path of the file to write, suggested gives the first choice; an empty text when
+    // the user cancels (and where an implementation offers no such choice).
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
 };
 
 // Modal Qt message boxes with Chinese button texts and the platform file dialog.
@@ -29,6 +32,7 @@ public:
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString openFolder(QWidget* parent, const QString& title) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
 };
 
 }  // namespace hf

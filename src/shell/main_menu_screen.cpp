@@ -1,16 +1,19 @@
 #include "shell/main_menu_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "base/version.h"
+#include "import/demo_market.h"
 #include "shell/dialogs.h"
 #include "shell/display_scale.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
+#include "store/app_dir.h"
 #include "store/startup.h"
 
 namespace hf {
@@ -48,6 +51,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
         {"Command1", "盘 后 分 析", 1080, ScreenId::Query, false},
         {"Command2", "数 据 追 加", 3240, ScreenId::DataAppend, false},
         {"Command5", "投 资 管 理", 5340, ScreenId::InvestMenu, false},
+        {"Command6", "备 份 恢 复", 7440, ScreenId::Backup, false},
         {"Command4", "退 出 系 统", 9600, ScreenId::MainMenu, true},
     };
     const QFont buttonFont = screenFont(kSongTi, 18, true);
@@ -62,12 +66,53 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
         else
             connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
+
+    // Shown on a first start, while neither market has a stock.
+    m_firstStart = makeLabel(this, QStringLiteral("LabelFirstStart"),
+                             QStringLiteral("尚无行情数据：点「数 据 追 加」，用「导入日线」导入交易软件的日线或CSV"), 480,
+                             4860, 7740, 300, screenFont(kSongTi, 10.5, true), kNavy);
+    m_demo = makeButton(this, QStringLiteral("CommandDemo"), QStringLiteral("载入演示行情（模拟数据）"), 8340, 4800,
+                        2700, 420, screenFont(kSongTi, 10.5));
+    m_demo->setToolTip(QStringLiteral("程序随机生成的模拟行情，不是真实数据，仅供熟悉本系统"));
+    connect(m_demo, &QPushButton::clicked, this, [this] { loadDemo(); });
 }
 
 void MainMenuScreen::load() {
     QStringList problems;
     for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message);
     if (!problems.isEmpty()) dialogs().inform(this, problems.join(QLatin1Char('\n')), QStringLiteral("数据目录有误"));
+    showFirstStart();
+}
+
+void MainMenuScreen::showFirstStart() {
+    const bool empty = storeHasNoStocks(context().appDir);
+    m_firstStart->setVisible(empty);
+    m_demo->setVisible(empty);
+    // The way to real data is the default: Enter opens the data append screen.
+    auto* append = findChild<QPushButton*>(QStringLiteral("Command2"));
+    append->setDefault(empty);
+    if (empty) append->setFocus();
+}
+
+void MainMenuScreen::loadDemo() {
+    if (!dialogs().confirm(this,
+                           QStringLiteral("演示行情是程序随机生成的模拟数据（%1只股票、%2个交易日），不是真实行情，"
+                                          "仅供熟悉本系统。载入吗？")
+                               .arg(DemoImportOptions{}.stocks)
+                               .arg(DemoImportOptions{}.days),
+                           QStringLiteral("载入演示行情")))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto loaded = loadDemoMarket(context().appDir);
+    QApplication::restoreOverrideCursor();
+    if (!loaded) {
+        dialogs().inform(this, QString::fromStdString(loaded.error().message), QStringLiteral("载入演示行情"));
+    } else {
+        dialogs().inform(this,
+                         QStringLiteral("已载入演示行情（模拟数据）：代码%1个，日线%2条").arg(loaded->newStocks).arg(loaded->stored),
+                         QStringLiteral("载入演示行情"));
+    }
+    showFirstStart();
 }
 
 namespace {

@@ -13,6 +13,7 @@ namespace hf {
 class Dialogs;
 class Navigator;
 class Screen;
+class WriterLock;
 
 enum class ScreenId {
     MainMenu,      // frmmain
@@ -26,6 +27,7 @@ enum class ScreenId {
     Cash,          // frmzjgl
     Analysis,      // frmtzfx
     FundChart,     // frmzjt
+    Backup,        // backup and restore of the data directory
 };
 
 // State shared between screens for the whole run; both start at 0.
@@ -40,6 +42,8 @@ struct AppContext {
     Dialogs& dialogs;
     Navigator& navigator;
     RunState state;
+    // The desktop program's lock on AppDir; a restore moves it to the restored directory.
+    WriterLock* writerLock = nullptr;
 };
 
 // Opens and closes screens: one screen at a time, every change closes the current screen and

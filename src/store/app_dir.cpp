@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "store/name_record.h"
 #include "store/store.h"
 
 namespace hf {
@@ -91,6 +92,16 @@ Result<AppDirChoice> resolveAppDir(const AppDirInputs& inputs) {
         }
     }
     return choice;
+}
+
+bool storeHasNoStocks(const fs::path& appDir) {
+    const Store store(appDir);
+    for (Market m : kMarkets) {
+        std::error_code ec;
+        const auto size = fs::file_size(store.nameTablePath(m), ec);
+        if (!ec && size >= NameRecord::kSize) return false;
+    }
+    return true;
 }
 
 std::string_view appDirSourceName(AppDirSource source) {

@@ -46,6 +46,9 @@ AppDirInputs appDirInputsOfProcess(std::optional<std::string> flag);
 // Chooses as above and creates the chosen directory when it is missing.
 Result<AppDirChoice> resolveAppDir(const AppDirInputs& inputs);
 
+// True when neither market's name table holds a stock: a first start, before any data came in.
+bool storeHasNoStocks(const std::filesystem::path& appDir);
+
 // "--appdir", "HEFENG_APPDIR", ... : how `hefeng-cli where` names the source.
 std::string_view appDirSourceName(AppDirSource source);
 

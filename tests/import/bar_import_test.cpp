@@ -9,6 +9,7 @@
 #include "import/bar_import.h"
 #include "import/import_check.h"
 #include "import/store_fixture.h"
+#include "query/screening_run.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/run_cli.h"
@@ -240,6 +241,41 @@ TEST(BarImport, WholeHistoryEqualsDayByDayAndBackfill) {
     }
 }
 
+// A history from the day files, then the newest day of the whole market from one CSV: the
+// derivation takes its history from the stored days, so the store equals the one imported
+// whole.
+TEST(BarImport, OneDayCsvOfTheMarketContinuesTheStoredHistory) {
+    test::TempDir dir;
+    const fs::path whole = freshStore(dir, "whole");
+    const fs::path daily = freshStore(dir, "daily");
+    ASSERT_FALSE(importQuietly(whole, {sampleDir() / "vipdoc"}).error);
+    std::string csv = "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n";
+    auto price = [](std::uint32_t hundredths) {
+        return std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") + std::to_string(hundredths % 100);
+    };
+    for (const char* market : {"sh", "sz"}) {
+        for (const auto& e : fs::directory_iterator(sampleDir() / "vipdoc" / market / "lday")) {
+            auto raw = readClientDays(e.path());
+            const RawDay last = raw.back();
+            raw.pop_back();
+            writeClientDayFile(dir / "history" / market / "lday" / e.path().filename(), raw);
+            char amount[64];
+            std::snprintf(amount, sizeof amount, "%.3f", static_cast<double>(last.amount));
+            csv += std::to_string(last.date) + "," + e.path().stem().string() + "," + price(last.open) + "," + price(last.close) +
+                   "," + price(last.high) + "," + price(last.low) + "," + std::to_string(std::llround(last.volume / 100.0)) + "," +
+                   amount + ",0,0\n";
+        }
+    }
+    writeText(dir / "20230224.csv", csv);
+    ASSERT_FALSE(importQuietly(daily, {dir / "history"}).error);
+    const auto o = importQuietly(daily, {dir / "20230224.csv"});
+    ASSERT_FALSE(o.error);
+    EXPECT_EQ(o.summary.stored, 40);
+    for (const char* market : {"shdata", "szdata"})
+        for (const auto& e : fs::directory_iterator(whole / market))
+            EXPECT_TRUE(test::readBytes(e.path()) == test::readBytes(daily / market / e.path().filename())) << e.path();
+}
+
 // The same day of 600000 (2023-02-24: open 7.22, high 7.26, low 7.18, close 7.18, 16681147
 // shares, 120125000 yuan, previous close 7.23) in every dialect met in practice.
 TEST(BarImport, TextDialectsTable) {
@@ -335,6 +371,45 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 0u);
 }
 
+// Text files that would be read wrong are refused whole, each with its reason.
+TEST(BarImport, RefusedTextFilesTable) {
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::string header = "日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n";
+    const Case cases[] = {
+        {"SH#600000.txt", utf8ToGbk("600000 浦发银行 日线 前复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t720\n"),
+         "这是前复权数据；只能存入不复权数据，请在软件中选择“不复权”重新导出"},
+        {"bs.csv", "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
+                   "2024-01-02,sh.600000,7.2,7.3,7.1,7.2,7.1,10000,72000,2,0.1,1,1.4,0\n",
+         "这是复权数据（adjustflag 不是 3）；只能存入不复权数据"},
+        // Amount ÷ volume is 36 times the close: neither shares nor lots.
+        {"SH#600001.txt", utf8ToGbk("600001 邯郸钢铁 日线 不复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t1000\t259200\n"),
+         "成交量单位无法确定（成交额 ÷ 成交量 与价格不符）"},
+        {"ak.csv", "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n2024-13-02,600000,7.2,7.2,7.3,7.1,100,72000\n",
+         "第 2 行的日期无法识别：2024-13-02"},
+        {"ts.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+                   "600000.SH,20240102,7.2,7.3,7.1,abc,7.1,0,0,100,72\n",
+         "第 2 行的数值无法识别：abc"},
+        {"quote.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n\"600000.SH,20240102\n",
+         "文本格式有误（引号不成对）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::TempDir dir;
+        const fs::path app = freshStore(dir);
+        writeText(dir / c.file, c.bytes);
+        const auto outcome = importQuietly(app, {dir / c.file});
+        ASSERT_FALSE(outcome.error);
+        ASSERT_EQ(outcome.skipped.size(), 1u);
+        EXPECT_EQ(outcome.skipped[0].reason, c.reason);
+        EXPECT_EQ(outcome.summary.stored, 0);
+        EXPECT_TRUE(test::treeFiles(app / "shdata").empty());
+    }
+}
+
 // Names from the export's title, a name list, the table, or else the code.
 TEST(BarImport, NamesTable) {
     test::TempDir dir;
@@ -383,6 +458,9 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     const fs::path viaImport = freshStore(dir, "a");
     const fs::path viaAppend = freshStore(dir, "b");
     fs::copy(sampleDir() / "vipdoc", dir / "vipdoc", fs::copy_options::recursive);
+    fs::permissions(dir / "vipdoc", fs::perms::owner_write, fs::perm_options::add);  // the sample is read-only
+    for (const auto& e : fs::recursive_directory_iterator(dir / "vipdoc"))
+        fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
     const auto index = readClientDays(dir / "vipdoc" / "sh" / "lday" / "sh600000.day");
     writeClientDayFile(dir / "vipdoc" / "sh" / "lday" / "sh000001.day", index);  // an index's file
     ASSERT_FALSE(importQuietly(viaImport, {dir / "vipdoc"}).error);
@@ -403,6 +481,33 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     EXPECT_NE(run.err.find("没有一条记录的股票名称含“上”或“深”"), std::string::npos) << run.err;
 }
 
+// Screening on the derived fields of the real bars lists exactly the stocks a plain look at
+// their newest five days finds.
+TEST(BarImport, ScreeningOnImportedVolumeRatio) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    ASSERT_FALSE(importQuietly(app, {sampleDir()}).error);
+    Formula formula = Formula::defaults();
+    formula[ConditionId::VolumeRatio] = Condition{true, Compare::Greater, "", "", 1.2};
+    formula.searchWindow = 5;
+    const auto plan = planRun(formula);
+    ASSERT_TRUE(plan.ok());
+    for (Market market : kMarkets) {
+        const auto outcome = runScreening(app, market, plan->settings, plan->window.n);
+        ASSERT_TRUE(outcome.ok());
+        std::vector<std::string> listed, expected;
+        for (const ScreenedStock& s : outcome->listed) listed.push_back(s.entry.codeText());
+        const auto names = *readNameTable(app / (market == Market::Shanghai ? "shname.tbl" : "szname.tbl"));
+        for (const NameRecord& n : names) {
+            const auto days = storedDays(app, market == Market::Shanghai ? "shdata" : "szdata", n.code());
+            if (std::any_of(days.end() - 5, days.end(), [](const StockDayRecord& d) { return d.VolumeRatio >= 1.2f; }))
+                expected.push_back(n.code());
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_FALSE(expected.empty());
+    }
+}
+
 TEST(BarImport, CliSummaryAndDailyTail) {
     test::TempDir dir;
     const std::string app = (dir / "app").string();
@@ -414,9 +519,11 @@ TEST(BarImport, CliSummaryAndDailyTail) {
               "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
     run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
     EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+    // Nothing to import is a failure, with the reason for each path.
     run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.err.find("文件或目录不存在"), std::string::npos);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("跳过 " + (dir / "none").string() + "：文件或目录不存在"), std::string::npos);
+    EXPECT_NE(run.err.find("没有找到可导入的日线数据"), std::string::npos);
     EXPECT_EQ(test::runCli({"--appdir", app, "import"}).status, 2);
 }
 

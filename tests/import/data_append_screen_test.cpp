@@ -306,3 +306,22 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
 
 }  // namespace
 }  // namespace hf
+
+namespace hf {
+namespace {
+
+TEST_F(DataAppendScreenTest, FirstStartPreselectsTheDailyBarsWayIn) {
+    EXPECT_TRUE(button("Command4")->isDefault()) << "no stock yet: Enter opens 导入日线";
+    test::writeBytes(dir / "shname.tbl", test::bytesOf({'6', '0', '0', '0', '0', '0', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                        ' ', ' ', ' ', ' '}));
+    button("Command3")->click();
+    QApplication::processEvents();
+    navigator.find(ScreenId::MainMenu)->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    QApplication::processEvents();
+    screen = navigator.find(ScreenId::DataAppend);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(button("Command4")->isDefault());
+}
+
+}  // namespace
+}  // namespace hf

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger/ledger_fixture.h"
+#include "ledger/refusal.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +77,77 @@ TEST_F(LedgerCli, RefusalsAreErrors) {
     EXPECT_EQ(run({"ledger", "buy", "600000", "1000", "12.5", "5"}).err, "hefeng-cli: 资金不足，无法买入\n");
     EXPECT_EQ(run({"ledger", "buy", "000001", "100", "10", "0", "--market", "sz"}).status, 0);
     EXPECT_NE(run({"ledger", "show", "holdings"}).out.find("000001\t平安银行\t100\t10\t1000\t"), std::string::npos);
+}
+
+// The refusals of trade entry on the command line: exit 1, the same Chinese reason the screen
+// shows, nothing stored.
+TEST(LedgerCliRefusals, SameMessagesAsTheScreen) {
+    for (const auto& c : test::tradeRefusalCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::prepareRefusalLedger(dir.path());
+        const auto before = test::readBytes(dir / "hfjysjk.mdb");
+        const auto r = test::runCli({"--appdir", dir.path().string(), "ledger", c.mode == 1 ? "buy" : "sell", c.code,
+                                     c.quantity, c.price, c.fees, "--date", c.date});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "hefeng-cli: " + ledger::refusalMessage(c.refusal) + "\n");
+        EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), before);
+    }
+}
+
+TEST_F(LedgerCli, FeesSettingsActionsReversalAndReports) {
+    EXPECT_EQ(run({"ledger", "fee", "buy", "1000", "125.55", "--date", "20240102"}).out,
+              "Commission\tStampDuty\tTransferFee\tTotal\n31.39\t0.00\t1.26\t32.65\n");
+    EXPECT_EQ(run({"ledger", "fee", "sell", "1500", "60.24", "--date", "20240102"}).out,
+              "Commission\tStampDuty\tTransferFee\tTotal\n22.59\t45.18\t0.90\t68.67\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb"));  // a read, nothing created
+    EXPECT_EQ(run({"ledger", "settings"}).out, "CommissionRate\tCommissionMin\n0.025%\t5.00\n");
+    EXPECT_EQ(run({"ledger", "settings", "--commission-rate", "9"}).err,
+              "hefeng-cli: 佣金费率须为0到3之间的百分数，最多四位小数\n");
+
+    EXPECT_EQ(run({"ledger", "deposit", "100000", "--date", "20240101"}).status, 0);
+    // Without fees the calculator charges them: 1000 × 10 → 5.00 + 0.10.
+    EXPECT_EQ(run({"ledger", "buy", "600000", "1000", "10", "--date", "20240102"}).out,
+              "total\t10005.10\nbalance\t89994.90\n");
+    EXPECT_EQ(run({"ledger", "bonus", "600000", "5", "--date", "20240110"}).out,
+              "trade\t2\nshares\t500\ntotal\t0.00\nbalance\t89994.90\n");
+    EXPECT_EQ(run({"ledger", "dividend", "600000", "2", "--date", "20240115"}).out,
+              "trade\t3\nshares\t1500\ntotal\t300.00\nbalance\t90294.90\n");
+    EXPECT_EQ(run({"ledger", "sell", "600000", "500", "8", "5", "--date", "20240120"}).status, 0);
+    EXPECT_EQ(run({"ledger", "rights", "600000", "3", "5", "--date", "20240125"}).status, 0);
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240126, 7000);
+    EXPECT_EQ(run({"ledger", "show", "profit"}).out,
+              "Code\tName\tShares\tInvested\tMarketValue\tFloating\tRealized\n"
+              "600000\t浦发银行\t1300\t7970.00\t9100.00\t1130.00\t759.90\n"
+              "Total\t\t\t7970.00\t9100.00\t1130.00\t759.90\n"
+              "\nCash\tTotalAssets\n92789.90\t101889.90\n");
+    EXPECT_EQ(run({"ledger", "reverse", "5", "--date", "20240201"}).out, "trade\t6\nbalance\t94289.90\n");
+    EXPECT_EQ(run({"ledger", "reverse", "5"}).err, "hefeng-cli: 这笔交易已经冲正\n");
+    const auto trades = run({"ledger", "show", "trades"}).out;
+    EXPECT_NE(trades.find("6\t20240201\t冲正\t600000\t浦发银行\t300\t5\t0\t1500\t1\n"), std::string::npos) << trades;
+
+    const auto csv = dir / "out.csv";
+    EXPECT_EQ(run({"ledger", "export", "holdings", "--csv", csv.string()}).status, 0);
+    const auto bytes = test::readBytes(csv);
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF股票代码,股票名称,市场,在手数量,成本价,投资金额")) << text;
+    EXPECT_NE(text.find("600000,浦发银行,沪,1000,"), std::string::npos) << text;
+    EXPECT_EQ(run({"ledger", "show", "returns"}).out, "Period\tTWR\tXIRR\n全部\t-\t-\n近一年\t-\t-\n");
+}
+
+// A data directory that cannot be read is an error, never an empty ledger.
+TEST_F(LedgerCli, UnreadableDataDirectoryIsNoEmptyLedger) {
+    const auto file = dir / "plain";
+    test::writeBytes(file, {std::byte{'x'}});
+    for (const char* what : {"trades", "profit"}) {
+        const auto r = test::runCli({"--appdir", file.string(), "ledger", "show", what});
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find("无法读取"), std::string::npos) << r.err;
+    }
+    const auto chart = test::runCli({"--appdir", file.string(), "ledger", "chart", "--png", (dir / "x.png").string()});
+    EXPECT_EQ(chart.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
 }
 
 TEST_F(LedgerCli, JetLedgerIsLeftAlone) {

@@ -78,6 +78,7 @@ const std::vector<RefusalCase>& tradeRefusalCases() {
 
 void prepareRefusalLedger(const std::filesystem::path& appDir) {
     addName(appDir, Market::Shanghai, "600000", "浦发银行");
+    addName(appDir, Market::Shenzhen, "000002", "万科Ａ");
     auto db = ledger::LedgerDb::open(appDir);
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(ledger::deposit(**db, {"20240101", "10000"}).ok());

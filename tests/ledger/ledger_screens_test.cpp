@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 
 #include "app/register_screens.h"
 #include "base/numbers.h"
@@ -218,6 +219,119 @@ TEST_F(LedgerScreens, TabSkipsTheBoxesThatAreNeverEditable) {
         EXPECT_TRUE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
     for (const char* name : {"Text6", "Text7", "Text8"})
         EXPECT_FALSE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
+}
+
+// The refusals of trade entry reach the screen with the message the command line prints.
+TEST(TradeScreenRefusals, SameMessagesAsTheCore) {
+    for (const auto& c : test::tradeRefusalCases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        test::prepareRefusalLedger(dir.path());
+        test::ScriptedDialogs dialogs;
+        Navigator navigator{dir.path(), dialogs};
+        registerShellScreens(navigator);
+        registerLedgerScreens(navigator);
+        click(navigator.open(ScreenId::InvestMenu), "Command1");
+        Screen* s = navigator.find(ScreenId::Trades);
+        ASSERT_NE(s, nullptr);
+        click(s, c.mode == 1 ? "Command1" : "Command2");
+        for (auto [box, text] : {std::pair{"Text1", c.date}, {"Text2", c.code}, {"Text3", c.quantity},
+                                 {"Text4", c.price}, {"Text5", c.fees}})
+            child<QLineEdit>(s, QString::fromLatin1(box))->setText(QString::fromStdString(text));
+        dialogs.shown.clear();
+        click(s, "Command3");
+        ASSERT_FALSE(dialogs.shown.empty());
+        EXPECT_EQ(dialogs.shown.back().message, QString::fromStdString(ledger::refusalMessage(c.refusal)));
+        EXPECT_EQ(dialogs.shown.back().title, QString::fromStdString(ledger::refusalTitle(c.refusal)));
+        auto db = std::move(*ledger::LedgerDb::open(dir.path()));
+        EXPECT_EQ(test::tableRows(*db, "jygpb").size(), 1u);
+        EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"8995"});
+    }
+}
+
+// Without a window manager the window never becomes active and no focus event reaches the
+// boxes after a message box: the keys go straight to the boxes. The save still posts the
+// total of quantity, price and fees.
+TEST_F(LedgerScreens, SaveWithoutFocusEventsPostsTheRightTotal) {
+    test::addName(dir.path(), Market::Shanghai, "600015", "华夏银行");
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600015", 0, "400", "17", "5"}).ok());
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    click(s, "Command2");  // 卖出
+    auto* code = child<QLineEdit>(s, QStringLiteral("Text2"));
+    auto* quantity = child<QLineEdit>(s, QStringLiteral("Text3"));
+    auto* price = child<QLineEdit>(s, QStringLiteral("Text4"));
+    auto* fees = child<QLineEdit>(s, QStringLiteral("Text5"));
+    QTest::keyClicks(code, QStringLiteral("600015"));
+    QTest::keyClick(code, Qt::Key_Tab);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("abc"));
+    QTest::keyClick(quantity, Qt::Key_Tab);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, QStringLiteral("400"));
+    QTest::keyClick(quantity, Qt::Key_Tab);
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("18.2"));
+    QTest::keyClick(price, Qt::Key_Tab);
+    fees->selectAll();
+    QTest::keyClicks(fees, QStringLiteral("20"));
+    QTest::keyClick(fees, Qt::Key_Tab);
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("7260"));
+    click(s, "Command3");
+    EXPECT_EQ(test::columnOf(*db(), "jygpb", "jy_ze"), (std::vector<std::string>{"6805", "7260"}));
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"20455"});
+}
+
+// The date box above the code box is clicked first: leaving the empty code box says nothing.
+// The calculator fills the fees from the date, quantity and price until the user types them.
+TEST_F(LedgerScreens, EmptyCodeBoxIsNoWrongCodeAndFeesAreFilledIn) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    click(s, "Command1");
+    typeAndLeave(s, "Text2", QString());
+    EXPECT_TRUE(dialogs.shown.empty());
+    typeAndLeave(s, "Text1", QStringLiteral("20240102"));
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("1000"));
+    typeAndLeave(s, "Text4", QStringLiteral("10"));
+    EXPECT_EQ(textOf(s, "Text5"), QStringLiteral("5.10"));  // 5.00 minimum commission + 0.10 transfer fee
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("10005.1"));
+    typeAndLeave(s, "Text4", QStringLiteral("12"));
+    EXPECT_EQ(textOf(s, "Text5"), QStringLiteral("5.12"));
+    typeAndLeave(s, "Text5", QStringLiteral("8"));
+    typeAndLeave(s, "Text4", QStringLiteral("11"));
+    EXPECT_EQ(textOf(s, "Text5"), QStringLiteral("8"));
+    click(s, "Command3");
+    EXPECT_EQ(test::columnOf(*db(), "jygpb", "jy_fy"), std::vector<std::string>{"8"});
+    EXPECT_TRUE(dialogs.messages().filter(QStringLiteral("代码有误")).isEmpty());
+}
+
+// A bonus issue entered on the trade screen: the third kind of entry.
+TEST_F(LedgerScreens, CorporateActionFromTheTradeScreen) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "10", "5"}).ok());
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    click(s, "Command7");
+    EXPECT_TRUE(child<QFrame>(s, QStringLiteral("Frame2"))->isVisible());
+    EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("送转"));
+    EXPECT_TRUE(child<QLineEdit>(s, QStringLiteral("Text5"))->isReadOnly());
+    typeAndLeave(s, "Text1", QStringLiteral("20240110"));
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("5"));
+    click(s, "Command3");
+    EXPECT_EQ(test::columnOf(*db(), "jygpb", "jy_type"), (std::vector<std::string>{"买入", "送转"}));
+    EXPECT_EQ(test::columnOf(*db(), "gpclb", "gp_zmsl"), std::vector<std::string>{"1500"});
+    EXPECT_FALSE(child<QFrame>(s, QStringLiteral("Frame2"))->isVisible());
+    // A dividend: 2 yuan per 10 shares on 1500 shares.
+    click(s, "Command7");
+    child<QRadioButton>(s, QStringLiteral("Option4"))->setChecked(true);
+    EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("现金分红"));
+    typeAndLeave(s, "Text1", QStringLiteral("20240115"));
+    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    typeAndLeave(s, "Text3", QStringLiteral("2"));
+    click(s, "Command3");
+    EXPECT_EQ(test::columnOf(*db(), "jyzjb", "jy_ye"), std::vector<std::string>{"10295"});
 }
 
 TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {

@@ -99,6 +99,41 @@ TEST_F(MenuScreens, WindowManagerCloseIsRefused) {
     EXPECT_EQ(navigator.openScreens().size(), 1u);
 }
 
+TEST_F(MenuScreens, FirstStartSaysThereIsNoDataAndLoadsTheDemoMarketOnRequest) {
+    Screen* menu = navigator.open(ScreenId::MainMenu);
+    auto* line = menu->findChild<QLabel*>(QStringLiteral("LabelFirstStart"));
+    QPushButton* demo = button(menu, "CommandDemo");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("尚无行情数据")));
+    EXPECT_FALSE(demo->isHidden());
+    EXPECT_TRUE(button(menu, "Command2")->isDefault()) << "Enter leads to the data append screen";
+
+    dialogs.confirmAnswers = {false};
+    demo->click();
+    EXPECT_EQ(std::filesystem::file_size(dir / "shname.tbl"), 0u) << "cancelled: nothing loaded";
+    EXPECT_FALSE(line->isHidden());
+
+    demo->click();  // unscripted confirmation: OK
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_TRUE(dialogs.shown[1].message.contains(QStringLiteral("模拟数据")));
+    EXPECT_TRUE(dialogs.shown[2].message.startsWith(QStringLiteral("已载入演示行情（模拟数据）"))) << dialogs.shown[2].message.toStdString();
+    EXPECT_GT(std::filesystem::file_size(dir / "shname.tbl"), 0u);
+    EXPECT_GT(std::filesystem::file_size(dir / "szname.tbl"), 0u);
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_TRUE(demo->isHidden());
+    EXPECT_FALSE(button(menu, "Command2")->isDefault());
+
+    // Opened again on a store with stocks, the menu shows no first-start line.
+    button(menu, "Command5")->click();
+    QApplication::processEvents();
+    button(navigator.find(ScreenId::InvestMenu), "Command4")->click();
+    QApplication::processEvents();
+    Screen* again = navigator.find(ScreenId::MainMenu);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->findChild<QLabel*>(QStringLiteral("LabelFirstStart"))->isHidden());
+}
+
 TEST_F(MenuScreens, StoreProblemsAreShownWithTheirPath) {
     test::writeBytes(dir / "shdata", {});
     navigator.open(ScreenId::MainMenu);

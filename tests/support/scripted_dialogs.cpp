@@ -32,10 +32,17 @@ QString ScriptedDialogs::openFolder(QWidget*, const QString& title) {
     return answer;
 }
 
+QString ScriptedDialogs::saveFile(QWidget* parent, const QString& title, const QString&, const QString& filter) {
+    QString answer = openFile(parent, title, filter);
+    shown.back().kind = QStringLiteral("save");
+    return answer;
+}
+
 QStringList ScriptedDialogs::messages() const {
     QStringList out;
     for (const auto& s : shown)
-        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("folder")) out << s.message;
+        if (s.kind != QLatin1String("open") && s.kind != QLatin1String("folder") && s.kind != QLatin1String("save"))
+            out << s.message;
     return out;
 }
 

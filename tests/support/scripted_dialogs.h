@@ -12,7 +12,7 @@ namespace hf::test {
 class ScriptedDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "inform", "confirm", "open" or "folder"
+        QString kind;  // "inform", "confirm", "open", "folder" or "save"
         QString message;
         QString title;
     };
@@ -21,6 +21,7 @@ public:
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString openFolder(QWidget* parent, const QString& title) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
 
     // Answers for the next confirmations (true = OK); an unscripted confirmation is OK.
     std::deque<bool> confirmAnswers;
