@@ -149,7 +149,7 @@ int appendChild(const fs::path& app, const fs::path& import) {
     const auto outcome = appendImportFile(app, import, options);
     const double s = seconds(t);
     if (outcome.error) {
-        std::cerr << outcome.error->message << '\n';
+        std::cerr << outcome.error->message() << '\n';
         return 1;
     }
     std::printf("%.6f %.6f %ld\n", s, cpuSeconds() - cpu0, maxRssKb());

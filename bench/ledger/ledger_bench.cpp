@@ -25,6 +25,10 @@ static double msSince(Clock::time_point t) {
 int main(int argc, char** argv) {
     const int holdings = argc > 1 ? std::atoi(argv[1]) : 300;
     const int days = argc > 2 ? std::atoi(argv[2]) : 250;
+    if (holdings < 1 || holdings > 99999 || days < 1) {
+        std::fprintf(stderr, "usage: ledger_bench [HOLDINGS 1..99999] [DAYS]\n");
+        return 2;
+    }
     const auto dir = std::filesystem::temp_directory_path() / ("ledger_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     (void)prepareStore(dir);
@@ -32,7 +36,7 @@ int main(int argc, char** argv) {
         auto names = NameTable::open(dir / "shname.tbl", RecordFile::Access::ReadWrite);
         std::vector<StockDayRecord> recs(static_cast<size_t>(days));
         for (int h = 0; h < holdings; ++h) {
-            char code[8];
+            char code[16];
             std::snprintf(code, sizeof code, "6%05d", h);
             NameRecord n;
             n.setCode(code);
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
 
     auto t = Clock::now();
     for (int h = 0; h < holdings; ++h) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "6%05d", h);
         const ledger::TradeRequest e{ledger::Side::Buy, "20200102", code, 1, "1000", "10", "5"};
         if (!ledger::enterTrade(*db, dir, e)) return 1;

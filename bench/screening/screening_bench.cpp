@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         auto out = runScreening(dir, Market::Shanghai, plan->settings, n);
         const double s = seconds(t);
         if (!out) {
-            std::cerr << out.error().message << '\n';
+            std::cerr << out.error().message() << '\n';
             std::exit(1);
         }
         last = *out;

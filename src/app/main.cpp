@@ -137,13 +137,13 @@ int main(int argc, char** argv) {
     // AppDir must exist before the lock can be taken on it; the main menu prepares the rest.
     const auto choice = resolveAppDir(appDirInputsOfProcess(appDirArgument(argc, argv)));
     if (!choice) {
-        dialogs.inform(nullptr, QString::fromStdString(choice.error().message), QStringLiteral("数据目录有误"));
+        dialogs.inform(nullptr, QString::fromStdString(choice.error().message()), QStringLiteral("数据目录有误"));
         return 1;
     }
     const std::filesystem::path appDir = choice->dir;
     auto lock = WriterLock::acquire(appDir);
     if (!lock) {
-        dialogs.inform(nullptr, QString::fromStdString(lock.error().message), QStringLiteral("禾丰"));
+        dialogs.inform(nullptr, QString::fromStdString(lock.error().message()), QStringLiteral("禾丰"));
         return 1;
     }
 

@@ -87,7 +87,7 @@ Status addFile(zip_t* archive, const Entry& entry, const fs::path& source) {
     if (!data) return ioError(source, "无法读取");
     if (zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(data);
-        return Error{"无法把 " + source.string() + " 加入备份"};
+        return hf::refused("无法把 " + source.string() + " 加入备份");
     }
     return success();
 }
@@ -129,26 +129,26 @@ bool appDirHoldsData(const fs::path& appDir) {
 
 Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archive) {
     std::error_code ec;
-    if (!fs::is_directory(appDir, ec)) return Error{"无法备份：数据目录 " + appDir.string() + " 不存在"};
+    if (!fs::is_directory(appDir, ec)) return hf::refused("无法备份：数据目录 " + appDir.string() + " 不存在");
     const fs::path target = fs::absolute(archive, ec);
     if (isInside(target, appDir))
-        return Error{"备份文件 " + target.string() + " 不能放在数据目录里：恢复时数据目录会被整个替换"};
+        return hf::refused("备份文件 " + target.string() + " 不能放在数据目录里：恢复时数据目录会被整个替换");
     auto entries = listAppDir(appDir);
     if (!entries) return entries.error();
-    if (entries->empty()) return Error{"数据目录 " + appDir.string() + " 是空的，没有可备份的内容"};
+    if (entries->empty()) return hf::refused("数据目录 " + appDir.string() + " 是空的，没有可备份的内容");
 
     auto written = ScratchFile::beside(target, "tmp");
     if (!written) return written.error();
     int zipError = 0;
     ZipHandle zip(zip_open(written->path().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError));
-    if (!zip) return Error{"无法建立备份文件 " + target.string()};
+    if (!zip) return hf::refused("无法建立备份文件 " + target.string());
 
     BackupSummary summary;
     std::optional<ScratchFile> ledgerCopy;  // libzip reads its sources when the archive closes
     for (const Entry& entry : *entries) {
         if (entry.directory) {
             if (zip_dir_add(zip.get(), entry.name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
-                return Error{"无法把目录 " + entry.path.string() + " 加入备份"};
+                return hf::refused("无法把目录 " + entry.path.string() + " 加入备份");
             continue;
         }
         fs::path source = entry.path;

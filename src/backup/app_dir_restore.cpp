@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 Error refused(const fs::path& archive, const std::string& why) {
-    return Error{"备份文件 " + archive.string() + " 不能恢复：" + why};
+    return hf::refused("备份文件 " + archive.string() + " 不能恢复：" + why);
 }
 
 // A plain relative name: no root, no empty, "." or ".." part, no backslash.
@@ -133,7 +133,7 @@ Status unpackFile(zip_t* zip, const ArchiveEntry& entry, const fs::path& target)
     ::close(fd);
     errno = saved;
     if (writeFailed || (ok && !synced)) return ioError(target, "无法写入");
-    if (!ok) return Error{"无法从备份文件读出 " + entry.name};
+    if (!ok) return hf::refused("无法从备份文件读出 " + entry.name);
     return success();
 }
 

@@ -17,7 +17,7 @@ int runBackup(Context& ctx) {
     // copy goes on: the ledger is copied through SQLite, the record files are read as they stand.
     auto lock = WriterLock::acquire(ctx.appDir);
     auto summary = backupAppDir(ctx.appDir, args->positional[0]);
-    if (!summary) return failure(ctx, summary.error().message);
+    if (!summary) return failure(ctx, summary.error().message());
     ctx.out << "Files\tBytes\n" << summary->files << '\t' << summary->bytes << '\n';
     return kSuccess;
 }
@@ -29,11 +29,11 @@ int runRestore(Context& ctx) {
     const std::string archive = args->positional[0];
     // Checked before the question, so a bad archive is reported without asking anything.
     auto entries = checkBackupArchive(archive);
-    if (!entries) return failure(ctx, entries.error().message);
+    if (!entries) return failure(ctx, entries.error().message());
     if (appDirHoldsData(ctx.appDir) && !args->option("yes"))
         return failure(ctx, "数据目录 " + ctx.appDir.string() + " 已有数据，恢复会整个替换它；确认替换请加 --yes");
     auto restored = restoreAppDir(ctx.appDir, archive);
-    if (!restored) return failure(ctx, restored.error().message);
+    if (!restored) return failure(ctx, restored.error().message());
     ctx.out << "Files\n" << restored->files << '\n';
     return kSuccess;
 }

@@ -70,7 +70,7 @@ void BackupScreen::backup() {
     const auto summary = backupAppDir(context().appDir, pathOf(file));
     QApplication::restoreOverrideCursor();
     if (!summary) {
-        dialogs().inform(this, q(summary.error().message), QStringLiteral("备份失败"));
+        dialogs().inform(this, q(summary.error().message()), QStringLiteral("备份失败"));
         return;
     }
     dialogs().inform(this, QStringLiteral("已备份 %1 个文件到 %2").arg(summary->files).arg(file),
@@ -82,7 +82,7 @@ void BackupScreen::restore() {
     if (file.trimmed().isEmpty()) return;
     const auto entries = checkBackupArchive(pathOf(file));
     if (!entries) {
-        dialogs().inform(this, q(entries.error().message), QStringLiteral("备份文件有误"));
+        dialogs().inform(this, q(entries.error().message()), QStringLiteral("备份文件有误"));
         return;
     }
     if (appDirHoldsData(context().appDir) &&
@@ -96,7 +96,7 @@ void BackupScreen::restore() {
     auto restored = restoreAppDir(context().appDir, pathOf(file));
     QApplication::restoreOverrideCursor();
     if (!restored) {
-        dialogs().inform(this, q(restored.error().message), QStringLiteral("恢复失败"));
+        dialogs().inform(this, q(restored.error().message()), QStringLiteral("恢复失败"));
         return;
     }
     if (context().writerLock) *context().writerLock = std::move(restored->lock);

@@ -27,7 +27,7 @@ DbHandle openDb(const std::filesystem::path& file, int flags) {
 }
 
 Error snapshotError(const std::filesystem::path& file, sqlite3* db) {
-    return Error{"无法复制账本数据库 " + file.string() + "：" + (db ? sqlite3_errmsg(db) : "无法打开")};
+    return hf::refused("无法复制账本数据库 " + file.string() + "：" + (db ? sqlite3_errmsg(db) : "无法打开"));
 }
 
 }  // namespace

@@ -12,35 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Why a file operation failed, in the words the user reads.
-std::string reasonText(int error) {
-    switch (error) {
-        case ENOSPC: return "磁盘空间不足";
-        case EDQUOT: return "超出磁盘配额";
-        case EFBIG: return "文件过大";
-        case EACCES:
-        case EPERM: return "没有权限";
-        case EROFS: return "磁盘只读";
-        case ENOENT: return "文件或目录不存在";
-        case EISDIR: return "已有同名目录";
-        case ENOTDIR: return "路径中有同名文件";
-        case EEXIST: return "已有同名文件";
-        case EIO: return "磁盘读写出错";
-        case EMFILE:
-        case ENFILE: return "打开的文件过多";
-        default: return std::strerror(error);
-    }
-}
-
-}  // namespace
-
-Error ioError(const fs::path& path, std::string_view what) {
-    const int error = errno;
-    return Error{std::string(what) + " " + path.string() + "：" + reasonText(error)};
-}
-
-namespace {
-
 Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) {
     const std::byte* p = bytes.data();
     size_t left = bytes.size();

@@ -37,8 +37,4 @@ Status writeFileAtomically(const std::filesystem::path& target, std::span<const 
 // Flushes every file of the file system that holds path to disk.
 Status syncFileSystem(const std::filesystem::path& path);
 
-// "<what> <path>：<reason>" for the last failure; what says in Chinese what could not be done
-// ("无法写入"), the reason is the system error in Chinese where known.
-Error ioError(const std::filesystem::path& path, std::string_view what);
-
 }  // namespace hf

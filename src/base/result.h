@@ -1,15 +1,12 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace hf {
-
-// An error that names what failed, typically a file path and the system's reason.
-struct Error {
-    std::string message;
-};
 
 // The value of an operation that can fail, or the error that stopped it.
 template <typename T>

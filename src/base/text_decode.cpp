@@ -38,7 +38,7 @@ Result<std::string> decodeForeignText(std::string_view bytes) {
     if (isUtf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
-    if (!convertAll("UTF-8", "GB18030", bytes, &out)) return Error{"文本编码无法识别（既非 UTF-8 也非 GBK）"};
+    if (!convertAll("UTF-8", "GB18030", bytes, &out)) return hf::refused("文本编码无法识别（既非 UTF-8 也非 GBK）");
     return out;
 }
 

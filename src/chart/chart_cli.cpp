@@ -35,7 +35,7 @@ int runChart(Context& ctx) {
     const auto path = store.dayFilePath(*market, code);
     if (!path || !std::filesystem::exists(*path)) return failure(ctx, "no day file for " + code);
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) return failure(ctx, file.error().message);
+    if (!file) return failure(ctx, file.error());
     const std::int64_t count = file->count();
     if (count == 0) return failure(ctx, "no day records for " + code);
     std::int64_t end = count;
@@ -47,7 +47,7 @@ int runChart(Context& ctx) {
     }
     const DaySpan span = windowEndingAt(end);
     auto days = file->readRange(span.first, span.shown);
-    if (!days) return failure(ctx, days.error().message);
+    if (!days) return failure(ctx, days.error());
 
     ensureGuiApplication();
     ChartScreenContent content;
@@ -56,7 +56,7 @@ int runChart(Context& ctx) {
     content.texts = dayPanelTexts(days->back());
     content.days = *days;
     content.screeningSide = args->options.contains("screening");
-    if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error().message);
+    if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
     ctx.out << "File\tFirst\tLast\tDays\n" << *png << '\t' << span.first << '\t' << span.last() << '\t' << span.shown << '\n';
     return kSuccess;
 }

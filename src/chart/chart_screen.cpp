@@ -161,7 +161,7 @@ ChartScreen::ChartScreen(AppContext& context)
 void ChartScreen::load() {
     auto opened = m_session.open();
     if (!opened) {
-        dialogs().inform(this, QString::fromStdString(opened.error().message), kDataError);
+        dialogs().inform(this, QString::fromStdString(opened.error().message()), kDataError);
         return;
     }
     if (*opened == ChartSession::Opened::EmptyList) {
@@ -187,7 +187,7 @@ bool ChartScreen::event(QEvent* event) {
 void ChartScreen::closing() {}
 
 void ChartScreen::refresh(const Status& status, bool setCode) {
-    if (!status) dialogs().inform(this, QString::fromStdString(status.error().message), kDataError);
+    if (!status) dialogs().inform(this, QString::fromStdString(status.error().message()), kDataError);
     if (!m_session.hasStock()) return;
     m_name->setText(QString::fromStdString(m_session.nameText()));
     if (setCode) m_code->setText(QString::fromStdString(m_session.codeText()));

@@ -55,6 +55,8 @@ int failure(Context& ctx, const std::string& message) {
     return kFailure;
 }
 
+int failure(Context& ctx, const Error& error) { return failure(ctx, error.message()); }
+
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag) {
     const auto market = marketFromTag(tag);
     if (!market) usageError(ctx, "market must be sh or sz, not '" + tag + "'");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "store/market.h"
 
 namespace hf::cli {
@@ -60,6 +61,8 @@ void printCommandHelp(std::ostream& out, const Command& command);
 
 int usageError(Context& ctx, const std::string& message);
 int failure(Context& ctx, const std::string& message);
+// Prints the error's one Chinese sentence.
+int failure(Context& ctx, const Error& error);
 
 // "sh" or "sz", else a usage error is printed and nothing returned.
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag);

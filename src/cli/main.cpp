@@ -97,14 +97,14 @@ int main(int argc, char** argv) {
     if (appDirText && trimmedAppDir(*appDirText).empty()) return cli::usageError(ctx, "--appdir needs a directory");
     // Only chosen here; the writing commands create it through the start-up steps below.
     auto choice = chooseAppDir(appDirInputsOfProcess(appDirText));
-    if (!choice) return cli::failure(ctx, choice.error().message);
+    if (!choice) return cli::failure(ctx, choice.error());
     ctx.appDir = choice->dir;
 
     std::optional<WriterLock> lock;
     if (command->writesStore) {
-        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e.message);
+        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
         auto acquired = WriterLock::acquire(ctx.appDir);
-        if (!acquired) return cli::failure(ctx, acquired.error().message);
+        if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
     }
     return command->run(ctx);

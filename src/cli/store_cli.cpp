@@ -38,7 +38,7 @@ int runNames(Context& ctx) {
     const auto path = store.nameTablePath(*market);
     if (!std::filesystem::exists(path)) return failure(ctx, "no name table " + path.string());
     auto names = readNameTable(path);
-    if (!names) return failure(ctx, names.error().message);
+    if (!names) return failure(ctx, names.error());
     ctx.out << "Code\tName\n";
     for (const auto& n : *names) ctx.out << n.code() << '\t' << n.name() << '\n';
     return kSuccess;
@@ -83,9 +83,9 @@ int runDays(Context& ctx) {
     const auto path = store.dayFilePath(*market, args->positional[1]);
     if (!path || !std::filesystem::exists(*path)) return failure(ctx, "no day file for " + args->positional[1]);
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) return failure(ctx, file.error().message);
+    if (!file) return failure(ctx, file.error());
     auto days = last ? file->readLast(*last) : file->readRange(1, file->count());
-    if (!days) return failure(ctx, days.error().message);
+    if (!days) return failure(ctx, days.error());
     printDayHeader(ctx.out);
     for (const auto& d : *days) printDay(ctx.out, d);
     return kSuccess;

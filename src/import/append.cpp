@@ -128,7 +128,7 @@ Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t b
             if (errno == EINTR) continue;
             return ioError(path, "无法读取");
         }
-        if (got == 0) return Error{"unexpected end of " + path.string()};
+        if (got == 0) return badFormat(path, "文件意外结束");
         done += static_cast<std::size_t>(got);
     }
     return success();
@@ -270,9 +270,9 @@ Status Appender::loadImport(const fs::path& importPath) {
     const auto length = static_cast<std::int64_t>(st.st_size);
     m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
     m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
-    if (m_summary.records > std::int64_t{UINT32_MAX}) return Error{"import file too large: " + importPath.string()};
+    if (m_summary.records > std::int64_t{UINT32_MAX}) return ioError(importPath, "无法读取", EFBIG);
     if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
-        return Error{"not enough memory to read " + importPath.string()};
+        return ioError(importPath, "无法读取", ENOMEM);
     // Read in large blocks so that progress shows while a big file comes in.
     constexpr std::size_t kBlock = std::size_t{16} << 20;
     for (std::size_t done = 0; done < m_import.size();) {
@@ -323,7 +323,7 @@ std::size_t Appender::nameStep(Market market, std::string_view code, std::string
 Status Appender::fileWritten() {
     ++m_summary.filesWritten;
     if (m_options.afterFileWritten && !m_options.afterFileWritten(m_summary.filesWritten))
-        return Error{"append interrupted after " + std::to_string(m_summary.filesWritten) + " files"};
+        return refused("追加在写完 " + std::to_string(m_summary.filesWritten) + " 个文件后中止");
     return success();
 }
 
@@ -355,9 +355,9 @@ Status Appender::ensureDayDirectory(Market market) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         // The message is shown to the user as it stands: in the words start-up uses.
-        if (fs::exists(fs::symlink_status(dir, ec))) return Error{"无法建立目录 " + dir.string() + "：已有同名文件"};
+        if (fs::exists(fs::symlink_status(dir, ec))) return ioError(dir, "无法建立目录", EEXIST);
         fs::create_directories(dir, ec);
-        if (ec) return Error{"无法建立目录 " + dir.string() + "：" + ec.message()};
+        if (ec) return ioError(dir, "无法建立目录", ec.value());
     }
     ready = true;
     return success();
@@ -378,7 +378,7 @@ Status Appender::writeStock(const StockWork& stock) {
 
     if (auto s = ensureDayDirectory(stock.market); !s) return s;
     const auto path = m_store.dayFilePath(stock.market, stock.code);
-    if (!path) return Error{"no day file for code " + stock.code};
+    if (!path) return refused("股票代码 " + stock.code + " 无效，没有对应的日线文件");
 
     // One descriptor for all the work on this file. A new file is written from its start like
     // records at the end of an empty file: interrupted, it holds whole days in date order and

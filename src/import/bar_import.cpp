@@ -95,7 +95,7 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     }
     auto head = readHead(path, kHeadBytes);
     if (!head) {
-        scan.skipped.push_back({path, head.error().message});
+        scan.skipped.push_back({path, head.error().message()});
         return;
     }
     // Decode whole lines only: the cut may fall inside a character.
@@ -162,12 +162,12 @@ private:
 void loadNameFile(const fs::path& path, NameBook& book, std::vector<SkippedSource>& skipped) {
     auto text = readText(path);
     if (!text) {
-        skipped.push_back({path, text.error().message});
+        skipped.push_back({path, text.error().message()});
         return;
     }
     auto parsed = parseTextSource(*text, path.stem().string());
     if (!parsed || parsed->kind != TextKind::NameList) {
-        skipped.push_back({path, parsed ? "不是名称表（需要代码列和名称列）" : parsed.error().message});
+        skipped.push_back({path, parsed ? "不是名称表（需要代码列和名称列）" : parsed.error().message()});
         return;
     }
     for (const NamedCode& n : parsed->names) book.add(n.market, n.code, n.name);
@@ -252,7 +252,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         auto day = storedDayOf(bar);
         if (!day) {
             sum.rejected += static_cast<std::int64_t>(stock.bars.size());
-            m_outcome.skipped.push_back({source, stock.code + "：" + day.error().message + "，该股票未存入"});
+            m_outcome.skipped.push_back({source, stock.code + "：" + day.error().message() + "，该股票未存入"});
             return success();
         }
         days.push_back(*day);
@@ -260,7 +260,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     }
     if (!opened) {
         const auto path = m_store.dayFilePath(stock.market, stock.code);
-        if (!path) return Error{"股票代码 " + stock.code + " 不能作文件名"};
+        if (!path) return hf::refused("股票代码 " + stock.code + " 不能作文件名");
         auto s = StockDays::open(*path);
         if (!s) return s.error();
         opened.emplace(std::move(*s));
@@ -279,13 +279,13 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     const auto code = dayFileCode(path);
     const Market market = *marketOfTag(code->tag);
     const auto dayPath = m_store.dayFilePath(market, code->digits);
-    if (!dayPath) return Error{"股票代码 " + code->digits + " 不能作文件名"};
+    if (!dayPath) return hf::refused("股票代码 " + code->digits + " 不能作文件名");
     auto stored = StockDays::open(*dayPath);
     if (!stored) return stored.error();
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
         ++m_outcome.summary.skippedFiles;
-        m_outcome.skipped.push_back({path, read.error().message});
+        m_outcome.skipped.push_back({path, read.error().message()});
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
@@ -300,7 +300,7 @@ Status BarImporter::importFile(const SourceFile& file) {
         auto read = readTextStocks(file.path);
         if (!read) {
             ++m_outcome.summary.skippedFiles;
-            m_outcome.skipped.push_back({file.path, read.error().message});
+            m_outcome.skipped.push_back({file.path, read.error().message()});
             return success();
         }
         m_outcome.summary.otherMarket += read->otherMarketRows;
@@ -483,7 +483,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
             const auto code = dayFileCode(f.path);
             auto s = clientDayFileSpan(f.path);
             if (!s) {
-                survey.skipped.push_back({f.path, s.error().message});
+                survey.skipped.push_back({f.path, s.error().message()});
                 continue;
             }
             stocks.insert({*marketOfTag(code->tag), code->digits});
@@ -492,7 +492,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
         } else if (f.kind == SourceKind::ClientExport || f.kind == SourceKind::BarTable) {
             auto read = readTextStocks(f.path);
             if (!read) {
-                survey.skipped.push_back({f.path, read.error().message});
+                survey.skipped.push_back({f.path, read.error().message()});
                 continue;
             }
             for (const StockBars& s : read->stocks) {
@@ -534,7 +534,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
         }
         auto read = readWholeSource(f);
         if (!read) {
-            outcome.skipped.push_back({f.path, read.error().message});
+            outcome.skipped.push_back({f.path, read.error().message()});
             continue;
         }
         for (StockBars& stock : read->stocks) {
@@ -548,7 +548,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             for (const SourceBar& bar : stock.bars) {
                 auto day = storedDayOf(bar);
                 if (!day) {
-                    outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message + "，该股票未转换"});
+                    outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message() + "，该股票未转换"});
                     fits = false;
                     break;
                 }

@@ -187,7 +187,7 @@ void DataAppendScreen::browse() {
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
         m_summary->clear();  // the record count shown belonged to the file checked before
-        const QString why = check ? q(check->reason) : q(check.error().message);
+        const QString why = check ? q(check->reason) : q(check.error().message());
         dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查") + (why.isEmpty() ? QString() : "\n" + why),
                          QStringLiteral("文件有误"));
         return;
@@ -290,7 +290,7 @@ void DataAppendScreen::importDailyBars(const QString& name) {
     if (outcome.error)
         dialogs().inform(this,
                          QStringLiteral("导入中断：%1\n已存放的数据完好无损，排除故障后重新导入即可补全。")
-                             .arg(q(outcome.error->message)),
+                             .arg(q(outcome.error->message())),
                          QStringLiteral("导入日线"));
     else if (!outcome.skipped.empty())
         dialogs().inform(this, skippedText(outcome.skipped), QStringLiteral("导入日线"));
@@ -314,7 +314,7 @@ void DataAppendScreen::appendImportFile(const QString& name) {
         if (outcome.error)
             dialogs().inform(this,
                              QStringLiteral("数据追加中断：%1\n已存放的数据完好无损，排除故障后重新追加即可补全。")
-                                 .arg(q(outcome.error->message)),
+                                 .arg(q(outcome.error->message())),
                              QStringLiteral("追加数据"));
     }
 }

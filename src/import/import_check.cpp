@@ -102,7 +102,7 @@ Result<ImportCheck> checkImportFile(const fs::path& path) {
             const ssize_t got = ::pread(fd.get(), buffer.data() + done, bytes - done,
                                         static_cast<off_t>(first) * ImportRecord::kSize + static_cast<off_t>(done));
             if (got < 0) return ioError(path, "无法读取");
-            if (got == 0) return Error{"unexpected end of " + path.string()};
+            if (got == 0) return badFormat(path, "文件意外结束");
             done += static_cast<std::size_t>(got);
         }
         if (first == 0) head.assign(buffer.begin(), buffer.begin() + 3 * ImportRecord::kSize);

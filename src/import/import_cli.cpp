@@ -42,7 +42,7 @@ int runDemoImport(Context& ctx) {
         options.seed = static_cast<std::uint64_t>(*n);
     }
     const auto records = makeDemoImport(options);
-    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error().message);
+    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error());
     ctx.out << "File\tRecords\n" << args->positional[0] << '\t' << records.size() << '\n';
     return kSuccess;
 }
@@ -55,7 +55,7 @@ int runCheck(Context& ctx) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
     auto check = checkImportFile(path);
-    if (!check) return failure(ctx, check.error().message);
+    if (!check) return failure(ctx, check.error());
     ctx.out << "Records\tTrailingBytes\tCheck\n"
             << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
     if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
@@ -94,7 +94,7 @@ int runAppend(Context& ctx) {
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
     if (terminal && shown >= 0) ctx.err << '\n';
     printSummary(ctx.out, outcome.summary);
-    if (outcome.error) return failure(ctx, "append stopped: " + outcome.error->message);
+    if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
     return kSuccess;
 }
 
@@ -129,7 +129,7 @@ int runImport(Context& ctx) {
             << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
             << s.skippedFiles << '\t' << s.noName << '\n';
     printSkipped(ctx.err, outcome.skipped);
-    if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message);
+    if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
     if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
     return kSuccess;
 }
@@ -142,7 +142,7 @@ int runConvert(Context& ctx) {
     std::vector<fs::path> nameFiles;
     if (auto v = args->option("names")) nameFiles.push_back(*v);
     const auto outcome = convertBars(std::vector<fs::path>(args->positional.begin(), args->positional.end()), *out, nameFiles);
-    if (!outcome) return failure(ctx, outcome.error().message);
+    if (!outcome) return failure(ctx, outcome.error().message());
     ctx.out << "File\tRecords\tStocks\tIndexRecords\n"
             << *out << '\t' << outcome->records << '\t' << outcome->stocks << '\t' << outcome->indexRecords << '\n';
     printSkipped(ctx.err, outcome->skipped);

@@ -31,7 +31,7 @@ Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
                             {"收盘价", bar.close, &d.Close}, {"成交额", bar.amount, &d.Amount}, {"成交量", bar.volume, &d.Volume}};
     for (const Field& f : fields) {
         if (f.value < 0 || f.value > std::numeric_limits<std::int32_t>::max())
-            return Error{std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) + "）"};
+            return hf::refused(std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) + "）");
         *f.target = static_cast<std::int32_t>(f.value);
     }
     return d;

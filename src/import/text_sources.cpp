@@ -199,13 +199,13 @@ Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, 
     auto field = [&](int i) -> std::string_view { return i >= 0 && static_cast<std::size_t>(i) < f.size() ? f[i] : ""; };
     RawRow r{};
     const auto date = dateOf(field(c.date));
-    if (!date) return Error{rowError(line, "的日期无法识别：" + std::string(field(c.date)))};
+    if (!date) return hf::refused(rowError(line, "的日期无法识别：" + std::string(field(c.date))));
     r.date = *date;
     double* targets[] = {&r.open, &r.high, &r.low, &r.close, &r.volume, &r.amount};
     const int columns[] = {c.open, c.high, c.low, c.close, c.volume, c.amount};
     for (int k = 0; k < 6; ++k) {
         const auto v = number(field(columns[k]));
-        if (!v || *v < 0) return Error{rowError(line, "的数值无法识别：" + std::string(field(columns[k])))};
+        if (!v || *v < 0) return hf::refused(rowError(line, "的数值无法识别：" + std::string(field(columns[k]))));
         *targets[k] = *v;
     }
     if (c.preClose >= 0)
@@ -245,25 +245,25 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     const auto titleEnd = text.find('\n');
     const auto words = splitWords(trim(text.substr(0, titleEnd)));
     const auto daily = std::find(words.begin(), words.end(), "日线");
-    if (words.empty() || daily == words.end()) return Error{"第 1 行不是导出文件的标题"};
+    if (words.empty() || daily == words.end()) return hf::refused("第 1 行不是导出文件的标题");
     if (daily + 1 != words.end() && *(daily + 1) != "不复权")
-        return Error{"这是" + *(daily + 1) + "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出"};
+        return hf::refused("这是" + *(daily + 1) + "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出");
     std::string name;
     for (auto w = words.begin() + 1; w != daily; ++w) name += *w;
 
     const auto titleCode = parseSecurityCode(words.front());
     const auto stemCode = parseSecurityCode(fileStem);
-    if (!titleCode && !stemCode) return Error{"标题和文件名都没有股票代码"};
+    if (!titleCode && !stemCode) return hf::refused("标题和文件名都没有股票代码");
     const SecurityCode code = titleCode ? *titleCode : *stemCode;
     const Located where = locate(code, stemCode ? stemCode->tag : ExchangeTag::None);
 
     std::string_view rest = titleEnd == std::string_view::npos ? std::string_view() : text.substr(titleEnd + 1);
     const auto header = firstLines(rest, 1);
-    if (header.empty()) return Error{"没有列标题行"};
+    if (header.empty()) return hf::refused("没有列标题行");
     const char delimiter = header.front().find('\t') != std::string_view::npos ? '\t' : ',';
     const BarColumns columns = columnsOf(TextKind::ClientExport, headerFields(header.front()));
     if (std::min({columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
-        return Error{"列标题不全（需要 日期 开盘 最高 最低 收盘 成交量 成交额）"};
+        return hf::refused("列标题不全（需要 日期 开盘 最高 最低 收盘 成交量 成交额）");
 
     std::vector<RawRow> rows;
     std::optional<Error> failure;
@@ -283,7 +283,7 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
         else rows.push_back(*r);
     });
     if (failure) return *failure;
-    if (!wellFormed) return Error{"文本格式有误（引号不成对）"};
+    if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
     out.rows = static_cast<std::int64_t>(rows.size());
     if (!where.market) {
         out.otherMarketRows = out.rows;
@@ -292,7 +292,7 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     double volumePerLot = 1;
     if (!isIndexCode(*where.market, where.digits)) {
         const auto unit = exportVolumePerLot(rows);
-        if (!unit) return Error{"成交量单位无法确定（成交额 ÷ 成交量 与价格不符）"};
+        if (!unit) return hf::refused("成交量单位无法确定（成交额 ÷ 成交量 与价格不符）");
         volumePerLot = *unit;
     }
     StockBars stock{*where.market, where.digits, name, {}};
@@ -311,9 +311,9 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
     const std::vector<std::string> header = first.empty() ? std::vector<std::string>{} : headerFields(first.front());
     const BarColumns columns = columnsOf(kind, header);
     if (std::min({columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
-        return Error{"列标题不全（需要日期、开高低收、成交量和成交额）"};
+        return hf::refused("列标题不全（需要日期、开高低收、成交量和成交额）");
     const auto stemCode = parseSecurityCode(fileStem);
-    if (columns.code < 0 && !stemCode) return Error{"没有股票代码列，文件名也不是股票代码"};
+    if (columns.code < 0 && !stemCode) return hf::refused("没有股票代码列，文件名也不是股票代码");
 
     StockGroups groups;
     std::optional<Error> failure;
@@ -324,7 +324,7 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
             return i >= 0 && static_cast<std::size_t>(i) < f.size() ? f[i] : std::string_view();
         };
         if (columns.adjust >= 0 && trim(field(columns.adjust)) != "3") {
-            failure = Error{"这是复权数据（adjustflag 不是 3）；只能存入不复权数据"};
+            failure = hf::refused("这是复权数据（adjustflag 不是 3）；只能存入不复权数据");
             return;
         }
         ++out.rows;
@@ -334,7 +334,7 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
         }
         std::optional<SecurityCode> code = columns.code >= 0 ? parseSecurityCode(field(columns.code)) : stemCode;
         if (!code) {
-            failure = Error{rowError(line, "的股票代码无法识别：" + std::string(field(columns.code)))};
+            failure = hf::refused(rowError(line, "的股票代码无法识别：" + std::string(field(columns.code))));
             return;
         }
         const Located where = locate(*code, stemCode && columns.code < 0 ? stemCode->tag : ExchangeTag::None);
@@ -350,7 +350,7 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
         groups.of(*where.market, where.digits).bars.push_back(barOf(*r, columns.volumePerLot, columns.amountPerThousand));
     });
     if (failure) return *failure;
-    if (!wellFormed) return Error{"文本格式有误（引号不成对）"};
+    if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
     out.stocks = groups.take();
     return out;
 }
@@ -376,7 +376,7 @@ Result<TextSource> parseNameList(std::string_view text) {
         ++out.rows;
         out.names.push_back({*where.market, where.digits, std::string(trim(f[static_cast<std::size_t>(nameColumn)]))});
     });
-    if (!wellFormed) return Error{"文本格式有误（引号不成对）"};
+    if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
     return out;
 }
 
@@ -407,7 +407,7 @@ Result<TextSource> parseTextSource(std::string_view text, std::string_view fileS
     case TextKind::NameList: return parseNameList(text);
     case TextKind::Unknown: break;
     }
-    return Error{"无法识别的文件格式"};
+    return hf::refused("无法识别的文件格式");
 }
 
 }  // namespace hf

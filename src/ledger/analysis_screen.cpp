@@ -92,7 +92,7 @@ AnalysisScreen::~AnalysisScreen() {
 void AnalysisScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
         return;
     }
     m_db = std::move(*db);
@@ -100,7 +100,7 @@ void AnalysisScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "jyzjb");
     if (!holdings || !cash) {
         const Error e = !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
         return;
     }
     m_holdings = std::move(*holdings);
@@ -145,7 +145,7 @@ void AnalysisScreen::activated() {
     }
     if (m_holdings->count() == 0) return;
     if (auto st = ledger::deleteEmptyHoldings(*m_db, *m_holdings); !st)
-        dialogs().inform(this, QString::fromStdString(st.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("帐务数据库"));
 }
 
 void AnalysisScreen::showCurrent() {
@@ -165,7 +165,7 @@ void AnalysisScreen::runAnalysis() {
     }
     auto r = ledger::runAnalysis(*m_db, *m_holdings, context().appDir, TodayText());
     if (!r) {
-        dialogs().inform(this, QString::fromStdString(r.error().message), QStringLiteral("分析数据"));
+        dialogs().inform(this, QString::fromStdString(r.error().message()), QStringLiteral("分析数据"));
         return;
     }
     m_text[1]->setText(QString::fromStdString(ledger::plainNumber(r->investment)));
@@ -192,7 +192,7 @@ void AnalysisScreen::stopLoss() {
     }
     if (dialogs().confirm(this, QStringLiteral("你确认保存吗"), QStringLiteral("保存设置"))) {
         if (auto st = ledger::storeStopLoss(*m_holdings, m_text[5]->text().toStdString()); !st)
-            dialogs().inform(this, QString::fromStdString(st.error().message), QStringLiteral("保存设置"));
+            dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("保存设置"));
     } else {
         m_holdings->cancel();
     }
@@ -273,9 +273,9 @@ void FundChartScreen::activated() {
     data.startDate = m_label5->text().toStdString();
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
     } else if (auto loaded = ledger::loadFundChart(**db, today); !loaded) {
-        dialogs().inform(this, QString::fromStdString(loaded.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(loaded.error().message()), QStringLiteral("帐务数据库"));
     } else {
         // The newest row's date (today when there is none) and the date 49 days before today.
         data = *loaded;

@@ -75,7 +75,7 @@ CashScreen::~CashScreen() {
 void CashScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
         return;
     }
     m_db = std::move(*db);
@@ -83,7 +83,7 @@ void CashScreen::load() {
     auto movements = ledger::RowSet::open(*m_db, "select * from zjglb");
     if (!cash || !movements) {
         const Error e = !cash ? cash.error() : movements.error();
-        dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
         return;
     }
     m_cash = std::move(*cash);

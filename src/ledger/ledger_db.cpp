@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -265,8 +266,33 @@ LedgerDb::~LedgerDb() {
     sqlite3_close_v2(m_db);
 }
 
+namespace {
+
+// Why SQLite failed, in the user's words (its own messages are English).
+std::string sqliteReason(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    const int system = sqlite3_system_errno(db);
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "数据库正被另一个程序使用";
+        case SQLITE_FULL: return systemReason(ENOSPC);
+        case SQLITE_READONLY: return systemReason(EROFS);
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return systemReason(EACCES);
+        case SQLITE_NOMEM: return systemReason(ENOMEM);
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return "数据库文件已损坏或不是数据库";
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR: return systemReason(system != 0 ? system : EIO);
+        case SQLITE_CONSTRAINT: return "数据不符合数据表的约束";
+        default: return "数据库错误 " + std::to_string(code);
+    }
+}
+
+}  // namespace
+
 Error LedgerDb::sqlError(const std::string& what) const {
-    return ledgerError(what + "：" + (m_db ? sqlite3_errmsg(m_db) : "内存不足"));
+    return ledgerError(what + "：" + (m_db ? sqliteReason(m_db) : systemReason(ENOMEM)));
 }
 
 Result<int> LedgerDb::pragmaNumber(const char* pragma) {

@@ -155,7 +155,7 @@ void TradesScreen::load() {
     if (!m_usable) return;
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
         m_usable = false;
         return;
     }
@@ -165,7 +165,7 @@ void TradesScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
     if (!trades || !holdings || !cash) {
         const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
         m_usable = false;
         return;
     }
@@ -300,7 +300,7 @@ void TradesScreen::lookupCode() {
     if (trimmedText(box(2)).isEmpty()) return;
     auto found = ledger::lookupCode(context().appDir, utf8(trimmedText(box(2))));
     if (!found) {
-        dialogs().inform(this, QString::fromStdString(found.error().message), QStringLiteral("代码有误"));
+        dialogs().inform(this, QString::fromStdString(found.error().message()), QStringLiteral("代码有误"));
         return;
     }
     const auto& sh = found->shanghaiName;

@@ -11,7 +11,7 @@ namespace {
 
 fs::path bookPath(const fs::path& appDir) { return Store(appDir).appFilePath(kFormulaFileName); }
 
-FormulaRefusal fileError(const Error& e) { return formulaMessage(FormulaMessage::FileError, {e.message}); }
+FormulaRefusal fileError(const Error& e) { return formulaMessage(FormulaMessage::FileError, {e.message()}); }
 
 FormulaRefusal noName(std::int64_t number) {
     FormulaRefusal r = formulaMessage(FormulaMessage::NoName);

@@ -25,8 +25,8 @@ std::string keyText(double key) {
 
 // Writes the list as the screens do and prints it.
 int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records) {
-    if (!records) return failure(ctx, records.error().message);
-    if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error().message);
+    if (!records) return failure(ctx, records.error());
+    if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error());
     ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)

@@ -128,7 +128,7 @@ void QueryScreen::buildAndShow(Market market,
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
     // A report is shown while the screen still shows the build; OK returns it to idle.
     if (!written) {
-        dialogs().inform(this, QString::fromStdString(written.error().message), QStringLiteral("数据有误"));
+        dialogs().inform(this, QString::fromStdString(written.error().message()), QStringLiteral("数据有误"));
         setBuilding(false);
         return;
     }

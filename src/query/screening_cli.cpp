@@ -87,7 +87,7 @@ int runScreen(Context& ctx) {
     auto plan = planRun(formula);
     if (!plan) return refused(ctx, plan.refusals());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
-    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message})});
+    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()})});
 
     ctx.out << "Code\tName\tHitDates\n";
     for (const ScreenedStock& s : outcome->listed) {

@@ -211,7 +211,7 @@ public:
             const ssize_t got = ::pread(m_fd, out.data() + done, total - done, base + static_cast<off_t>(done));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) return ioError(m_path, "无法读取");
-            if (got == 0) return Error{"record beyond the end of " + m_path.string()};
+            if (got == 0) return badFormat(m_path, "记录超出文件末尾");
             done += static_cast<std::size_t>(got);
         }
         return success();
@@ -520,7 +520,7 @@ private:
 
 Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, const ScreeningSettings& settings,
                                       long long n, const std::function<void()>& yield, ScreeningOptions options) {
-    if (n < 1 || n > 255) return Error{"search window " + std::to_string(n) + " outside 1 .. 255"};
+    if (n < 1 || n > 255) return refused("查找天数必须在1到255之间，现为" + std::to_string(n) + "天");
     const Store store(appDir);
     const fs::path namePath = store.nameTablePath(market);
     std::error_code ec;

@@ -553,7 +553,7 @@ void ScreeningScreen::startRun() {
                                [] { QApplication::processEvents(); });
     if (notice) navigator().close(notice);
     if (!outcome) {
-        tell(formulaMessage(FormulaMessage::RunFailed, {outcome.error().message}));
+        tell(formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()}));
         navigator().open(ScreenId::Screening);
         return;
     }

@@ -79,7 +79,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
 
 void MainMenuScreen::load() {
     QStringList problems;
-    for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message);
+    for (const Error& e : prepareStore(context().appDir)) problems << QString::fromStdString(e.message());
     if (!problems.isEmpty()) dialogs().inform(this, problems.join(QLatin1Char('\n')), QStringLiteral("数据目录有误"));
     showFirstStart();
 }
@@ -106,7 +106,7 @@ void MainMenuScreen::loadDemo() {
     const auto loaded = loadDemoMarket(context().appDir);
     QApplication::restoreOverrideCursor();
     if (!loaded) {
-        dialogs().inform(this, QString::fromStdString(loaded.error().message), QStringLiteral("载入演示行情"));
+        dialogs().inform(this, QString::fromStdString(loaded.error().message()), QStringLiteral("载入演示行情"));
     } else {
         dialogs().inform(this,
                          QStringLiteral("已载入演示行情（模拟数据）：代码%1个，日线%2条").arg(loaded->newStocks).arg(loaded->stored),

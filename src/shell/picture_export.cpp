@@ -37,7 +37,7 @@ Status savePng(const QImage& image, const std::filesystem::path& path) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return Error{"cannot encode PNG for " + path.string()};
+    if (!image.save(&buffer, "PNG")) return refused("无法生成图片 " + path.string(), path);
     return writeFileAtomically(path, std::as_bytes(std::span(png.constData(), static_cast<size_t>(png.size()))));
 }
 

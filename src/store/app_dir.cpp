@@ -10,6 +10,7 @@
 
 #include "base/atomic_file.h"
 #include "store/name_record.h"
+#include "store/startup.h"
 #include "store/store.h"
 
 namespace hf {
@@ -32,7 +33,8 @@ std::optional<std::string> environmentValue(const char* name) {
 // start-up accepts the day directories).
 bool holdsData(const fs::path& dir) {
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         std::string name = entry.path().filename().string();
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if ((name == "shname.tbl" || name == "szname.tbl") && entry.is_regular_file(ec)) return true;
@@ -65,7 +67,7 @@ Result<AppDirChoice> chooseAppDir(const AppDirInputs& inputs, const std::functio
         return AppDirChoice{fs::path(*xdg) / "hefeng", AppDirSource::UserData};
     if (auto home = homeDirectory(inputs.home))
         return AppDirChoice{*home / ".local" / "share" / "hefeng", AppDirSource::UserData};
-    return Error{"无法确定数据目录：没有主目录，请用 --appdir 指定"};
+    return refused("无法确定数据目录：没有主目录，请用 --appdir 指定");
 }
 
 AppDirInputs appDirInputsOfProcess(std::optional<std::string> flag) {
@@ -83,14 +85,7 @@ AppDirInputs appDirInputsOfProcess(std::optional<std::string> flag) {
 Result<AppDirChoice> resolveAppDir(const AppDirInputs& inputs) {
     auto choice = chooseAppDir(inputs);
     if (!choice) return choice;
-    std::error_code ec;
-    if (!fs::is_directory(choice->dir, ec)) {
-        fs::create_directories(choice->dir, ec);
-        if (!fs::is_directory(choice->dir)) {
-            errno = ec.value();
-            return ioError(choice->dir, "无法建立数据目录");
-        }
-    }
+    if (auto made = ensureAppDir(choice->dir); !made) return made.error();
     return choice;
 }
 

@@ -53,7 +53,7 @@ std::int64_t RecordFile::count() const {
 
 Status RecordFile::read(std::int64_t first, std::int64_t n, std::span<std::byte> out) const {
     const auto total = static_cast<size_t>(n) * m_recordSize;
-    if (first < 1 || n < 0 || out.size() < total) return Error{"bad record range in " + m_path.string()};
+    if (first < 1 || n < 0 || out.size() < total) return internalError("读取范围超出 " + m_path.string());
     size_t done = 0;
     const auto base = static_cast<off_t>(first - 1) * static_cast<off_t>(m_recordSize);
     while (done < total) {
@@ -62,7 +62,7 @@ Status RecordFile::read(std::int64_t first, std::int64_t n, std::span<std::byte>
             if (errno == EINTR) continue;
             return ioError(m_path, "无法读取");
         }
-        if (got == 0) return Error{"record beyond the end of " + m_path.string()};
+        if (got == 0) return badFormat(m_path, "记录超出文件末尾");
         done += static_cast<size_t>(got);
     }
     return success();
@@ -70,7 +70,7 @@ Status RecordFile::read(std::int64_t first, std::int64_t n, std::span<std::byte>
 
 Status RecordFile::write(std::int64_t first, std::span<const std::byte> records) {
     if (first < 1 || first > count() + 1 || records.size() % m_recordSize != 0)
-        return Error{"bad record position in " + m_path.string()};
+        return internalError("写入位置超出 " + m_path.string());
     const auto base = static_cast<off_t>(first - 1) * static_cast<off_t>(m_recordSize);
     size_t done = 0;
     while (done < records.size()) {
@@ -87,7 +87,7 @@ Status RecordFile::write(std::int64_t first, std::span<const std::byte> records)
 
 Status RecordFile::writeField(std::int64_t k, std::size_t offset, std::span<const std::byte> bytes) {
     if (k < 1 || k > count() || offset + bytes.size() > m_recordSize)
-        return Error{"bad field position in " + m_path.string()};
+        return internalError("字段位置超出 " + m_path.string());
     const auto pos = static_cast<off_t>(k - 1) * static_cast<off_t>(m_recordSize) + static_cast<off_t>(offset);
     if (::pwrite(m_fd, bytes.data(), bytes.size(), pos) != static_cast<ssize_t>(bytes.size()))
         return ioError(m_path, "无法写入");

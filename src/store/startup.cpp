@@ -1,11 +1,12 @@
 #include "store/startup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
-#include "base/atomic_file.h"
 #include "store/store.h"
 
 namespace hf {
@@ -13,49 +14,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool isDirectory(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void ensureDirectory(const fs::path& dir, std::vector<Error>& problems) {
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) return;
-    if (fs::exists(fs::symlink_status(dir, ec))) {
-        problems.push_back(Error{"无法建立目录 " + dir.string() + "：已有同名文件"});
+    if (::mkdir(dir.c_str(), 0755) == 0) return;
+    if (errno != EEXIST) {
+        problems.push_back(ioError(dir, "无法建立目录"));
         return;
     }
-    if (!fs::create_directory(dir, ec) && !fs::is_directory(dir))
-        problems.push_back(Error{"无法建立目录 " + dir.string() + "：" + ec.message()});
+    if (!isDirectory(dir)) problems.push_back(ioError(dir, "无法建立目录", EEXIST));
 }
 
 void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
-    std::error_code ec;
-    const auto status = fs::status(file, ec);
-    if (fs::exists(status)) {
-        if (fs::is_directory(status)) problems.push_back(Error{"无法建立文件 " + file.string() + "：已有同名目录"});
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
         return;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    if (errno != EEXIST) {
         problems.push_back(ioError(file, "无法建立文件"));
         return;
     }
-    ::close(fd);
+    if (isDirectory(file)) problems.push_back(ioError(file, "无法建立文件", EISDIR));
 }
 
 }  // namespace
 
-std::vector<Error> prepareStore(const fs::path& appDir) {
-    std::vector<Error> problems;
+Status ensureAppDir(const fs::path& appDir) {
+    struct stat st {};
+    if (::stat(appDir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return success();
+        return ioError(appDir, "无法建立数据目录", EEXIST);
+    }
+    if (errno != ENOENT) return ioError(appDir, "无法访问数据目录");
     std::error_code ec;
-    if (!fs::is_directory(appDir, ec)) {
-        fs::create_directories(appDir, ec);
-        if (!fs::is_directory(appDir)) {
-            problems.push_back(Error{"无法建立数据目录 " + appDir.string() + "：" + ec.message()});
-            return problems;
-        }
-    }
+    fs::create_directories(appDir, ec);
+    if (ec) return ioError(appDir, "无法建立数据目录", ec.value());
+    return success();
+}
+
+std::vector<Error> prepareStore(const fs::path& appDir) {
+    if (auto s = ensureAppDir(appDir); !s) return {s.error()};
+    std::vector<Error> problems;
     const Store store(appDir);
-    for (Market m : kMarkets) {
-        const fs::path dir = store.dayDirPath(m);
-        ensureDirectory(dir, problems);
-    }
+    for (Market m : kMarkets) ensureDirectory(store.dayDirPath(m), problems);
     for (Market m : kMarkets) ensureEmptyFile(store.nameTablePath(m), problems);
     return problems;
 }

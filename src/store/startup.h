@@ -7,6 +7,10 @@
 
 namespace hf {
 
+// Makes AppDir and its missing parents; a file in its place or a path that cannot be examined
+// is an error.
+Status ensureAppDir(const std::filesystem::path& appDir);
+
 // Prepares the store under AppDir: creates AppDir itself when missing, the day directories
 // "shdata" and "szdata" unless a directory of that name exists in any letter case, and
 // empty name tables unless they exist (again in any letter case). Nothing that exists is

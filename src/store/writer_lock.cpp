@@ -18,7 +18,7 @@ Result<WriterLock> WriterLock::acquire(const std::filesystem::path& appDir) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            return Error{"另一个禾丰程序正在使用数据目录 " + appDir.string() + "，请先关闭它"};
+            return busy("另一个禾丰程序正在使用数据目录 " + appDir.string() + "，请先关闭它", appDir);
         errno = err;
         return ioError(appDir, "无法锁定数据目录");
     }

@@ -64,13 +64,13 @@ TEST(Backup, RestoredIntoAnEmptyDirectoryEqualsTheOriginalFileByFile) {
     fillAppDir(root / "app");
     fs::create_directories(root / "out");
     const auto summary = backupAppDir(root / "app", root / "out" / "backup.zip");
-    ASSERT_TRUE(summary.ok()) << summary.error().message;
+    ASSERT_TRUE(summary.ok()) << summary.error().message();
     EXPECT_EQ(summary->files, 7u);
     EXPECT_EQ(entriesOf(root / "out"), std::vector<fs::path>{"backup.zip"}) << "no temporary left beside";
 
     fs::create_directories(root / "restored");
     auto restored = restoreAppDir(root / "restored", root / "out" / "backup.zip");
-    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    ASSERT_TRUE(restored.ok()) << restored.error().message();
     EXPECT_EQ(restored->files, 7u);
     EXPECT_EQ(test::contentsOf(root / "restored"), withoutLeftOut(test::contentsOf(root / "app")));
     EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "out", "restored"})) << "no restore directory left";
@@ -87,7 +87,7 @@ TEST(Backup, RestoreReplacesExistingDataWholeAndKeepsTheDirectoryItself) {
     fs::create_symlink(root / "app", root / "link");
 
     auto restored = restoreAppDir(root / "link", root / "backup.zip");
-    ASSERT_TRUE(restored.ok()) << restored.error().message;
+    ASSERT_TRUE(restored.ok()) << restored.error().message();
     EXPECT_TRUE(fs::is_symlink(root / "link")) << "a link to the data directory stays a link";
     EXPECT_EQ(test::contentsOf(root / "app"), original);
 }
@@ -141,7 +141,7 @@ TEST(Backup, ALedgerWrittenDuringTheBackupStaysConsistent) {
         for (int k = 0; k < 20; ++k) ASSERT_EQ(::read(committed[0], &c, 1), 1) << "the writer stopped";
         const fs::path archive = root / ("b" + std::to_string(round) + ".zip");
         const auto summary = backupAppDir(app, archive);
-        ASSERT_TRUE(summary.ok()) << summary.error().message;
+        ASSERT_TRUE(summary.ok()) << summary.error().message();
         const fs::path restored = root / ("r" + std::to_string(round));
         fs::create_directories(restored);
         ASSERT_TRUE(restoreAppDir(restored, archive).ok());
@@ -227,7 +227,7 @@ TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
         EXPECT_EQ(checkBackupArchive(archive).ok(), !c.refusedByCheck);
         const auto restored = restoreAppDir(root / "app", archive);
         ASSERT_FALSE(restored.ok());
-        EXPECT_NE(restored.error().message.find(c.reason), std::string::npos) << restored.error().message;
+        EXPECT_NE(restored.error().message().find(c.reason), std::string::npos) << restored.error().message();
         EXPECT_EQ(test::contentsOf(root / "app"), before);
         EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "bad.zip"}));
         EXPECT_FALSE(fs::exists(root / "evil") || fs::exists("/tmp/evil"));
@@ -236,7 +236,7 @@ TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
     test::writeBytes(root / "junk.zip", randomBytes(300, 7));
     const auto junk = checkBackupArchive(root / "junk.zip");
     ASSERT_FALSE(junk.ok());
-    EXPECT_NE(junk.error().message.find("不是完好的 zip 档案"), std::string::npos) << junk.error().message;
+    EXPECT_NE(junk.error().message().find("不是完好的 zip 档案"), std::string::npos) << junk.error().message();
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ TEST(AtomicFile, FileErrorsReadInChinese) {
     };
     for (const auto& c : cases) {
         errno = c.error;
-        EXPECT_EQ(ioError("/d/a.tbl", c.what).message, c.text);
+        EXPECT_EQ(ioError("/d/a.tbl", c.what).message(), c.text);
     }
     test::TempDir dir;
     const auto st = writeFileAtomically(dir / "none" / "a.tbl", test::bytesOf({1}));
     ASSERT_FALSE(st.ok());
-    EXPECT_EQ(st.error().message.rfind("无法建立 ", 0), 0u) << st.error().message;
+    EXPECT_EQ(st.error().message().rfind("无法建立 ", 0), 0u) << st.error().message();
 }
 
 TEST(AtomicFile, ReplacesContentAndLeavesNoTemporary) {
@@ -60,7 +60,7 @@ TEST(AtomicFile, FailureNamesThePath) {
     const auto file = dir / "missing" / "a.tbl";
     const Status s = writeFileAtomically(file, test::bytesOf({1}));
     ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.error().message.find("missing"), std::string::npos);
+    EXPECT_NE(s.error().message().find("missing"), std::string::npos);
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
             const rlimit rl{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &rl);
             const auto outcome = test::append(run.path(), importPath);
-            const std::string message = outcome.error ? outcome.error->message : std::string();
+            const std::string message = outcome.error ? outcome.error->message() : std::string();
             (void)!::write(pipeFds[1], message.data(), message.size());
             ::_exit(outcome.error ? 1 : 0);
         }

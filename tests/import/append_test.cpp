@@ -55,7 +55,7 @@ TEST(Append, DayFileCasesGiveTheDatesInOrder) {
         const auto import = dir / "in.day";
         ASSERT_TRUE(writeImportFile(import, records).ok());
         const auto outcome = test::append(dir.path(), import);
-        ASSERT_FALSE(outcome.error) << outcome.error->message;
+        ASSERT_FALSE(outcome.error) << outcome.error->message();
         EXPECT_EQ(storedDates(dir.path() / "shdata" / "600000.day"), c.expected) << c.what;
         EXPECT_EQ(outcome.summary.duplicates, c.duplicates) << c.what;
         EXPECT_EQ(outcome.summary.stored, static_cast<std::int64_t>(c.expected.size() - c.stored.size())) << c.what;
@@ -147,7 +147,7 @@ TEST(Append, PlainFileInPlaceOfTheDayDirectoryStopsWithAChineseMessage) {
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
     const auto outcome = test::append(dir.path(), dir / "in.day");
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->message, "无法建立目录 " + (dir.path() / "shdata").string() + "：已有同名文件");
+    EXPECT_EQ(outcome.error->message(), "无法建立目录 " + (dir.path() / "shdata").string() + "：已有同名文件");
     EXPECT_EQ(outcome.summary.stored, 0);
 }
 
@@ -240,7 +240,7 @@ TEST(Append, DayFilesChangedDuringTheAppendAreFoundAsTheyAreNow) {
             return true;
         };
         const auto outcome = test::append(dir.path(), dir / "in.day", options);
-        ASSERT_FALSE(outcome.error) << c.what << ": " << outcome.error->message;
+        ASSERT_FALSE(outcome.error) << c.what << ": " << outcome.error->message();
         EXPECT_EQ(storedDates(second), c.expected) << c.what;
         EXPECT_EQ(storedDates(dir.path() / "shdata" / "600000.day"), std::vector<std::int32_t>{20240102}) << c.what;
     }
@@ -270,7 +270,7 @@ TEST(Append, SameFilesAsThePlainAppendOnRandomizedInput) {
             test::copyTree(plain.path(), fast.path());
             test::literalAppend(plain.path() / "app", imp);
             const auto outcome = test::append(fast.path() / "app", imp);
-            ASSERT_FALSE(outcome.error) << outcome.error->message;
+            ASSERT_FALSE(outcome.error) << outcome.error->message();
             test::expectSameTree(plain.path(), fast.path(), seed);
             if (HasFailure()) return;
         }

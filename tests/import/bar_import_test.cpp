@@ -85,7 +85,7 @@ TEST(BarImport, RealSampleStoredBarByBar) {
     test::TempDir dir;
     const fs::path app = freshStore(dir);
     const auto outcome = importQuietly(app, {sampleDir()});
-    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    ASSERT_FALSE(outcome.error) << outcome.error->message();
     const BarImportSummary& s = outcome.summary;
     EXPECT_EQ(s.records, 38654);
     EXPECT_EQ(s.stored, 38654);

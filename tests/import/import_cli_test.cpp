@@ -58,7 +58,7 @@ TEST(ImportCli, FailuresAndUsage) {
     r = test::runCli({"--appdir", (dir / "app2").string(), "append", (dir / "in.day").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Records\tStored\t", 0), 0u) << r.out;
-    EXPECT_NE(r.err.find("append stopped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("追加中止"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("999999.day"), std::string::npos) << r.err;
     r = test::runCli({"demo-import", (dir / "x.day").string(), "--start", "20240230"});
     EXPECT_EQ(r.status, 2);

@@ -35,7 +35,7 @@ void addHolding(LedgerDb& db, const Holding& h) {
 AnalysisResult analyse(LedgerDb& db, const std::filesystem::path& dir, const std::string& today = "20240110") {
     auto holdings = std::move(*RowSet::open(db, "gpclb"));
     auto r = runAnalysis(db, *holdings, dir, today);
-    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
     return r.ok() ? *r : AnalysisResult{};
 }
 

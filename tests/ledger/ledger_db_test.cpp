@@ -1,6 +1,8 @@
 #include "ledger/ledger_db.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,10 +235,10 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     auto db = openDb(dir.path());
     ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
     test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
-    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(Error{"disk full"}) : success(); });
+    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(ioError("hfjysjk.mdb", "无法写入", ENOSPC)) : success(); });
     const auto out = enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
     EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.message(), "disk full");
+    EXPECT_EQ(out.message(), "无法写入 hfjysjk.mdb：磁盘空间不足");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
@@ -323,7 +325,7 @@ TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
     std::filesystem::create_directory(other / "hfjysjk.mdb");
     auto dirDb = LedgerDb::open(other.path());
     ASSERT_FALSE(dirDb.ok());
-    EXPECT_NE(dirDb.error().message.find("hfjysjk.mdb"), std::string::npos);
+    EXPECT_NE(dirDb.error().message().find("hfjysjk.mdb"), std::string::npos);
 }
 
 }  // namespace

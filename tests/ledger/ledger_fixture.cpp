@@ -12,7 +12,7 @@ namespace hf::test {
 void addName(const std::filesystem::path& appDir, Market m, const std::string& code, const std::string& name) {
     const auto path = appDir / nameTableFileName(m);
     auto t = NameTable::open(path, RecordFile::Access::CreateReadWrite);
-    ASSERT_TRUE(t.ok()) << t.error().message;
+    ASSERT_TRUE(t.ok()) << t.error().message();
     NameRecord r;
     r.setCode(code);
     r.setName(name);
@@ -23,7 +23,7 @@ void addDay(const std::filesystem::path& appDir, Market m, const std::string& co
     std::filesystem::create_directories(appDir / dayDirName(m));
     const auto path = appDir / dayDirName(m) / (code + ".day");
     auto f = DayFile::open(path, RecordFile::Access::CreateReadWrite);
-    ASSERT_TRUE(f.ok()) << f.error().message;
+    ASSERT_TRUE(f.ok()) << f.error().message();
     StockDayRecord d;
     d.Date = date;
     d.Close = close;

@@ -484,8 +484,9 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         {
             auto db = std::move(*ledger::LedgerDb::open(dir.path()));
             ASSERT_TRUE(ledger::deposit(*db, {"20240101", "30000"}).ok());
-            if (c.close)
+            if (c.close) {
                 ASSERT_TRUE(ledger::enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 1000, 20, 0, 1)).ok());
+            }
         }
         if (c.close) test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
         test::ScriptedDialogs dialogs;

@@ -308,7 +308,7 @@ TEST(FormulaCodec, EachConditionLandsInItsOwnElements) {
                    .compare = c.defaultCompare == Compare::Less ? Compare::Greater : Compare::Less,
                    .left = c.leftCombo != kNoControl ? "ED3" : "",
                    .right = c.rightCombo != kNoControl ? "ED6" : "",
-                   .number = c.numberBox != kNoControl ? 9 : 0};
+                   .number = c.numberBox != kNoControl ? 9.0 : 0.0};
         FormulaRecord r;
         fillRecord(r, f, "n");
         const auto raw = encoded(r);

@@ -47,7 +47,7 @@ TEST(ScreeningRun, WindowAndListing) {
     // 600003 has no day file
     writeDays(dir.path(), Market::Shanghai, "600004", plainDays(10));
     auto out = runScreening(dir.path(), Market::Shanghai, noConditions(), 3);
-    ASSERT_TRUE(out.ok()) << out.error().message;
+    ASSERT_TRUE(out.ok()) << out.error().message();
     EXPECT_EQ(listedCodes(dir.path()), (std::vector<std::string>{"600002", "600004"}));
     EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600001"), std::vector<int>{});
     EXPECT_EQ(markedRecords(dir.path(), Market::Shanghai, "600002"), (std::vector<int>{2, 3, 4}));
@@ -202,7 +202,7 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
             ASSERT_TRUE(settings.ok());
             const long long n = 1 + die(rng) * 3;
             auto out = runScreening(fast.path(), Market::Shanghai, *settings, n);
-            ASSERT_TRUE(out.ok()) << out.error().message;
+            ASSERT_TRUE(out.ok()) << out.error().message();
             trusted += out->trustedFiles;
             scanned += out->scannedFiles;
             plainRun(plain.path(), Market::Shanghai, *settings, n);

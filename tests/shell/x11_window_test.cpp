@@ -146,8 +146,8 @@ TEST_F(X11Windows, MessageBoxesAskForNoWindowButtons) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        QTest::qWaitForWindowExposed(box);
-        QTest::qWaitFor([&] { return !property(box, "_NET_FRAME_EXTENTS").empty(); });
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !property(box, "_NET_FRAME_EXTENTS").empty(); }));
         hints = property(box, "_MOTIF_WM_HINTS");
         frame = property(box, "_NET_FRAME_EXTENTS");
         box->done(0);

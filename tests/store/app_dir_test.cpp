@@ -60,7 +60,7 @@ TEST(AppDirChoice, FollowsFlagEnvironmentPortableCopyAndUserDataInThatOrder) {
 
         AppDirInputs inputs{c.flag, c.environment, program, c.xdg, home.string()};
         const auto choice = chooseAppDir(inputs, writable);
-        ASSERT_TRUE(choice.ok()) << choice.error().message;
+        ASSERT_TRUE(choice.ok()) << choice.error().message();
         EXPECT_EQ(choice->dir, c.expected);
         EXPECT_EQ(choice->source, c.source);
     }
@@ -71,7 +71,7 @@ TEST(AppDirChoice, ResolvingCreatesTheUserDataDirectory) {
     test::TempDir root;
     AppDirInputs inputs{std::nullopt, std::nullopt, root / "program", std::nullopt, (root / "home").string()};
     const auto choice = resolveAppDir(inputs);
-    ASSERT_TRUE(choice.ok()) << choice.error().message;
+    ASSERT_TRUE(choice.ok()) << choice.error().message();
     EXPECT_EQ(choice->dir, root / "home/.local/share/hefeng");
     EXPECT_TRUE(fs::is_directory(choice->dir));
 }
@@ -82,7 +82,7 @@ TEST(AppDirChoice, AUserDataDirectoryThatCannotBeCreatedIsReportedWithItsPath) {
     AppDirInputs inputs{std::nullopt, std::nullopt, root / "program", std::nullopt, (root / "home").string()};
     const auto choice = resolveAppDir(inputs);
     ASSERT_FALSE(choice.ok());
-    EXPECT_NE(choice.error().message.find((root / "home").string()), std::string::npos) << choice.error().message;
+    EXPECT_NE(choice.error().message().find((root / "home").string()), std::string::npos) << choice.error().message();
 }
 
 }  // namespace

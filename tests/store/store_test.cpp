@@ -56,8 +56,8 @@ TEST(Startup, PlainFileInTheWayIsReportedByPath) {
     fs::create_directory(dir / "szname.tbl");
     const auto problems = prepareStore(dir.path());
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_NE(problems[0].message.find((dir / "shdata").string()), std::string::npos);
-    EXPECT_NE(problems[1].message.find((dir / "szname.tbl").string()), std::string::npos);
+    EXPECT_NE(problems[0].message().find((dir / "shdata").string()), std::string::npos);
+    EXPECT_NE(problems[1].message().find((dir / "szname.tbl").string()), std::string::npos);
 }
 
 TEST(Store, CodesThatCannotNameAFileHaveNoDayFile) {

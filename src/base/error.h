@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace hf {
+
+// Why an operation failed, kept apart from how it is told, so callers can ask (a missing file is
+// often no failure at all) and the user reads one Chinese sentence made in one place: message().
+struct Error {
+    enum class Kind {
+        NotFound,   // the file or directory is not there
+        Io,         // the system refused or failed a file operation; sysErrno says why
+        BadFormat,  // a file's bytes do not follow its layout; detail says what is wrong
+        Refused,    // a rule of the program refused; detail is the sentence the user reads
+        Busy,       // another program holds what is needed; detail is the sentence
+        Internal,   // the program asked something of itself it cannot do; detail says what
+    };
+    Kind kind = Kind::Internal;
+    std::filesystem::path path;
+    int sysErrno = 0;
+    // NotFound/Io: the action that failed ("无法写入"); otherwise see Kind.
+    std::string detail;
+
+    // The one sentence a screen or the command line shows for this error, always in Chinese.
+    std::string message() const;
+};
+
+// A failed file operation on path from errno: action says in Chinese what could not be done
+// ("无法写入"). ENOENT makes a NotFound error.
+Error ioError(const std::filesystem::path& path, std::string_view action);
+Error ioError(const std::filesystem::path& path, std::string_view action, int sysErrno);
+Error badFormat(const std::filesystem::path& path, std::string detail);
+Error refused(std::string sentence, std::filesystem::path path = {});
+Error busy(std::string sentence, std::filesystem::path path = {});
+Error internalError(std::string detail);
+
+// The system's reason for errno value e in the user's words ("磁盘空间不足"; "系统错误 N" when unknown).
+std::string systemReason(int e);
+
+}  // namespace hf

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <utility>
+
+#include "base/result.h"
+
+namespace hf {
+
+// A file's identity and change times: two equal stamps mean the file was not written between
+// them (see MarkIndex).
+struct FileStamp {
+    std::uint64_t dev = 0, ino = 0;
+    std::int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+
+    static FileStamp of(const struct stat& st);
+};
+
+// One open file of AppDir: the one descriptor wrapper of the program. Reads and writes move
+// whole byte ranges at an offset (short transfers continued, EINTR retried); every failure is
+// an Error naming the file.
+//
+// Symbolic links: a file is read through a link, but never written through one. Opening for
+// writing refuses a link in the last component with a message naming it (see linkRefused), so
+// a file shared through a link is neither changed behind the other program's back nor split
+// into a private copy.
+class FileHandle final {
+public:
+    enum class Mode {
+        Read,             // read only; never creates or alters anything
+        ReadWrite,        // an existing file
+        CreateReadWrite,  // created empty when missing
+        CreateNew,        // created; fails with EEXIST (kind Io) when it exists
+    };
+
+    static Result<FileHandle> open(const std::filesystem::path& path, Mode mode);
+    // Opens path's file name inside an open directory, for runs over many files of one
+    // directory. With noAtime, reads leave the access time alone where the system allows.
+    static Result<FileHandle> openAt(int dirFd, const std::filesystem::path& path, Mode mode, bool noAtime = false);
+
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    ~FileHandle();
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    Result<struct stat> status() const;
+    Result<std::int64_t> size() const;
+    // Reads out.size() bytes from offset; a file that ends before is a BadFormat error.
+    Status readAt(std::int64_t offset, std::span<std::byte> out) const;
+    // Reads up to out.size() bytes from offset; returns how many the file had.
+    Result<std::size_t> readSome(std::int64_t offset, std::span<std::byte> out) const;
+    Status writeAt(std::int64_t offset, std::span<const std::byte> bytes);
+    Status truncate(std::int64_t length);
+    // The offset of the first byte of data at or after offset (holes of sparse files skipped),
+    // or the file's size when only a hole follows.
+    std::int64_t nextData(std::int64_t offset) const;
+
+private:
+    FileHandle(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
+// Removes a file; a missing file is no error. A link is removed, never what it points to.
+Status removeFile(const std::filesystem::path& path);
+
+// An open directory, for FileHandle::openAt and for flushing many files of one file system.
+class DirHandle final {
+public:
+    // A missing directory is an error of kind NotFound.
+    static Result<DirHandle> open(const std::filesystem::path& dir);
+    DirHandle(DirHandle&& other) noexcept;
+    DirHandle& operator=(DirHandle&& other) noexcept;
+    ~DirHandle();
+
+    int fd() const { return m_fd; }
+    const std::filesystem::path& path() const { return m_path; }
+    // Flushes every file of the directory's file system to disk.
+    Status syncFileSystem() const;
+    // Flushes the directory's entries (after a removal or a rename in it).
+    Status sync() const;
+
+private:
+    DirHandle(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
+}  // namespace hf
