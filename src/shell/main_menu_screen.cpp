@@ -143,7 +143,7 @@ void MainMenuScreen::chooseScale(double scale) {
     const auto saved = readDisplayScale(displaySettingsPath());
     if (scale == saved.value_or(scaleInEffect())) return;
     if (auto st = writeDisplayScale(displaySettingsPath(), scale); !st) {
-        dialogs().inform(this, QString::fromStdString(st.error().message), QStringLiteral("显示比例"));
+        dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("显示比例"));
         return;
     }
     const QString question = QStringLiteral("显示比例已设为%1，重新启动后生效。现在重新启动吗？").arg(percent(scale));
