@@ -68,13 +68,18 @@ Result<std::vector<Entry>> listAppDir(const fs::path& appDir) {
             it.disable_recursion_pending();
             continue;
         }
+        if (isTransientFile(relative)) continue;  // may vanish at any moment: never looked at
         const auto status = it->symlink_status(ec);
+        if (ec == std::errc::no_such_file_or_directory) {  // removed meanwhile: not part of the copy
+            ec.clear();
+            continue;
+        }
         if (ec) break;
         // Links are not followed: they may point anywhere, and a restore never creates one.
         if (fs::is_symlink(status)) continue;
         if (fs::is_directory(status)) {
             entries.push_back({relative.generic_string(), it->path(), true});
-        } else if (fs::is_regular_file(status) && !isTransientFile(relative)) {
+        } else if (fs::is_regular_file(status)) {
             entries.push_back({relative.generic_string(), it->path(), false});
         }
     }
