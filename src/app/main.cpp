@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/register_screens.h"
+#include "app/screenshot_tour.h"
 #include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/display_scale.h"
@@ -33,6 +34,12 @@ std::optional<std::string> appDirArgument(int argc, char** argv) {
         if (std::strcmp(argv[i], "--appdir") == 0 && i + 1 < argc) return std::string(argv[i + 1]);
         if (std::strncmp(argv[i], "--appdir=", 9) == 0) return std::string(argv[i] + 9);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> optionValue(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::string(argv[i + 1]);
     return std::nullopt;
 }
 
@@ -101,7 +108,9 @@ void printHelp() {
                  "  name table, else $XDG_DATA_HOME/hefeng (~/.local/share/hefeng), created when missing.\n"
                  "  'hefeng-cli where' prints the directory chosen.\n"
                  "  --scale S draws every screen S times its size for this run (1, 1.25, 1.5, 2); the\n"
-                 "  main menu's 显示比例 remembers a scale in $XDG_CONFIG_HOME/hefeng/display.conf.\n";
+                 "  main menu's 显示比例 remembers a scale in $XDG_CONFIG_HOME/hefeng/display.conf.\n"
+                 "  --screenshots OUT walks through every screen and saves a picture of each into OUT\n"
+                 "  (scripts/screenshots.sh).\n";
 }
 
 }  // namespace
@@ -152,6 +161,7 @@ int main(int argc, char** argv) {
     registerAllScreens(navigator);
     QObject::connect(&navigator, &Navigator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     navigator.open(ScreenId::MainMenu);
+    if (const auto out = optionValue(argc, argv, "--screenshots")) startScreenshotTour(navigator, QString::fromStdString(*out));
     const int status = QApplication::exec();
     if (!navigator.restartRequested()) return status;
     // The data directory's lock is closed on exec, so the new start can take it.
