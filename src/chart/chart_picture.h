@@ -24,7 +24,8 @@ inline constexpr double kAreaX = 0;
 inline constexpr double kAreaY = 2040;
 inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
 inline constexpr double kTitleX = 2520, kTitleY = 0;
-inline constexpr double kNameX = 0, kNameY = 240;
+// The name stands clear above the red rule at y = 480 (its box ends at 450), whatever the face.
+inline constexpr double kNameX = 0, kNameY = 150;
 inline constexpr std::uint32_t kValueColour = palette::kBlack;
 
 // One value label of the day panel (Label5(index)) with its caption (Label1(index)).

@@ -87,6 +87,10 @@ public:
     // The visible screen opened last: the one the user works in.
     Screen* front() const;
 
+    // Closes every screen so that the program starts again (a new display scale takes effect).
+    void requestRestart();
+    bool restartRequested() const { return m_restart; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,6 +105,7 @@ private:
     AppContext m_context;
     std::map<ScreenId, Factory> m_factories;
     std::vector<QPointer<Screen>> m_screens;
+    bool m_restart = false;
 };
 
 }  // namespace hf
