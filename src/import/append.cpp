@@ -20,6 +20,7 @@
 #include "base/gbk.h"
 #include "base/le.h"
 #include "import/import_record.h"
+#include "import/stock_runs.h"
 #include "store/day_record.h"
 #include "store/market.h"
 #include "store/name_record.h"
@@ -50,7 +51,7 @@ bool isLeftover(std::string_view entry, bool dayFile) {
     for (char c : entry.substr(tmp + 4))
         if (c < '0' || c > '9') return false;
     const std::string target = upperAscii(entry.substr(0, tmp));
-    if (!dayFile) return target == "SHNAME.TBL" || target == "SZNAME.TBL";
+    if (!dayFile) return target == "SHNAME.TBL" || target == "SZNAME.TBL" || isStockRunsLeftover(entry);
     return target.size() > 4 && target.ends_with(".DAY") && isFileSafeCode(std::string_view(target).substr(0, target.size() - 4));
 }
 
@@ -201,7 +202,12 @@ public:
     AppendOutcome run(const fs::path& importPath);
 
 private:
-    Status loadImport(const fs::path& importPath);
+    Status loadImport(int fd, const fs::path& importPath);
+    std::optional<std::uint32_t> stockOf(const std::byte* rec);
+    Status appendHeld();
+    Status appendStreamed(int fd, const fs::path& importPath);
+    Status readBackStock(StockRuns& runs, StockWork& stock);
+    void dropRepeatedDates(StockWork& stock);
     Status loadNameTable(Market market);
     // The name step of one record: renames the stock's record or adds one. Returns the index
     // of the record that holds the code from now on, kNoName when the table does not exist.
@@ -214,9 +220,11 @@ private:
     Status fileWritten();
     Status ensureDayDirectory(Market market);
 
-    // The 192 stored bytes of import record i: Date .. MarkCode from the import, the rest zero.
+    // The 192 stored bytes of day record i of the current source: Date .. MarkCode from the
+    // import, the rest zero.
+    const std::byte* sourceDay(std::uint32_t i) const { return m_days + std::size_t{i} * m_dayStride; }
     void storedDay(std::uint32_t i, std::byte* out) const {
-        std::memcpy(out, m_import.data() + std::size_t{i} * ImportRecord::kSize + ImportRecord::kDayOffset, kImported);
+        std::memcpy(out, sourceDay(i), kImported);
         std::memset(out + kImported, 0, kDaySize - kImported);
     }
 
@@ -226,10 +234,10 @@ private:
         constexpr std::size_t kAhead = 8;
         for (std::size_t k = 0; k < records.size(); ++k) {
             if (k + kAhead < records.size()) {
-                const std::byte* next = m_import.data() + std::size_t{records[k + kAhead].index} * ImportRecord::kSize;
-                __builtin_prefetch(next + ImportRecord::kDayOffset);
-                __builtin_prefetch(next + ImportRecord::kDayOffset + 64);
-                __builtin_prefetch(next + ImportRecord::kDayOffset + 128);
+                const std::byte* next = sourceDay(records[k + kAhead].index);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+                __builtin_prefetch(next + 128);
             }
             storedDay(records[k].index, out + k * kDaySize);
         }
@@ -240,9 +248,22 @@ private:
     const AppendOptions& m_options;
     std::array<std::unordered_set<std::uint64_t>, 2> m_listedDayFiles;  // codes of the listed day files
     AppendSummary m_summary;
-    RawBuffer m_import;  // the whole records of the import file
+    RawBuffer m_import;  // the whole records of the import file, when it is held whole
+    // Where the days of Entry::index lie: the held import, or one stock's days read back.
+    const std::byte* m_days = nullptr;
+    std::size_t m_dayStride = 0;
     std::array<NameTableState, 2> m_tables;
     std::array<bool, 2> m_dirReady{};
+    // Every stock of the import in the order first met, found by its code in capitals and
+    // market; and each code as spelt with its stock and name record.
+    struct Seen {
+        std::uint32_t stock;
+        std::size_t name;  // kNoName when the market has no name table
+    };
+    std::vector<StockWork> m_stocks;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_stockIndex;
+    std::unordered_map<std::uint64_t, Seen> m_seen;
+    std::vector<std::byte> m_stockDays;  // one stock's days read back from the runs
     std::int64_t m_done = 0;
     std::int64_t m_lastReport = -1;
 
@@ -262,14 +283,7 @@ NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
     return tables[m == Market::Shanghai ? 0 : 1];
 }
 
-Status Appender::loadImport(const fs::path& importPath) {
-    Fd fd(::open(importPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return ioError(importPath, "无法打开");
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(importPath, "无法读取");
-    const auto length = static_cast<std::int64_t>(st.st_size);
-    m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
-    m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
+Status Appender::loadImport(int fd, const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return ioError(importPath, "无法读取", EFBIG);
     if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
         return ioError(importPath, "无法读取", ENOMEM);
@@ -277,10 +291,12 @@ Status Appender::loadImport(const fs::path& importPath) {
     constexpr std::size_t kBlock = std::size_t{16} << 20;
     for (std::size_t done = 0; done < m_import.size();) {
         const std::size_t n = std::min(kBlock, m_import.size() - done);
-        if (auto s = readWholeFile(fd.get(), importPath, m_import.data() + done, n, static_cast<off_t>(done)); !s) return s;
+        if (auto s = readWholeFile(fd, importPath, m_import.data() + done, n, static_cast<off_t>(done)); !s) return s;
         done += n;
         report(static_cast<std::int64_t>(done / ImportRecord::kSize));
     }
+    m_days = m_import.data() + ImportRecord::kDayOffset;
+    m_dayStride = ImportRecord::kSize;
     return success();
 }
 
@@ -517,6 +533,144 @@ Status Appender::writeStock(const StockWork& stock) {
     return fileWritten();
 }
 
+// The name step of one record, and the number of its stock; nothing for a record that is not
+// stored. Day files are found without regard to letter case, so codes differing only in case
+// share one stock; the name table tells them apart. The first record of each code, as spelt,
+// looks up both; later records of that code find both through one lookup.
+std::optional<std::uint32_t> Appender::stockOf(const std::byte* rec) {
+    const auto market = marketOfRecord(rec);
+    if (!market) {
+        ++m_summary.otherMarket;
+        return std::nullopt;
+    }
+    const std::string_view code = import_fields::code(rec);
+    if (!isStorableCode(code)) {
+        ++m_summary.rejected;
+        return std::nullopt;
+    }
+    const std::string_view name = import_fields::name(rec);
+    const std::uint64_t marketBits = static_cast<std::uint64_t>(marketNumber(*market)) << 48;
+    auto [s, first] = m_seen.try_emplace(codeKey(code) | marketBits);
+    if (first) {
+        s->second.name = nameStep(*market, code, name);
+        const auto next = static_cast<std::uint32_t>(m_stocks.size());
+        auto [it, inserted] = m_stockIndex.emplace(codeKey(code, true) | marketBits, next);
+        if (inserted) m_stocks.push_back(StockWork{*market, std::string(code), {}});
+        s->second.stock = it->second;
+    } else if (s->second.name != kNoName) {
+        renameTo(tableOf(m_tables, *market).records[s->second.name], name);
+    }
+    return s->second.stock;
+}
+
+// The whole import in memory: one pass in file order groups the days by stock.
+Status Appender::appendHeld() {
+    const auto n = static_cast<std::uint32_t>(m_summary.records);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
+        if (const auto stock = stockOf(rec)) m_stocks[*stock].records.push_back(Entry{import_fields::date(rec), i});
+    }
+    m_done = m_summary.otherMarket + m_summary.rejected;
+    report(m_summary.records + m_done);
+    if (auto s = writeNameTables(); !s) return s;
+    for (const StockWork& stock : m_stocks) {
+        if (auto s = writeStock(stock); !s) return s;
+        m_done += static_cast<std::int64_t>(stock.records.size());
+        report(m_summary.records + m_done);
+    }
+    return success();
+}
+
+// An import larger than the memory budget: each chunk, read in file order, takes its name
+// steps and goes to the runs grouped by stock; then each stock's days are read back in file
+// order and written as from a held import.
+Status Appender::appendStreamed(int fd, const fs::path& importPath) {
+    StockRuns runs;
+    if (auto s = runs.open(m_store.appDir(), kImported); !s) return s;
+    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, m_options.memoryBudget / 2 / ImportRecord::kSize);
+    const auto total = static_cast<std::uint64_t>(m_summary.records);
+    {
+        constexpr std::uint32_t kSkipped = UINT32_MAX;
+        std::vector<std::byte> chunk, grouped;
+        std::vector<std::uint32_t> stockOfRecord, counts, place;
+        for (std::uint64_t first = 0; first < total;) {
+            const std::uint64_t n = std::min(chunkRecords, total - first);
+            chunk.resize(n * ImportRecord::kSize);
+            if (auto s = readWholeFile(fd, importPath, chunk.data(), chunk.size(), static_cast<off_t>(first * ImportRecord::kSize)); !s)
+                return s;
+            stockOfRecord.assign(n, kSkipped);
+            for (std::uint64_t k = 0; k < n; ++k)
+                if (const auto stock = stockOf(chunk.data() + k * ImportRecord::kSize)) stockOfRecord[k] = *stock;
+            counts.assign(m_stocks.size(), 0);
+            for (const std::uint32_t stock : stockOfRecord)
+                if (stock != kSkipped) ++counts[stock];
+            place.assign(m_stocks.size(), 0);
+            std::uint32_t placed = 0;
+            for (std::size_t stock = 0; stock < counts.size(); ++stock) place[stock] = placed, placed += counts[stock];
+            grouped.resize(std::size_t{placed} * kImported);
+            for (std::uint64_t k = 0; k < n; ++k) {
+                if (stockOfRecord[k] == kSkipped) continue;
+                std::memcpy(grouped.data() + std::size_t{place[stockOfRecord[k]]++} * kImported,
+                            chunk.data() + k * ImportRecord::kSize + ImportRecord::kDayOffset, kImported);
+            }
+            if (auto s = runs.addRun(grouped, counts); !s) return s;
+            first += n;
+            report(static_cast<std::int64_t>(first));
+        }
+    }
+    m_done = m_summary.otherMarket + m_summary.rejected;
+    report(m_summary.records + m_done);
+    if (auto s = writeNameTables(); !s) return s;
+    for (StockWork& stock : m_stocks) {
+        if (auto s = readBackStock(runs, stock); !s) return s;
+        if (auto s = writeStock(stock); !s) return s;
+        m_done += static_cast<std::int64_t>(stock.records.size());
+        report(m_summary.records + m_done);
+        stock.records = {};
+    }
+    return success();
+}
+
+// Reads the next stock's days from the runs into m_stockDays, in file order. A stock repeated
+// past all reason (the same dates over and over) is thinned on the way, keeping the first of
+// each date, so that memory stays bounded by its distinct dates.
+Status Appender::readBackStock(StockRuns& runs, StockWork& stock) {
+    m_stockDays.clear();
+    stock.records.clear();
+    std::size_t thinAt = std::max<std::size_t>(m_options.memoryBudget / 4, 16 * kImported);
+    auto count = runs.readNextStock([&](std::span<const std::byte> piece) {
+        const auto base = static_cast<std::uint32_t>(m_stockDays.size() / kImported);
+        for (std::size_t k = 0; k < piece.size() / kImported; ++k)
+            stock.records.push_back(Entry{le::getI32(piece.data() + k * kImported), base + static_cast<std::uint32_t>(k)});
+        m_stockDays.insert(m_stockDays.end(), piece.begin(), piece.end());
+        if (m_stockDays.size() > thinAt) {
+            dropRepeatedDates(stock);
+            thinAt = std::max(thinAt, 2 * m_stockDays.size());
+        }
+    });
+    if (!count) return count.error();
+    m_done += *count - static_cast<std::int64_t>(stock.records.size());
+    m_days = m_stockDays.data();
+    m_dayStride = kImported;
+    return success();
+}
+
+// Keeps the first day of each date of the stock read back so far; the rest are duplicates.
+void Appender::dropRepeatedDates(StockWork& stock) {
+    auto& records = stock.records;
+    std::sort(records.begin(), records.end(),
+              [](const Entry& a, const Entry& b) { return a.date < b.date || (a.date == b.date && a.index < b.index); });
+    const auto unique = std::unique(records.begin(), records.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
+    m_summary.duplicates += records.end() - unique;
+    records.erase(unique, records.end());
+    std::sort(records.begin(), records.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        std::memmove(m_stockDays.data() + k * kImported, m_stockDays.data() + std::size_t{records[k].index} * kImported, kImported);
+        records[k].index = static_cast<std::uint32_t>(k);
+    }
+    m_stockDays.resize(records.size() * kImported);
+}
+
 AppendOutcome Appender::run(const fs::path& importPath) {
     AppendOutcome outcome;
     auto fail = [&](Status s) {
@@ -526,7 +680,16 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         outcome.error = s.error();
         return outcome;
     };
-    if (auto s = loadImport(importPath); !s) return fail(s);
+    Fd fd(::open(importPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(ioError(importPath, "无法打开"));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fail(ioError(importPath, "无法读取"));
+    const auto length = static_cast<std::int64_t>(st.st_size);
+    m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
+    m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
+    const bool held = static_cast<std::uint64_t>(length) <= m_options.memoryBudget;
+    if (held)
+        if (auto s = loadImport(fd.get(), importPath); !s) return fail(s);
     for (Market market : kMarkets)
         if (auto s = loadNameTable(market); !s) return fail(s);
     // Only the append replaces store files, and it runs under the writer lock: leftovers of an
@@ -534,52 +697,7 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     removeLeftovers(m_store.appDir(), false);
     for (Market market : kMarkets) listedDayFiles(market) = removeLeftovers(m_store.dayDirPath(market), true);
 
-    // One pass in file order: the name step of every record, and its day grouped by stock.
-    // Day files are found without regard to letter case, so codes differing only in case share
-    // one stock; the name table tells them apart. The first record of each code, as spelt,
-    // looks up both; later records of that code find both through one lookup.
-    struct Seen {
-        std::size_t stock;
-        std::size_t name;  // kNoName when the market has no name table
-    };
-    std::vector<StockWork> stocks;
-    std::unordered_map<std::uint64_t, std::size_t> stockIndex;  // by code in capitals and market
-    std::unordered_map<std::uint64_t, Seen> seen;                // by code as spelt and market
-    const auto n = static_cast<std::uint32_t>(m_summary.records);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
-        const auto market = marketOfRecord(rec);
-        if (!market) {
-            ++m_summary.otherMarket;
-            continue;
-        }
-        const std::string_view code = import_fields::code(rec);
-        if (!isStorableCode(code)) {
-            ++m_summary.rejected;
-            continue;
-        }
-        const std::string_view name = import_fields::name(rec);
-        const std::uint64_t marketBits = static_cast<std::uint64_t>(marketNumber(*market)) << 48;
-        auto [s, first] = seen.try_emplace(codeKey(code) | marketBits);
-        if (first) {
-            s->second.name = nameStep(*market, code, name);
-            auto [it, inserted] = stockIndex.emplace(codeKey(code, true) | marketBits, stocks.size());
-            if (inserted) stocks.push_back(StockWork{*market, std::string(code), {}});
-            s->second.stock = it->second;
-        } else if (s->second.name != kNoName) {
-            renameTo(tableOf(m_tables, *market).records[s->second.name], name);
-        }
-        stocks[s->second.stock].records.push_back(Entry{import_fields::date(rec), i});
-    }
-    m_done = m_summary.otherMarket + m_summary.rejected;
-    report(m_summary.records + m_done);
-
-    if (auto s = writeNameTables(); !s) return fail(s);
-    for (const StockWork& stock : stocks) {
-        if (auto s = writeStock(stock); !s) return fail(s);
-        m_done += static_cast<std::int64_t>(stock.records.size());
-        report(m_summary.records + m_done);
-    }
+    if (auto s = held ? appendHeld() : appendStreamed(fd.get(), importPath); !s) return fail(s);
     if (m_options.flush && m_summary.filesWritten > 0)
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
     outcome.summary = m_summary;

@@ -31,6 +31,10 @@ struct AppendOptions {
     std::function<bool(std::int64_t filesWritten)> afterFileWritten;
     // Flush the file system to disk once at the end.
     bool flush = true;
+    // Memory the import may take. A larger import file is read in chunks of half this size and
+    // grouped by stock through a temporary file in the store directory, so that memory stays
+    // near this figure whatever the file size; a smaller one is held whole.
+    std::size_t memoryBudget = std::size_t{128} << 20;
 };
 
 struct AppendOutcome {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -42,7 +43,9 @@ Tree storeFiles(const fs::path& app) {
 
 // A store holding part of a history, and an import that adds later days to every stock,
 // earlier missing days to some (their files are rewritten), new stocks and renames.
-class Interrupted : public ::testing::Test {
+// Run with the import held whole, and grouped by stock through runs as an import larger than
+// the memory budget is.
+class Interrupted : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
         DemoImportOptions o;
@@ -112,11 +115,17 @@ protected:
             }
         }
         for (const auto& [name, bytes] : before) EXPECT_TRUE(now.count(name)) << where << name;
-        const auto rerun = test::append(app, importPath);
+        const auto rerun = test::append(app, importPath, options());
         ASSERT_FALSE(rerun.error) << where;
         EXPECT_TRUE(storeFiles(app) == after) << where;
         for (const auto& e : fs::recursive_directory_iterator(app))
             EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << where << e.path();
+    }
+
+    AppendOptions options() const {
+        AppendOptions o;
+        o.memoryBudget = GetParam();
+        return o;
     }
 
     test::TempDir base;
@@ -127,32 +136,32 @@ protected:
     Tree before, after;
 };
 
-TEST_F(Interrupted, FailureInjectedAfterKFiles) {
+TEST_P(Interrupted, FailureInjectedAfterKFiles) {
     for (std::int64_t k : {std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, filesWritten / 2, filesWritten - 1}) {
         test::TempDir run;
         test::copyTree(initial, run.path());
-        AppendOptions options;
-        options.afterFileWritten = [k](std::int64_t n) { return n < k; };
-        const auto outcome = test::append(run.path(), importPath, options);
+        AppendOptions stopping = options();
+        stopping.afterFileWritten = [k](std::int64_t n) { return n < k; };
+        const auto outcome = test::append(run.path(), importPath, stopping);
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.summary.filesWritten, k);
         expectOldOrNewThenRerun(run.path(), "stopped after " + std::to_string(k) + ": ");
     }
 }
 
-TEST_F(Interrupted, ChildKilledAfterKFiles) {
+TEST_P(Interrupted, ChildKilledAfterKFiles) {
     for (std::int64_t k : {std::int64_t{1}, std::int64_t{4}, filesWritten / 3, filesWritten - 2}) {
         test::TempDir run;
         test::copyTree(initial, run.path());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            AppendOptions options;
-            options.afterFileWritten = [k](std::int64_t n) {
+            AppendOptions killing = options();
+            killing.afterFileWritten = [k](std::int64_t n) {
                 if (n == k) ::raise(SIGKILL);
                 return true;
             };
-            (void)test::append(run.path(), importPath, options);
+            (void)test::append(run.path(), importPath, killing);
             ::_exit(0);
         }
         int status = 0;
@@ -162,7 +171,7 @@ TEST_F(Interrupted, ChildKilledAfterKFiles) {
     }
 }
 
-TEST_F(Interrupted, ChildKilledAtRandomMoments) {
+TEST_P(Interrupted, ChildKilledAtRandomMoments) {
     std::mt19937 rng(11);
     for (int attempt = 0; attempt < 8; ++attempt) {
         test::TempDir run;
@@ -170,7 +179,7 @@ TEST_F(Interrupted, ChildKilledAtRandomMoments) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            (void)test::append(run.path(), importPath);
+            (void)test::append(run.path(), importPath, options());
             ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
@@ -183,7 +192,7 @@ TEST_F(Interrupted, ChildKilledAtRandomMoments) {
 
 // A file size limit makes writes fail part way, as a full disk does: the append stops with an
 // error naming the file, the file keeps its old content, and nothing stored is lost.
-TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
+TEST_P(Interrupted, WriteErrorKeepsTheFileAndStops) {
     for (const rlim_t limit : {rlim_t{100}, rlim_t{192 * 45}, rlim_t{192 * 60 - 1}}) {
         test::TempDir run;
         test::copyTree(initial, run.path());
@@ -196,7 +205,7 @@ TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit rl{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &rl);
-            const auto outcome = test::append(run.path(), importPath);
+            const auto outcome = test::append(run.path(), importPath, options());
             const std::string message = outcome.error ? outcome.error->message() : std::string();
             (void)!::write(pipeFds[1], message.data(), message.size());
             ::_exit(outcome.error ? 1 : 0);
@@ -214,6 +223,75 @@ TEST_F(Interrupted, WriteErrorKeepsTheFileAndStops) {
         expectOldOrNewThenRerun(run.path(), "size limit " + std::to_string(limit) + ": ");
     }
 }
+
+// Address space of this process now, in bytes.
+std::size_t addressSpaceInUse() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEFENG_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HEFENG_ADDRESS_SANITIZER 1
+#endif
+
+// An import of 25 MB with the address space limited to 12 MB more than the process holds: the
+// import held whole cannot be had and the append says so; grouped by stock through runs under a
+// budget of 2 MB it completes with the files of an unlimited append.
+TEST(AppendMemory, ImportLargerThanTheAddressSpaceLeftGoesThroughRuns) {
+#ifdef HEFENG_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+    test::TempDir base;
+    const fs::path initial = base.path() / "initial", expected = base.path() / "expected";
+    ASSERT_TRUE(prepareStore(initial).empty());
+    DemoImportOptions o;
+    o.stocks = 300;
+    o.days = 400;
+    const fs::path importPath = base.path() / "big.day";
+    ASSERT_TRUE(writeImportFile(importPath, makeDemoImport(o)).ok());
+    ASSERT_GT(fs::file_size(importPath), std::uintmax_t{24} << 20);
+    test::copyTree(initial, expected);
+    ASSERT_FALSE(test::append(expected, importPath).error);
+
+    // Exit status of a child appending under the limit: 0 done, 2 out of memory, 1 other error.
+    auto appendLimited = [&](const fs::path& app, std::size_t budget) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlim_t limit = addressSpaceInUse() + (std::size_t{12} << 20);
+            const rlimit rl{limit, limit};
+            ::setrlimit(RLIMIT_AS, &rl);
+            AppendOptions options;
+            options.memoryBudget = budget;
+            const auto outcome = test::append(app, importPath, options);
+            ::_exit(!outcome.error ? 0 : outcome.error->message().find("内存不足") != std::string::npos ? 2 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    test::TempDir held, streamed;
+    test::copyTree(initial, held.path());
+    test::copyTree(initial, streamed.path());
+    EXPECT_EQ(appendLimited(held.path(), AppendOptions{}.memoryBudget), 2);
+    EXPECT_TRUE(storeFiles(held.path()) == storeFiles(initial));
+    ASSERT_EQ(appendLimited(streamed.path(), std::size_t{2} << 20), 0);
+    EXPECT_TRUE(storeFiles(streamed.path()) == storeFiles(expected));
+    for (const auto& e : fs::directory_iterator(streamed.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOrThroughRuns, Interrupted, ::testing::Values(AppendOptions{}.memoryBudget, std::size_t{64} << 10),
+                         [](const auto& info) { return info.param >= (std::size_t{1} << 20) ? std::string("Held") : std::string("ThroughRuns"); });
 
 }  // namespace
 }  // namespace hf

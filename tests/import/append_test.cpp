@@ -265,13 +265,22 @@ TEST(Append, SameFilesAsThePlainAppendOnRandomizedInput) {
     for (const Run run : {Run{1, 60, false}, Run{101, 115, true}}) {
         for (std::uint32_t seed = run.firstSeed; seed <= run.lastSeed; ++seed) {
             std::mt19937 rng(seed);
-            test::TempDir plain, fast;
+            test::TempDir plain, fast, streamed;
             const auto imp = test::randomStoreAndImport(rng, plain.path(), run.longHistory);
             test::copyTree(plain.path(), fast.path());
+            test::copyTree(plain.path(), streamed.path());
             test::literalAppend(plain.path() / "app", imp);
             const auto outcome = test::append(fast.path() / "app", imp);
             ASSERT_FALSE(outcome.error) << outcome.error->message();
             test::expectSameTree(plain.path(), fast.path(), seed);
+            // The same import grouped by stock through runs of 1 to 7 records, as a file larger
+            // than the memory budget is.
+            AppendOptions small;
+            small.memoryBudget = 2 * ImportRecord::kSize * (1 + seed % 7);
+            const auto viaRuns = test::append(streamed.path() / "app", imp, small);
+            ASSERT_FALSE(viaRuns.error) << viaRuns.error->message();
+            test::expectSameTree(plain.path(), streamed.path(), seed);
+            EXPECT_EQ(test::summaryFields(viaRuns.summary), test::summaryFields(outcome.summary)) << seed;
             if (HasFailure()) return;
         }
     }

@@ -2,6 +2,7 @@
 
 // Small stores and imports for the append tests.
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,11 @@ inline AppendOutcome append(const std::filesystem::path& app, const std::filesys
                             AppendOptions options = {}) {
     options.flush = false;
     return appendImportFile(app, import, options);
+}
+
+// The counts of a summary, for comparing two of them at once.
+inline std::array<std::int64_t, 9> summaryFields(const AppendSummary& s) {
+    return {s.records, s.stored, s.duplicates, s.rejected, s.otherMarket, s.newStocks, s.renamedStocks, s.trailingBytes, s.filesWritten};
 }
 
 inline ImportRecord makeImport(std::string_view nameUtf8, std::string_view code, float market, std::int32_t date) {
