@@ -33,11 +33,11 @@ int runChart(Context& ctx) {
 
     const Store store(ctx.appDir);
     const auto path = store.dayFilePath(*market, code);
-    if (!path || !std::filesystem::exists(*path)) return failure(ctx, "no day file for " + code);
+    if (!path) return failure(ctx, "股票代码 " + cellText(code) + " 无效");
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
     if (!file) return failure(ctx, file.error());
     const std::int64_t count = file->count();
-    if (count == 0) return failure(ctx, "no day records for " + code);
+    if (count == 0) return failure(ctx, "股票 " + cellText(code) + " 没有日线数据");
     std::int64_t end = count;
     if (auto text = args->option("end")) {
         const auto n = parseCount(*text);
