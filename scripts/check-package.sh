@@ -25,7 +25,7 @@ done
 version=$(dpkg-deb --field "$deb" Version)
 depends=$(dpkg-deb --field "$deb" Depends)
 depends_names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for p in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libc6 libstdc++6 fonts-arphic-ukai fonts-arphic-uming qt6-qpa-plugins; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libzip4 libc6 libstdc++6 fonts-arphic-ukai fonts-arphic-uming qt6-qpa-plugins; do
   grep -qxF "$p" <<<"$depends_names" || fail "Depends lacks $p: $depends"
 done
 

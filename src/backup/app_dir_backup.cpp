@@ -64,13 +64,22 @@ Result<std::vector<Entry>> listAppDir(const fs::path& appDir) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path relative = it->path().lexically_relative(appDir);
+        if (it.depth() == 0 && !isDataEntry(relative.string())) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (isTransientFile(relative)) continue;  // may vanish at any moment: never looked at
         const auto status = it->symlink_status(ec);
+        if (ec == std::errc::no_such_file_or_directory) {  // removed meanwhile: not part of the copy
+            ec.clear();
+            continue;
+        }
         if (ec) break;
         // Links are not followed: they may point anywhere, and a restore never creates one.
         if (fs::is_symlink(status)) continue;
         if (fs::is_directory(status)) {
             entries.push_back({relative.generic_string(), it->path(), true});
-        } else if (fs::is_regular_file(status) && !isTransientFile(relative)) {
+        } else if (fs::is_regular_file(status)) {
             entries.push_back({relative.generic_string(), it->path(), false});
         }
     }
@@ -119,9 +128,20 @@ bool isTransientFile(const fs::path& relative) {
                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+bool isDataEntry(const std::string& topLevelName) {
+    if (topLevelName.size() < 2) return false;
+    std::string prefix = topLevelName.substr(0, 2);
+    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return prefix == "hf" || prefix == "sh" || prefix == "sz";
+}
+
 bool appDirHoldsData(const fs::path& appDir) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it.depth() == 0 && !isDataEntry(it->path().filename().string())) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (it->is_regular_file(ec) && it->file_size(ec) > 0) return true;
     }
     return false;

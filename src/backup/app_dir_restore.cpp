@@ -11,6 +11,7 @@
 #include <set>
 #include <system_error>
 
+#include "backup/app_dir_backup.h"
 #include "backup/sqlite_snapshot.h"
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
@@ -87,6 +88,7 @@ Result<std::vector<ArchiveEntry>> checkEntries(zip_t* zip, const fs::path& archi
         const bool directory = name.ends_with('/');
         if (directory) name.pop_back();
         if (!isPlainRelativeName(name)) return refused(archive, "含不安全的路径“" + std::string(stat.name) + "”");
+        if (!isDataEntry(name.substr(0, name.find('/')))) return refused(archive, "含不属于禾丰数据的“" + name + "”");
         if (isLink(zip, index)) return refused(archive, "含链接“" + name + "”");
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             return refused(archive, "“" + name + "”已加密");
@@ -178,6 +180,20 @@ Status swapDirectories(const fs::path& fresh, const fs::path& appDir) {
     return success();
 }
 
+// Moves what is not data (the program of a portable copy, the user's own files) from the old
+// content into the restored directory. Returns false when something could not be moved; the
+// old content must then be kept.
+bool carryOverNonData(const fs::path& oldContent, const fs::path& appDir) {
+    bool all = true;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(oldContent, ec)) {
+        const fs::path name = entry.path().filename();
+        if (isDataEntry(name.string())) continue;
+        if (::rename(entry.path().c_str(), (appDir / name).c_str()) != 0) all = false;
+    }
+    return all && !ec;
+}
+
 }  // namespace
 
 Result<std::vector<ArchiveEntry>> checkBackupArchive(const fs::path& archive) {
@@ -222,10 +238,17 @@ Result<RestoreResult> restoreAppDir(const fs::path& appDirGiven, const fs::path&
     if (Status s = swapDirectories(fresh, appDir); !s) return s.error();
     // The swap itself; the data is flushed already, and a lost rename leaves the old data.
     static_cast<void>(syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY));
-    // cleanup now removes the old content, which the swap moved to the fresh name.
     size_t files = 0;
     for (const ArchiveEntry& e : *entries) files += e.directory ? 0 : 1;
-    return RestoreResult{std::move(*lock), files};
+    RestoreResult result{std::move(*lock), files, {}};
+    // The swap moved the old content to the fresh name; cleanup removes it once what is not
+    // data has moved on, else it stays for the user to take from.
+    if (!carryOverNonData(fresh, appDir)) {
+        const fs::path kept = fresh.string() + "-kept";
+        if (::rename(fresh.c_str(), kept.c_str()) == 0) result.keptOldContent = kept;
+    }
+    static_cast<void>(syncPath(appDir, O_RDONLY | O_DIRECTORY));
+    return result;
 }
 
 }  // namespace hf

@@ -100,7 +100,10 @@ void BackupScreen::restore() {
         return;
     }
     if (context().writerLock) *context().writerLock = std::move(restored->lock);
-    dialogs().inform(this, QStringLiteral("已从备份恢复 %1 个文件").arg(restored->files), QStringLiteral("恢复数据"));
+    QString done = QStringLiteral("已从备份恢复 %1 个文件").arg(restored->files);
+    if (!restored->keptOldContent.empty())
+        done += QStringLiteral("\n数据目录旁的文件未能全部移入，旧内容保留在 ") + q(restored->keptOldContent.string());
+    dialogs().inform(this, done, QStringLiteral("恢复数据"));
 }
 
 }  // namespace hf

@@ -129,7 +129,7 @@ std::string readTextField(std::span<const std::byte> field) { return gbkToUtf8(f
 void writeGbkField(std::span<std::byte> field, std::string_view gbk) {
     const std::string_view cut = cutGbk(gbk, field.size());
     std::memset(field.data(), ' ', field.size());
-    if (!cut.empty()) std::memcpy(field.data(), cut.data(), cut.size());
+    if (!cut.empty()) std::memcpy(field.data(), cut.data(), cut.size());  // an empty view may hold no pointer
 }
 
 void writeTextField(std::span<std::byte> field, std::string_view utf8) {

@@ -3,55 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "base/result.h"
+#include "import/source_scan.h"
 
 namespace hf {
-
-// The kinds of files the import reads, as a user names them.
-enum class SourceKind {
-    ClientDayFile,  // vipdoc/sh/lday/sh600000.day
-    ClientExport,   // SH#600519.txt
-    BarTable,       // CSV of daily bars (three column dialects)
-    NameList,       // code,name
-    ImportFile,     // the 212-byte import file
-};
-
-// A file found under the paths given, with what it was recognised as.
-struct SourceFile {
-    std::filesystem::path path;
-    SourceKind kind;
-};
-
-// A file or folder left out, with the reason in Chinese.
-struct SkippedSource {
-    std::filesystem::path path;
-    std::string reason;
-};
-
-// The files under the given paths (folders are searched through, in name order). Minute-data
-// folders of a client (minline, fzline) are passed by; anything else not recognised is
-// listed in skipped.
-struct SourceScan {
-    std::vector<SourceFile> files;
-    std::vector<SkippedSource> skipped;
-};
-SourceScan scanSources(const std::vector<std::filesystem::path>& paths);
-
-// What the data-append screen shows before the import starts.
-struct SourceSurvey {
-    std::map<SourceKind, std::int64_t> filesByKind;
-    std::int64_t stocks = 0;
-    std::int64_t days = 0;
-    std::int32_t firstDate = 0;
-    std::int32_t lastDate = 0;
-    std::vector<SkippedSource> skipped;
-};
-SourceSurvey surveySources(const std::vector<std::filesystem::path>& paths);
 
 struct BarImportSummary {
     std::int64_t records = 0;        // days read from the sources (a day file: only its new tail)
@@ -89,21 +47,5 @@ struct BarImportOutcome {
 // name lists, the name table or, failing all, the code.
 BarImportOutcome importBars(const std::filesystem::path& appDir, const std::vector<std::filesystem::path>& paths,
                             const BarImportOptions& options = {});
-
-struct ConvertOutcome {
-    std::int64_t records = 0;
-    std::int64_t stocks = 0;
-    std::int64_t indexRecords = 0;  // records of indices (their names carry 上 or 深)
-    std::vector<SkippedSource> skipped;
-};
-
-// Writes the days of the sources as one 212-byte import file, derived fields computed from
-// each source's own history. The file is replaced whole (write beside, flush, rename).
-Result<ConvertOutcome> convertBars(const std::vector<std::filesystem::path>& paths, const std::filesystem::path& out,
-                                   const std::vector<std::filesystem::path>& nameFiles = {});
-
-// The name stored for a stock: board suffixes "-U", "-W", "-UW" removed, GBK, at most 8 bytes
-// cut on a character boundary.
-std::string storedNameOf(const std::string& utf8);
 
 }  // namespace hf

@@ -6,6 +6,7 @@
 
 #include "cli/cli_support.h"
 #include "import/append.h"
+#include "import/bar_convert.h"
 #include "import/bar_import.h"
 #include "import/demo_import.h"
 #include "import/import_check.h"

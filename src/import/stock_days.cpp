@@ -42,8 +42,7 @@ Result<StockDays> StockDays::open(const fs::path& path) {
     s.m_path = path;
     auto file = DayFile::open(path, RecordFile::Access::ReadWrite);
     if (!file) {
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(path, ec))) return file.error();
+        if (file.error().kind != Error::Kind::NotFound) return file.error();
         return s;  // no day file yet: created at the first write
     }
     s.m_count = file->count();

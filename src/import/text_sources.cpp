@@ -196,7 +196,7 @@ std::string rowError(std::int64_t line, std::string_view what) {
 }
 
 Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, std::int64_t line) {
-    auto field = [&](int i) -> std::string_view { return i >= 0 && static_cast<std::size_t>(i) < f.size() ? f[i] : ""; };
+    auto field = [&](int i) -> std::string_view { return i >= 0 && static_cast<std::size_t>(i) < f.size() ? std::string_view(f[static_cast<std::size_t>(i)]) : std::string_view(); };
     RawRow r{};
     const auto date = dateOf(field(c.date));
     if (!date) return hf::refused(rowError(line, "的日期无法识别：" + std::string(field(c.date))));

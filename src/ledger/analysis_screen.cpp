@@ -6,8 +6,11 @@
 #include <QPushButton>
 
 #include "base/numbers.h"
-#include "ledger/fund_chart_picture.h"
 #include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "ledger/ledger_reports.h"
+#include "ledger/ledger_schema.h"
+#include "ledger/refusal.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -20,6 +23,13 @@ namespace {
 using namespace palette;
 
 QString asIs(const ledger::Value& v) { return plainText(v); }
+
+QString money(double v) { return QString::fromStdString(FormatFixed(v)); }
+QString percent(const std::optional<double>& v) {
+    return v ? QString::fromStdString(FormatFixed(*v * 100)) + QLatin1Char('%') : QStringLiteral("-");
+}
+
+std::string stockKey(const std::string& code, int market) { return code + "|" + std::to_string(market); }
 
 }  // namespace
 
@@ -73,6 +83,31 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     makeLabel(this, QStringLiteral("Label14"), QStringLiteral("注：图形分析为参考功能，可能出现不可预见的问题。"), 120,
               6360, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
 
+    // Beside the overview: floating and realized profit, total assets and the returns.
+    const QFont small = screenFont(kSongTi, 10.5);
+    struct ProfitBox {
+        int label;
+        const char* caption;
+        int box;
+        double x, labelWidth, boxWidth;
+    };
+    const ProfitBox profit[] = {{15, "浮动盈亏:", 6, 120, 1000, 1300},
+                                {16, "已实现盈亏:", 7, 2460, 1150, 1300},
+                                {17, "总资产:", 8, 4950, 800, 1500},
+                                {18, "收益率:", 9, 7290, 800, 3370}};
+    for (const auto& p : profit) {
+        makeLabel(this, QStringLiteral("Label%1").arg(p.label), QString::fromUtf8(p.caption), p.x, 3480, p.labelWidth,
+                  300, small, kBlack);
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QStringLiteral("Text%1").arg(p.box));
+        b->setGeometry(twips::rect(p.x + p.labelWidth, 3450, p.boxWidth, 330));
+        b->setFont(small);
+        b->setReadOnly(true);
+        m_text[p.box] = b;
+    }
+    auto* exportButton =
+        makeButton(this, QStringLiteral("Command6"), QStringLiteral("导出表格"), 120, 5460, 1500, 495, font);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportTables(); });
     connect(analyse, &QPushButton::clicked, this, [this] { runAnalysis(); });
     connect(m_setButton, &QPushButton::clicked, this, [this] { stopLoss(); });
     connect(exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
@@ -92,7 +127,7 @@ AnalysisScreen::~AnalysisScreen() {
 void AnalysisScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("帐务数据库"));
         return;
     }
     m_db = std::move(*db);
@@ -100,7 +135,7 @@ void AnalysisScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "jyzjb");
     if (!holdings || !cash) {
         const Error e = !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("帐务数据库"));
         return;
     }
     m_holdings = std::move(*holdings);
@@ -125,9 +160,26 @@ void AnalysisScreen::load() {
                              {QStringLiteral("此损价位"), "gp_jxjg", twoDecimals},
                              {QStringLiteral("获利率"), "gp_hljg", percentTwoDecimals},
                              {QStringLiteral("预警价位"), "gp_gjj", asIs},
-                             {QStringLiteral("零成本股数"), "gp_lcbs", asIs}});
+                             {QStringLiteral("零成本股数"), "gp_lcbs", asIs},
+                             {QStringLiteral("浮动盈亏"), nullptr, twoDecimals,
+                              [](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
+                                  namespace h = ledger::schema::holdings;
+                                  return ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarketValue))) -
+                                         ledger::numberOf(rows.cell(row, rows.columnIndex(h::kInvested)));
+                              },
+                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }},
+                             {QStringLiteral("已实现盈亏"), nullptr, twoDecimals,
+                              [this](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
+                                  namespace h = ledger::schema::holdings;
+                                  const auto key = stockKey(
+                                      ledger::textOf(rows.cell(row, rows.columnIndex(h::kCode))),
+                                      static_cast<int>(ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarket)))));
+                                  const auto it = m_realized.find(key);
+                                  return it == m_realized.end() ? 0.0 : it->second;
+                              },
+                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }}});
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(twips::rect(120, 810, 11340, 2970));
+    m_grid->setGeometry(twips::rect(120, 810, 11340, 2610));
     m_grid->setFont(screenFont(kSongTi, 9.75));
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(360, 0, 2880, 360));
@@ -143,9 +195,65 @@ void AnalysisScreen::activated() {
         navigator().replace(this, ScreenId::InvestMenu);
         return;
     }
-    if (m_holdings->count() == 0) return;
-    if (auto st = ledger::deleteEmptyHoldings(*m_db, *m_holdings); !st)
-        dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("帐务数据库"));
+    if (m_holdings->count() > 0)
+        if (auto st = ledger::deleteEmptyHoldings(*m_db, *m_holdings); !st)
+            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("帐务数据库"));
+    // Whenever the screen is shown (back from the chart, after trades elsewhere) its figures are
+    // those of the ledger now.
+    refreshOverview(true);
+}
+
+void AnalysisScreen::showReturn(std::optional<double> ratio) {
+    if (!ratio) return;
+    const double q = *ratio;
+    // Break-even in black: white would vanish on the white box.
+    setTextColour(m_text[3], q > 1 ? kRed : q < 1 ? kBlue : kBlack);
+    m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)));
+}
+
+void AnalysisScreen::refreshOverview(bool totals) {
+    auto report = ledger::profitReport(*m_db, context().appDir);
+    if (!report) {
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(report.error())), QStringLiteral("帐务数据库"));
+        return;
+    }
+    m_realized.clear();
+    for (const auto& p : report->holdings) m_realized[stockKey(p.code, p.market)] += p.realized;
+    m_text[4]->setText(money(report->cash));
+    if (totals && !report->holdings.empty()) {
+        m_text[1]->setText(QString::fromStdString(ledger::plainNumber(report->invested)));
+        m_text[2]->setText(QString::fromStdString(ledger::plainNumber(report->marketValue)));
+        if (report->invested > 0) showReturn(report->marketValue / report->invested);
+    }
+    for (auto [box, amount] : {std::pair{6, report->floating}, {7, report->realized}}) {
+        m_text[box]->setText(money(amount));
+        setTextColour(m_text[box], gainColour(amount));
+    }
+    m_text[8]->setText(money(report->totalAssets()));
+    auto returns = ledger::periodReturns(*m_db);
+    if (returns && !returns->empty())
+        m_text[9]->setText(QStringLiteral("时间加权 %1，资金加权 %2").arg(percent(returns->front().twr), percent(returns->front().xirr)));
+    if (m_grid) m_grid->viewport()->update();
+}
+
+// The four tables as CSV files into a folder the user chooses.
+void AnalysisScreen::exportTables() {
+    if (!m_usable) return;
+    const QString folder = dialogs().openFolder(this, QStringLiteral("导出表格到"));
+    if (folder.isEmpty()) return;
+    const std::pair<ledger::ExportKind, const char*> files[] = {{ledger::ExportKind::Trades, "交易记录.csv"},
+                                                                {ledger::ExportKind::Cash, "资金存取.csv"},
+                                                                {ledger::ExportKind::Holdings, "股票帐户.csv"},
+                                                                {ledger::ExportKind::History, "资金走势.csv"}};
+    for (const auto& [kind, name] : files) {
+        const auto path = std::filesystem::path(folder.toStdString()) / name;
+        if (auto st = ledger::exportTable(*m_db, kind, path); !st) {
+            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("导出表格"));
+            return;
+        }
+    }
+    dialogs().inform(this, QStringLiteral("已导出交易记录、资金存取、股票帐户和资金走势四个表格到 ") + folder,
+                     QStringLiteral("导出表格"));
 }
 
 void AnalysisScreen::showCurrent() {
@@ -165,16 +273,13 @@ void AnalysisScreen::runAnalysis() {
     }
     auto r = ledger::runAnalysis(*m_db, *m_holdings, context().appDir, TodayText());
     if (!r) {
-        dialogs().inform(this, QString::fromStdString(r.error().message()), QStringLiteral("分析数据"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(r.error())), QStringLiteral("分析数据"));
         return;
     }
     m_text[1]->setText(QString::fromStdString(ledger::plainNumber(r->investment)));
     m_text[2]->setText(QString::fromStdString(ledger::plainNumber(r->marketValue)));
-    if (r->ratio) {
-        const double q = *r->ratio;
-        setTextColour(m_text[3], q > 1 ? kRed : q < 1 ? kBlue : kWhite);
-        m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)));
-    }
+    showReturn(r->ratio);
+    refreshOverview(false);
     m_holdings->moveFirst();
 }
 
@@ -190,9 +295,15 @@ void AnalysisScreen::stopLoss() {
         m_text[5]->setFocus();
         return;
     }
+    // A stop-loss price that is not a number is refused and the edit stays open.
+    if (!isNumber(m_text[5]->text().trimmed().toStdString())) {
+        showRefusal(dialogs(), this, ledger::Refusal::StopLossNotNumber);
+        m_text[5]->setFocus();
+        return;
+    }
     if (dialogs().confirm(this, QStringLiteral("你确认保存吗"), QStringLiteral("保存设置"))) {
         if (auto st = ledger::storeStopLoss(*m_holdings, m_text[5]->text().toStdString()); !st)
-            dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("保存设置"));
+            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("保存设置"));
     } else {
         m_holdings->cancel();
     }
@@ -204,85 +315,6 @@ void AnalysisScreen::endStopLossEdit() {
     m_editing = false;
     m_text[5]->setReadOnly(true);
     m_setButton->setText(QStringLiteral("设置"));
-}
-
-// The chart surface keeps its picture and paints it whenever it is uncovered.
-class FundChartScreen::Surface final : public QWidget {
-public:
-    explicit Surface(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Pictzjt")); }
-    void draw(const ledger::FundChartData& data) {
-        m_picture = ledger::renderFundSurface(data, twips::kTwipsPerPixel);
-        update();
-    }
-    const QImage& picture() const { return m_picture; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), kLightGrey);
-        p.drawImage(0, 0, m_picture);
-    }
-
-private:
-    QImage m_picture;
-};
-
-FundChartScreen::FundChartScreen(AppContext& context)
-    : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), 11400, 6400, kLightGrey) {
-    setObjectName(QStringLiteral("frmzjt"));
-    const QFont font = screenFont(kSongTi, 10.5);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("资 金 走 势 图"), 360, 60, 10300, 400,
-                            screenFont(kSongTi, 15, true), kRed);
-    title->setAlignment(Qt::AlignCenter);
-    m_surface = new Surface(this);
-    m_surface->setGeometry(twips::rect(360, 480, ledger::kFundSurfaceWidth, ledger::kFundSurfaceHeight));
-    m_label5 = makeLabel(this, QStringLiteral("Label5"), QString(), 360, 5130, 1500, 300, font, kBlack);
-    m_label6 = makeLabel(this, QStringLiteral("Label6"), QString(), 10080, 5130, 1200, 300, font, kBlack);
-    const struct {
-        int line;
-        int label;
-        const char* caption;
-        std::uint32_t colour;
-        double y;
-    } legend[] = {{1, 2, "总资金", kRed, 5460}, {2, 3, "股票市值", kYellow, 5700}, {3, 4, "帐户现金", kBlue, 5940}};
-    for (const auto& l : legend) {
-        auto* line = new RuleLine(this, 8400, l.y + 120, 9000, l.y + 120, 2, l.colour);
-        line->setObjectName(QStringLiteral("Line%1").arg(l.line));
-        makeLabel(this, QStringLiteral("Label%1").arg(l.label), QString::fromUtf8(l.caption), 9120, l.y, 1500, 240,
-                  font, kBlack);
-    }
-    auto* notice = makeLabel(this, QStringLiteral("Label7"),
-                             QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"),
-                             360, 5460, 6000, 600, screenFont(kSongTi, 9), kNavy);
-    notice->setWordWrap(true);
-    auto* back = makeButton(this, QStringLiteral("Command1"), QStringLiteral("返   回"), 6600, 5640, 1215, 495,
-                            screenFont(kSongTi, 12, true));
-    connect(back, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Analysis); });
-}
-
-void FundChartScreen::load() {
-    const std::string today = TodayText();
-    m_label6->setText(QString::fromStdString(today));
-    m_label5->setText(QString::fromStdString(ledger::daysBefore(today, 49)));
-}
-
-void FundChartScreen::activated() {
-    const std::string today = TodayText();
-    ledger::FundChartData data;
-    data.endDate = m_label6->text().toStdString();
-    data.startDate = m_label5->text().toStdString();
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
-    } else if (auto loaded = ledger::loadFundChart(**db, today); !loaded) {
-        dialogs().inform(this, QString::fromStdString(loaded.error().message()), QStringLiteral("帐务数据库"));
-    } else {
-        // The newest row's date (today when there is none) and the date 49 days before today.
-        data = *loaded;
-        m_label6->setText(QString::fromStdString(data.endDate));
-        m_label5->setText(QString::fromStdString(data.startDate));
-    }
-    m_surface->draw(data);
 }
 
 }  // namespace hf

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPointer>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ledger/ledger_db.h"
 #include "ledger/ledger_widgets.h"
@@ -28,6 +31,11 @@ private:
     void stopLoss();
     void showCurrent();
     void endStopLossEdit();
+    void showReturn(std::optional<double> ratio);
+    // Cash, profit, total assets and returns from the ledger as it is; with totals also the
+    // investment and market value totals.
+    void refreshOverview(bool totals);
+    void exportTables();
 
     bool m_usable = false;
     bool m_editing = false;
@@ -36,28 +44,13 @@ private:
     QPointer<BoundRowSet> m_bound;
     QPointer<LedgerGrid> m_grid;
     QPointer<DataNavigator> m_navigatorBar;
-    QLineEdit* m_text[6] = {};  // Text1 .. Text5 at 1 .. 5
+    QLineEdit* m_text[10] = {};  // Text1 .. Text9 at 1 .. 9
+    std::map<std::string, double> m_realized;  // by code and market
     QLabel* m_label4 = nullptr;
     QLabel* m_label5 = nullptr;
     QLabel* m_label6 = nullptr;
     QLabel* m_label9 = nullptr;
     QPushButton* m_setButton = nullptr;
-};
-
-// frmzjt, the fund trend chart.
-class FundChartScreen final : public Screen {
-    Q_OBJECT
-public:
-    explicit FundChartScreen(AppContext& context);
-
-    void load() override;
-    void activated() override;
-
-private:
-    class Surface;
-    Surface* m_surface = nullptr;
-    QLabel* m_label5 = nullptr;
-    QLabel* m_label6 = nullptr;
 };
 
 }  // namespace hf

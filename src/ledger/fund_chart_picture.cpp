@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <cmath>
 
+#include "ledger/fund_chart_layout.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
 
@@ -63,48 +64,49 @@ QImage renderFundSurface(const FundChartData& data, double twipsPerPixel) {
 }
 
 QImage renderFundChartPicture(const FundChartData& data) {
+    namespace L = fundChartLayout;
     constexpr double k = 15.0;  // twips per pixel
-    auto px = [](double twips) { return static_cast<int>(twips / k + 0.5); };
-    QImage image(px(11400), px(6400), QImage::Format_RGB32);
+    auto px = [](double twips) { return static_cast<int>(std::lround(twips / k)); };
+    auto rect = [&](const L::Box& b) { return QRect(px(b.x), px(b.y), px(b.width), px(b.height)); };
+    QImage image(px(L::kWindowWidth), px(L::kWindowHeight), QImage::Format_RGB32);
     image.fill(bgrColor(kLightGrey));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
 
     painter.setPen(kRed);
-    painter.setFont(screenFont(kSongTi, 15, true));
-    painter.drawText(QRect(px(360), px(60), px(10300), px(400)), Qt::AlignCenter, QStringLiteral("资 金 走 势 图"));
+    painter.setFont(screenFont(kSongTi, L::kTitlePoints, true));
+    painter.drawText(rect(L::kTitle), Qt::AlignCenter, QString::fromUtf8(L::kTitleText));
 
     painter.save();
-    painter.translate(px(360), px(480));
+    painter.translate(px(L::kSurface.x), px(L::kSurface.y));
     painter.scale(1.0 / k, 1.0 / k);
     drawFundSurface(painter, data);
     painter.restore();
 
     painter.setPen(kBlack);
-    painter.setFont(screenFont(kSongTi, 10.5));
-    painter.drawText(QRect(px(360), px(5130), px(1500), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(data.startDate));
-    painter.drawText(QRect(px(10080), px(5130), px(1200), px(300)), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(data.endDate));
+    painter.setFont(screenFont(kSongTi, L::kLabelPoints));
+    painter.drawText(rect(L::kStartDate), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(data.startDate));
+    painter.drawText(rect(L::kEndDate), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(data.endDate));
 
-    const struct {
-        const char* label;
-        QColor colour;
-        double y;
-    } legend[] = {{"总资金", kRed, 5460},
-                  {"股票市值", kYellow, 5700},
-                  {"帐户现金", kBlue, 5940}};
-    for (const auto& l : legend) {
-        painter.setPen(QPen(l.colour, 2));
-        painter.drawLine(px(8400), px(l.y + 120), px(9000), px(l.y + 120));
+    for (const auto& l : L::kLegend) {
+        painter.setPen(QPen(QColor(l.colour), 2));
+        const int y = px(l.y + L::kLegendLineBelowTop);
+        painter.drawLine(px(L::kLegendLineFrom), y, px(L::kLegendLineTo), y);
         painter.setPen(kBlack);
-        painter.drawText(QRect(px(9120), px(l.y), px(1500), px(240)), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromUtf8(l.label));
+        painter.drawText(rect({L::kLegendLabelX, l.y, L::kLegendLabelWidth, L::kLegendLabelHeight}),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(l.caption));
     }
     painter.setPen(kNavy);
-    painter.setFont(screenFont(kSongTi, 9));
-    painter.drawText(QRect(px(360), px(5460), px(6000), px(600)), Qt::AlignLeft | Qt::TextWordWrap,
-                     QStringLiteral("注：资金走势图为参考功能，可能出现不可预见的问题。"));
+    painter.setFont(screenFont(kSongTi, L::kNoticePoints));
+    painter.drawText(rect(L::kNotice), Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(L::kNoticeText));
+
+    // The return button: its frame and caption where the screen puts the button.
+    const QRect back = rect(L::kBack);
+    painter.setPen(kGrey);
+    painter.drawRect(back.adjusted(0, 0, -1, -1));
+    painter.setPen(kBlack);
+    painter.setFont(screenFont(kSongTi, L::kBackPoints, true));
+    painter.drawText(back, Qt::AlignCenter, QString::fromUtf8(L::kBackCaption));
     return image;
 }
 

@@ -3,13 +3,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ledger/fund_chart_layout.h"
 #include "ledger/ledger.h"
 
 namespace hf::ledger {
 
 // The fund trend surface is 10300 × 4600 twips.
-inline constexpr int kFundSurfaceWidth = 10300;
-inline constexpr int kFundSurfaceHeight = 4600;
+inline constexpr int kFundSurfaceWidth = fundChartLayout::kSurface.width;
+inline constexpr int kFundSurfaceHeight = fundChartLayout::kSurface.height;
 
 // Draws the dotted grid and the cash, total and stock value lines (in that order) onto a
 // painter whose coordinates are twips of the surface, over its light grey background.

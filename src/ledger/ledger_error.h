@@ -6,7 +6,7 @@
 
 namespace hf::ledger {
 
-// A ledger failure told to the user as one Chinese sentence.
+// A ledger failure told to the user as the given Chinese sentence.
 inline Error ledgerError(std::string sentence) { return refused(std::move(sentence)); }
 
 // The sentence of an error, as a screen or the command line shows it.

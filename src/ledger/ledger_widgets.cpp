@@ -21,7 +21,7 @@ BoundRowSet::~BoundRowSet() = default;
 
 RowSetModel::RowSetModel(BoundRowSet& bound, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_bound(bound), m_columns(std::move(columns)) {
-    for (const auto& c : m_columns) m_indexes.push_back(m_bound.rows().columnIndex(c.column));
+    for (const auto& c : m_columns) m_indexes.push_back(c.column ? m_bound.rows().columnIndex(c.column) : -1);
     connect(&m_bound, &BoundRowSet::rowsChanged, this, [this] {
         beginResetModel();
         endResetModel();
@@ -37,9 +37,17 @@ int RowSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if ((role != Qt::DisplayRole && role != Qt::ForegroundRole) || !index.isValid()) return {};
     const auto& c = m_columns[static_cast<size_t>(index.column())];
-    const auto& v = m_bound.rows().cell(index.row(), m_indexes[static_cast<size_t>(index.column())]);
+    const int stored = m_indexes[static_cast<size_t>(index.column())];
+    const ledger::Value v = c.derive ? c.derive(m_bound.rows(), index.row())
+                            : stored >= 0 ? m_bound.rows().cell(index.row(), stored)
+                                          : ledger::Value{};
+    if (role == Qt::ForegroundRole) {
+        if (!c.colour) return {};
+        const QColor colour = c.colour(v);
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     return c.format ? c.format(v) : plainText(v);
 }
 
@@ -157,6 +165,12 @@ QString plainText(const ledger::Value& v) { return QString::fromStdString(ledger
 QString twoDecimals(const ledger::Value& v) {
     if (ledger::isEmpty(v)) return {};
     return QString::fromStdString(FormatFixed(ledger::numberOf(v)));
+}
+
+QColor gainColour(double amount) {
+    if (amount > 0) return palette::kRed;
+    if (amount < 0) return palette::kGreen;
+    return palette::kBlack;
 }
 
 QString percentTwoDecimals(const ledger::Value& v) {

@@ -40,8 +40,12 @@ private:
 // One grid column: heading, table column and how its value is shown.
 struct GridColumn {
     QString heading;
-    const char* column;
+    const char* column;  // nothing for a column derived from the row
     std::function<QString(const ledger::Value&)> format;  // plain text when empty
+    // A value made from the whole row (by row index) instead of one stored column.
+    std::function<ledger::Value(const ledger::RowSet&, std::int64_t)> derive = {};
+    // The text colour of a value; the grid's own when empty or invalid.
+    std::function<QColor(const ledger::Value&)> colour = {};
 };
 
 // Read-only table model over the stored rows of a row set.
@@ -120,5 +124,7 @@ void setTextColour(QWidget* box, const QColor& colour);
 QString plainText(const ledger::Value& v);
 QString twoDecimals(const ledger::Value& v);
 QString percentTwoDecimals(const ledger::Value& v);
+// Gains red, losses green, as Chinese investors read them; break-even black.
+QColor gainColour(double amount);
 
 }  // namespace hf

@@ -43,12 +43,20 @@ void fillAppDir(const fs::path& dir) {
     test::writeBytes(dir / "hfcxtbl.tbl.tmp12345", randomBytes(23, 6));
     test::writeBytes(dir / (std::string(ledger::kLedgerFileName) + "-journal"), {});
     fs::create_symlink("/etc", dir / "elsewhere");
+    // Beside the data: the program of a portable copy and a folder of the user's own.
+    test::writeBytes(dir / "hefeng-cli", randomBytes(100, 8));
+    fs::permissions(dir / "hefeng-cli", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_directories(dir / "notes");
+    test::writeBytes(dir / "notes" / "plan.txt", randomBytes(10, 11));
 }
 
 std::map<std::string, std::string> withoutLeftOut(std::map<std::string, std::string> contents) {
     contents.erase("hfcxtbl.tbl.tmp12345");
     contents.erase(std::string(ledger::kLedgerFileName) + "-journal");
     contents.erase("elsewhere");
+    contents.erase("hefeng-cli");
+    contents.erase("notes/");
+    contents.erase("notes/plan.txt");
     return contents;
 }
 
@@ -80,7 +88,9 @@ TEST(Backup, RestoreReplacesExistingDataWholeAndKeepsTheDirectoryItself) {
     test::TempDir root;
     fillAppDir(root / "app");
     ASSERT_TRUE(backupAppDir(root / "app", root / "backup.zip").ok());
-    const auto original = withoutLeftOut(test::contentsOf(root / "app"));
+    auto original = test::contentsOf(root / "app");
+    original.erase("hfcxtbl.tbl.tmp12345");
+    original.erase(std::string(ledger::kLedgerFileName) + "-journal");
     // Changed after the backup: an extra stock, a changed name table, a new ledger row.
     test::writeBytes(root / "app" / "shdata" / "600002.day", randomBytes(192, 9));
     test::writeBytes(root / "app" / "shname.tbl", randomBytes(16, 10));
@@ -89,7 +99,8 @@ TEST(Backup, RestoreReplacesExistingDataWholeAndKeepsTheDirectoryItself) {
     auto restored = restoreAppDir(root / "link", root / "backup.zip");
     ASSERT_TRUE(restored.ok()) << restored.error().message();
     EXPECT_TRUE(fs::is_symlink(root / "link")) << "a link to the data directory stays a link";
-    EXPECT_EQ(test::contentsOf(root / "app"), original);
+    EXPECT_EQ(test::contentsOf(root / "app"), original) << "the data replaced, the program and notes kept";
+    EXPECT_TRUE(restored->keptOldContent.empty());
 }
 
 TEST(Backup, ArchiveInsideTheDataDirectoryOrOfAMissingDirectoryIsRefused) {
@@ -205,7 +216,8 @@ TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
         {"absolute path", {{"shname.tbl", "x"}, {"/tmp/evil", "x"}}, false, "不安全的路径", true},
         {"backslash path", {{"shname.tbl", "x"}, {"..\\evil", "x"}}, false, "不安全的路径", true},
         {"link", {{"shname.tbl", "x"}, {"shdata", "/etc", Entry::Link}}, false, "链接", true},
-        {"not ours", {{"notes.txt", "x"}}, false, "没有禾丰的数据", true},
+        {"not data", {{"shname.tbl", "x"}, {"notes.txt", "x"}}, false, "不属于禾丰数据", true},
+        {"no name table nor ledger", {{"hfcxtbl.tbl", "x"}}, false, "没有禾丰的数据", true},
         {"damaged content", {{"shname.tbl", std::string(64, 'A')}}, true, "已损坏", true},
         {"damaged ledger", {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string("SQLite format 3") + '\0' + std::string(200, 'Z')}},
          false, "账本数据库已损坏", false},

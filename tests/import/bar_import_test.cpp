@@ -6,7 +6,9 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
+#include "import/bar_convert.h"
 #include "import/bar_import.h"
+#include "import/stock_names.h"
 #include "import/import_check.h"
 #include "import/store_fixture.h"
 #include "query/screening_run.h"

@@ -14,6 +14,8 @@
 #include "app/register_screens.h"
 #include "base/numbers.h"
 #include "ledger/analysis_screen.h"
+#include "ledger/fund_chart_screen.h"
+#include "ledger/fund_chart_layout.h"
 #include "ledger/fund_chart_picture.h"
 #include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
@@ -474,7 +476,8 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
     } cases[] = {
         {25000, "20000", "25000", "25.00", QColor(255, 0, 0)},
         {15000, "20000", "15000", "-25.00", QColor(0, 0, 255)},
-        {20000, "20000", "20000", "0.00", QColor(255, 255, 255)},
+        // Break-even is drawn in black: white on the white box could not be read.
+        {20000, "20000", "20000", "0.00", QColor(0, 0, 0)},
         {0, "0", "0", "", QColor()},
     };
     for (const auto& c : cases) {
@@ -509,6 +512,89 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         EXPECT_EQ(test::tableRows(*db, "hfzjfx").at(0).at(1), c.value.toStdString());
         EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zzj"), std::vector<std::string>{std::to_string(cash + c.value.toInt())});
     }
+}
+
+// The analysis screen shows the ledger as it is whenever it is shown: balance, totals, profit
+// in yuan (gains red, losses green), total assets; a stop-loss price must be a number; the
+// export button writes the four tables.
+TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "30000"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "20", "0"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Sell, "20240103", "600000", 0, "500", "22", "0"}).ok());
+    test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 18000);
+    Screen* s = openFromMenu("Command3", ScreenId::Analysis);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000"));
+    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("9000"));
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("21000.00"));
+    EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("-1000.00"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text6"))->palette().color(QPalette::Text), QColor(0, 128, 0));
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("1000.00"));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text7"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("30000.00"));
+    auto* grid = child<QTableView>(s, QStringLiteral("DBGrid1"));
+    EXPECT_EQ(grid->model()->headerData(12, Qt::Horizontal).toString(), QStringLiteral("已实现盈亏"));
+    EXPECT_EQ(grid->model()->index(0, 12).data().toString(), QStringLiteral("1000.00"));
+
+    // A trade made elsewhere shows when the screen is next shown (through the chart and back).
+    ASSERT_TRUE(ledger::withdraw(*db(), {"20240104", "1000"}).ok());
+    click(s, "Command2");  // 图形分析
+    Screen* chart = navigator.find(ScreenId::FundChart);
+    ASSERT_NE(chart, nullptr);
+    click(chart, "Command1");  // 返回
+    s = navigator.find(ScreenId::Analysis);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("20000.00"));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000"));
+
+    click(s, "Command1");  // 设置
+    child<QLineEdit>(s, QStringLiteral("Text5"))->setText(QStringLiteral("abc"));
+    dialogs.shown.clear();
+    click(s, "Command1");  // 保存
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("请用数字表示止损价")});
+    EXPECT_EQ(child<QPushButton>(s, QStringLiteral("Command1"))->text(), QStringLiteral("保存"));
+    child<QLineEdit>(s, QStringLiteral("Text5"))->setText(QStringLiteral("18.5"));
+    click(s, "Command1");
+    EXPECT_EQ(test::columnOf(*db(), "gpclb", "gp_jxjg"), std::vector<std::string>{"18.5"});
+
+    const auto folder = dir / "out";
+    std::filesystem::create_directory(folder);
+    dialogs.fileAnswers = {QString::fromStdString(folder.string())};
+    click(s, "Command6");  // 导出表格
+    for (const char* name : {"交易记录.csv", "资金存取.csv", "股票帐户.csv", "资金走势.csv"})
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+}
+
+// The fund chart screen and its PNG picture come from one layout table: the surface and the
+// return button stand at the same pixels, and the surface is drawn alike.
+TEST_F(LedgerScreens, FundChartPictureMatchesTheScreen) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "30000"}).ok());
+    Screen* analysis = openFromMenu("Command3", ScreenId::Analysis);
+    click(analysis, "Command5");
+    click(analysis, "Command2");
+    Screen* chart = navigator.find(ScreenId::FundChart);
+    ASSERT_NE(chart, nullptr);
+    namespace L = ledger::fundChartLayout;
+    auto* surface = child<QWidget>(chart, QStringLiteral("Pictzjt"));
+    auto* back = child<QPushButton>(chart, QStringLiteral("Command1"));
+    const QRect surfaceAt = twips::rect(L::kSurface.x, L::kSurface.y, L::kSurface.width, L::kSurface.height);
+    const QRect backAt = twips::rect(L::kBack.x, L::kBack.y, L::kBack.width, L::kBack.height);
+    EXPECT_EQ(surface->geometry(), surfaceAt);
+    EXPECT_EQ(back->geometry(), backAt);
+    auto data = ledger::loadFundChart(*db(), TodayText());
+    ASSERT_TRUE(data.ok());
+    const QImage picture = ledger::renderFundChartPicture(*data);
+    const QImage shot = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), surfaceAt.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            differing += shot.pixel(x, y) != picture.pixel(surfaceAt.x() + x, surfaceAt.y() + y);
+    EXPECT_EQ(differing, 0);
+    // The picture frames its return button exactly where the screen's button stands.
+    EXPECT_EQ(picture.pixelColor(backAt.left(), backAt.center().y()), QColor(palette::kGrey));
+    EXPECT_EQ(picture.pixelColor(backAt.right(), backAt.center().y()), QColor(palette::kGrey));
+    EXPECT_NE(picture.pixelColor(backAt.left() - 1, backAt.center().y()), QColor(palette::kGrey));
 }
 
 // Scripted answers that also note what a screen's boxes show while each message is up.

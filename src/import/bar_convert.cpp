@@ -1,0 +1,90 @@
+#include "import/bar_convert.h"
+
+#include "base/atomic_file.h"
+#include "import/client_day_file.h"
+#include "import/derived_fields.h"
+#include "import/import_check.h"
+#include "import/import_record.h"
+#include "import/stock_days.h"
+#include "import/stock_names.h"
+
+namespace hf {
+namespace fs = std::filesystem;
+namespace {
+
+// The stocks of a source for conversion, whole.
+Result<FileStocks> readWholeSource(const SourceFile& f) {
+    if (f.kind == SourceKind::ClientDayFile) {
+        const auto code = dayFileCode(f.path);
+        const Market market = *marketOfTag(code->tag);
+        auto read = readClientDayFile(f.path, market, code->digits, {});
+        if (!read) return read.error();
+        FileStocks out;
+        out.stocks.push_back(StockBars{market, code->digits, {}, std::move(read->bars)});
+        return out;
+    }
+    return readTextStocks(f.path);
+}
+
+}  // namespace
+
+Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs::path& out, const std::vector<fs::path>& nameFiles) {
+    ConvertOutcome outcome;
+    const SourceScan scan = scanSources(paths);
+    outcome.skipped = scan.skipped;
+    NameBook names;
+    for (const fs::path& f : nameFiles) loadNameFile(f, names, outcome.skipped);
+    for (const SourceFile& f : scan.files)
+        if (f.kind == SourceKind::NameList) loadNameFile(f.path, names, outcome.skipped);
+
+    AtomicFileWriter writer(out);
+    if (auto s = writer.open(); !s) return s.error();
+    std::vector<std::byte> buffer;
+    for (const SourceFile& f : scan.files) {
+        if (f.kind == SourceKind::NameList) continue;
+        if (f.kind == SourceKind::ImportFile) {
+            outcome.skipped.push_back({f.path, "已是禾丰数据文件，不必转换"});
+            continue;
+        }
+        auto read = readWholeSource(f);
+        if (!read) {
+            outcome.skipped.push_back({f.path, read.error().message()});
+            continue;
+        }
+        for (StockBars& stock : read->stocks) {
+            sortAndDropRepeatedDates(stock.bars);
+            std::string name = stock.name.empty() ? names.find(stock.market, stock.code) : stock.name;
+            if (name.empty()) name = knownIndexName(stock.market, stock.code);
+            const std::string gbkName = name.empty() ? stock.code : storedNameOf(name);
+            buffer.clear();
+            std::vector<PastDay> past;
+            bool fits = true;
+            for (const SourceBar& bar : stock.bars) {
+                auto day = storedDayOf(bar);
+                if (!day) {
+                    outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message() + "，该股票未转换"});
+                    fits = false;
+                    break;
+                }
+                deriveDayFields(*day, past, bar.refPrice);
+                past.push_back(PastDay::of(*day));
+                ImportRecord r;
+                r.setNameBytes(gbkName);
+                r.setCodeBytes(stock.code);
+                r.setMarket(static_cast<float>(marketNumber(stock.market)));
+                r.setDay(*day);
+                buffer.insert(buffer.end(), r.bytes.begin(), r.bytes.end());
+            }
+            if (!fits) continue;
+            if (auto s = writer.write(buffer); !s) return s.error();
+            const auto n = static_cast<std::int64_t>(stock.bars.size());
+            outcome.records += n;
+            ++outcome.stocks;
+            if (nameMarksMarket(gbkName)) outcome.indexRecords += n;
+        }
+    }
+    if (auto s = writer.commit(true); !s) return s.error();
+    return outcome;
+}
+
+}  // namespace hf

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "import/security_code.h"
+#include "import/source_bar.h"
+
+namespace hf {
+
+// The kinds of files the import reads, as a user names them.
+enum class SourceKind {
+    ClientDayFile,  // vipdoc/sh/lday/sh600000.day
+    ClientExport,   // SH#600519.txt
+    BarTable,       // CSV of daily bars (three column dialects)
+    NameList,       // code,name
+    ImportFile,     // the 212-byte import file
+};
+
+// A file found under the paths given, with what it was recognised as.
+struct SourceFile {
+    std::filesystem::path path;
+    SourceKind kind;
+};
+
+// A file or folder left out, with the reason in Chinese.
+struct SkippedSource {
+    std::filesystem::path path;
+    std::string reason;
+};
+
+// The files under the given paths (folders are searched through, in name order). Minute-data
+// folders of a client (minline, fzline) are passed by; anything else not recognised is
+// listed in skipped.
+struct SourceScan {
+    std::vector<SourceFile> files;
+    std::vector<SkippedSource> skipped;
+};
+SourceScan scanSources(const std::vector<std::filesystem::path>& paths);
+
+// What the data-append screen shows before the import starts.
+struct SourceSurvey {
+    std::map<SourceKind, std::int64_t> filesByKind;
+    std::int64_t stocks = 0;
+    std::int64_t days = 0;
+    std::int32_t firstDate = 0;
+    std::int32_t lastDate = 0;
+    std::vector<SkippedSource> skipped;
+};
+SourceSurvey surveySources(const std::vector<std::filesystem::path>& paths);
+
+// The code of a client day file's name: two letters of market and six digits ("sh600000").
+std::optional<SecurityCode> dayFileCode(const std::filesystem::path& path);
+
+// The text of a file written by another program, decoded (UTF-8 or GB18030).
+Result<std::string> readForeignText(const std::filesystem::path& path);
+
+// The stocks of a text source (client export or CSV), read whole.
+struct FileStocks {
+    std::vector<StockBars> stocks;
+    std::int64_t otherMarketRows = 0;  // rows of other markets and suspended rows, left out
+};
+Result<FileStocks> readTextStocks(const std::filesystem::path& path);
+
+}  // namespace hf

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/screen.h"
+
+class QLabel;
+
+namespace hf {
+
+// frmzjt, the fund trend chart.
+class FundChartScreen final : public Screen {
+    Q_OBJECT
+public:
+    explicit FundChartScreen(AppContext& context);
+
+    void load() override;
+    void activated() override;
+
+private:
+    class Surface;
+    Surface* m_surface = nullptr;
+    QLabel* m_label5 = nullptr;
+    QLabel* m_label6 = nullptr;
+};
+
+}  // namespace hf
