@@ -1,5 +1,7 @@
-// Next-stock steps of the chart: load the newest 60 days, fill the panel texts, draw the chart
-// area. Usage: step_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
+// Next-stock steps of the chart: load the stock (its whole day file, the indicators over it and
+// the newest 60 days), fill the panel texts, draw the chart area. Two passes in one run: the
+// classic chart, then the chart with the MA lines and the MACD pane.
+// Usage: step_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,29 +32,42 @@ int main(int argc, char** argv) {
     auto list = buildMarketList(store, Market::Shanghai, ListOrder::NameTable);
     if (!list || !writeResultListOf(store, *list)) return 1;
 
-    ChartSession session(root);
-    if (!session.open()) return 1;
-    std::size_t checksum = 0;
-    double worst = 0;
-    std::vector<double> times;
-    const auto t0 = Clock::now();
-    int steps = 0;
-    for (; steps < stocks - 1; ++steps) {
-        const auto s0 = Clock::now();
-        if (!session.next()) return 1;
-        const PanelTexts texts = dayPanelTexts(*session.selected());
-        const QImage picture = renderChartArea(session.dayWindow(), false, 1.0);
-        checksum += texts[4].size() + static_cast<std::size_t>(picture.pixel(100, 100) & 0xFF);
-        // The first step also pays for the painter's one-time set-up.
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
-        if (steps > 0) worst = std::max(worst, ms);
-        times.push_back(ms);
+    std::printf("chart\tstocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
+    for (const bool indicators : {false, true}) {
+        ChartSession session(root);
+        if (!session.open()) return 1;
+        ChartOptions options;
+        if (indicators) {
+            options.priceLines = PriceLines::MovingAverages;
+            options.pane = LowerPane::Macd;
+        }
+        std::size_t checksum = 0;
+        double worst = 0;
+        std::vector<double> times;
+        const auto t0 = Clock::now();
+        int steps = 0;
+        for (; steps < stocks - 1; ++steps) {
+            const auto s0 = Clock::now();
+            if (!session.next()) return 1;
+            const PanelTexts texts = dayPanelTexts(*session.selected());
+            ChartFrame frame;
+            frame.days = session.dayWindow();
+            frame.width = session.width();
+            frame.options = options;
+            frame.series = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
+            const QImage picture = renderChartArea(frame, 1.0);
+            checksum += texts[4].size() + static_cast<std::size_t>(picture.pixel(100, 100) & 0xFF);
+            // The first step also pays for the painter's one-time set-up.
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+            if (steps > 0) worst = std::max(worst, ms);
+            times.push_back(ms);
+        }
+        const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        std::sort(times.begin(), times.end());
+        const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
+        std::printf("%s\t%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", indicators ? "ma+macd" : "classic", stocks, days,
+                    steps, total / steps, p99, worst, checksum);
     }
-    const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    std::sort(times.begin(), times.end());
-    const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
-    std::printf("stocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
-    std::printf("%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", stocks, days, steps, total / steps, p99, worst, checksum);
     fs::remove_all(root);
     return 0;
 }

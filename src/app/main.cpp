@@ -1,16 +1,22 @@
 // hefeng: the desktop program. Opens the main menu on the data directory and runs until the
 // main menu closes through its exit button.
 #include <QApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QStyleFactory>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "app/register_screens.h"
+#include "app/screenshot_tour.h"
 #include "base/version.h"
 #include "shell/dialogs.h"
+#include "shell/display_scale.h"
 #include "shell/fonts.h"
 #include "shell/navigator.h"
 #include "shell/picture_export.h"
@@ -32,19 +38,80 @@ std::optional<std::string> appDirArgument(int argc, char** argv) {
     return std::nullopt;
 }
 
+std::optional<std::string> optionValue(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::string(argv[i + 1]);
+    return std::nullopt;
+}
+
 bool hasArgument(int argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
 }
 
+// --scale S: the display scale of this run (1, 1.25, 1.5 or 2), not remembered.
+std::optional<double> scaleArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--scale") == 0) return parseDisplayScale(argv[i + 1]);
+    return std::nullopt;
+}
+
+// The toolkit reads the scale when the application object is made.
+void useScale(double scale) { qputenv("QT_SCALE_FACTOR", QByteArray::number(scale)); }
+
+// Starts the program again in this process, with the scale now remembered and without a
+// --scale of the first start.
+[[noreturn]] void restart(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            ++i;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    args.push_back(nullptr);
+    useScale(readDisplayScale(displaySettingsPath()).value_or(1.0));
+    execv("/proc/self/exe", args.data());
+    std::perror("hefeng: restart");
+    std::exit(1);
+}
+
+// The scale of this run: given, remembered, or on a first start chosen from the screen's size
+// and remembered (the program then starts again to use it).
+bool prepareScale(int argc, char** argv) {
+    if (const auto given = scaleArgument(argc, argv)) {
+        useScale(*given);
+        return false;
+    }
+    if (const auto saved = readDisplayScale(displaySettingsPath())) {
+        useScale(*saved);
+        return false;
+    }
+    qunsetenv("QT_SCALE_FACTOR");
+    return true;
+}
+
+bool rememberScaleForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QSize size = screen->availableGeometry().size() * screen->devicePixelRatio();
+    const double scale = defaultDisplayScale(size.width(), size.height());
+    return writeDisplayScale(displaySettingsPath(), scale).ok() && scale != 1.0;
+}
+
 void printHelp() {
-    std::cout << "usage: hefeng [--appdir DIR]\n"
+    std::cout << "usage: hefeng [--appdir DIR] [--scale S]\n"
                  "       hefeng --version | --help\n"
                  "  Starts the desktop program on the data directory DIR. Without --appdir:\n"
                  "  $HEFENG_APPDIR, else the program's own directory when it is writable and holds a\n"
                  "  name table, else $XDG_DATA_HOME/hefeng (~/.local/share/hefeng), created when missing.\n"
-                 "  'hefeng-cli where' prints the directory chosen.\n";
+                 "  'hefeng-cli where' prints the directory chosen.\n"
+                 "  --scale S draws every screen S times its size for this run (1, 1.25, 1.5, 2); the\n"
+                 "  main menu's 显示比例 remembers a scale in $XDG_CONFIG_HOME/hefeng/display.conf.\n"
+                 "  --screenshots OUT walks through every screen and saves a picture of each into OUT\n"
+                 "  (scripts/screenshots.sh).\n";
 }
 
 }  // namespace
@@ -60,7 +127,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     provideRuntimeDirectory();
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const bool firstStart = prepareScale(argc, argv);
     QApplication app(argc, argv);
+    if (firstStart && rememberScaleForScreen()) {
+        std::vector<char*> original;
+        for (const auto& a : arguments) original.push_back(const_cast<char*>(a.c_str()));
+        restart(static_cast<int>(original.size()), original.data());
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The installed menu entry and icon (hefeng.desktop, hicolor "hefeng") name the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("hefeng"));
@@ -92,5 +166,11 @@ int main(int argc, char** argv) {
     registerAllScreens(navigator);
     QObject::connect(&navigator, &Navigator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     navigator.open(ScreenId::MainMenu);
-    return QApplication::exec();
+    if (const auto out = optionValue(argc, argv, "--screenshots")) startScreenshotTour(navigator, QString::fromStdString(*out));
+    const int status = QApplication::exec();
+    if (!navigator.restartRequested()) return status;
+    // The data directory's lock is closed on exec, so the new start can take it.
+    std::vector<char*> original;
+    for (const auto& a : arguments) original.push_back(const_cast<char*>(a.c_str()));
+    restart(static_cast<int>(original.size()), original.data());
 }

@@ -1,75 +1,79 @@
-// The chart command: a picture of the chart screen for one stock.
-#include "base/gbk.h"
+// The chart command: a picture of the chart screen for one stock, drawn through the chart
+// session exactly as the screen shows it.
+#include "chart/chart_cli.h"
+
 #include "chart/chart_picture.h"
 #include "chart/chart_session.h"
 #include "chart/day_panel.h"
-#include "chart/day_window.h"
-#include "cli/cli_support.h"
 #include "shell/picture_export.h"
-#include "store/record_file.h"
-#include "store/store.h"
 
 namespace hf::cli {
 namespace {
 
-// The stock's name from the market's name table, or nothing.
-std::string nameOf(const Store& store, Market market, const std::string& code) {
-    auto names = readNameTable(store.nameTablePath(market));
-    if (!names) return {};
-    for (const NameRecord& n : *names)
-        if (n.code() == code) return firstCharacters(n.name(), 4);
-    return {};
-}
-
 int runChart(Context& ctx) {
-    auto args = parseArgs(ctx, {"png", "end"}, {"screening"});
+    auto args = parseArgs(ctx, {"png", "end", "pane", "lines"}, {"screening", "adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "chart needs a market and a code");
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const auto png = args->option("png");
     if (!png || png->empty()) return usageError(ctx, "chart needs --png FILE");
-    const std::string code(trimBlanks(args->positional[1]));
+    ChartOptions options;
+    if (auto pane = args->option("pane")) {
+        options.pane = lowerPaneFromKey(*pane);
+        if (lowerPaneKey(options.pane) != *pane) return usageError(ctx, "--pane is one of none, macd, kdj, rsi");
+    }
+    if (auto lines = args->option("lines")) {
+        options.priceLines = priceLinesFromKey(*lines);
+        if (priceLinesKey(options.priceLines) != *lines) return usageError(ctx, "--lines is one of focus, ma, boll");
+    }
 
-    const Store store(ctx.appDir);
-    const auto path = store.dayFilePath(*market, code);
-    if (!path) return failure(ctx, "股票代码 " + cellText(code) + " 无效");
-    auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) return failure(ctx, file.error());
-    const std::int64_t count = file->count();
-    if (count == 0) return failure(ctx, "股票 " + cellText(code) + " 没有日线数据");
-    std::int64_t end = count;
+    ChartSession session(ctx.appDir);
+    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
+    auto shown = session.showStock(*market, args->positional[1]);
+    if (!shown) return failure(ctx, shown.error());
+    if (!*shown) return failure(ctx, "没有找到该股票");
     if (auto text = args->option("end")) {
         const auto n = parseCount(*text);
-        if (!n || *n < 1 || *n > count)
-            return usageError(ctx, "--end is a record number from 1 to " + std::to_string(count));
-        end = *n;
+        if (!n || *n < 1 || *n > session.dayCount())
+            return usageError(ctx, "--end is a record number from 1 to " + std::to_string(session.dayCount()));
+        if (auto s = session.showWindowEndingAt(*n); !s) return failure(ctx, s.error());
     }
-    const DaySpan span = windowEndingAt(end);
-    auto days = file->readRange(span.first, span.shown);
-    if (!days) return failure(ctx, days.error());
 
     ensureGuiApplication();
     ChartScreenContent content;
-    content.name = QString::fromStdString(nameOf(store, *market, code));
-    content.code = QString::fromStdString(firstCharacters(code, 6));
-    content.texts = dayPanelTexts(days->back());
-    content.days = *days;
-    content.screeningSide = args->options.contains("screening");
+    content.name = QString::fromStdString(session.nameText());
+    content.code = QString::fromStdString(session.codeText());
+    content.texts = dayPanelTexts(*session.selected());
+    ChartFrame frame;
+    frame.days = session.dayWindow();
+    frame.width = session.width();
+    frame.screeningSide = args->options.contains("screening");
+    frame.options = options;
+    frame.series = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
+    content.frame = frame;
+    content.adjusted = session.adjusted();
     if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
-    ctx.out << "File\tFirst\tLast\tDays\n" << *png << '\t' << span.first << '\t' << span.last() << '\t' << span.shown << '\n';
+    ctx.out << "File\tFirst\tLast\tDays\n"
+            << *png << '\t' << session.windowStart() << '\t' << session.windowStart() + session.shownDays() - 1
+            << '\t' << session.shownDays() << '\n';
     return kSuccess;
 }
 
 }  // namespace
 
 std::vector<Command> chartCommands() {
-    return {
-        {"chart", "sh|sz CODE --png FILE [--end N] [--screening]",
+    std::vector<Command> all = {
+        {"chart", "sh|sz CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi] [--lines ma|boll]",
          "draw the chart screen of a stock into a PNG (window ending at record N, default the newest; "
-         "--screening shows the screening marks)",
+         "--screening shows the screening marks, --adjusted the forward-adjusted prices)",
          false, runChart},
     };
+    for (auto part : {indicatorCommands, eventCommands, jumpCommands}) {
+        auto commands = part();
+        all.insert(all.end(), commands.begin(), commands.end());
+    }
+    return all;
 }
 
 }  // namespace hf::cli

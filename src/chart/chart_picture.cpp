@@ -66,18 +66,36 @@ const PictureButton kButtons[] = {
     {"Command3", 9600, 7200, Qt::DownArrow, "下一股票"},
 };
 
+const ToolButton kTools[] = {
+    {ChartTool::LowerPane, "CommandPane", "副图", "副图指标 MACD/KDJ/RSI（F5）", {120, 7200, 720, 375}},
+    {ChartTool::PriceLines, "CommandLines", "主图", "主图指标 焦点线/均线/布林线（F6）", {900, 7200, 720, 375}},
+    {ChartTool::Adjusted, "CommandAdjusted", "复权", "前复权/不复权（F7）", {1680, 7200, 720, 375}},
+    {ChartTool::Watch, "CommandWatch", "自选", "加入或删除自选股（Insert/Delete）", {2460, 7200, 720, 375}},
+    {ChartTool::SavePicture, "CommandSave", "存图", "保存图形为PNG文件（F8）", {3240, 7200, 720, 375}},
+};
+
 std::span<const PanelCell> panelCells() { return kCells; }
+std::span<const ToolButton> toolButtons() { return kTools; }
 std::span<const PictureButton> pictureButtons() { return kButtons; }
 std::span<const Rule> panelRules() { return kRules; }
 
 QFont titleFont() { return screenFont(kSongTi, 18, true); }
 QFont nameFont() { return screenFont(kSongTi, 12, true); }
+QFont codeFont() { return screenFont(kSongTi, kCodePoints); }
+QFont exitFont() { return screenFont(kSongTi, kExitPoints); }
+QFont toolFont() { return screenFont(kSongTi, 10.5); }
+QFont statusFont() { return screenFont(kSongTi, kStatusPoints, true); }
 QFont cellFont(const PanelCell& cell) { return screenFont(kSongTi, cell.points, cell.bold); }
 double cellHeight(const PanelCell& cell) { return cell.points >= 12 ? 300 : 255; }
 
 }  // namespace chart_layout
 
 namespace {
+
+// The pixels a widget placed at the box covers (twips::rect at one pixel per 15 twips).
+QRect pixelRect(const TwipMapper& map, const chart_layout::Box& b) {
+    return QRect(map.x(b.x), map.y(b.y), map.x(b.w), map.y(b.h));
+}
 
 void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, double y, double w, double h,
               const QString& text, double dpr) {
@@ -141,17 +159,34 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
 
     p.save();
     p.translate(map.x(kAreaX), map.y(kAreaY));
-    paintChartArea(p, map, content.days, content.screeningSide);
+    if (content.frame) {
+        paintChartArea(p, map, *content.frame);
+    } else {
+        paintChartArea(p, map, content.days, content.screeningSide);
+    }
     p.restore();
 
     for (const PictureButton& b : pictureButtons()) drawArrowButton(p, map, b.x, b.y, b.arrow);
-    p.fillRect(map.box(8390, 7200, 8390 + 1215, 7200 + 375), palette::kWhite);
-    drawText(p, scaled(screenFont(kSongTi, 14.25)), palette::kBlack, 8420, 7200, 1180, 375, content.code, dpr);
-    const QRect exitBox = map.box(10680, 7200, 10680 + 840, 7200 + 420);
-    p.fillRect(exitBox, bgrColor(palette::kPink));
-    p.setPen(palette::kBlack);
+    for (const ToolButton& t : toolButtons()) {
+        const QRect r = pixelRect(map, t.box);
+        const bool pressed = t.tool == ChartTool::Adjusted && content.adjusted;
+        p.fillRect(r, pressed ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xE0, 0xE0, 0xE0));
+        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        p.setFont(scaled(toolFont()));
+        p.drawText(r, Qt::AlignCenter, QString::fromUtf8(t.caption));
+    }
+    drawText(p, scaled(statusFont()), bgrColor(kRed), kStatusBox.x, kStatusBox.y, kStatusBox.w, kStatusBox.h,
+             content.status, dpr);
+    p.fillRect(pixelRect(map, kCodeBox), bgrColor(kCodeBoxColour));
+    drawText(p, scaled(codeFont()), Qt::black, kCodeBox.x + 30, kCodeBox.y, kCodeBox.w - 35, kCodeBox.h, content.code,
+             dpr);
+    const QRect exitBox = pixelRect(map, kExitBox);
+    p.fillRect(exitBox, bgrColor(kExitColour));
+    p.setPen(Qt::black);
     p.drawRect(exitBox.adjusted(0, 0, -1, -1));
-    p.setFont(scaled(screenFont(kSongTi, 18)));
+    p.setFont(scaled(exitFont()));
     p.drawText(exitBox, Qt::AlignCenter, QStringLiteral("退出"));
     p.end();
     image.setDevicePixelRatio(dpr);

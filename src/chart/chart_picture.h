@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "chart/chart_view_model.h"
 #include "chart/day_panel.h"
 #include "shell/palette.h"
 #include "store/day_record.h"
@@ -22,7 +24,8 @@ inline constexpr double kAreaX = 0;
 inline constexpr double kAreaY = 2040;
 inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
 inline constexpr double kTitleX = 2520, kTitleY = 0;
-inline constexpr double kNameX = 0, kNameY = 240;
+// The name stands clear above the red rule at y = 480 (its box ends at 450), whatever the face.
+inline constexpr double kNameX = 0, kNameY = 150;
 inline constexpr std::uint32_t kValueColour = palette::kBlack;
 
 // One value label of the day panel (Label5(index)) with its caption (Label1(index)).
@@ -55,8 +58,38 @@ struct PictureButton {
 };
 std::span<const PictureButton> pictureButtons();
 
+// A box of the screen in twips.
+struct Box {
+    double x, y, w, h;
+};
+// The code box Text1, the exit box Label4 "退出" and the status line that reports a code not
+// found and the watch-list changes.
+inline constexpr Box kCodeBox{8390, 7200, 1215, 375};
+inline constexpr Box kExitBox{10680, 7200, 840, 420};
+inline constexpr Box kStatusBox{4080, 7200, 3780, 375};
+inline constexpr std::uint32_t kCodeBoxColour = palette::kWhite;
+inline constexpr std::uint32_t kExitColour = palette::kPink;
+inline constexpr double kCodePoints = 14.25;
+inline constexpr double kExitPoints = 18;
+inline constexpr double kStatusPoints = 12;
+
+// The switches of the bottom row, left of the status line.
+enum class ChartTool { LowerPane, PriceLines, Adjusted, Watch, SavePicture };
+struct ToolButton {
+    ChartTool tool;
+    const char* name;
+    const char* caption;
+    const char* toolTip;
+    Box box;
+};
+std::span<const ToolButton> toolButtons();
+
 QFont titleFont();
 QFont nameFont();
+QFont codeFont();
+QFont exitFont();
+QFont toolFont();
+QFont statusFont();
 QFont cellFont(const PanelCell& cell);
 double cellHeight(const PanelCell& cell);
 
@@ -69,6 +102,11 @@ struct ChartScreenContent {
     PanelTexts texts = designPanelTexts();
     std::span<const StockDayRecord> days;
     bool screeningSide = false;
+    // The chart beyond the classic view: width, options and indicator values (days and
+    // screeningSide above are used when frame.days is empty).
+    std::optional<ChartFrame> frame;
+    bool adjusted = false;  // the 复权 switch shown pressed
+    QString status;
 };
 
 // The chart screen as a picture: title, name, day panel, chart area and the bottom row, drawn

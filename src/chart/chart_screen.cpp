@@ -5,12 +5,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QMenu>
+#include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
+#include "jump/jump_popup.h"
+#include "query/watch_lists.h"
 #include "shell/dialogs.h"
+#include "shell/picture_export.h"
+#include "store/settings_file.h"
 #include "shell/fonts.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
@@ -20,6 +27,13 @@ namespace {
 
 const QString kCaption = QStringLiteral("盘后分析数据");
 const QString kDataError = QStringLiteral("读取数据有误");
+const QString kNotFound = QStringLiteral("没有找到该股票");
+
+// Settings keys of the chart's remembered choices.
+constexpr const char* kPaneKey = "chart.lower_pane";
+constexpr const char* kLinesKey = "chart.price_lines";
+constexpr const char* kMaKey = "chart.ma";
+constexpr const char* kAdjustedKey = "chart.adjusted";
 
 // The label "退出" that works as a button.
 class ClickLabel final : public QLabel {
@@ -58,11 +72,55 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent), m_cursorX(kDayCursorSta
 void ChartView::draw(const std::vector<StockDayRecord>& days, bool screeningSide) {
     m_days = days;
     m_screeningSide = screeningSide;
+    m_width = kMaxShownDays;
+    m_options = ChartOptions{};
+    m_seriesStore.clear();
+    m_series = WindowSeries{};
     renderPicture();
     update();
 }
 
-void ChartView::renderPicture() { m_picture = renderChartArea(m_days, m_screeningSide, devicePixelRatioF()); }
+void ChartView::draw(const ChartSession& session, const ChartOptions& options, bool screeningSide) {
+    m_days = session.dayWindow();
+    m_screeningSide = screeningSide;
+    m_width = session.width();
+    m_options = options;
+    const WindowSeries view =
+        windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
+    // Own copies of the window's values, and the spans pointed at them.
+    m_seriesStore.clear();
+    m_seriesStore.reserve(20);
+    const auto keep = [this](std::span<const double> s) -> std::span<const double> {
+        m_seriesStore.emplace_back(s.begin(), s.end());
+        return m_seriesStore.back();
+    };
+    for (std::size_t k = 0; k < 4; ++k) m_series.ma[k] = keep(view.ma[k]);
+    m_series.bollMid = keep(view.bollMid);
+    m_series.bollUpper = keep(view.bollUpper);
+    m_series.bollLower = keep(view.bollLower);
+    m_series.dif = keep(view.dif);
+    m_series.dea = keep(view.dea);
+    m_series.macd = keep(view.macd);
+    m_series.k = keep(view.k);
+    m_series.d = keep(view.d);
+    m_series.j = keep(view.j);
+    for (std::size_t k = 0; k < 3; ++k) m_series.rsi[k] = keep(view.rsi[k]);
+    for (std::size_t k = 0; k < 2; ++k) m_series.volumeMa[k] = keep(view.volumeMa[k]);
+    renderPicture();
+    update();
+}
+
+ChartFrame ChartView::frame() const {
+    ChartFrame f;
+    f.days = m_days;
+    f.width = m_width;
+    f.screeningSide = m_screeningSide;
+    f.options = m_options;
+    f.series = m_series;
+    return f;
+}
+
+void ChartView::renderPicture() { m_picture = renderChartArea(frame(), devicePixelRatioF()); }
 
 void ChartView::paintEvent(QPaintEvent*) {
     if (!qFuzzyCompare(m_picture.devicePixelRatio(), devicePixelRatioF())) renderPicture();
@@ -80,10 +138,26 @@ void ChartView::paintEvent(QPaintEvent*) {
         strip.setDevicePixelRatio(dpr);
         p.drawImage(QPointF(column / dpr, 0), strip);
     }
+    if (m_crosshairY) {
+        if (const auto price = priceAtY(frame(), *m_crosshairY)) {
+            // Painted in device pixels like the picture.
+            p.save();
+            p.scale(1 / dpr, 1 / dpr);
+            paintCrosshair(p, TwipMapper(dpr), *m_crosshairY, QString::number(*price, 'f', 2));
+            p.restore();
+        }
+    }
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event) {
     m_cursorX = std::round(twips::toTwips(event->position().x()));
+    const double y = std::round(twips::toTwips(event->position().y()));
+    m_crosshairY = priceAtY(frame(), y) ? std::optional<double>(y) : std::nullopt;
+    update();
+}
+
+void ChartView::leaveEvent(QEvent*) {
+    m_crosshairY.reset();
     update();
 }
 
@@ -127,23 +201,62 @@ ChartScreen::ChartScreen(AppContext& context)
         auto* button = pictureButton(this, layout.name, layout.arrow, layout.x, layout.y, QString::fromUtf8(layout.toolTip));
         connect(button, &QToolButton::clicked, this, actions[i]);
     }
+    // The switches of the bottom row.
+    for (const ToolButton& t : toolButtons()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(t.name));
+        b->setText(QString::fromUtf8(t.caption));
+        b->setToolTip(QString::fromUtf8(t.toolTip));
+        b->setFont(toolFont());
+        b->setGeometry(twips::rect(t.box.x, t.box.y, t.box.w, t.box.h));
+        b->setFocusPolicy(Qt::StrongFocus);
+        m_tools[t.tool] = b;
+    }
+    m_tools[ChartTool::Adjusted]->setCheckable(true);
+    connect(m_tools[ChartTool::LowerPane], &QToolButton::clicked, this, &ChartScreen::switchLowerPane);
+    connect(m_tools[ChartTool::PriceLines], &QToolButton::clicked, this, &ChartScreen::switchPriceLines);
+    connect(m_tools[ChartTool::Adjusted], &QToolButton::clicked, this, &ChartScreen::switchAdjusted);
+    connect(m_tools[ChartTool::Watch], &QToolButton::clicked, this, &ChartScreen::toggleWatch);
+    connect(m_tools[ChartTool::SavePicture], &QToolButton::clicked, this, &ChartScreen::savePicture);
+    // The moving averages shown, chosen from the price-lines switch's menu.
+    auto* maMenu = new QMenu(m_tools[ChartTool::PriceLines]);
+    for (std::size_t k = 0; k < kMaPeriods.size(); ++k) {
+        QAction* a = maMenu->addAction(QStringLiteral("MA%1").arg(kMaPeriods[k]));
+        a->setCheckable(true);
+        connect(a, &QAction::toggled, this, [this, k](bool on) {
+            m_options.maShown[k] = on;
+            rememberOptions();
+            drawChart();
+        });
+    }
+    m_tools[ChartTool::PriceLines]->setMenu(maMenu);
+    m_tools[ChartTool::PriceLines]->setPopupMode(QToolButton::MenuButtonPopup);
+
+    m_status = makeLabel(this, QStringLiteral("LabelStatus"), QString(), kStatusBox.x, kStatusBox.y, kStatusBox.w,
+                         kStatusBox.h, statusFont(), palette::kRed);
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));
-    m_code->setGeometry(twips::rect(8390, 7200, 1215, 375));
+    m_code->setGeometry(twips::rect(kCodeBox.x, kCodeBox.y, kCodeBox.w, kCodeBox.h));
     m_code->setFrame(false);
     m_code->setMaxLength(6);
-    m_code->setFont(screenFont(kSongTi, 14.25));
+    m_code->setFont(codeFont());
     connect(m_code, &QLineEdit::returnPressed, this, &ChartScreen::enterCode);
+
+    // The jump list stands above the code box and follows what is typed into it.
+    m_jump = new JumpPopup(this, context.appDir, m_code);
+    m_jump->setGeometry(twips::rect(kCodeBox.x - 1500, kCodeBox.y - 3060, 3600, 3000));
+    connect(m_code, &QLineEdit::textEdited, m_jump, &JumpPopup::showFor);
+    connect(m_jump, &JumpPopup::chosen, this, &ChartScreen::jumpTo);
 
     auto* exit = new ClickLabel(QStringLiteral("退出"), this);
     exit->setObjectName(QStringLiteral("Label4"));
-    exit->setFont(screenFont(kSongTi, 18));
+    exit->setFont(exitFont());
     exit->setFrameShape(QFrame::Box);
     exit->setAlignment(Qt::AlignCenter);
     exit->setToolTip(QStringLiteral("退出查询"));
-    exit->setGeometry(twips::rect(10680, 7200, 840, 420));
-    setBackground(exit, palette::kPink);
+    exit->setGeometry(twips::rect(kExitBox.x, kExitBox.y, kExitBox.w, kExitBox.h));
+    setBackground(exit, kExitColour);
     exit->onClick = [this] { exitScreen(); };
 
     // The hidden buttons of the day data and the chart drawing.
@@ -158,18 +271,64 @@ ChartScreen::ChartScreen(AppContext& context)
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
+void ChartScreen::loadOptions() {
+    auto settings = readSettings(Store(context().appDir));
+    if (!settings) return;  // a damaged settings file leaves the classic chart
+    m_options.pane = lowerPaneFromKey(settings->get(kPaneKey, ""));
+    m_options.priceLines = priceLinesFromKey(settings->get(kLinesKey, ""));
+    if (auto ma = settings->get(kMaKey)) m_options.maShown = maShownFromKey(*ma);
+    const bool adjusted = settings->get(kAdjustedKey, "0") == "1";
+    (void)m_session.setAdjusted(adjusted);
+    m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
+    const auto actions = m_tools[chart_layout::ChartTool::PriceLines]->menu()->actions();
+    for (int k = 0; k < actions.size(); ++k) {
+        const QSignalBlocker block(actions[k]);
+        actions[k]->setChecked(m_options.maShown[static_cast<std::size_t>(k)]);
+    }
+}
+
+void ChartScreen::rememberOptions() {
+    Settings wanted;
+    const Store store(context().appDir);
+    auto settings = readSettings(store);
+    if (settings) wanted = std::move(*settings);
+    wanted.set(kPaneKey, lowerPaneKey(m_options.pane));
+    wanted.set(kLinesKey, priceLinesKey(m_options.priceLines));
+    wanted.set(kMaKey, maShownKey(m_options.maShown));
+    wanted.set(kAdjustedKey, m_session.adjusted() ? "1" : "0");
+    if (auto s = writeSettings(store, wanted); !s) showStatus(QStringLiteral("无法保存图形设置"));
+}
+
 void ChartScreen::load() {
+    loadOptions();
     auto opened = m_session.open();
     if (!opened) {
         dialogs().inform(this, QString::fromStdString(opened.error().message()), kDataError);
         return;
     }
-    if (*opened == ChartSession::Opened::EmptyList) {
+    // A stock chosen in another screen's jump list opens as a one-stock view over the list.
+    if (state().JumpMarket != 0) {
+        const auto market = marketFromNumber(state().JumpMarket);
+        const std::string code = state().JumpCode;
+        state().JumpMarket = 0;
+        state().JumpCode.clear();
+        auto shown = market ? m_session.showStock(*market, code) : Result<bool>(false);
+        if (shown && *shown) {
+            refresh(success(), true);
+            return;
+        }
+        if (!shown) {
+            refresh(shown.error(), true);
+            return;
+        }
+    }
+    // An empty list, or one whose stocks all lack data, has nothing to chart.
+    if (*opened != ChartSession::Opened::Stock) {
         dialogs().inform(this, QStringLiteral("无可查股票"), QStringLiteral("无股票"));
         exitScreen();
         return;
     }
-    if (*opened == ChartSession::Opened::Stock) refresh(success(), true);
+    refresh(success(), true);
 }
 
 void ChartScreen::activated() {
@@ -185,6 +344,10 @@ bool ChartScreen::event(QEvent* event) {
 }
 
 void ChartScreen::closing() {}
+
+QString ChartScreen::statusText() const { return m_status->text(); }
+
+void ChartScreen::showStatus(const QString& text) { m_status->setText(text); }
 
 void ChartScreen::refresh(const Status& status, bool setCode) {
     if (!status) dialogs().inform(this, QString::fromStdString(status.error().message()), kDataError);
@@ -205,14 +368,142 @@ void ChartScreen::showDayData() {
 
 void ChartScreen::drawChart() {
     if (!m_session.hasStock()) return;
-    m_view->draw(m_session.dayWindow(), state().FromScreening == 1);
+    m_view->draw(m_session, m_options, state().FromScreening == 1);
 }
 
-void ChartScreen::nextStock() { refresh(m_session.next(), true); }
-void ChartScreen::previousStock() { refresh(m_session.previous(), true); }
+void ChartScreen::nextStock() {
+    showStatus({});
+    refresh(m_session.next(), true);
+}
+
+void ChartScreen::previousStock() {
+    showStatus({});
+    refresh(m_session.previous(), true);
+}
+
 void ChartScreen::earlierWindow() { refresh(m_session.earlier(), false); }
 void ChartScreen::laterWindow() { refresh(m_session.later(), false); }
-void ChartScreen::enterCode() { refresh(m_session.enterCode(m_code->text().toStdString()), false); }
+void ChartScreen::zoom(int direction) { refresh(m_session.zoom(direction), false); }
+
+void ChartScreen::moveDay(int direction) {
+    if (!m_session.moveSelected(direction)) return;
+    showDayData();
+    drawChart();
+}
+
+void ChartScreen::enterCode() {
+    const std::string typed = m_code->text().toStdString();
+    auto entry = m_session.enterCode(typed);
+    if (!entry) {
+        refresh(entry.error(), false);
+        return;
+    }
+    if (*entry == ChartSession::CodeEntry::Shown) {
+        m_jump->hide();
+        showStatus({});
+        refresh(success(), false);
+        return;
+    }
+    // Not in the list: the stock chosen in the jump list (its first match unless another was
+    // chosen with the arrows), else a word in the status line and the shown stock's code back.
+    if (*entry == ChartSession::CodeEntry::NotFound) {
+        if (const auto stock = m_jump->current()) {
+            jumpTo(*stock);
+            return;
+        }
+    }
+    m_jump->hide();
+    showStatus(kNotFound);
+    refresh(success(), false);
+    m_code->setText(QString::fromStdString(m_session.codeText()));
+    m_code->selectAll();
+}
+
+void ChartScreen::jumpTo(const StockMatch& stock) {
+    m_jump->hide();
+    auto shown = m_session.showStock(stock.market, stock.code, stock.name);
+    if (!shown) {
+        refresh(shown.error(), true);
+        return;
+    }
+    showStatus(*shown ? QString() : kNotFound);
+    refresh(success(), true);
+    if (!*shown) m_code->setText(QString::fromStdString(m_session.codeText()));
+    m_code->selectAll();
+}
+
+void ChartScreen::switchLowerPane() {
+    m_options.pane = nextLowerPane(m_options.pane);
+    rememberOptions();
+    drawChart();
+}
+
+void ChartScreen::switchPriceLines() {
+    m_options.priceLines = nextPriceLines(m_options.priceLines);
+    rememberOptions();
+    drawChart();
+}
+
+void ChartScreen::switchAdjusted() {
+    const bool adjusted = !m_session.adjusted();
+    m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
+    const Status s = m_session.setAdjusted(adjusted);
+    rememberOptions();
+    showStatus(adjusted ? QStringLiteral("前复权") : QString());
+    refresh(s, false);
+}
+
+void ChartScreen::addToWatch() {
+    if (!m_session.hasStock()) return;
+    auto added = addToWatchList(Store(context().appDir), {*m_session.market(), m_session.stockCode()});
+    if (!added) {
+        dialogs().inform(this, QString::fromStdString(added.error().message()), QStringLiteral("自选股"));
+        return;
+    }
+    showStatus(*added ? QStringLiteral("已加入自选股") : QStringLiteral("已在自选股中"));
+}
+
+void ChartScreen::removeFromWatch() {
+    if (!m_session.hasStock()) return;
+    auto removed = removeFromWatchList(Store(context().appDir), {*m_session.market(), m_session.stockCode()});
+    if (!removed) {
+        dialogs().inform(this, QString::fromStdString(removed.error().message()), QStringLiteral("自选股"));
+        return;
+    }
+    showStatus(*removed ? QStringLiteral("已从自选股删除") : QStringLiteral("不在自选股中"));
+}
+
+void ChartScreen::toggleWatch() {
+    if (!m_session.hasStock()) return;
+    auto entries = readWatchList(Store(context().appDir));
+    const WatchEntry current{*m_session.market(), m_session.stockCode()};
+    if (entries && std::find(entries->begin(), entries->end(), current) != entries->end())
+        removeFromWatch();
+    else
+        addToWatch();
+}
+
+QImage ChartScreen::picture() const {
+    ChartScreenContent content;
+    content.name = m_name->text();
+    content.code = m_code->text();
+    for (int i = 0; i < kPanelValueCount; ++i)
+        content.texts[static_cast<size_t>(i)] = m_values[static_cast<size_t>(i)]->text().toStdString();
+    content.frame = m_view->frame();
+    content.adjusted = m_session.adjusted();
+    content.status = m_status->text();
+    return renderChartScreen(content);
+}
+
+void ChartScreen::savePicture() {
+    const QString suggested = QString::fromStdString(m_session.hasStock() ? m_session.stockCode() : "chart") + ".png";
+    const QString path = dialogs().saveFile(this, QStringLiteral("保存图形"), suggested, QStringLiteral("PNG 图片 (*.png)"));
+    if (path.isEmpty()) return;
+    if (auto s = savePng(picture(), path.toStdString()); !s)
+        dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("保存图形"));
+    else
+        showStatus(QStringLiteral("图形已保存"));
+}
 
 void ChartScreen::exitScreen() {
     if (m_leaving) return;
@@ -229,11 +520,22 @@ bool ChartScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ChartScreen::handleKey(QObject* watched, QKeyEvent* key) {
+    if (m_jump->handleKey(key)) return true;
     switch (key->key()) {
     case Qt::Key_PageDown: nextStock(); return true;
     case Qt::Key_PageUp: previousStock(); return true;
     case Qt::Key_Home: earlierWindow(); return true;
     case Qt::Key_End: laterWindow(); return true;
+    case Qt::Key_Left: moveDay(-1); return true;
+    case Qt::Key_Right: moveDay(+1); return true;
+    case Qt::Key_Up: zoom(-1); return true;
+    case Qt::Key_Down: zoom(+1); return true;
+    case Qt::Key_Insert: addToWatch(); return true;
+    case Qt::Key_Delete: removeFromWatch(); return true;
+    case Qt::Key_F5: switchLowerPane(); return true;
+    case Qt::Key_F6: switchPriceLines(); return true;
+    case Qt::Key_F7: switchAdjusted(); return true;
+    case Qt::Key_F8: savePicture(); return true;
     case Qt::Key_Escape: exitScreen(); return true;
     default: break;
     }

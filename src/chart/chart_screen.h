@@ -3,12 +3,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <array>
+#include <map>
+#include <optional>
 #include <vector>
 
+#include "chart/chart_picture.h"
 #include "chart/chart_session.h"
+#include "chart/chart_view_model.h"
 #include "chart/day_panel.h"
+#include "jump/stock_finder.h"
 #include "shell/screen.h"
 
 namespace hf {
@@ -22,8 +28,14 @@ public:
     explicit ChartView(QWidget* parent);
 
     void draw(const std::vector<StockDayRecord>& days, bool screeningSide);
+    // The chart of a session with options: its window, width and indicators.
+    void draw(const ChartSession& session, const ChartOptions& options, bool screeningSide);
     double cursorX() const { return m_cursorX; }
+    // The crosshair's place in twips (nothing while the pointer is outside the price zone).
+    std::optional<double> crosshairY() const { return m_crosshairY; }
     const QImage& picture() const { return m_picture; }
+    // What the area shows, for the screen's picture.
+    ChartFrame frame() const;
 
 signals:
     // A mouse button pressed at x twips of the area.
@@ -33,15 +45,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void renderPicture();
 
     std::vector<StockDayRecord> m_days;
     bool m_screeningSide = false;
+    std::int64_t m_width = kMaxShownDays;
+    ChartOptions m_options;
+    // The window's indicator values, owned here so a repaint never reads a session that moved on.
+    std::vector<std::vector<double>> m_seriesStore;
+    WindowSeries m_series;
     QImage m_picture;
     double m_cursorX;
+    std::optional<double> m_crosshairY;
 };
+
+class JumpPopup;
 
 // frmfx "盘后分析数据": one stock of the result list at a time.
 class ChartScreen final : public Screen {
@@ -54,6 +75,10 @@ public:
     void closing() override;
 
     const ChartSession& session() const { return m_session; }
+    const ChartOptions& options() const { return m_options; }
+    QString statusText() const;
+    // The whole screen as a picture, drawn from the same layout table as the widgets.
+    QImage picture() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +91,19 @@ private:
     void laterWindow();
     void enterCode();
     void exitScreen();
+    void zoom(int direction);
+    void moveDay(int direction);
+    void switchLowerPane();
+    void switchPriceLines();
+    void switchAdjusted();
+    void addToWatch();
+    void removeFromWatch();
+    void toggleWatch();
+    void savePicture();
+    void jumpTo(const StockMatch& stock);
+    void showStatus(const QString& text);
+    void rememberOptions();
+    void loadOptions();
     // After a step: report a read failure, show the stock's name, day data and chart.
     void refresh(const Status& status, bool setCode);
     void showDayData();
@@ -73,9 +111,13 @@ private:
     bool handleKey(QObject* watched, QKeyEvent* key);
 
     ChartSession m_session;
+    ChartOptions m_options;
     QLabel* m_name = nullptr;
     QLineEdit* m_code = nullptr;
+    QLabel* m_status = nullptr;
     ChartView* m_view = nullptr;
+    JumpPopup* m_jump = nullptr;
+    std::map<chart_layout::ChartTool, QToolButton*> m_tools;
     std::array<QLabel*, kPanelValueCount> m_values{};
     bool m_leaving = false;
 };

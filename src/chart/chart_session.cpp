@@ -1,8 +1,10 @@
 #include "chart/chart_session.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "base/gbk.h"
+#include "chart/ex_rights.h"
 #include "query/market_lists.h"
 
 namespace hf {
@@ -26,29 +28,63 @@ const StockDayRecord* ChartSession::selected() const {
     return &m_days[static_cast<size_t>(m_selectedDay - 1)];
 }
 
-Result<std::optional<DayFile>> ChartSession::dayFileOf(const ResultRecord& record) const {
-    const auto market = marketFromNumber(record.market);
-    if (!market) return std::optional<DayFile>{};
-    auto file = openDayFile(m_store, *market, fieldBytes(record.code));
+Result<std::optional<DayFile>> ChartSession::dayFileOf(Market market, std::string_view code) const {
+    auto file = openDayFile(m_store, market, code);
     // A day file without records cannot fill a window: the stock counts as one without data.
     if (file && *file && (*file)->count() == 0) return std::optional<DayFile>{};
     return file;
 }
 
-Status ChartSession::loadWindow(DaySpan span) {
-    auto days = m_dayFile->readRange(span.first, span.shown);
-    if (!days) return days.error();
-    m_days = std::move(*days);
-    m_span = span;
-    m_selectedDay = span.shown;
+Result<std::optional<DayFile>> ChartSession::dayFileOf(const ResultRecord& record) const {
+    const auto market = marketFromNumber(record.market);
+    if (!market) return std::optional<DayFile>{};
+    return dayFileOf(*market, fieldBytes(record.code));
+}
+
+Result<const std::vector<ExRightsEvent>*> ChartSession::eventsOf(Market market) {
+    auto it = m_events.find(market);
+    if (it == m_events.end()) {
+        auto events = readEvents(m_store, market);
+        if (!events) return events.error();
+        it = m_events.emplace(market, std::move(*events)).first;
+    }
+    return &it->second;
+}
+
+Status ChartSession::prepareHistory() {
+    if (!m_adjusted) {
+        m_history = m_stored;
+    } else {
+        auto events = eventsOf(*m_market);
+        if (!events) return events.error();
+        const auto& all = **events;
+        const auto [from, to] = std::equal_range(all.begin(), all.end(), ExRightsEvent{m_stockCode},
+                                                 [](const auto& a, const auto& b) { return a.code < b.code; });
+        m_history = forwardAdjusted(m_stored, std::span(from, to));
+    }
+    m_indicators = computeIndicators(m_history);
     return success();
 }
 
-Status ChartSession::show(const ResultRecord& record, DayFile file) {
-    m_dayFile.emplace(std::move(file));
-    m_name = firstCharacters(record.nameText(), 4);
-    m_dayCount = m_dayFile->count();
-    return loadWindow(newestWindow(m_dayCount));
+void ChartSession::setWindow(DaySpan span) {
+    const auto first = m_history.begin() + (span.first - 1);
+    m_days.assign(first, first + span.shown);
+    m_span = span;
+    m_selectedDay = span.shown;
+}
+
+Status ChartSession::show(Market market, std::string code, std::string_view name, DayFile file) {
+    auto days = file.readRange(1, file.count());
+    if (!days) return days.error();
+    m_market = market;
+    m_stockCode = std::move(code);
+    m_stored = std::move(*days);
+    m_name = firstCharacters(name, 4);
+    m_code = firstCharacters(m_stockCode, 6);
+    m_dayCount = static_cast<std::int64_t>(m_stored.size());
+    if (auto s = prepareHistory(); !s) return s;
+    setWindow(newestWindow(m_dayCount, m_width));
+    return success();
 }
 
 Result<ChartSession::Opened> ChartSession::open() {
@@ -76,9 +112,8 @@ Status ChartSession::step(std::int64_t a, int direction) {
         auto file = dayFileOf(*record);
         if (!file) return file.error();
         if (*file) {
-            m_code = firstCharacters(record->codeText(), 6);
             m_listPosition = a;
-            return show(*record, std::move(**file));
+            return show(*marketFromNumber(record->market), record->codeText(), record->nameText(), std::move(**file));
         }
     }
     m_listPosition = direction > 0 ? count + 1 : 1;
@@ -89,7 +124,7 @@ Status ChartSession::next() { return step(m_listPosition + 1, +1); }
 
 Status ChartSession::previous() { return step(m_listPosition - 1, -1); }
 
-Status ChartSession::enterCode(std::string_view typed) {
+Result<ChartSession::CodeEntry> ChartSession::enterCode(std::string_view typed) {
     const std::string wanted(trimBlanks(typed));
     const std::int64_t count = listCount();
     for (std::int64_t k = 1; k <= count; ++k) {
@@ -99,29 +134,88 @@ Status ChartSession::enterCode(std::string_view typed) {
         m_listPosition = k;
         auto file = dayFileOf(*record);
         if (!file) return file.error();
-        if (*file) return show(*record, std::move(**file));
+        if (*file) {
+            if (auto s = show(*marketFromNumber(record->market), record->codeText(), record->nameText(),
+                              std::move(**file));
+                !s)
+                return s.error();
+            return CodeEntry::Shown;
+        }
         // The stock has no data: the shown stock stays, back on its newest selected day.
         m_selectedDay = m_span.shown;
-        return success();
+        return CodeEntry::ListedNoData;
     }
-    return success();
+    return CodeEntry::NotFound;
+}
+
+Result<bool> ChartSession::showStock(Market market, std::string_view code, std::string_view name) {
+    const std::string trimmed(trimBlanks(code));
+    auto file = dayFileOf(market, trimmed);
+    if (!file) return file.error();
+    if (!*file) return false;
+    std::string stockName(name);
+    if (stockName.empty()) {
+        auto names = readNameTable(m_store.nameTablePath(market));
+        if (names)
+            for (const NameRecord& n : *names)
+                if (n.code() == trimmed) {
+                    stockName = n.name();
+                    break;
+                }
+    }
+    if (auto s = show(market, trimmed, stockName, std::move(**file)); !s) return s.error();
+    return true;
 }
 
 Status ChartSession::earlier() {
-    if (!hasStock()) return success();
-    m_dayCount = m_dayFile->count();
-    return loadWindow(earlierWindow(m_span.first, m_dayCount));
+    if (hasStock()) setWindow(earlierWindow(m_span.first, m_dayCount, m_width));
+    return success();
 }
 
 Status ChartSession::later() {
+    if (hasStock()) setWindow(laterWindow(m_span.first, m_dayCount, m_width));
+    return success();
+}
+
+Status ChartSession::zoom(int direction) {
+    m_width = zoomedWidth(m_width, direction);
+    if (hasStock()) setWindow(zoomedWindow(m_span, m_dayCount, m_width));
+    return success();
+}
+
+bool ChartSession::moveSelected(int direction) {
+    if (!hasStock()) return false;
+    const CursorMove moved = moveCursor(m_span, m_selectedDay, direction, m_dayCount, m_width);
+    if (moved == CursorMove{m_span, m_selectedDay}) return false;
+    if (moved.span != m_span) {
+        const auto first = m_history.begin() + (moved.span.first - 1);
+        m_days.assign(first, first + moved.span.shown);
+        m_span = moved.span;
+    }
+    m_selectedDay = moved.selected;
+    return true;
+}
+
+Status ChartSession::showWindowEndingAt(std::int64_t last) {
+    if (hasStock()) setWindow(windowEndingAt(std::clamp<std::int64_t>(last, 1, m_dayCount), m_width));
+    return success();
+}
+
+Status ChartSession::setAdjusted(bool adjusted) {
+    if (adjusted == m_adjusted) return success();
+    m_adjusted = adjusted;
     if (!hasStock()) return success();
-    m_dayCount = m_dayFile->count();
-    return loadWindow(laterWindow(m_span.first, m_dayCount));
+    const DaySpan span = m_span;
+    const std::int64_t selected = m_selectedDay;
+    if (auto s = prepareHistory(); !s) return s;
+    setWindow(span);
+    m_selectedDay = selected;
+    return success();
 }
 
 bool ChartSession::clickAt(double xTwips) {
     if (!hasStock()) return false;
-    m_selectedDay = dayIndexAt(xTwips, m_span.shown);
+    m_selectedDay = dayIndexAt(xTwips, m_span.shown, m_width);
     return m_span.shown > 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,65 +10,109 @@
 
 #include "base/result.h"
 #include "chart/day_window.h"
+#include "indicators/indicator_set.h"
 #include "query/result_list.h"
+#include "store/events_file.h"
+#include "store/market.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
 namespace hf {
 
 // The stock, window and selected day of the chart screen over the current result list. It
-// reads the result list one record at a time and at most 60 day records of one day file per
-// step, and never writes.
+// reads the result list one record at a time and a shown stock's day file once, computes the
+// indicators over the whole file, and never writes.
 class ChartSession final {
 public:
     explicit ChartSession(std::filesystem::path appDir);
 
     enum class Opened {
         EmptyList,        // the list holds no stock: the screen reports it and closes
-        NoStockWithData,  // no listed stock has day data: the screen stays empty
+        NoStockWithData,  // no listed stock has day data: the screen reports it
         Stock,            // the first listed stock with data is shown
     };
     Result<Opened> open();
+
+    // What became of a code typed into the code box.
+    enum class CodeEntry {
+        Shown,            // a listed stock with data is shown
+        ListedNoData,     // listed, without data: the shown stock stays (ListPosition moves to it)
+        NotFound,         // not in the list
+    };
 
     // Next (PageDown) and previous (PageUp) listed stock with data.
     Status next();
     Status previous();
     // Enter in the code box: the first listed stock whose code is the trimmed text.
-    Status enterCode(std::string_view typed);
-    // Home and End: the window 40 days back or forward.
+    Result<CodeEntry> enterCode(std::string_view typed);
+    // A stock of any market, outside the list (the jump list): shown when it has data; the list
+    // position stays, so next and previous continue through the list. False when it has none.
+    // Without a name, the name comes from the market's name table.
+    Result<bool> showStock(Market market, std::string_view code, std::string_view name = {});
+    // Home and End: the window a third of its width back, or two thirds forward.
     Status earlier();
     Status later();
+    // ↑ (direction −1) and ↓ (+1): a narrower or wider window, 20 to 240 days, keeping its
+    // newest day. The width stays for the next stocks of this session.
+    Status zoom(int direction);
+    // ← (−1) and → (+1): the selected day moves by one, the window scrolling at its ends. True
+    // when something changed.
+    bool moveSelected(int direction);
+    // The window ending at record last (clamped into the file), for the picture command.
+    Status showWindowEndingAt(std::int64_t last);
+    // Forward-adjusted prices (前复权) for the shown and the next stocks, or the stored ones.
+    Status setAdjusted(bool adjusted);
     // A click in the chart area at x twips: selects the day under it. True when the panel and
     // chart are to be redrawn (a window of more than one day).
     bool clickAt(double xTwips);
 
-    bool hasStock() const { return m_dayFile.has_value(); }
+    bool hasStock() const { return m_market.has_value(); }
     std::int64_t listCount() const;
     std::int64_t listPosition() const { return m_listPosition; }
     std::int64_t dayCount() const { return m_dayCount; }
     std::int64_t shownDays() const { return m_span.shown; }
     std::int64_t windowStart() const { return m_span.first; }
     std::int64_t selectedDay() const { return m_selectedDay; }
+    std::int64_t width() const { return m_width; }
+    bool adjusted() const { return m_adjusted; }
     const std::vector<StockDayRecord>& dayWindow() const { return m_days; }
+    // Every day of the shown stock's file, as shown (adjusted in the adjusted view).
+    const std::vector<StockDayRecord>& history() const { return m_history; }
+    // The indicators over the whole day file (adjusted in the adjusted view).
+    const IndicatorSet& indicators() const { return m_indicators; }
     // The selected day, when a stock is shown.
     const StockDayRecord* selected() const;
     // Stock name label text (trimmed, four characters at most) and code box text (six at most).
     const std::string& nameText() const { return m_name; }
     const std::string& codeText() const { return m_code; }
+    std::optional<Market> market() const { return m_market; }
+    // The shown stock's trimmed code (the whole of it).
+    const std::string& stockCode() const { return m_stockCode; }
 
 private:
-    // Opens the day file of a record when the stock has data (a file with records).
+    // Opens the day file of a stock when it has data (a file with records).
+    Result<std::optional<DayFile>> dayFileOf(Market market, std::string_view code) const;
     Result<std::optional<DayFile>> dayFileOf(const ResultRecord& record) const;
-    Status show(const ResultRecord& record, DayFile file);
-    Status loadWindow(DaySpan span);
+    Status show(Market market, std::string code, std::string_view name, DayFile file);
+    // The shown history (stored or adjusted) and its indicators, from m_stored.
+    Status prepareHistory();
+    void setWindow(DaySpan span);
     // Steps from position a in direction step (+1 / -1) to the first stock with data.
     Status step(std::int64_t a, int step);
+    Result<const std::vector<ExRightsEvent>*> eventsOf(Market market);
 
     Store m_store;
     std::optional<ResultListFile> m_list;
-    std::optional<DayFile> m_dayFile;
+    std::optional<Market> m_market;
+    std::string m_stockCode;
+    std::vector<StockDayRecord> m_stored;   // the whole day file
+    std::vector<StockDayRecord> m_history;  // what is shown: m_stored or its adjusted copy
+    IndicatorSet m_indicators;
+    std::map<Market, std::vector<ExRightsEvent>> m_events;
     std::int64_t m_listPosition = 0;
     std::int64_t m_dayCount = 0;
+    std::int64_t m_width = kMaxShownDays;
+    bool m_adjusted = false;
     DaySpan m_span{1, 0};
     std::int64_t m_selectedDay = 0;
     std::vector<StockDayRecord> m_days;

@@ -3,6 +3,7 @@
 
 #include "base/numbers.h"
 #include "cli/cli_support.h"
+#include "query/list_export.h"
 #include "query/market_lists.h"
 #include "store/store.h"
 
@@ -23,10 +24,24 @@ std::string keyText(double key) {
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
 
-// Writes the list as the screens do and prints it.
-int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records) {
+// The title of the sort key column of an exported list.
+std::string sortKeyTitle(ListOrder order) {
+    switch (order) {
+    case ListOrder::ChangeRate: return "涨跌率";
+    case ListOrder::ReversalCount: return "反转数";
+    case ListOrder::VolumeRatio: return "量比";
+    case ListOrder::NameTable: break;
+    }
+    return {};
+}
+
+// Writes the list as the screens do, exports it when asked, and prints it.
+int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records,
+                  const ParsedArgs& args, const std::string& title = {}) {
     if (!records) return failure(ctx, records.error());
     if (auto s = writeResultListOf(store, *records); !s) return failure(ctx, s.error());
+    if (auto csv = args.option("csv"))
+        if (auto s = exportListCsv(store, *records, *csv, title); !s) return failure(ctx, s.error());
     ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)
@@ -37,7 +52,7 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
 }
 
 int runList(Context& ctx) {
-    auto args = parseArgs(ctx, {"order"});
+    auto args = parseArgs(ctx, {"order", "csv"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "list needs a market: sh or sz");
     const auto market = parseMarket(ctx, args->positional[0]);
@@ -49,27 +64,28 @@ int runList(Context& ctx) {
         order = *parsed;
     }
     const Store store(ctx.appDir);
-    return writeAndPrint(ctx, store, buildMarketList(store, *market, order));
+    return writeAndPrint(ctx, store, buildMarketList(store, *market, order), *args, sortKeyTitle(order));
 }
 
 int runSignals(Context& ctx) {
-    auto args = parseArgs(ctx, {});
+    auto args = parseArgs(ctx, {"csv"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "signals needs a market: sh or sz");
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const Store store(ctx.appDir);
-    return writeAndPrint(ctx, store, buildSignalList(store, *market));
+    return writeAndPrint(ctx, store, buildSignalList(store, *market), *args);
 }
 
 }  // namespace
 
 std::vector<Command> queryCommands() {
     return {
-        {"list", "sh|sz [--order name|change|reversal|volume]",
-         "write a market-wide result list (hfcxtbl.tbl) and print it", true, runList},
-        {"signals", "sh|sz", "write the list of stocks with a signal among their latest 101 days and print it", true,
-         runSignals},
+        {"list", "sh|sz [--order name|change|reversal|volume] [--csv FILE]",
+         "write a market-wide result list (hfcxtbl.tbl) and print it (and export it as CSV)", true, runList},
+        {"signals", "sh|sz [--csv FILE]",
+         "write the list of stocks with a signal among their latest 101 days and print it (and export it as CSV)",
+         true, runSignals},
     };
 }
 

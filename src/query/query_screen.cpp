@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QShortcut>
 
+#include "query/list_export.h"
+#include "query/watch_lists.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -84,6 +87,19 @@ QueryScreen::QueryScreen(AppContext& context)
                             buttonFont);
     back->setToolTip(QStringLiteral("返回主界面"));
     m_commands[2] = back;
+    // The watch list as one more list, and the export of the list built last.
+    m_watch = makeButton(this, QStringLiteral("CommandWatch"), QStringLiteral("自选股"), 3480, 4020, 1080, 600,
+                         buttonFont);
+    m_watch->setToolTip(QStringLiteral("自选股列表"));
+    m_export = makeButton(this, QStringLiteral("CommandExport"), QStringLiteral("导出"), 4620, 4020, 1020, 600,
+                          buttonFont);
+    m_export->setToolTip(QStringLiteral("把最近的股票列表导出为CSV文件（可用Excel打开）"));
+    connect(m_watch, &QPushButton::clicked, this, &QueryScreen::watchList);
+    connect(m_export, &QPushButton::clicked, this, &QueryScreen::exportList);
+    // Typing a code or pinyin initials anywhere on the screen opens the jump list.
+    m_jump = new JumpPopup(this, context.appDir);
+    m_jump->setGeometry(twips::rect(2520, 1080, 3600, 3600));
+    connect(m_jump, &JumpPopup::chosen, this, &QueryScreen::openJumped);
     makeLabel(this, QStringLiteral("Label2"), QStringLiteral("软件更新与使用说明请访问禾丰产品网站。"), 360, 5040, 7920,
               360, screenFont(kSongTi, 10.5), kNavy);
 
@@ -114,6 +130,8 @@ void QueryScreen::setBuilding(bool building) {
     m_building = building;
     m_wait->setVisible(building);
     for (QPushButton* b : m_commands) b->setEnabled(!building);
+    m_watch->setEnabled(!building);
+    m_export->setEnabled(!building);
 }
 
 void QueryScreen::buildAndShow(Market market,
@@ -145,12 +163,17 @@ void QueryScreen::buildAndShow(Market market,
 void QueryScreen::marketList(Market market) {
     // The order is taken when the list starts and holds for every stock of it.
     const ListOrder order = selectedOrder();
+    state().ListSortTitle = order == ListOrder::ChangeRate      ? "涨跌率"
+                            : order == ListOrder::ReversalCount ? "反转数"
+                            : order == ListOrder::VolumeRatio   ? "量比"
+                                                                : "";
     const Store store(context().appDir);
     buildAndShow(market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
                  QStringLiteral("没有找到股票"));
 }
 
 void QueryScreen::signalList(Market market) {
+    state().ListSortTitle.clear();
     const Store store(context().appDir);
     buildAndShow(market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
                  QStringLiteral("在最近中没有信号股票"));
@@ -158,9 +181,68 @@ void QueryScreen::signalList(Market market) {
 
 void QueryScreen::enterScreening(Market market) {
     if (m_building) return;
+    state().ListSortTitle.clear();
     state().FromScreening = 1;
     state().ScreeningMarket = static_cast<std::uint8_t>(market);
     if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreenId::Screening);
+}
+
+void QueryScreen::watchList() {
+    if (m_building) return;
+    state().FromScreening = 0;
+    state().ListSortTitle.clear();
+    const Store store(context().appDir);
+    auto list = buildWatchResultList(store);
+    Status written = list ? writeResultListOf(store, *list) : Status(list.error());
+    if (!written) {
+        dialogs().inform(this, QString::fromStdString(written.error().message()), QStringLiteral("数据有误"));
+        return;
+    }
+    if (list->empty()) {
+        dialogs().inform(this, QStringLiteral("自选股中没有股票"), kNoStockTitle);
+        return;
+    }
+    navigator().replace(this, ScreenId::Chart);
+}
+
+void QueryScreen::exportList() {
+    if (m_building) return;
+    const Store store(context().appDir);
+    auto list = readResultList(store.appFilePath(kResultListFileName));
+    if (!list) {
+        dialogs().inform(this, QString::fromStdString(list.error().message()), QStringLiteral("数据有误"));
+        return;
+    }
+    if (list->empty()) {
+        dialogs().inform(this, QStringLiteral("没有可导出的股票列表"), kNoStockTitle);
+        return;
+    }
+    const QString path = dialogs().saveFile(this, QStringLiteral("导出股票列表"), QStringLiteral("股票列表.csv"),
+                                            QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty()) return;
+    if (auto s = exportListCsv(store, *list, path.toStdString(), state().ListSortTitle); !s)
+        dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("导出股票列表"));
+    else
+        dialogs().inform(this, QStringLiteral("已导出%1只股票").arg(list->size()), QStringLiteral("导出股票列表"));
+}
+
+void QueryScreen::openJumped(const StockMatch& stock) {
+    if (m_building) return;
+    m_jump->hide();
+    state().FromScreening = 0;
+    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
+    state().JumpCode = stock.code;
+    navigator().replace(this, ScreenId::Chart);
+}
+
+void QueryScreen::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    const bool typed = text.size() == 1 && text.at(0).isLetterOrNumber() && text.at(0).unicode() < 0x80;
+    if (typed && !m_building && !m_jump->isVisible()) {
+        m_jump->start(text);
+        return;
+    }
+    Screen::keyPressEvent(event);
 }
 
 }  // namespace hf

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <array>
 
+#include "jump/jump_popup.h"
 #include "query/market_lists.h"
 #include "shell/screen.h"
 
@@ -23,10 +24,16 @@ public:
     ListOrder selectedOrder() const;
     bool isBuilding() const { return m_building; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void marketList(Market market);
     void signalList(Market market);
     void enterScreening(Market market);
+    void watchList();
+    void exportList();
+    void openJumped(const StockMatch& stock);
     // Runs a list build of a market with the buttons disabled and the wait notice shown,
     // writes the list and opens the chart on it, or reports an empty list with the message
     // given (no message when the market has no name table).
@@ -36,6 +43,9 @@ private:
 
     std::array<QRadioButton*, 4> m_options{};
     std::array<QPushButton*, 7> m_commands{};  // Command1 .. Command7
+    QPushButton* m_watch = nullptr;
+    QPushButton* m_export = nullptr;
+    JumpPopup* m_jump = nullptr;
     QLabel* m_wait = nullptr;
     bool m_building = false;
 };

@@ -6,6 +6,7 @@
 #include "query/condition_eval.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
+#include "query/list_export.h"
 #include "query/screening_run.h"
 
 namespace hf::cli {
@@ -56,7 +57,7 @@ int runDelete(Context& ctx) {
 }
 
 int runScreen(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "number", "window"});
+    auto args = parseArgs(ctx, {"formula", "number", "window", "csv"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh or sz");
     const auto market = parseMarket(ctx, args->positional[0]);
@@ -89,6 +90,11 @@ int runScreen(Context& ctx) {
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
     if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()})});
 
+    if (auto csv = args->option("csv")) {
+        std::vector<ResultRecord> records;
+        for (const ScreenedStock& s : outcome->listed) records.push_back(s.entry);
+        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error());
+    }
     ctx.out << "Code\tName\tHitDates\n";
     for (const ScreenedStock& s : outcome->listed) {
         std::string dates;
@@ -108,7 +114,7 @@ std::vector<Command> screeningCommands() {
         {"formulas delete", "K",
          "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true,
          runDelete},
-        {"screen", "sh|sz --formula NAME|--number K [--window N]",
+        {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
          "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
          true, runScreen},
     };

@@ -7,7 +7,9 @@ namespace hf {
 void installFontSubstitutions() {
     QFont::insertSubstitutions(kKaiTi, {QStringLiteral("AR PL UKai CN"), QStringLiteral("Noto Serif CJK SC"),
                                         QStringLiteral("AR PL UMing CN")});
-    QFont::insertSubstitutions(kSongTi, {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC"),
+    // A Song face with a real bold weight, so bold captions stay bold at every scale; the
+    // AR PL face has one weight only.
+    QFont::insertSubstitutions(kSongTi, {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
                                          QStringLiteral("Noto Sans CJK SC")});
 }
 

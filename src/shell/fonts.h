@@ -9,7 +9,8 @@ namespace hf {
 inline const QString kKaiTi = QStringLiteral("楷体_GB2312");
 inline const QString kSongTi = QStringLiteral("宋体");
 
-// Maps the named families onto the installed Debian CJK fonts (AR PL UKai / UMing, Noto CJK).
+// Maps the named families onto the installed Debian CJK fonts: "楷体_GB2312" onto AR PL UKai,
+// "宋体" onto Noto Serif CJK SC (regular and bold), with AR PL UMing behind it.
 void installFontSubstitutions();
 
 // A font of a named family at a point size (fractions allowed, e.g. 15.75).

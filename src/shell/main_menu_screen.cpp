@@ -1,12 +1,14 @@
 #include "shell/main_menu_screen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
 #include "base/version.h"
 #include "import/demo_market.h"
 #include "shell/dialogs.h"
+#include "shell/display_scale.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
@@ -35,7 +37,8 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
     makeLabel(this, QStringLiteral("LabelNotice"),
               QStringLiteral("本系统仅供盘后技术分析参考，所用数据以交易所公布为准，不构成任何投资建议。"), 480, 6120,
-              10440, 300, screenFont(kSongTi, 10.5), kRed);
+              7900, 300, screenFont(kSongTi, 10.5), kRed);
+    addScaleChoice();
 
     struct ButtonLayout {
         const char* name;
@@ -110,6 +113,41 @@ void MainMenuScreen::loadDemo() {
                          QStringLiteral("载入演示行情"));
     }
     showFirstStart();
+}
+
+namespace {
+
+// The scale in effect: the one the program was started with.
+double scaleInEffect() {
+    return parseDisplayScale(qEnvironmentVariable("QT_SCALE_FACTOR").toStdString()).value_or(1.0);
+}
+
+QString percent(double scale) { return QStringLiteral("%1%").arg(static_cast<int>(scale * 100 + 0.5)); }
+
+}  // namespace
+
+void MainMenuScreen::addScaleChoice() {
+    const QFont font = screenFont(kSongTi, 10.5);
+    makeLabel(this, QStringLiteral("LabelScale"), QStringLiteral("显示比例"), 8520, 6120, 960, 300, font, kBlack);
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QStringLiteral("ComboScale"));
+    choice->setGeometry(twips::rect(9480, 6090, 1320, 360));
+    choice->setFont(font);
+    for (double s : kDisplayScales) choice->addItem(percent(s), s);
+    choice->setCurrentIndex(choice->findData(scaleInEffect()));
+    connect(choice, &QComboBox::activated, this,
+            [this, choice](int index) { chooseScale(choice->itemData(index).toDouble()); });
+}
+
+void MainMenuScreen::chooseScale(double scale) {
+    const auto saved = readDisplayScale(displaySettingsPath());
+    if (scale == saved.value_or(scaleInEffect())) return;
+    if (auto st = writeDisplayScale(displaySettingsPath(), scale); !st) {
+        dialogs().inform(this, QString::fromStdString(st.error().message()), QStringLiteral("显示比例"));
+        return;
+    }
+    const QString question = QStringLiteral("显示比例已设为%1，重新启动后生效。现在重新启动吗？").arg(percent(scale));
+    if (dialogs().confirm(this, question, QStringLiteral("显示比例"))) navigator().requestRestart();
 }
 
 void MainMenuScreen::go(ScreenId target) {

@@ -8,7 +8,8 @@ class QPushButton;
 namespace hf {
 
 // frmmain: the main menu. Its load handler prepares the store under AppDir; while no market
-// has a stock it says so in one line, with the way to the demo market beside it.
+// has a stock it says so in one line, with the way to the demo market beside it. Below its lower
+// rule the user chooses the display scale of every screen (remembered, used from the next start).
 class MainMenuScreen final : public Screen {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
 
 private:
     void go(ScreenId target);
+    void addScaleChoice();
+    void chooseScale(double scale);
     void showFirstStart();
     void loadDemo();
 

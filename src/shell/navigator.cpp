@@ -92,6 +92,11 @@ Screen* Navigator::replace(Screen* from, ScreenId to) {
     return opened;
 }
 
+void Navigator::requestRestart() {
+    m_restart = true;
+    for (Screen* s : openScreens()) close(s);
+}
+
 void Navigator::hide(Screen* screen) {
     if (screen) screen->hide();
 }

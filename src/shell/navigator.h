@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace hf {
@@ -34,6 +35,13 @@ enum class ScreenId {
 struct RunState {
     std::uint8_t FromScreening = 0;    // 1 when the chart belongs to the screening side
     std::uint8_t ScreeningMarket = 0;  // market (1 or 2) chosen for screening
+    // A stock chosen in the jump list of another screen: the chart screen opens on it as a
+    // one-stock view and clears it (market 0: none).
+    std::uint8_t JumpMarket = 0;
+    std::string JumpCode;
+    // The title of the sort key of the list the query screen built last ("" without one), for
+    // its export.
+    std::string ListSortTitle;
 };
 
 // What every screen gets: where the data lives, the dialogs, the navigator and the run state.
@@ -79,6 +87,10 @@ public:
     // The visible screen opened last: the one the user works in.
     Screen* front() const;
 
+    // Closes every screen so that the program starts again (a new display scale takes effect).
+    void requestRestart();
+    bool restartRequested() const { return m_restart; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,6 +105,7 @@ private:
     AppContext m_context;
     std::map<ScreenId, Factory> m_factories;
     std::vector<QPointer<Screen>> m_screens;
+    bool m_restart = false;
 };
 
 }  // namespace hf

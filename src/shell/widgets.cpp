@@ -1,6 +1,7 @@
 #include "shell/widgets.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -11,7 +12,7 @@ namespace hf {
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
                   double h, const QFont& font, std::uint32_t colourBgr) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new FittingLabel(text, parent);
     label->setObjectName(objectName);
     label->setGeometry(twips::rect(x, y, w, h));
     label->setFont(font);
@@ -19,6 +20,39 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& tex
     pal.setColor(QPalette::WindowText, bgrColor(colourBgr));
     label->setPalette(pal);
     return label;
+}
+
+namespace {
+
+bool isOneLinePlainText(const QLabel& label) {
+    return !label.wordWrap() && label.textFormat() != Qt::RichText && !Qt::mightBeRichText(label.text()) &&
+           !label.text().contains(QLatin1Char('\n')) && label.pixmap().isNull();
+}
+
+}  // namespace
+
+QFont FittingLabel::fittedFont() const {
+    QFont f = font();
+    if (!isOneLinePlainText(*this)) return f;
+    const int room = contentsRect().width() - 2 * margin();
+    const double smallest = f.pointSizeF() * 2.0 / 3.0;
+    while (QFontMetricsF(f).horizontalAdvance(text()) > room && f.pointSizeF() * 0.92 >= smallest)
+        f.setPointSizeF(f.pointSizeF() * 0.92);
+    return f;
+}
+
+void FittingLabel::paintEvent(QPaintEvent* event) {
+    const QFont f = fittedFont();
+    if (!isOneLinePlainText(*this) || f == font()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setFont(f);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, room.width());
+    style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
+                          shown, foregroundRole());
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, double x, double y,

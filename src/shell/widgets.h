@@ -10,7 +10,20 @@
 
 namespace hf {
 
-// A label placed in twips; a transparent background unless a colour is set on it.
+// A label whose one-line text, when wider than the label, is drawn in a smaller font down to
+// two thirds of its size and beyond that cut with "…": a value never loses its end unseen.
+class FittingLabel final : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The font the text is drawn in now (the label's font when the text fits).
+    QFont fittedFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A label placed in twips (a FittingLabel); a transparent background unless a colour is set on it.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
                   double h, const QFont& font, std::uint32_t colourBgr);
 

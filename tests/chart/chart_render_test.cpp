@@ -8,6 +8,7 @@
 
 #include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
+#include <QPainter>
 
 namespace hf {
 namespace {
@@ -131,6 +132,84 @@ TEST(ChartRender, EmptyWindowAndScreenPicture) {
     EXPECT_EQ(screen.pixelColor(at(100, 1), at(2040 + 1000, 1)), kBackground);
     EXPECT_EQ(screen.pixelColor(at(340, 1), at(2040 + 1430, 1)), kCyan);
     EXPECT_EQ(screen.pixelColor(at(3000, 1), at(480, 1)), kRed);  // panel rule
+}
+
+TEST(ChartRender, LowerPaneAtComputedPoints) {
+    const auto days = knownWindow();
+    // MACD bars 2, −2, 0, 1, −1: the largest size 2 spans half the pane (3140 .. 4080) from
+    // the zero line at 3610, 235 twips per unit.
+    const std::vector<double> bars = {2, -2, 0, 1, -1};
+    const std::vector<double> none(5, std::numeric_limits<double>::quiet_NaN());
+    ChartFrame frame;
+    frame.days = days;
+    frame.options.pane = LowerPane::Macd;
+    frame.series.macd = bars;
+    frame.series.dif = none;
+    frame.series.dea = none;
+    for (double dpr : {1.0, 2.0}) {
+        const QImage image = renderChartArea(frame, dpr);
+        EXPECT_EQ(colourAt(image, 150, 3610 - 100, dpr), kRed) << dpr;             // day 1 up
+        EXPECT_EQ(colourAt(image, 340, 3610 + 2 * 235 - 20, dpr), kCyan) << dpr;  // day 2 down
+        EXPECT_EQ(colourAt(image, 150, 3610 + 100, dpr), kBackground) << dpr;      // nothing below day 1's zero
+        EXPECT_EQ(colourAt(image, 720, 3610 - 235 + 20, dpr), kRed) << dpr;        // day 4 half as high
+        EXPECT_EQ(colourAt(image, 720, 3610 - 235 - 40, dpr), kBackground) << dpr;
+        // The zones make room: borders at 2160, 3060 and 4120; the marker strip stays.
+        EXPECT_EQ(colourAt(image, 5000, 2160, dpr), kBorder) << dpr;
+        EXPECT_EQ(colourAt(image, 5000, 3060, dpr), kBorder) << dpr;
+        EXPECT_EQ(colourAt(image, 5000, 4120, dpr), kBorder) << dpr;
+        EXPECT_EQ(colourAt(image, 530, 4300, dpr), kRed) << dpr;  // MarkCode 10 of day 3
+        // Candles in the smaller price zone: day 2 falls from 1100 to 1000 fen, k = 2140 / 300.
+        const double k = 2140.0 / 300.0;
+        EXPECT_EQ(colourAt(image, 300, 2140 - (1050 - 900) * k, dpr), kCyan) << dpr;
+    }
+    // KDJ on a fixed 0 .. 100 scale: K = 50 on the middle of the pane (3140 + 940 / 2).
+    const std::vector<double> fifty(5, 50.0);
+    frame.options.pane = LowerPane::Kdj;
+    frame.series.k = fifty;
+    frame.series.d = none;
+    frame.series.j = none;
+    const QImage kdj = renderChartArea(frame, 1.0);
+    EXPECT_EQ(colourAt(kdj, 500, 3610, 1.0), kWhite);
+    EXPECT_EQ(colourAt(kdj, 500, 3610 - 30, 1.0), kBackground);
+}
+
+TEST(ChartRender, MovingAveragesInThePriceZone) {
+    const auto days = knownWindow();
+    // MA5 at 10.50 yuan = 1050 fen: y = 2860 − (1050 − 900) × 2860 / 300.
+    const std::vector<double> ma5 = {10.5, 10.5, 10.5, 10.5, 10.5};
+    const std::vector<double> none(5, std::numeric_limits<double>::quiet_NaN());
+    ChartFrame frame;
+    frame.days = days;
+    frame.options.priceLines = PriceLines::MovingAverages;
+    frame.series.ma = {ma5, none, none, none};
+    const QImage image = renderChartArea(frame, 1.0);
+    const double y = 2860 - 150 * (2860.0 / 300.0);
+    EXPECT_EQ(colourAt(image, 435, y, 1.0), kWhite);  // between days 2 and 3
+    // The classic focus lines are not drawn: FocusPrice values 0 lie on the bottom.
+    EXPECT_NE(colourAt(image, 435, 2860, 1.0), kWhite);
+}
+
+TEST(ChartRender, CrosshairLineAndPriceBox) {
+    const auto days = knownWindow();
+    ChartFrame frame;
+    frame.days = days;
+    // The price scale inverted: y 2860 is the base 9.00, y 0 the top 12.00.
+    EXPECT_NEAR(*priceAtY(frame, 2860), 9.0, 1e-9);
+    EXPECT_NEAR(*priceAtY(frame, 0), 12.0, 1e-9);
+    EXPECT_NEAR(*priceAtY(frame, 1430), 10.5, 1e-9);
+    EXPECT_FALSE(priceAtY(frame, 2861));
+    EXPECT_FALSE(priceAtY(ChartFrame{}, 100));
+    frame.options.pane = LowerPane::Rsi;
+    EXPECT_NEAR(*priceAtY(frame, 2140), 9.0, 1e-9);
+
+    QImage image = renderChartArea(days, false, 1.0);
+    {
+        QPainter p(&image);
+        paintCrosshair(p, TwipMapper(1.0), 1500, QStringLiteral("10.43"));
+    }
+    EXPECT_EQ(colourAt(image, 4000, 1500, 1.0), kWhite);
+    EXPECT_EQ(colourAt(image, 4000, 1530, 1.0), kBackground);
+    EXPECT_EQ(colourAt(image, 10620, 1400, 1.0), QColor(0, 0, 255));  // the price box
 }
 
 }  // namespace

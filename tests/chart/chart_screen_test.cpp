@@ -124,16 +124,19 @@ TEST_F(ChartScreenTest, TypingOverAFullCodeReplacesItAndEnterJumps) {
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("戊"));
     EXPECT_EQ(s->session().listPosition(), 4);
-    // A code not in the list: nothing changes, the box keeps what was typed.
+    // A code of no stock: the status line says so and the box shows the stock on screen again.
     QTest::keyClicks(code, QStringLiteral("123"));
     QTest::keyClick(code, Qt::Key_Return);
-    EXPECT_EQ(code->text(), QStringLiteral("123"));
+    EXPECT_EQ(code->text(), QStringLiteral("600005"));
+    EXPECT_EQ(s->statusText(), QStringLiteral("没有找到该股票"));
     EXPECT_EQ(s->session().listPosition(), 4);
-    // A listed code without data: position moves, stock stays.
+    // A listed code without data: position moves, stock stays, and the box and status line say so.
     code->setText(QStringLiteral("600002"));
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(s->session().listPosition(), 2);
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("戊"));
+    EXPECT_EQ(code->text(), QStringLiteral("600005"));
+    EXPECT_EQ(s->statusText(), QStringLiteral("没有找到该股票"));
     QTest::keyClick(code, Qt::Key_PageDown);
     EXPECT_EQ(code->text(), QStringLiteral("600003"));
 }
@@ -163,15 +166,16 @@ TEST_F(ChartScreenTest, ClickSelectsADayAndTheCursorLeavesThePictureIntact) {
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(760, 100));
     EXPECT_EQ(value(s, 0), QStringLiteral("20000100"));
 
+    // The pointer in the volume zone: no crosshair, only the day cursor.
     const QImage picture = view->picture();
-    QTest::mouseMove(view, QPoint(200, 50));
+    QTest::mouseMove(view, QPoint(200, 250));
     EXPECT_DOUBLE_EQ(view->cursorX(), 3000);
     QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage reference = picture.convertToFormat(QImage::Format_RGB32);
     // The cursor column is inverted; the rest of the picture is untouched.
     EXPECT_EQ(shown.pixel(200, 20), reference.pixel(200, 20) ^ 0x00FFFFFF);
     EXPECT_EQ(shown.pixel(201, 20), reference.pixel(201, 20));
-    QTest::mouseMove(view, QPoint(300, 50));
+    QTest::mouseMove(view, QPoint(300, 250));
     shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < shown.height(); ++y) ASSERT_EQ(shown.pixel(200, y), reference.pixel(200, y)) << y;
 }
@@ -212,7 +216,7 @@ TEST_F(ChartScreenTest, EmptyListIsReportedAndTheScreenCloses) {
     EXPECT_NE(navigator.find(ScreenId::Query), nullptr);
 }
 
-TEST_F(ChartScreenTest, ListWithoutDataShowsTheDesignTexts) {
+TEST_F(ChartScreenTest, ListWithoutDataIsReportedAndTheScreenCloses) {
     test::TempDir other;
     StoreBuilder(other.path()).name(Market::Shenzhen, "000009", "无");
     const Store store(other.path());
@@ -220,13 +224,14 @@ TEST_F(ChartScreenTest, ListWithoutDataShowsTheDesignTexts) {
     test::ScriptedDialogs d;
     Navigator nav(other.path(), d);
     registerChartScreens(nav);
-    Screen* s = nav.open(ScreenId::Chart);
-    ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(d.shown.empty());
-    EXPECT_EQ(value(s, 0), QStringLiteral("12345678"));
-    EXPECT_EQ(value(s, 4), QStringLiteral("12345"));
-    QTest::keyClick(s, Qt::Key_PageDown);
-    EXPECT_EQ(value(s, 0), QStringLiteral("12345678"));
+    nav.registerScreen(ScreenId::Query, [](AppContext& c) { return new StandInScreen(c, ScreenId::Query); });
+    nav.open(ScreenId::Chart);
+    QApplication::processEvents();
+    // Not a chart of placeholders: the same report as an empty list.
+    ASSERT_EQ(d.shown.size(), 1u);
+    EXPECT_EQ(d.shown[0].message, QStringLiteral("无可查股票"));
+    EXPECT_EQ(d.shown[0].title, QStringLiteral("无股票"));
+    EXPECT_EQ(nav.find(ScreenId::Chart), nullptr);
 }
 
 }  // namespace

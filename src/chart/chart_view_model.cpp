@@ -1,0 +1,94 @@
+#include "chart/chart_view_model.h"
+
+namespace hf {
+namespace {
+
+std::span<const double> slice(const Series& s, DaySpan span) {
+    if (span.shown <= 0 || static_cast<std::int64_t>(s.size()) < span.last()) return {};
+    return std::span(s).subspan(static_cast<std::size_t>(span.first - 1), static_cast<std::size_t>(span.shown));
+}
+
+}  // namespace
+
+std::string_view priceLinesKey(PriceLines lines) {
+    switch (lines) {
+    case PriceLines::MovingAverages: return "ma";
+    case PriceLines::Boll: return "boll";
+    case PriceLines::Focus: break;
+    }
+    return "focus";
+}
+
+std::string_view lowerPaneKey(LowerPane pane) {
+    switch (pane) {
+    case LowerPane::Macd: return "macd";
+    case LowerPane::Kdj: return "kdj";
+    case LowerPane::Rsi: return "rsi";
+    case LowerPane::None: break;
+    }
+    return "none";
+}
+
+PriceLines priceLinesFromKey(std::string_view key) {
+    if (key == "ma") return PriceLines::MovingAverages;
+    if (key == "boll") return PriceLines::Boll;
+    return PriceLines::Focus;
+}
+
+LowerPane lowerPaneFromKey(std::string_view key) {
+    if (key == "macd") return LowerPane::Macd;
+    if (key == "kdj") return LowerPane::Kdj;
+    if (key == "rsi") return LowerPane::Rsi;
+    return LowerPane::None;
+}
+
+std::string maShownKey(const std::array<bool, 4>& shown) {
+    std::string key;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        if (shown[k]) key += (key.empty() ? "" : ",") + std::to_string(kMaPeriods[k]);
+    return key.empty() ? "none" : key;
+}
+
+std::array<bool, 4> maShownFromKey(std::string_view key) {
+    std::array<bool, 4> shown{};
+    while (!key.empty()) {
+        const auto comma = key.find(',');
+        const std::string_view part = key.substr(0, comma);
+        for (std::size_t k = 0; k < kMaPeriods.size(); ++k)
+            if (part == std::to_string(kMaPeriods[k])) shown[k] = true;
+        key = comma == std::string_view::npos ? std::string_view{} : key.substr(comma + 1);
+    }
+    return shown;
+}
+
+PriceLines nextPriceLines(PriceLines lines) {
+    return lines == PriceLines::Focus ? PriceLines::MovingAverages
+           : lines == PriceLines::MovingAverages ? PriceLines::Boll
+                                                 : PriceLines::Focus;
+}
+
+LowerPane nextLowerPane(LowerPane pane) {
+    return pane == LowerPane::None ? LowerPane::Macd
+           : pane == LowerPane::Macd ? LowerPane::Kdj
+           : pane == LowerPane::Kdj  ? LowerPane::Rsi
+                                     : LowerPane::None;
+}
+
+WindowSeries windowSeries(const IndicatorSet& set, DaySpan span) {
+    WindowSeries w;
+    for (std::size_t k = 0; k < 4; ++k) w.ma[k] = slice(set.ma[k], span);
+    w.bollMid = slice(set.boll.mid, span);
+    w.bollUpper = slice(set.boll.upper, span);
+    w.bollLower = slice(set.boll.lower, span);
+    w.dif = slice(set.macd.dif, span);
+    w.dea = slice(set.macd.dea, span);
+    w.macd = slice(set.macd.bar, span);
+    w.k = slice(set.kdj.k, span);
+    w.d = slice(set.kdj.d, span);
+    w.j = slice(set.kdj.j, span);
+    for (std::size_t k = 0; k < 3; ++k) w.rsi[k] = slice(set.rsi[k], span);
+    for (std::size_t k = 0; k < 2; ++k) w.volumeMa[k] = slice(set.volumeMa[k], span);
+    return w;
+}
+
+}  // namespace hf

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "store/day_record.h"
+#include "store/events_file.h"
+
+namespace hf {
+
+// The price an exchange sets for the first ex-rights day:
+// ((previous close − cash per share) + rights price × rights ratio)
+//     ÷ (1 + bonus ratio + transfer ratio + rights ratio).
+double exRightsReferencePrice(double previousClose, const ExRightsEvent& event);
+
+// The event a data source implies when its pre-close of a day differs from the stored previous
+// close: a pure share change that takes the previous close to the pre-close. Nothing when the
+// two agree to the fen or either is not a positive price.
+std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, double previousClose,
+                                          double preClose);
+
+// Forward-adjusted copies (前复权) of a stock's days, oldest first: every price of a day before
+// an event is carried through the event's reference-price rule, so the newest day keeps its
+// stored prices and an ex-rights day shows no cliff. Open, High, Low, Close, RefPrice and the
+// High/Focus/Low price levels are adjusted; volumes, amounts and the other values are kept. On
+// an ex-rights day RefPrice becomes the exchange's reference price and ChangeRate the change
+// from it. Events of other stocks must not be passed.
+std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
+                                            std::span<const ExRightsEvent> events);
+
+}  // namespace hf

@@ -1,0 +1,61 @@
+// The indicators command: the standard indicators of a stock, one row per day.
+#include <cmath>
+#include <cstdio>
+
+#include "chart/chart_cli.h"
+#include "chart/chart_session.h"
+
+namespace hf::cli {
+namespace {
+
+std::string valueText(double v) {
+    if (std::isnan(v)) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+int runIndicators(Context& ctx) {
+    auto args = parseArgs(ctx, {"last"}, {"adjusted"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 2) return usageError(ctx, "indicators needs a market and a code");
+    const auto market = parseMarket(ctx, args->positional[0]);
+    if (!market) return kUsage;
+    std::optional<long long> last;
+    if (auto text = args->option("last")) {
+        last = parseCount(*text);
+        if (!last || *last < 1) return usageError(ctx, "--last needs a number of days from 1");
+    }
+    ChartSession session(ctx.appDir);
+    if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
+    auto shown = session.showStock(*market, args->positional[1]);
+    if (!shown) return failure(ctx, shown.error());
+    if (!*shown) return failure(ctx, "没有找到该股票");
+
+    const IndicatorSet& s = session.indicators();
+    const auto& days = session.history();
+    const std::size_t from = last && static_cast<std::size_t>(*last) < days.size() ? days.size() - static_cast<std::size_t>(*last) : 0;
+    ctx.out << "Date\tMA5\tMA10\tMA20\tMA60\tDIF\tDEA\tMACD\tK\tD\tJ\tRSI6\tRSI12\tRSI24\tBOLL\tUB\tLB\n";
+    for (std::size_t i = from; i < days.size(); ++i) {
+        ctx.out << days[i].Date;
+        for (double v : {s.ma[0][i], s.ma[1][i], s.ma[2][i], s.ma[3][i], s.macd.dif[i], s.macd.dea[i], s.macd.bar[i],
+                         s.kdj.k[i], s.kdj.d[i], s.kdj.j[i], s.rsi[0][i], s.rsi[1][i], s.rsi[2][i], s.boll.mid[i],
+                         s.boll.upper[i], s.boll.lower[i]})
+            ctx.out << '\t' << valueText(v);
+        ctx.out << '\n';
+    }
+    return kSuccess;
+}
+
+}  // namespace
+
+std::vector<Command> indicatorCommands() {
+    return {
+        {"indicators", "sh|sz CODE [--last N] [--adjusted]",
+         "print MA 5/10/20/60, MACD(12,26,9), KDJ(9,3,3), RSI 6/12/24 and BOLL(20,2) of a stock, one row per day "
+         "(the newest N days; --adjusted on forward-adjusted prices)",
+         false, runIndicators},
+    };
+}
+
+}  // namespace hf::cli

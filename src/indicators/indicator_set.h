@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "indicators/boll.h"
+#include "indicators/kdj.h"
+#include "indicators/macd.h"
+#include "indicators/series.h"
+#include "store/day_record.h"
+
+namespace hf {
+
+// The moving-average periods of the price zone and their order on screen and in output.
+inline constexpr std::array<int, 4> kMaPeriods = {5, 10, 20, 60};
+
+// Every standard indicator of a stock, one value per record of its day file: MA 5/10/20/60,
+// MACD(12,26,9), KDJ(9,3,3), RSI 6/12/24, BOLL(20,2) on the closes (yuan), and MA5/MA10 of the
+// volume.
+struct IndicatorSet {
+    std::array<Series, 4> ma;  // by kMaPeriods
+    Macd macd;
+    Kdj kdj;
+    std::array<Series, 3> rsi;  // RSI6, RSI12, RSI24
+    Boll boll;
+    std::array<Series, 2> volumeMa;  // MA5, MA10 of Volume
+
+    std::size_t size() const { return macd.dif.size(); }
+};
+
+IndicatorSet computeIndicators(std::span<const StockDayRecord> days);
+
+}  // namespace hf

@@ -1,0 +1,65 @@
+#include "query/list_export.h"
+
+#include "base/atomic_file.h"
+#include "base/numbers.h"
+#include "query/market_lists.h"
+
+namespace hf {
+namespace {
+
+std::string keyText(double key) {
+    const auto single = static_cast<float>(key);
+    return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
+}
+
+// Date, close and change of the stock's newest day, or three empty fields.
+std::string newestDayFields(const Store& store, const ResultRecord& r) {
+    const auto market = marketFromNumber(r.market);
+    if (!market) return ",,";
+    auto file = openDayFile(store, *market, r.codeText());
+    if (!file || !*file) return ",,";
+    auto latest = (*file)->latest();
+    if (!latest || !*latest) return ",,";
+    const StockDayRecord& d = **latest;
+    return std::to_string(d.Date) + ',' + FormatFixed(d.Close / 1000.0) + ',' + FormatFixed(d.ChangeRate) + '%';
+}
+
+}  // namespace
+
+std::string codeField(std::string_view code) {
+    // A code as a formula of text, so spreadsheets keep its leading zeros (000001).
+    if (isFileSafeCode(code)) return "=\"" + std::string(code) + '"';
+    return csvField(code);
+}
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+std::string listCsvText(const Store& store, std::span<const ResultRecord> records, std::string_view sortKeyTitle) {
+    std::string text = "\xEF\xBB\xBF市场,代码,名称,";
+    if (!sortKeyTitle.empty()) text += csvField(sortKeyTitle) + ',';
+    text += "日期,收盘,涨跌幅\r\n";
+    for (const ResultRecord& r : records) {
+        const auto market = marketFromNumber(r.market);
+        text += std::string(market ? marketChar(*market) : "") + ',' + codeField(r.codeText()) + ',' +
+                csvField(r.nameText()) + ',';
+        if (!sortKeyTitle.empty()) text += keyText(r.sortKey) + ',';
+        text += newestDayFields(store, r) + "\r\n";
+    }
+    return text;
+}
+
+Status exportListCsv(const Store& store, std::span<const ResultRecord> records, const std::filesystem::path& file,
+                     std::string_view sortKeyTitle) {
+    const std::string text = listCsvText(store, records, sortKeyTitle);
+    return writeFileAtomically(file, std::as_bytes(std::span(text.data(), text.size())));
+}
+
+}  // namespace hf

@@ -1,0 +1,91 @@
+#include "store/events_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/gbk.h"
+#include "base/numbers.h"
+#include "store/text_file.h"
+
+namespace hf {
+namespace {
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto comma = line.find(',');
+        fields.push_back(trimBlanks(line.substr(0, comma)));
+        if (comma == std::string_view::npos) return fields;
+        line.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<double> amount(std::string_view text) {
+    if (text.empty()) return 0.0;  // an empty column is none of that kind
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+
+bool byCodeAndDate(const ExRightsEvent& a, const ExRightsEvent& b) {
+    return a.code != b.code ? a.code < b.code : a.date < b.date;
+}
+
+}  // namespace
+
+const char* eventsFileName(Market market) { return market == Market::Shanghai ? "shcqcx.csv" : "szcqcx.csv"; }
+
+std::optional<ExRightsEvent> parseEventLine(std::string_view line) {
+    const auto f = splitFields(line);
+    if (f.size() != 7 || f[0].size() > 6 || !isFileSafeCode(f[0]) || f[1].size() != 8) return std::nullopt;
+    ExRightsEvent e;
+    e.code = std::string(f[0]);
+    const auto r = std::from_chars(f[1].data(), f[1].data() + 8, e.date);
+    if (r.ec != std::errc() || r.ptr != f[1].data() + 8 || e.date < 19000101) return std::nullopt;
+    double* targets[] = {&e.cashPer10, &e.bonusPer10, &e.transferPer10, &e.rightsPer10, &e.rightsPrice};
+    for (std::size_t k = 0; k < 5; ++k) {
+        const auto v = amount(f[k + 2]);
+        if (!v) return std::nullopt;
+        *targets[k] = *v;
+    }
+    return e;
+}
+
+std::string eventLine(const ExRightsEvent& e) {
+    return e.code + ',' + std::to_string(e.date) + ',' + shortestText(e.cashPer10) + ',' + shortestText(e.bonusPer10) +
+           ',' + shortestText(e.transferPer10) + ',' + shortestText(e.rightsPer10) + ',' + shortestText(e.rightsPrice);
+}
+
+Result<std::vector<ExRightsEvent>> readEvents(const Store& store, Market market) {
+    const auto path = store.appFilePath(eventsFileName(market));
+    auto text = readSmallTextFile(path, 64u << 20);
+    if (!text) return text.error();
+    std::vector<ExRightsEvent> events;
+    if (!*text) return events;
+    std::string_view rest = **text;
+    for (std::size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (lineNumber == 1 && line == kEventsHeader) continue;
+        if (trimBlanks(line).empty()) continue;
+        auto e = parseEventLine(line);
+        if (!e) return textFormatError(path, lineNumber, "不是除权除息记录");
+        events.push_back(std::move(*e));
+    }
+    std::stable_sort(events.begin(), events.end(), byCodeAndDate);
+    return events;
+}
+
+Status writeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events) {
+    std::stable_sort(events.begin(), events.end(), byCodeAndDate);
+    std::string text(kEventsHeader);
+    text += '\n';
+    for (const ExRightsEvent& e : events) text += eventLine(e) + '\n';
+    return replaceTextFile(store.appFilePath(eventsFileName(market)), text);
+}
+
+}  // namespace hf

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "store/market.h"
+#include "store/store.h"
+
+namespace hf {
+
+// One ex-rights / ex-dividend day (除权除息) of a stock, in the units exchanges announce:
+// per 10 shares, cash in yuan, bonus and transfer shares, rights shares at rights price.
+struct ExRightsEvent {
+    std::string code;
+    std::int32_t date = 0;  // yyyymmdd, the first day traded ex-rights
+    double cashPer10 = 0;
+    double bonusPer10 = 0;
+    double transferPer10 = 0;
+    double rightsPer10 = 0;
+    double rightsPrice = 0;
+    bool operator==(const ExRightsEvent&) const = default;
+};
+
+// The events of one market, "shcqcx.csv" / "szcqcx.csv" in AppDir: a header line, then one
+// line per event "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price",
+// ordered by code and date, at most one event per stock and day; see docs/chart-files.md.
+const char* eventsFileName(Market market);
+inline constexpr std::string_view kEventsHeader =
+    "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price";
+
+// Every event of a market; a missing file has none.
+Result<std::vector<ExRightsEvent>> readEvents(const Store& store, Market market);
+// Replaces the market's file atomically with the events, sorted by code and date.
+Status writeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events);
+
+// One line of the layout above (without its end), or nothing when it is not one: a code that
+// can name a day file, an eight-digit date, five finite numbers none of them negative.
+std::optional<ExRightsEvent> parseEventLine(std::string_view line);
+std::string eventLine(const ExRightsEvent& event);
+
+}  // namespace hf

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace hf {
+
+// The small text files of AppDir that the program keeps for itself (watch list, ex-rights
+// events, settings): read whole, replaced whole atomically (write, fsync, rename).
+
+// The file's text, or nothing when it does not exist. A file longer than maxBytes is refused
+// rather than read: these files stay small, and a huge one is not ours.
+Result<std::optional<std::string>> readSmallTextFile(const std::filesystem::path& path,
+                                                     std::size_t maxBytes = 16u << 20);
+Status replaceTextFile(const std::filesystem::path& path, std::string_view text);
+
+// A file that is not there where one is needed.
+Error missingFileError(const std::filesystem::path& path);
+// A file whose text does not follow its layout.
+Error textFormatError(const std::filesystem::path& path, std::size_t line, std::string_view what);
+
+}  // namespace hf
