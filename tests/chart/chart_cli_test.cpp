@@ -56,7 +56,9 @@ TEST_F(ChartCli, FindWatchAndExport) {
     for (const Case& c : cases) {
         const auto run = cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1] << run.err;
-        if (c.status == 0) EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
+        }
     }
     const auto csv = dir / "list.csv";
     ASSERT_EQ(cli({"list", "sz", "--order", "change", "--csv", csv.string()}).status, 0);
