@@ -87,7 +87,7 @@ void readEverything(const fs::path& app) {
     if (auto names = readNameTable(store.nameTablePath(Market::Shanghai)))
         for (const NameRecord& n : *names)
             if (auto file = openDayFile(store, Market::Shanghai, n.code()); file && *file) {
-                (void)(*file)->readLast(30);
+                (void)(*file)->readTail(30);
                 (void)(*file)->latest();
             }
 }

@@ -22,6 +22,7 @@
 #include "shell/picture_export.h"
 #include "shell/translations.h"
 #include "store/app_dir.h"
+#include "store/leftovers.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
 
@@ -153,6 +154,10 @@ int main(int argc, char** argv) {
     auto lock = WriterLock::acquire(appDir);
     if (!lock) {
         dialogs.inform(nullptr, QString::fromStdString(lock.error().message()), QStringLiteral("禾丰"));
+        return 1;
+    }
+    if (auto cleared = removeLeftovers(appDir); !cleared) {
+        dialogs.inform(nullptr, QString::fromStdString(cleared.error().message()), QStringLiteral("数据目录有误"));
         return 1;
     }
 

@@ -147,8 +147,8 @@ Status unpack(zip_t* zip, const std::vector<ArchiveEntry>& entries, const fs::pa
         const fs::path dir = entry.directory ? target : target.parent_path();
         std::error_code ec;
         fs::create_directories(dir, ec);
-        if (!fs::is_directory(dir)) {
-            errno = ec.value();
+        if (!fs::is_directory(dir, ec)) {
+            errno = ec ? ec.value() : ENOTDIR;
             return ioError(dir, "无法建立目录");
         }
         for (fs::path d = dir; d != fresh && directories.insert(d).second;) d = d.parent_path();
@@ -228,7 +228,8 @@ Result<RestoreResult> restoreAppDir(const fs::path& appDirGiven, const fs::path&
 
     if (Status s = unpack(zip->get(), *entries, fresh); !s) return s.error();
     const fs::path ledgerFile = fresh / ledger::kLedgerFileName;
-    if (fs::exists(ledgerFile) && !databaseIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
+    std::error_code missing;
+    if (fs::exists(ledgerFile, missing) && !databaseIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
     struct stat old {};
     if (::stat(appDir.c_str(), &old) == 0) ::chmod(fresh.c_str(), old.st_mode & 07777);
 

@@ -1,6 +1,7 @@
 #include "base/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,10 +48,24 @@ AtomicFileWriter::~AtomicFileWriter() {
     }
 }
 
+namespace {
+constexpr std::string_view kTempMark = ".tmp";
+}  // namespace
+
+std::optional<std::string_view> atomicSaveTarget(std::string_view fileName) {
+    const auto at = fileName.rfind(kTempMark);
+    if (at == std::string_view::npos || at == 0 || at + kTempMark.size() == fileName.size()) return std::nullopt;
+    for (char c : fileName.substr(at + kTempMark.size()))
+        if (c < '0' || c > '9') return std::nullopt;
+    return fileName.substr(0, at);
+}
+
 Status AtomicFileWriter::open() {
+    struct stat st {};
+    if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return linkRefused(m_target);
     thread_local std::mt19937_64 rng{std::random_device{}()};
     m_temp = m_target;
-    m_temp += ".tmp" + std::to_string(rng() % 1000000000ULL);
+    m_temp += std::string(kTempMark) + std::to_string(rng() % 1000000000ULL);
     m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd < 0) return ioError(m_temp, "无法建立");
     return success();

@@ -2,15 +2,19 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/result.h"
 
 namespace hf {
 
 // Writes a new version of a file beside it and renames it over the old one, so the file is
-// always either its old or its new content. The temporary is removed unless committed.
+// always either its old or its new content. The temporary is removed unless committed. A
+// target that is a symbolic link is refused (linkRefused): renaming over it would replace
+// the link with a private copy.
 class AtomicFileWriter final {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);
@@ -33,6 +37,10 @@ private:
 // Replaces a whole file atomically with the given bytes.
 Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
                            bool durable = true);
+
+// The file name an atomic replacement's temporary stands for ("a.tbl" for "a.tbl.tmp123"), or
+// nothing for any other name.
+std::optional<std::string_view> atomicSaveTarget(std::string_view fileName);
 
 // Flushes every file of the file system that holds path to disk.
 Status syncFileSystem(const std::filesystem::path& path);

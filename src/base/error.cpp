@@ -80,6 +80,10 @@ Error busy(std::string sentence, std::filesystem::path path) {
     return Error{Error::Kind::Busy, std::move(path), 0, std::move(sentence)};
 }
 
+Error linkRefused(const std::filesystem::path& path) {
+    return refused(path.string() + " 是符号链接：禾丰不通过链接写入，也不替换链接，以免改动链接所指的文件", path);
+}
+
 Error internalError(std::string detail) { return Error{Error::Kind::Internal, {}, 0, std::move(detail)}; }
 
 }  // namespace hf

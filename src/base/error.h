@@ -35,6 +35,9 @@ Error badFormat(const std::filesystem::path& path, std::string detail);
 Error refused(std::string sentence, std::filesystem::path path = {});
 Error busy(std::string sentence, std::filesystem::path path = {});
 Error internalError(std::string detail);
+// A write refused because path is a symbolic link: the program never writes through a link nor
+// replaces one.
+Error linkRefused(const std::filesystem::path& path);
 
 // The system's reason for errno value e in the user's words ("磁盘空间不足"; "系统错误 N" when unknown).
 std::string systemReason(int e);

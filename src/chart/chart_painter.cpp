@@ -188,7 +188,8 @@ void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g
     QString title;
     if (f.options.pane == LowerPane::Macd) {
         title = QStringLiteral("MACD(12,26,9)");
-        const auto [low, high] = rangeOf({w.dif, w.dea, w.macd}, 0, 0);
+        const auto [lowest, highest] = rangeOf({w.dif, w.dea, w.macd}, 0, 0);
+        const double low = lowest, high = highest;  // copies: clang 14 cannot capture a structured binding
         const double extent = std::max(std::abs(low), std::abs(high));
         const double zero = (top + bottom) / 2;
         const double scale = extent > 0 ? (bottom - top) / 2 / extent : 0;
@@ -205,7 +206,8 @@ void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g
         title = kdj ? QStringLiteral("KDJ(9,3,3)") : QStringLiteral("RSI(6,12,24)");
         const std::array<std::span<const double>, 3> lines =
             kdj ? std::array{w.k, w.d, w.j} : std::array{w.rsi[0], w.rsi[1], w.rsi[2]};
-        const auto [low, high] = rangeOf({lines[0], lines[1], lines[2]}, 0, 100);
+        const auto [lowest, highest] = rangeOf({lines[0], lines[1], lines[2]}, 0, 100);
+        const double low = lowest, high = highest;
         const double scale = (bottom - top) / (high - low);
         const auto y = [=](double v) { return bottom - (v - low) * scale; };
         for (double level : {20.0, 50.0, 80.0}) c.line(0, y(level), kChartWidth, y(level), kSilver, Qt::DotLine);

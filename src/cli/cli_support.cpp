@@ -55,6 +55,13 @@ int failure(Context& ctx, const std::string& message) {
     return kFailure;
 }
 
+std::string cellText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    return out;
+}
+
 int failure(Context& ctx, const Error& error) { return failure(ctx, error.message()); }
 
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag) {

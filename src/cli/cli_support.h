@@ -64,6 +64,10 @@ int failure(Context& ctx, const std::string& message);
 // Prints the error's one Chinese sentence.
 int failure(Context& ctx, const Error& error);
 
+// Text for one cell of tab-separated output: control characters (a tab or a line break inside
+// a stored name) become spaces.
+std::string cellText(std::string_view text);
+
 // "sh" or "sz", else a usage error is printed and nothing returned.
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag);
 // A whole non-negative number, else nothing.

@@ -11,6 +11,7 @@
 #include "base/version.h"
 #include "cli/cli_support.h"
 #include "store/app_dir.h"
+#include "store/leftovers.h"
 #include "store/startup.h"
 #include "store/store.h"
 #include "store/writer_lock.h"
@@ -102,10 +103,12 @@ int main(int argc, char** argv) {
 
     std::optional<WriterLock> lock;
     if (command->writesStore) {
-        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
+        if (auto made = ensureAppDir(ctx.appDir); !made) return cli::failure(ctx, made.error());
         auto acquired = WriterLock::acquire(ctx.appDir);
         if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
+        if (auto cleared = removeLeftovers(ctx.appDir); !cleared) return cli::failure(ctx, cleared.error());
+        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
     }
     return command->run(ctx);
 }

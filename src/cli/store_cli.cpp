@@ -35,12 +35,10 @@ int runNames(Context& ctx) {
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const Store store(ctx.appDir);
-    const auto path = store.nameTablePath(*market);
-    if (!std::filesystem::exists(path)) return failure(ctx, "no name table " + path.string());
-    auto names = readNameTable(path);
+    auto names = readNameTable(store.nameTablePath(*market));
     if (!names) return failure(ctx, names.error());
     ctx.out << "Code\tName\n";
-    for (const auto& n : *names) ctx.out << n.code() << '\t' << n.name() << '\n';
+    for (const auto& n : *names) ctx.out << cellText(n.code()) << '\t' << cellText(n.name()) << '\n';
     return kSuccess;
 }
 
@@ -81,13 +79,19 @@ int runDays(Context& ctx) {
     }
     const Store store(ctx.appDir);
     const auto path = store.dayFilePath(*market, args->positional[1]);
-    if (!path || !std::filesystem::exists(*path)) return failure(ctx, "no day file for " + args->positional[1]);
+    if (!path) return failure(ctx, "股票代码 " + cellText(args->positional[1]) + " 无效");
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
     if (!file) return failure(ctx, file.error());
-    auto days = last ? file->readLast(*last) : file->readRange(1, file->count());
-    if (!days) return failure(ctx, days.error());
+    // Printed in slices, so a file of any length is never held whole.
+    constexpr std::int64_t kSlice = 4096;
+    const std::int64_t count = file->count();
+    std::int64_t first = last ? std::max<std::int64_t>(1, count - std::min<long long>(*last, count) + 1) : 1;
     printDayHeader(ctx.out);
-    for (const auto& d : *days) printDay(ctx.out, d);
+    for (; first <= count; first += kSlice) {
+        auto days = file->readRange(first, std::min(kSlice, count - first + 1));
+        if (!days) return failure(ctx, days.error());
+        for (const auto& d : *days) printDay(ctx.out, d);
+    }
     return kSuccess;
 }
 

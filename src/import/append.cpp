@@ -1,9 +1,6 @@
 #include "import/append.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -25,6 +21,7 @@
 #include "store/market.h"
 #include "store/name_record.h"
 #include "store/record_file.h"
+#include "store/startup.h"
 #include "store/store.h"
 
 namespace hf {
@@ -36,25 +33,6 @@ constexpr std::size_t kDaySize = StockDayRecord::kSize;
 constexpr std::size_t kImported = StockDayRecord::kImportedSize;
 constexpr std::size_t kNoName = SIZE_MAX;  // no name record: the market has no name table
 
-std::string upperAscii(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
-// True for name + ".tmp" + digits where name is a store file name: what a replacement of that
-// file leaves beside it when the process is killed before the rename.
-bool isLeftover(std::string_view entry, bool dayFile) {
-    const auto tmp = entry.rfind(".tmp");
-    if (tmp == std::string_view::npos || tmp + 4 == entry.size()) return false;
-    for (char c : entry.substr(tmp + 4))
-        if (c < '0' || c > '9') return false;
-    const std::string target = upperAscii(entry.substr(0, tmp));
-    if (!dayFile) return target == "SHNAME.TBL" || target == "SZNAME.TBL" || isStockRunsLeftover(entry);
-    return target.size() > 4 && target.ends_with(".DAY") && isFileSafeCode(std::string_view(target).substr(0, target.size() - 4));
-}
-
 // Trimmed codes of up to 6 bytes as one number: the bytes, and their count in the top byte.
 // With upper, ASCII letters count as their capitals.
 std::uint64_t codeKey(std::string_view code, bool upper = false) {
@@ -65,28 +43,6 @@ std::uint64_t codeKey(std::string_view code, bool upper = false) {
         key |= static_cast<std::uint64_t>(c) << (8 * i);
     }
     return key;
-}
-
-// Removes the leftovers in dir. Returns the codes (in capitals, as codeKey) of the entries
-// named like day files that are left.
-std::unordered_set<std::uint64_t> removeLeftovers(const fs::path& dir, bool dayFiles) {
-    std::error_code ec;
-    std::vector<fs::path> doomed;
-    std::unordered_set<std::uint64_t> dayCodes;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (isLeftover(name, dayFiles)) {
-            doomed.push_back(it->path());
-            continue;
-        }
-        const std::string upper = upperAscii(name);
-        if (upper.ends_with(".DAY")) {
-            const std::string_view code = std::string_view(upper).substr(0, upper.size() - 4);
-            if (code.size() <= 6) dayCodes.insert(codeKey(code));
-        }
-    }
-    for (const auto& p : doomed) fs::remove(p, ec);
-    return dayCodes;
 }
 
 // One market's name table, held in memory for the whole append and written once.
@@ -120,47 +76,6 @@ std::optional<Market> marketOfRecord(const std::byte* rec) {
     if (bits == 0x40000000u) return Market::Shenzhen;  // 2.0
     return std::nullopt;
 }
-
-Status readWholeFile(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset = 0) {
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(fd, out + done, bytes - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return ioError(path, "无法读取");
-        }
-        if (got == 0) return badFormat(path, "文件意外结束");
-        done += static_cast<std::size_t>(got);
-    }
-    return success();
-}
-
-Status writeAt(int fd, const fs::path& path, std::span<const std::byte> bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ioError(path, "无法写入");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Memory for the whole import, read into at once. Mapped with every page in place from the
 // start, which costs far less than a page fault for each 4 KB of a large file.
@@ -202,10 +117,10 @@ public:
     AppendOutcome run(const fs::path& importPath);
 
 private:
-    Status loadImport(int fd, const fs::path& importPath);
+    Status loadImport(const RecordFile& file, const fs::path& importPath);
     std::optional<std::uint32_t> stockOf(const std::byte* rec);
     Status appendHeld();
-    Status appendStreamed(int fd, const fs::path& importPath);
+    Status appendStreamed(const RecordFile& file);
     Status readBackStock(StockRuns& runs, StockWork& stock);
     void dropRepeatedDates(StockWork& stock);
     Status loadNameTable(Market market);
@@ -217,6 +132,13 @@ private:
     }
     Status writeNameTables();
     Status writeStock(const StockWork& stock);
+    std::vector<Entry> freshDays(const StockWork& stock);
+    Status createDayFile(const fs::path& path, std::span<const Entry> fresh);
+    Status findInserts(const DayFile& file, std::span<const Entry> earlier, std::vector<std::byte>& stored,
+                       std::vector<Entry>& inserts);
+    Status appendLater(DayFile& file, std::span<const Entry> later);
+    Status rewriteWithInserts(const fs::path& path, std::span<const std::byte> stored, std::span<const Entry> inserts,
+                              std::span<const Entry> later);
     Status fileWritten();
     Status ensureDayDirectory(Market market);
 
@@ -242,11 +164,8 @@ private:
             storedDay(records[k].index, out + k * kDaySize);
         }
     }
-    std::unordered_set<std::uint64_t>& listedDayFiles(Market m) { return m_listedDayFiles[m == Market::Shanghai ? 0 : 1]; }
-
     Store m_store;
     const AppendOptions& m_options;
-    std::array<std::unordered_set<std::uint64_t>, 2> m_listedDayFiles;  // codes of the listed day files
     AppendSummary m_summary;
     RawBuffer m_import;  // the whole records of the import file, when it is held whole
     // Where the days of Entry::index lie: the held import, or one stock's days read back.
@@ -283,17 +202,19 @@ NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
     return tables[m == Market::Shanghai ? 0 : 1];
 }
 
-Status Appender::loadImport(int fd, const fs::path& importPath) {
+Status Appender::loadImport(const RecordFile& file, const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return ioError(importPath, "无法读取", EFBIG);
     if (!m_import.allocate(static_cast<std::size_t>(m_summary.records) * ImportRecord::kSize))
         return ioError(importPath, "无法读取", ENOMEM);
     // Read in large blocks so that progress shows while a big file comes in.
-    constexpr std::size_t kBlock = std::size_t{16} << 20;
-    for (std::size_t done = 0; done < m_import.size();) {
-        const std::size_t n = std::min(kBlock, m_import.size() - done);
-        if (auto s = readWholeFile(fd, importPath, m_import.data() + done, n, static_cast<off_t>(done)); !s) return s;
+    constexpr std::int64_t kBlock = (std::int64_t{16} << 20) / ImportRecord::kSize;
+    for (std::int64_t done = 0; done < m_summary.records;) {
+        const std::int64_t n = std::min(kBlock, m_summary.records - done);
+        const std::span<std::byte> into(m_import.data() + static_cast<std::size_t>(done) * ImportRecord::kSize,
+                                        static_cast<std::size_t>(n) * ImportRecord::kSize);
+        if (auto s = file.read(done + 1, n, into); !s) return s;
         done += n;
-        report(static_cast<std::int64_t>(done / ImportRecord::kSize));
+        report(done);
     }
     m_days = m_import.data() + ImportRecord::kDayOffset;
     m_dayStride = ImportRecord::kSize;
@@ -303,11 +224,15 @@ Status Appender::loadImport(int fd, const fs::path& importPath) {
 Status Appender::loadNameTable(Market market) {
     NameTableState& t = tableOf(m_tables, market);
     t.path = m_store.nameTablePath(market);
-    std::error_code ec;
-    t.exists = fs::is_regular_file(t.path, ec);
-    if (!t.exists) return success();
     auto records = readNameTable(t.path);
-    if (!records) return records.error();
+    if (!records) {
+        // A market without a name table (start-up reports a directory in its place) takes no
+        // name step.
+        const Error& e = records.error();
+        if (e.kind == Error::Kind::NotFound || e.sysErrno == EISDIR) return success();
+        return e;
+    }
+    t.exists = true;
     t.records = std::move(*records);
     t.original = t.records;
     for (std::size_t i = 0; i < t.records.size(); ++i) t.byCode.emplace(codeKey(t.records[i].codeBytes()), i);
@@ -355,10 +280,7 @@ Status Appender::writeNameTables() {
             }
         }
         if (!changed) continue;
-        std::vector<std::byte> raw(t.records.size() * NameRecord::kSize);
-        for (std::size_t i = 0; i < t.records.size(); ++i)
-            std::memcpy(raw.data() + i * NameRecord::kSize, t.records[i].bytes.data(), NameRecord::kSize);
-        if (auto s = writeFileAtomically(t.path, raw, false); !s) return s;
+        if (auto s = NameTable::replaceWhole(t.path, t.records, false); !s) return s;
         if (auto s = fileWritten(); !s) return s;
     }
     return success();
@@ -367,168 +289,103 @@ Status Appender::writeNameTables() {
 Status Appender::ensureDayDirectory(Market market) {
     bool& ready = m_dirReady[market == Market::Shanghai ? 0 : 1];
     if (ready) return success();
-    const fs::path dir = m_store.dayDirPath(market);
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        // The message is shown to the user as it stands: in the words start-up uses.
-        if (fs::exists(fs::symlink_status(dir, ec))) return ioError(dir, "无法建立目录", EEXIST);
-        fs::create_directories(dir, ec);
-        if (ec) return ioError(dir, "无法建立目录", ec.value());
-    }
+    if (auto s = makeDayDirectory(m_store.dayDirPath(market)); !s) return s;
     ready = true;
     return success();
 }
 
-// Writes the new days of one stock. The usual case, every new day later than the newest
-// stored day, writes them at the end of the file after reading only its last record. Days
-// earlier than the newest are looked up by binary search (the file is in date order) or in
-// one read of the file; only when one of them is new is the file rewritten, once, whole.
-Status Appender::writeStock(const StockWork& stock) {
-    // The stock's days in date order; of equal dates the first in the file is kept.
+// The stock's days in date order; of equal dates the first in the file is kept.
+std::vector<Entry> Appender::freshDays(const StockWork& stock) {
     std::vector<Entry> fresh = stock.records;
     std::sort(fresh.begin(), fresh.end(),
               [](const Entry& a, const Entry& b) { return a.date < b.date || (a.date == b.date && a.index < b.index); });
     const auto unique = std::unique(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
     m_summary.duplicates += fresh.end() - unique;
     fresh.erase(unique, fresh.end());
+    return fresh;
+}
 
-    if (auto s = ensureDayDirectory(stock.market); !s) return s;
-    const auto path = m_store.dayFilePath(stock.market, stock.code);
-    if (!path) return refused("股票代码 " + stock.code + " 无效，没有对应的日线文件");
+// A new file is written from its start like records at the end of an empty file: interrupted,
+// it holds whole days in date order and at worst a partial one, which no reader counts and the
+// next append completes.
+Status Appender::createDayFile(const fs::path& path, std::span<const Entry> fresh) {
+    std::vector<std::byte> days(fresh.size() * kDaySize);
+    gather(fresh, days.data());
+    if (auto s = DayFile::createWith(path, days); !s) return s;
+    m_summary.stored += static_cast<std::int64_t>(fresh.size());
+    return fileWritten();
+}
 
-    // One descriptor for all the work on this file. A new file is written from its start like
-    // records at the end of an empty file: interrupted, it holds whole days in date order and
-    // at worst a partial one, which no reader counts and the next append completes.
-    auto create = [&] { return ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); };
-    auto writeNew = [&](int out) -> Status {
-        std::vector<std::byte> days(fresh.size() * kDaySize);
-        gather(fresh, days.data());
-        if (auto s = writeAt(out, *path, days, 0); !s) {
-            ::unlink(path->c_str());
-            return s;
+// Sorts the days before the newest stored one into duplicates and inserts. A few of them in a
+// long file are looked up by binary search on the stored dates; otherwise the file is read
+// once, whole, into stored (kept for the rewrite).
+Status Appender::findInserts(const DayFile& file, std::span<const Entry> earlier, std::vector<std::byte>& stored,
+                             std::vector<Entry>& inserts) {
+    const std::int64_t m = file.count();
+    const double probes = static_cast<double>(earlier.size()) * std::ceil(std::log2(static_cast<double>(m) + 1));
+    if (probes * 10 <= static_cast<double>(m)) {
+        for (const Entry& i : earlier) {
+            std::int64_t lo = 1, hi = m;
+            bool found = false;
+            while (lo <= hi && !found) {
+                const std::int64_t mid = lo + (hi - lo) / 2;
+                auto md = file.dateOf(mid);
+                if (!md) return md.error();
+                found = *md == i.date;
+                if (*md < i.date)
+                    lo = mid + 1;
+                else
+                    hi = mid - 1;
+            }
+            if (found)
+                ++m_summary.duplicates;
+            else
+                inserts.push_back(i);
         }
-        m_summary.stored += static_cast<std::int64_t>(fresh.size());
-        return fileWritten();
-    };
-    // A file missing from the directory listing is created straight away; should it have
-    // appeared since the listing was made, the creation fails and it is opened like any other.
-    if (!listedDayFiles(stock.market).contains(codeKey(stock.code, true))) {
-        Fd created(create());
-        if (created.get() >= 0) return writeNew(created.get());
-        if (errno != EEXIST) return ioError(*path, "无法建立");
-    }
-    Fd fd(::open(path->c_str(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno != ENOENT) return ioError(*path, "无法打开");
-        Fd created(create());
-        if (created.get() < 0) return ioError(*path, "无法建立");
-        return writeNew(created.get());
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ioError(*path, "无法读取");
-    const std::int64_t m = static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(kDaySize);
-    auto dateAt = [&](std::int64_t k, std::int32_t& date) -> Status {
-        std::array<std::byte, 4> raw;
-        if (auto s = readWholeFile(fd.get(), *path, raw.data(), raw.size(), static_cast<off_t>(k - 1) * kDaySize); !s)
-            return s;
-        date = le::getI32(raw.data());
         return success();
-    };
-    auto readStored = [&](std::vector<std::byte>& out) {
-        out.resize(static_cast<std::size_t>(m) * kDaySize);
-        return readWholeFile(fd.get(), *path, out.data(), out.size());
-    };
-
-    // Splits the new days into those after the newest stored day and the earlier ones.
-    std::int32_t newest = 0;
-    if (m > 0)
-        if (auto s = dateAt(m, newest); !s) return s;
-    const auto firstLater = m == 0 ? fresh.begin()
-                                   : std::upper_bound(fresh.begin(), fresh.end(), newest,
-                                                      [](std::int32_t d, const Entry& e) { return d < e.date; });
-    const auto firstSame = m == 0 ? fresh.begin()
-                                  : std::lower_bound(fresh.begin(), firstLater, newest,
-                                                     [](const Entry& e, std::int32_t d) { return e.date < d; });
-    const std::vector<Entry> earlier(fresh.begin(), firstSame);
-    const std::vector<Entry> later(firstLater, fresh.end());
-
-    std::vector<std::byte> stored;  // the whole file, when it had to be read
-    std::vector<Entry> inserts;
-    if (!earlier.empty()) {
-        const double probes = static_cast<double>(earlier.size()) * std::ceil(std::log2(static_cast<double>(m) + 1));
-        if (probes * 10 <= static_cast<double>(m)) {
-            // A few earlier days in a long file: binary search on the stored dates.
-            for (const Entry& i : earlier) {
-                const std::int32_t d = i.date;
-                std::int64_t lo = 1, hi = m;
-                bool found = false;
-                while (lo <= hi) {
-                    const std::int64_t mid = lo + (hi - lo) / 2;
-                    std::int32_t md = 0;
-                    if (auto s = dateAt(mid, md); !s) return s;
-                    if (md == d) {
-                        found = true;
-                        break;
-                    }
-                    if (md < d)
-                        lo = mid + 1;
-                    else
-                        hi = mid - 1;
-                }
-                if (found)
-                    ++m_summary.duplicates;
-                else
-                    inserts.push_back(i);
-            }
-        } else {
-            if (auto s = readStored(stored); !s) return s;
-            std::size_t p = 0;
-            for (const Entry& i : earlier) {
-                const std::int32_t d = i.date;
-                while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) ++p;
-                if (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) == d)
-                    ++m_summary.duplicates;
-                else
-                    inserts.push_back(i);
-            }
-        }
     }
-    // A day equal to the newest stored day is a duplicate too.
-    m_summary.duplicates += firstLater - firstSame;
-
-    if (inserts.empty()) {
-        if (later.empty()) return success();
-        std::vector<std::byte> out(later.size() * kDaySize);
-        gather(later, out.data());
-        if (auto s = writeAt(fd.get(), *path, out, static_cast<off_t>(m) * kDaySize); !s) {
-            // Leave the file as it was: drop whatever part of the new records reached it.
-            [[maybe_unused]] const int rc = ::ftruncate(fd.get(), static_cast<off_t>(m) * kDaySize);
-            return s;
-        }
-        m_summary.stored += static_cast<std::int64_t>(later.size());
-        return fileWritten();
+    if (auto s = file.readWindow(1, m, stored); !s) return s;
+    std::size_t p = 0;
+    for (const Entry& i : earlier) {
+        while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < i.date) ++p;
+        if (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) == i.date)
+            ++m_summary.duplicates;
+        else
+            inserts.push_back(i);
     }
+    return success();
+}
 
-    // Some day goes before stored days: merge and replace the whole file once.
-    if (stored.empty())
-        if (auto s = readStored(stored); !s) return s;
-    std::vector<std::byte> out((static_cast<std::size_t>(m) + inserts.size() + later.size()) * kDaySize);
+// The usual case: every new day later than the newest stored one, written at the end.
+Status Appender::appendLater(DayFile& file, std::span<const Entry> later) {
+    if (later.empty()) return success();
+    std::vector<std::byte> out(later.size() * kDaySize);
+    gather(later, out.data());
+    if (auto s = file.appendRecords(out); !s) return s;
+    m_summary.stored += static_cast<std::int64_t>(later.size());
+    return fileWritten();
+}
+
+// Some day goes before stored days: merge and replace the whole file once.
+Status Appender::rewriteWithInserts(const fs::path& path, std::span<const std::byte> stored,
+                                    std::span<const Entry> inserts, std::span<const Entry> later) {
+    const std::size_t m = stored.size() / kDaySize;
+    std::vector<std::byte> out((m + inserts.size() + later.size()) * kDaySize);
     std::size_t o = 0, p = 0;
     for (const Entry& i : inserts) {
-        const std::int32_t d = i.date;
-        while (p < static_cast<std::size_t>(m) && le::getI32(stored.data() + p * kDaySize) < d) {
+        while (p < m && le::getI32(stored.data() + p * kDaySize) < i.date) {
             std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, kDaySize);
             ++o, ++p;
         }
         storedDay(i.index, out.data() + o * kDaySize);
         ++o;
     }
-    if (p < static_cast<std::size_t>(m)) {
-        std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, (static_cast<std::size_t>(m) - p) * kDaySize);
-        o += static_cast<std::size_t>(m) - p;
+    if (p < m) {
+        std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, (m - p) * kDaySize);
+        o += m - p;
     }
     for (const Entry& i : later) storedDay(i.index, out.data() + (o++) * kDaySize);
-    if (auto s = writeFileAtomically(*path, out, false); !s) return s;
+    if (auto s = DayFile::replaceWhole(path, out, false); !s) return s;
     m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
     return fileWritten();
 }
@@ -584,7 +441,7 @@ Status Appender::appendHeld() {
 // An import larger than the memory budget: each chunk, read in file order, takes its name
 // steps and goes to the runs grouped by stock; then each stock's days are read back in file
 // order and written as from a held import.
-Status Appender::appendStreamed(int fd, const fs::path& importPath) {
+Status Appender::appendStreamed(const RecordFile& file) {
     StockRuns runs;
     if (auto s = runs.open(m_store.appDir(), kImported); !s) return s;
     const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, m_options.memoryBudget / 2 / ImportRecord::kSize);
@@ -596,8 +453,7 @@ Status Appender::appendStreamed(int fd, const fs::path& importPath) {
         for (std::uint64_t first = 0; first < total;) {
             const std::uint64_t n = std::min(chunkRecords, total - first);
             chunk.resize(n * ImportRecord::kSize);
-            if (auto s = readWholeFile(fd, importPath, chunk.data(), chunk.size(), static_cast<off_t>(first * ImportRecord::kSize)); !s)
-                return s;
+            if (auto s = file.read(static_cast<std::int64_t>(first) + 1, static_cast<std::int64_t>(n), chunk); !s) return s;
             stockOfRecord.assign(n, kSkipped);
             for (std::uint64_t k = 0; k < n; ++k)
                 if (const auto stock = stockOf(chunk.data() + k * ImportRecord::kSize)) stockOfRecord[k] = *stock;
@@ -671,6 +527,56 @@ void Appender::dropRepeatedDates(StockWork& stock) {
     m_stockDays.resize(records.size() * kImported);
 }
 
+// Writes the new days of one stock. The usual case, every new day later than the newest
+// stored day, writes them at the end of the file after reading only its last record. Days
+// earlier than the newest are looked up (findInserts); only when one of them is new is the
+// file rewritten, once, whole.
+Status Appender::writeStock(const StockWork& stock) {
+    const std::vector<Entry> fresh = freshDays(stock);
+    if (auto s = ensureDayDirectory(stock.market); !s) return s;
+    const auto path = m_store.dayFilePath(stock.market, stock.code);
+    if (!path) return refused("股票代码 " + stock.code + " 无效，没有对应的日线文件");
+
+    // A file missing from the directory listing is created straight away; should it have
+    // appeared since the listing was made, the creation fails and it is opened like any other.
+    if (!m_store.listsDayFile(stock.market, stock.code)) {
+        auto s = createDayFile(*path, fresh);
+        if (s || s.error().sysErrno != EEXIST || s.error().kind != Error::Kind::Io) return s;
+    }
+    auto file = DayFile::open(*path, RecordFile::Access::ReadWrite);
+    if (!file) {
+        if (file.error().kind == Error::Kind::NotFound) return createDayFile(*path, fresh);
+        return file.error();
+    }
+    const std::int64_t m = file->count();
+    std::int32_t newest = 0;
+    if (m > 0) {
+        auto d = file->dateOf(m);
+        if (!d) return d.error();
+        newest = *d;
+    }
+    // Splits the new days into those after the newest stored day and the earlier ones; a day
+    // equal to the newest stored day is a duplicate.
+    const auto firstLater = m == 0 ? fresh.begin()
+                                   : std::upper_bound(fresh.begin(), fresh.end(), newest,
+                                                      [](std::int32_t d, const Entry& e) { return d < e.date; });
+    const auto firstSame = m == 0 ? fresh.begin()
+                                  : std::lower_bound(fresh.begin(), firstLater, newest,
+                                                     [](const Entry& e, std::int32_t d) { return e.date < d; });
+    const std::span<const Entry> earlier(fresh.begin(), firstSame);
+    const std::span<const Entry> later(firstLater, fresh.end());
+    m_summary.duplicates += firstLater - firstSame;
+
+    std::vector<std::byte> stored;  // the whole file, when it had to be read
+    std::vector<Entry> inserts;
+    if (!earlier.empty())
+        if (auto s = findInserts(*file, earlier, stored, inserts); !s) return s;
+    if (inserts.empty()) return appendLater(*file, later);
+    if (stored.empty())
+        if (auto s = file->readWindow(1, m, stored); !s) return s;
+    return rewriteWithInserts(*path, stored, inserts, later);
+}
+
 AppendOutcome Appender::run(const fs::path& importPath) {
     AppendOutcome outcome;
     auto fail = [&](Status s) {
@@ -680,24 +586,16 @@ AppendOutcome Appender::run(const fs::path& importPath) {
         outcome.error = s.error();
         return outcome;
     };
-    Fd fd(::open(importPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return fail(ioError(importPath, "无法打开"));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return fail(ioError(importPath, "无法读取"));
-    const auto length = static_cast<std::int64_t>(st.st_size);
-    m_summary.records = length / static_cast<std::int64_t>(ImportRecord::kSize);
-    m_summary.trailingBytes = length % static_cast<std::int64_t>(ImportRecord::kSize);
-    const bool held = static_cast<std::uint64_t>(length) <= m_options.memoryBudget;
+    auto file = RecordFile::open(importPath, ImportRecord::kSize, RecordFile::Access::ReadOnly);
+    if (!file) return fail(file.error());
+    m_summary.records = file->count();
+    m_summary.trailingBytes = file->length() % static_cast<std::int64_t>(ImportRecord::kSize);
+    const bool held = static_cast<std::uint64_t>(file->length()) <= m_options.memoryBudget;
     if (held)
-        if (auto s = loadImport(fd.get(), importPath); !s) return fail(s);
+        if (auto s = loadImport(*file, importPath); !s) return fail(s);
     for (Market market : kMarkets)
         if (auto s = loadNameTable(market); !s) return fail(s);
-    // Only the append replaces store files, and it runs under the writer lock: leftovers of an
-    // interrupted run are no one's work in progress.
-    removeLeftovers(m_store.appDir(), false);
-    for (Market market : kMarkets) listedDayFiles(market) = removeLeftovers(m_store.dayDirPath(market), true);
-
-    if (auto s = held ? appendHeld() : appendStreamed(fd.get(), importPath); !s) return fail(s);
+    if (auto s = held ? appendHeld() : appendStreamed(*file); !s) return fail(s);
     if (m_options.flush && m_summary.filesWritten > 0)
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
     outcome.summary = m_summary;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <span>
+
+#include <sys/statvfs.h>
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
@@ -236,17 +239,62 @@ std::vector<std::int32_t> tradingDays(std::int32_t start, int count) {
     return result;
 }
 
-std::vector<ImportRecord> makeDemoImport(const DemoImportOptions& o) {
+namespace {
+
+// Generates the file day by day, handing each day's records to take.
+template <typename Take>
+Status generateDays(const DemoImportOptions& o, Take take) {
     Random rng(o.seed);
     std::vector<Instrument> list = instruments(o, rng);
     std::vector<History> history(list.size());
-    std::vector<ImportRecord> records;
-    records.reserve(list.size() * static_cast<std::size_t>(std::max(0, o.days)));
+    std::vector<ImportRecord> day;
     for (std::int32_t date : tradingDays(o.start, o.days)) {
         const double marketMove = 0.009 * rng.normal();
-        for (std::size_t k = 0; k < list.size(); ++k) records.push_back(makeRecord(list[k], date, rng, marketMove, history[k]));
+        day.clear();
+        for (std::size_t k = 0; k < list.size(); ++k) day.push_back(makeRecord(list[k], date, rng, marketMove, history[k]));
+        if (auto s = take(std::span<const ImportRecord>(day)); !s) return s;
     }
+    return success();
+}
+
+}  // namespace
+
+std::int64_t demoImportRecords(const DemoImportOptions& o) {
+    return static_cast<std::int64_t>(o.stocks + 2) * std::max(0, o.days);
+}
+
+std::vector<ImportRecord> makeDemoImport(const DemoImportOptions& o) {
+    std::vector<ImportRecord> records;
+    records.reserve(static_cast<std::size_t>(demoImportRecords(o)));
+    (void)generateDays(o, [&](std::span<const ImportRecord> day) {
+        records.insert(records.end(), day.begin(), day.end());
+        return success();
+    });
     return records;
+}
+
+Status writeDemoImport(const std::filesystem::path& path, const DemoImportOptions& o) {
+    const std::uint64_t bytes = static_cast<std::uint64_t>(demoImportRecords(o)) * ImportRecord::kSize;
+    struct statvfs fs {};
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (::statvfs(dir.c_str(), &fs) == 0) {
+        const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+        if (bytes > available)
+            return refused("生成的文件需要 " + std::to_string(bytes >> 20) + " MB，" + dir.string() + " 所在的磁盘只有 " +
+                               std::to_string(available >> 20) + " MB 可用",
+                           path);
+    }
+    AtomicFileWriter writer(path);
+    if (auto s = writer.open(); !s) return s;
+    std::vector<std::byte> raw;
+    auto s = generateDays(o, [&](std::span<const ImportRecord> day) {
+        raw.resize(day.size() * ImportRecord::kSize);
+        for (std::size_t i = 0; i < day.size(); ++i)
+            std::copy(day[i].bytes.begin(), day[i].bytes.end(), raw.begin() + static_cast<std::ptrdiff_t>(i * ImportRecord::kSize));
+        return writer.write(raw);
+    });
+    if (!s) return s;
+    return writer.commit();
 }
 
 Status writeImportFile(const std::filesystem::path& path, const std::vector<ImportRecord>& records) {

@@ -23,6 +23,11 @@ struct DemoImportOptions {
 // 603xxx), half Shenzhen (000xxx, 002xxx, 300xxx), with GBK names, random-walk prices and the
 // indicator fields derived from them. The same options always give the same records.
 std::vector<ImportRecord> makeDemoImport(const DemoImportOptions& options);
+// The number of records makeDemoImport gives.
+std::int64_t demoImportRecords(const DemoImportOptions& options);
+// Writes the same records as makeDemoImport to path a day at a time (never the whole file in
+// memory), replacing it atomically; refused when the disk cannot hold it.
+Status writeDemoImport(const std::filesystem::path& path, const DemoImportOptions& options);
 
 // Writes the records as an import file (replacing any file of that name whole).
 Status writeImportFile(const std::filesystem::path& path, const std::vector<ImportRecord>& records);

@@ -1,8 +1,5 @@
 #include "import/import_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -12,6 +9,7 @@
 #include "base/le.h"
 #include "import/import_record.h"
 #include "store/day_record.h"
+#include "store/record_file.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -36,18 +34,6 @@ std::string thousandths(std::int32_t v) {
     return std::string(buf, r.ptr);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 }  // namespace
 
 bool nameMarksMarket(std::string_view gbk) {
@@ -68,23 +54,21 @@ bool nameMarksMarket(std::string_view gbk) {
 PreviewRow previewRow(const std::byte* record) {
     const std::byte* day = record + ImportRecord::kDayOffset;
     PreviewRow row;
-    row.date = std::to_string(le::getI32(day + 0));
+    row.date = std::to_string(le::getI32(day + dayFieldOffset("Date")));
     row.code = firstCharacters(gbkToUtf8(import_fields::code(record)), 6);
     row.name = firstCharacters(gbkToUtf8(import_fields::name(record)), 4);
-    row.open = thousandths(le::getI32(day + 4));
-    row.close = thousandths(le::getI32(day + 16));
-    row.volume = thousandths(le::getI32(day + 24));
+    row.open = thousandths(le::getI32(day + dayFieldOffset("Open")));
+    row.close = thousandths(le::getI32(day + dayFieldOffset("Close")));
+    row.volume = thousandths(le::getI32(day + dayFieldOffset("Volume")));
     return row;
 }
 
 Result<ImportCheck> checkImportFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return ioError(path, "无法打开");
-    const off_t length = ::lseek(fd.get(), 0, SEEK_END);
-    if (length < 0) return ioError(path, "无法读取");
+    auto file = RecordFile::open(path, ImportRecord::kSize, RecordFile::Access::ReadOnly);
+    if (!file) return file.error();
     ImportCheck check;
-    check.records = length / static_cast<off_t>(ImportRecord::kSize);
-    check.trailingBytes = length % static_cast<off_t>(ImportRecord::kSize);
+    check.records = file->count();
+    check.trailingBytes = file->length() % static_cast<std::int64_t>(ImportRecord::kSize);
     if (check.records <= 20) {
         check.reason = "文件只有 " + std::to_string(check.records) + " 条完整记录，至少需要 21 条。";
         return check;
@@ -97,14 +81,7 @@ Result<ImportCheck> checkImportFile(const fs::path& path) {
     for (std::int64_t first = 0; first < check.records && !check.passed; first += kBlock) {
         const std::int64_t n = std::min(kBlock, check.records - first);
         const std::size_t bytes = static_cast<std::size_t>(n) * ImportRecord::kSize;
-        std::size_t done = 0;
-        while (done < bytes) {
-            const ssize_t got = ::pread(fd.get(), buffer.data() + done, bytes - done,
-                                        static_cast<off_t>(first) * ImportRecord::kSize + static_cast<off_t>(done));
-            if (got < 0) return ioError(path, "无法读取");
-            if (got == 0) return badFormat(path, "文件意外结束");
-            done += static_cast<std::size_t>(got);
-        }
+        if (auto s = file->read(first + 1, n, std::span(buffer).first(bytes)); !s) return s.error();
         if (first == 0) head.assign(buffer.begin(), buffer.begin() + 3 * ImportRecord::kSize);
         for (std::int64_t i = 0; i < n; ++i) {
             if (nameMarksMarket(import_fields::name(buffer.data() + i * ImportRecord::kSize))) {

@@ -42,9 +42,8 @@ int runDemoImport(Context& ctx) {
         if (!n) return usageError(ctx, "--seed needs a whole number");
         options.seed = static_cast<std::uint64_t>(*n);
     }
-    const auto records = makeDemoImport(options);
-    if (auto s = writeImportFile(args->positional[0], records); !s) return failure(ctx, s.error());
-    ctx.out << "File\tRecords\n" << args->positional[0] << '\t' << records.size() << '\n';
+    if (auto s = writeDemoImport(args->positional[0], options); !s) return failure(ctx, s.error());
+    ctx.out << "File\tRecords\n" << args->positional[0] << '\t' << demoImportRecords(options) << '\n';
     return kSuccess;
 }
 
@@ -53,8 +52,6 @@ int runCheck(Context& ctx) {
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "check needs an import file");
     const fs::path path = args->positional[0];
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
     auto check = checkImportFile(path);
     if (!check) return failure(ctx, check.error());
     ctx.out << "Records\tTrailingBytes\tCheck\n"
@@ -62,7 +59,7 @@ int runCheck(Context& ctx) {
     if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
     ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
     for (const auto& r : check->preview)
-        ctx.out << r.date << '\t' << r.code << '\t' << r.name << '\t' << r.open << '\t' << r.close << '\t' << r.volume
+        ctx.out << r.date << '\t' << cellText(r.code) << '\t' << cellText(r.name) << '\t' << r.open << '\t' << r.close << '\t' << r.volume
                 << '\n';
     return kSuccess;
 }
@@ -78,8 +75,6 @@ int runAppend(Context& ctx) {
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "append needs an import file");
     const fs::path path = args->positional[0];
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return failure(ctx, "no such file " + path.string());
 
     AppendOptions options;
     const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);

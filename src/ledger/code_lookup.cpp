@@ -14,9 +14,8 @@ std::string trimmed(const std::string& s) {
 }
 
 Result<std::optional<std::string>> find(const std::filesystem::path& table, const std::string& codeGbk) {
-    std::error_code ec;
-    if (!std::filesystem::exists(table, ec)) return std::optional<std::string>{};
     auto records = readNameTable(table);
+    if (!records && records.error().kind == Error::Kind::NotFound) return std::optional<std::string>{};
     if (!records) return records.error();
     for (const auto& r : *records) {
         const auto field = r.codeField();
@@ -47,9 +46,7 @@ Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::st
 
 bool nameTablesExist(const std::filesystem::path& appDir) {
     const Store store(appDir);
-    std::error_code ec;
-    return std::filesystem::is_regular_file(store.nameTablePath(Market::Shanghai), ec) &&
-           std::filesystem::is_regular_file(store.nameTablePath(Market::Shenzhen), ec);
+    return store.hasNameTable(Market::Shanghai) && store.hasNameTable(Market::Shenzhen);
 }
 
 }  // namespace hf::ledger

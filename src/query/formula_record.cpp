@@ -52,16 +52,10 @@ Result<FormulaFileContents> loadFormulaFile(const fs::path& path, FormulaFileOpe
     const bool create = open == FormulaFileOpen::CreateIfMissing;
     auto file = RecordFile::open(path, FormulaRecord::kSize,
                                  create ? RecordFile::Access::CreateReadWrite : RecordFile::Access::ReadOnly);
-    if (!file && !create) {
-        std::error_code missing;
-        if (!fs::exists(fs::symlink_status(path, missing))) return contents;
-    }
+    if (!file && !create && file.error().kind == Error::Kind::NotFound) return contents;
     if (!file) return file.error();
-    std::error_code ec;
-    const auto length = fs::file_size(path, ec);
-    if (ec) return ioError(path, "无法读取长度");
     contents.wholeRecords = file->count();
-    contents.partialTail = length % FormulaRecord::kSize != 0;
+    contents.partialTail = file->length() % static_cast<std::int64_t>(FormulaRecord::kSize) != 0;
     contents.tooMany = contents.wholeRecords > kMaxFormulas;
     const std::int64_t n = std::min(contents.wholeRecords, kMaxFormulas);
     std::vector<std::byte> raw(static_cast<std::size_t>(n) * FormulaRecord::kSize);

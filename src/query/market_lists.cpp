@@ -32,18 +32,12 @@ Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, st
     const auto path = store.dayFilePath(market, code);
     if (!path) return std::optional<DayFile>{};
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
-    if (!file) {
-        std::error_code ec;
-        if (!fs::exists(*path, ec)) return std::optional<DayFile>{};
-        return file.error();
-    }
+    if (!file && file.error().kind == Error::Kind::NotFound) return std::optional<DayFile>{};
+    if (!file) return file.error();
     return std::optional<DayFile>(std::move(*file));
 }
 
-bool nameTableExists(const Store& store, Market market) {
-    std::error_code ec;
-    return fs::exists(store.nameTablePath(market), ec);
-}
+bool nameTableExists(const Store& store, Market market) { return store.hasNameTable(market); }
 
 std::vector<ResultRecord> orderLikeInsertion(std::span<const KeyedEntry> arrivals, SortDirection direction) {
     const bool descending = direction == SortDirection::Descending;

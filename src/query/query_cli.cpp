@@ -45,7 +45,8 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
     ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)
-        ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << r.codeText() << '\t' << r.nameText()
+        ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << cellText(r.codeText()) << '\t'
+                << cellText(r.nameText())
                 << '\t' << keyText(r.sortKey) << '\n';
     return kSuccess;
 }

@@ -1,39 +1,47 @@
 #include "query/result_list.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/le.h"
+#include "store/file_handle.h"
 #include "store/record_file.h"
 
 namespace hf {
 namespace fs = std::filesystem;
 
+namespace {
+constexpr std::size_t kMarketAt = ResultRecord::kFields[0].offset;
+constexpr std::size_t kCodeAt = ResultRecord::kFields[1].offset;
+constexpr std::size_t kNameAt = ResultRecord::kFields[2].offset;
+constexpr std::size_t kSortKeyAt = ResultRecord::kFields[3].offset;
+static_assert(kSortKeyAt + ResultRecord::kFields[3].width == ResultRecord::kSize);
+}  // namespace
+
 ResultRecord ResultRecord::fromName(Market market, const NameRecord& name, double sortKey) {
     ResultRecord r;
     r.market = static_cast<std::uint8_t>(market);
-    std::copy_n(name.bytes.begin() + 1, r.code.size(), r.code.begin());
-    std::copy_n(name.bytes.begin() + 7, r.name.size(), r.name.begin());
+    std::ranges::copy(name.codeField(), r.code.begin());
+    std::ranges::copy(name.nameField(), r.name.begin());
     r.sortKey = sortKey;
     return r;
 }
 
 ResultRecord ResultRecord::decode(std::span<const std::byte, kSize> raw) {
     ResultRecord r;
-    r.market = static_cast<std::uint8_t>(raw[0]);
-    std::copy_n(raw.begin() + 1, r.code.size(), r.code.begin());
-    std::copy_n(raw.begin() + 7, r.name.size(), r.name.begin());
-    r.sortKey = le::getF64(raw.data() + 15);
+    r.market = static_cast<std::uint8_t>(raw[kMarketAt]);
+    std::copy_n(raw.begin() + kCodeAt, r.code.size(), r.code.begin());
+    std::copy_n(raw.begin() + kNameAt, r.name.size(), r.name.begin());
+    r.sortKey = le::getF64(raw.data() + kSortKeyAt);
     return r;
 }
 
 void ResultRecord::encode(std::span<std::byte, kSize> out) const {
-    out[0] = static_cast<std::byte>(market);
-    std::copy(code.begin(), code.end(), out.begin() + 1);
-    std::copy(name.begin(), name.end(), out.begin() + 7);
-    le::putF64(out.data() + 15, sortKey);
+    out[kMarketAt] = static_cast<std::byte>(market);
+    std::copy(code.begin(), code.end(), out.begin() + kCodeAt);
+    std::copy(name.begin(), name.end(), out.begin() + kNameAt);
+    le::putF64(out.data() + kSortKeyAt, sortKey);
 }
 
 std::string ResultRecord::codeText() const { return readTextField(code); }
@@ -48,9 +56,8 @@ Status writeResultList(const fs::path& path, std::span<const ResultRecord> recor
 }
 
 Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return std::vector<ResultRecord>{};
     auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::ReadOnly);
+    if (!file && file.error().kind == Error::Kind::NotFound) return std::vector<ResultRecord>{};
     if (!file) return file.error();
     const std::int64_t n = file->count();
     std::vector<std::byte> raw(static_cast<size_t>(n) * ResultRecord::kSize);
@@ -65,9 +72,8 @@ Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
 }
 
 Result<ResultListFile> ResultListFile::start(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec) return ioError(path, "无法删除");
+    if (auto s = refuseLink(path); !s) return s.error();
+    if (auto s = removeFile(path); !s) return s.error();
     auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::CreateReadWrite);
     if (!file) return file.error();
     return ResultListFile(std::move(*file));

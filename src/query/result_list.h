@@ -34,6 +34,9 @@ struct ResultRecord {
 
     std::string codeText() const;  // trimmed, UTF-8
     std::string nameText() const;  // trimmed, UTF-8
+
+    static constexpr FieldSpec kFields[] = {
+        {"Market", 0, 1}, {"Code", 1, NameRecord::kCodeWidth}, {"Name", 7, NameRecord::kNameWidth}, {"SortKey", 15, 8}};
 };
 
 inline constexpr const char* kResultListFileName = "hfcxtbl.tbl";

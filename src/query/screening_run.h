@@ -10,6 +10,7 @@
 #include "query/condition_eval.h"
 #include "query/formula_messages.h"
 #include "query/result_list.h"
+#include "store/mark_index.h"
 #include "store/market.h"
 
 namespace hf {
@@ -44,9 +45,6 @@ struct RunPlan {
     SearchWindow window;
 };
 Refusable<RunPlan> planRun(const Formula& formula);
-
-// The side file that remembers which records the last run over a market marked.
-std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market market);
 
 // The screening run over one market: clears the marks of the previous run in every stock of
 // the name table, evaluates each stock with more than n records over its last n records, marks

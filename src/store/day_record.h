@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace hf {
 
@@ -67,14 +68,73 @@ struct StockDayRecord {
 
 inline constexpr std::size_t kScreenMarkOffset = 176;
 
-// Every field of the day record by name, offset and type; drives printing and generic access.
+// Every field of the day record by name, offset and type, with its member; drives the codec,
+// printing and generic access.
 struct DayFieldInfo {
     const char* name;
     std::size_t offset;
     bool isLong;  // Long (int32) when true, Single otherwise
+    std::int32_t StockDayRecord::*longMember = nullptr;
+    float StockDayRecord::*singleMember = nullptr;
 };
 
 // Date .. MarkCode, then ScreenMark: the named fields in record order.
 std::span<const DayFieldInfo> dayFields();
+
+// The one table of the day record: every named field with its offset, its type and its member.
+inline constexpr DayFieldInfo kDayFields[] = {
+    {"Date", 0, true, &StockDayRecord::Date},
+    {"Open", 4, true, &StockDayRecord::Open},
+    {"High", 8, true, &StockDayRecord::High},
+    {"Low", 12, true, &StockDayRecord::Low},
+    {"Close", 16, true, &StockDayRecord::Close},
+    {"Amount", 20, true, &StockDayRecord::Amount},
+    {"Volume", 24, true, &StockDayRecord::Volume},
+    {"RefPrice", 28, false, nullptr, &StockDayRecord::RefPrice},
+    {"ChangeRate", 32, false, nullptr, &StockDayRecord::ChangeRate},
+    {"VolumeRatio", 36, false, nullptr, &StockDayRecord::VolumeRatio},
+    {"Extra1", 40, false, nullptr, &StockDayRecord::Extra1},
+    {"Extra2", 44, false, nullptr, &StockDayRecord::Extra2},
+    {"Extra3", 48, false, nullptr, &StockDayRecord::Extra3},
+    {"Extra4", 52, false, nullptr, &StockDayRecord::Extra4},
+    {"HighPrice3", 56, false, nullptr, &StockDayRecord::HighPrice3},
+    {"FocusPrice3", 60, false, nullptr, &StockDayRecord::FocusPrice3},
+    {"LowPrice3", 64, false, nullptr, &StockDayRecord::LowPrice3},
+    {"HighPrice6", 68, false, nullptr, &StockDayRecord::HighPrice6},
+    {"FocusPrice6", 72, false, nullptr, &StockDayRecord::FocusPrice6},
+    {"LowPrice6", 76, false, nullptr, &StockDayRecord::LowPrice6},
+    {"HighPrice10", 80, false, nullptr, &StockDayRecord::HighPrice10},
+    {"FocusPrice10", 84, false, nullptr, &StockDayRecord::FocusPrice10},
+    {"LowPrice10", 88, false, nullptr, &StockDayRecord::LowPrice10},
+    {"HighPrice20", 92, false, nullptr, &StockDayRecord::HighPrice20},
+    {"FocusPrice20", 96, false, nullptr, &StockDayRecord::FocusPrice20},
+    {"LowPrice20", 100, false, nullptr, &StockDayRecord::LowPrice20},
+    {"HighPrice30", 104, false, nullptr, &StockDayRecord::HighPrice30},
+    {"FocusPrice30", 108, false, nullptr, &StockDayRecord::FocusPrice30},
+    {"LowPrice30", 112, false, nullptr, &StockDayRecord::LowPrice30},
+    {"Ed3", 116, false, nullptr, &StockDayRecord::Ed3},
+    {"Ed6", 120, false, nullptr, &StockDayRecord::Ed6},
+    {"Ed10", 124, false, nullptr, &StockDayRecord::Ed10},
+    {"Ed20", 128, false, nullptr, &StockDayRecord::Ed20},
+    {"Ed30", 132, false, nullptr, &StockDayRecord::Ed30},
+    {"SignalCode", 136, false, nullptr, &StockDayRecord::SignalCode},
+    {"SignalFlag", 140, false, nullptr, &StockDayRecord::SignalFlag},
+    {"ReversalCount", 144, false, nullptr, &StockDayRecord::ReversalCount},
+    {"Extra5", 148, false, nullptr, &StockDayRecord::Extra5},
+    {"Extra6", 152, false, nullptr, &StockDayRecord::Extra6},
+    {"Extra7", 156, false, nullptr, &StockDayRecord::Extra7},
+    {"Extra8", 160, false, nullptr, &StockDayRecord::Extra8},
+    {"Extra9", 164, false, nullptr, &StockDayRecord::Extra9},
+    {"MarkCode", 168, false, nullptr, &StockDayRecord::MarkCode},
+    {"ScreenMark", kScreenMarkOffset, false, nullptr, &StockDayRecord::ScreenMark},
+};
+
+// The offset of the named field, at compile time.
+consteval std::size_t dayFieldOffset(std::string_view name) {
+    for (const DayFieldInfo& f : kDayFields)
+        if (name == f.name) return f.offset;
+    throw "no such day field";
+}
+
 
 }  // namespace hf

@@ -139,6 +139,12 @@ std::int64_t FileHandle::nextData(std::int64_t offset) const {
     return offset;  // no hole information: every byte counts as data
 }
 
+Status refuseLink(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return linkRefused(path);
+    return success();
+}
+
 Status removeFile(const fs::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ioError(path, "无法删除");
     return success();

@@ -68,6 +68,9 @@ private:
     int m_fd = -1;
 };
 
+// linkRefused when path is a symbolic link, else success: for writes that go by name.
+Status refuseLink(const std::filesystem::path& path);
+
 // Removes a file; a missing file is no error. A link is removed, never what it points to.
 Status removeFile(const std::filesystem::path& path);
 

@@ -19,8 +19,12 @@ std::string_view NameRecord::nameBytes() const { return fieldBytes(nameField());
 std::string NameRecord::code() const { return gbkToUtf8(codeBytes()); }
 std::string NameRecord::name() const { return gbkToUtf8(nameBytes()); }
 
-void NameRecord::setCodeBytes(std::string_view gbk) { writeGbkField(std::span(bytes).subspan(1, kCodeWidth), gbk); }
-void NameRecord::setNameBytes(std::string_view gbk) { writeGbkField(std::span(bytes).subspan(7, kNameWidth), gbk); }
+void NameRecord::setCodeBytes(std::string_view gbk) {
+    writeGbkField(std::span(bytes).subspan(kFields[1].offset, kCodeWidth), gbk);
+}
+void NameRecord::setNameBytes(std::string_view gbk) {
+    writeGbkField(std::span(bytes).subspan(kFields[2].offset, kNameWidth), gbk);
+}
 void NameRecord::setCode(std::string_view utf8) { setCodeBytes(utf8ToGbk(utf8)); }
 void NameRecord::setName(std::string_view utf8) { setNameBytes(utf8ToGbk(utf8)); }
 

@@ -8,6 +8,13 @@
 
 namespace hf {
 
+// One field of a record format: where it starts and how many bytes it takes.
+struct FieldSpec {
+    const char* name;
+    std::size_t offset;
+    std::size_t width;
+};
+
 // One stock of a market's name table: 16 packed bytes.
 //   0  reserved byte (kept as read)
 //   1  Code, 6 bytes of text
@@ -35,11 +42,14 @@ struct NameRecord {
     void setCode(std::string_view utf8);
     void setName(std::string_view utf8);
 
-    std::byte reservedFirst() const { return bytes[0]; }
-    std::byte reservedLast() const { return bytes[15]; }
+    std::byte reservedFirst() const { return bytes[kFields[0].offset]; }
+    std::byte reservedLast() const { return bytes[kFields[3].offset]; }
 
-    std::span<const std::byte> codeField() const { return std::span(bytes).subspan(1, kCodeWidth); }
-    std::span<const std::byte> nameField() const { return std::span(bytes).subspan(7, kNameWidth); }
+    std::span<const std::byte> codeField() const { return std::span(bytes).subspan(kFields[1].offset, kCodeWidth); }
+    std::span<const std::byte> nameField() const { return std::span(bytes).subspan(kFields[2].offset, kNameWidth); }
+
+    static constexpr FieldSpec kFields[] = {
+        {"Reserved", 0, 1}, {"Code", 1, kCodeWidth}, {"Name", 7, kNameWidth}, {"Reserved", 15, 1}};
 };
 
 }  // namespace hf

@@ -20,12 +20,7 @@ bool isDirectory(const fs::path& path) {
 }
 
 void ensureDirectory(const fs::path& dir, std::vector<Error>& problems) {
-    if (::mkdir(dir.c_str(), 0755) == 0) return;
-    if (errno != EEXIST) {
-        problems.push_back(ioError(dir, "无法建立目录"));
-        return;
-    }
-    if (!isDirectory(dir)) problems.push_back(ioError(dir, "无法建立目录", EEXIST));
+    if (auto s = makeDayDirectory(dir); !s) problems.push_back(s.error());
 }
 
 void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
@@ -42,6 +37,13 @@ void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
 }
 
 }  // namespace
+
+Status makeDayDirectory(const fs::path& dir) {
+    if (::mkdir(dir.c_str(), 0755) == 0) return success();
+    if (errno != EEXIST) return ioError(dir, "无法建立目录");
+    if (!isDirectory(dir)) return ioError(dir, "无法建立目录", EEXIST);
+    return success();
+}
 
 Status ensureAppDir(const fs::path& appDir) {
     struct stat st {};

@@ -11,6 +11,9 @@ namespace hf {
 // is an error.
 Status ensureAppDir(const std::filesystem::path& appDir);
 
+// Makes a day directory unless one exists; a file in its place is an error.
+Status makeDayDirectory(const std::filesystem::path& dir);
+
 // Prepares the store under AppDir: creates AppDir itself when missing, the day directories
 // "shdata" and "szdata" unless a directory of that name exists in any letter case, and
 // empty name tables unless they exist (again in any letter case). Nothing that exists is

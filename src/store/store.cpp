@@ -1,5 +1,7 @@
 #include "store/store.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -76,6 +78,15 @@ const Store::Listing& Store::dayListing(Market market) const {
     auto it = m_dayListings.find(market);
     if (it == m_dayListings.end()) it = m_dayListings.emplace(market, listDirectory(dayDirPath(market))).first;
     return it->second;
+}
+
+bool Store::hasNameTable(Market market) const {
+    struct stat st {};
+    return ::stat(nameTablePath(market).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Store::listsDayFile(Market market, std::string_view code) const {
+    return dayListing(market).contains(upper(trimBlanks(code)) + ".DAY");
 }
 
 std::optional<fs::path> Store::dayFilePath(Market market, std::string_view code) const {

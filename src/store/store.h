@@ -24,6 +24,10 @@ public:
     // The day file of a stock, or nothing when the trimmed code cannot name a file (empty, or
     // anything but ASCII letters and digits).
     std::optional<std::filesystem::path> dayFilePath(Market market, std::string_view code) const;
+    // True when the market's name table is a regular file (the one test of "has a name table").
+    bool hasNameTable(Market market) const;
+    // True when the day directory held a file of the code's day file name when first looked at.
+    bool listsDayFile(Market market, std::string_view code) const;
     // A file directly in AppDir: "hfcxtbl.tbl", "hfxgtjb.tbl", "hfjysjk.mdb".
     std::filesystem::path appFilePath(std::string_view name) const;
 

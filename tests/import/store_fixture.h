@@ -18,6 +18,7 @@
 #include "import/append.h"
 #include "import/demo_import.h"
 #include "import/import_record.h"
+#include "store/leftovers.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +29,8 @@ namespace hf::test {
 inline AppendOutcome append(const std::filesystem::path& app, const std::filesystem::path& import,
                             AppendOptions options = {}) {
     options.flush = false;
+    // As every writing command does first.
+    if (auto s = removeLeftovers(app); !s) return AppendOutcome{{}, s.error()};
     return appendImportFile(app, import, options);
 }
 

@@ -177,9 +177,7 @@ TEST_F(KilledMidRun, ScreenLeavesMarksThatTheNextRunCompletes) {
 
 // Saves interrupted before their rename leave a temporary beside the file; the next command
 // that writes the store removes them all, whatever kind of save left them.
-// DISABLED until the writing commands clear leftovers of every atomic save (today only the
-// append clears those of the name tables and day files): enable it then.
-TEST_F(KilledMidRun, DISABLED_TheNextWritingCommandRemovesLeftoversOfEverySave) {
+TEST_F(KilledMidRun, TheNextWritingCommandRemovesLeftoversOfEverySave) {
     const std::vector<std::string> leftovers = {
         "hfcxtbl.tbl.tmp123456", "hfxgbj_sh.idx.tmp42", "hfxgtjb.tbl.tmp7", "shname.tbl.tmp99", "shdata/600000.day.tmp5"};
     for (const auto& args : std::vector<std::vector<std::string>>{

@@ -219,7 +219,7 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
                     auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
                     std::array<std::byte, 4> one;
                     le::putF32(one.data(), 1.0f);
-                    ASSERT_TRUE(file.writeField(1, kScreenMarkOffset, one).ok());  // a stray mark
+                    ASSERT_TRUE(file.writeFieldInPlace(1, kScreenMarkOffset, one).ok());  // a stray mark
                 }
                 break;
             }
@@ -252,7 +252,7 @@ TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {
         auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
         std::array<std::byte, 4> one;
         le::putF32(one.data(), 1.0f);
-        ASSERT_TRUE(file.writeField(3, kScreenMarkOffset, one).ok());
+        ASSERT_TRUE(file.writeFieldInPlace(3, kScreenMarkOffset, one).ok());
     }
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);

@@ -21,7 +21,7 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliRun runCli(const std::vector<std::string>& args) {
+CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& inChild) {
     TempDir io;
     const auto outPath = io / "out";
     const auto errPath = io / "err";
@@ -38,6 +38,7 @@ CliRun runCli(const std::vector<std::string>& args) {
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        if (inChild) inChild();
         execv(program.c_str(), argv.data());
         _exit(127);
     }

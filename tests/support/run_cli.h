@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct CliRun {
 };
 
 // Runs the built hefeng-cli with the arguments (no shell involved) and collects its output.
-CliRun runCli(const std::vector<std::string>& args);
+// inChild runs in the child before the program starts (a change of user, a private mount).
+CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& inChild = {});
 
 }  // namespace hf::test

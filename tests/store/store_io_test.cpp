@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "query/result_list.h"
+#include "store/file_handle.h"
+#include "store/leftovers.h"
+#include "store/mark_index.h"
+#include "store/record_file.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+namespace fs = std::filesystem;
+
+// What an interrupted replacement of each store file leaves goes; anything else stays.
+TEST(Leftovers, EveryKindOfAtomicSaveIsCleared) {
+    test::TempDir dir;
+    fs::create_directories(dir / "shdata");
+    fs::create_directories(dir / "SZDATA");
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"shname.tbl.tmp123", true},       {"SZNAME.TBL.tmp9", true},
+        {"hfcxtbl.tbl.tmp5", true},        {"hfxgtjb.tbl.tmp77", true},
+        {"hfxgbj_sh.idx.tmp1", true},      {"hfxgbj_sz.idx.tmp2", true},
+        {"shdata/600000.day.tmp4", true},  {"SZDATA/000001.DAY.tmp8", true},
+        {"shname.tbl", false},             {"hfcxtbl.tbl", false},
+        {"shdata/600000.day", false},      {"notes.txt.tmp1", false},
+        {"shname.tbl.tmp", false},         {"shname.tbl.tmpx1", false},
+        {"shdata/60 00.day.tmp3", false},  {"hfjysjk.mdb.tmp3", false},
+    };
+    for (const auto& c : cases) test::writeBytes(dir / c.name, test::bytesOf({1}));
+    ASSERT_TRUE(removeLeftovers(dir.path()).ok());
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+}
+
+// Writes never go through a symbolic link nor replace one: each refuses with a sentence naming
+// the link, and the file it points to and the link stay as they were. Reads follow links.
+TEST(SymlinkRule, EveryWriteRefusesALink) {
+    test::TempDir dir;
+    const fs::path shared = dir / "shared.bin";
+    std::vector<std::byte> bytes(192 * 2, std::byte{7});
+    test::writeBytes(shared, bytes);
+    const fs::path link = dir / "600000.day";
+    fs::create_symlink(shared, link);
+    std::vector<std::byte> record(192, std::byte{1});
+    ResultRecord r;
+    const std::vector<NameRecord> names(1);
+
+    const struct {
+        const char* what;
+        std::function<Status()> write;
+    } cases[] = {
+        {"open for writing", [&]() -> Status {
+             auto f = DayFile::open(link, RecordFile::Access::ReadWrite);
+             return f ? success() : Status(f.error());
+         }},
+        {"create", [&] { return DayFile::createWith(link, record); }},
+        {"replace whole", [&] { return DayFile::replaceWhole(link, record, false); }},
+        {"name table", [&] { return NameTable::replaceWhole(link, names, false); }},
+        {"result list", [&] { return writeResultList(link, std::span(&r, 1)); }},
+        {"result list by record", [&]() -> Status {
+             auto f = ResultListFile::start(link);
+             return f ? success() : Status(f.error());
+         }},
+        {"mark index", [&] { return writeMarkIndex(link, {}); }},
+    };
+    for (const auto& c : cases) {
+        const Status s = c.write();
+        ASSERT_FALSE(s.ok()) << c.what;
+        EXPECT_EQ(s.error().kind, Error::Kind::Refused) << c.what;
+        EXPECT_EQ(s.error().message(), link.string() + " 是符号链接：禾丰不通过链接写入，也不替换链接，以免改动链接所指的文件")
+            << c.what;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+        EXPECT_EQ(test::readBytes(shared), bytes) << c.what;
+    }
+    auto read = DayFile::open(link, RecordFile::Access::ReadOnly);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->count(), 2);
+}
+
+// A failed tail append leaves the file at its old length; a partial record at the end is
+// overwritten by the next append.
+TEST(DayFileAppend, AppendsAfterTheLastWholeRecord) {
+    test::TempDir dir;
+    const fs::path path = dir / "a.day";
+    std::vector<std::byte> one(192, std::byte{1});
+    ASSERT_TRUE(DayFile::createWith(path, one).ok());
+    auto bytes = test::readBytes(path);
+    bytes.resize(192 + 50, std::byte{9});
+    test::writeBytes(path, bytes);
+    auto f = DayFile::open(path, RecordFile::Access::ReadWrite);
+    std::vector<std::byte> two(2 * 192, std::byte{2});
+    ASSERT_TRUE(f->appendRecords(two).ok());
+    EXPECT_EQ(f->count(), 3);
+    auto all = test::readBytes(path);
+    ASSERT_EQ(all.size(), 3u * 192);
+    EXPECT_EQ(all[191], std::byte{1});
+    EXPECT_EQ(all[192], std::byte{2});
+    EXPECT_EQ(all.back(), std::byte{2});
+    const Status exists = DayFile::createWith(path, one);
+    ASSERT_FALSE(exists.ok());
+    EXPECT_EQ(exists.error().sysErrno, EEXIST);
+}
+
+}  // namespace
+}  // namespace hf
