@@ -2,6 +2,7 @@
 #include "ledger/analysis_screen.h"
 #include "ledger/fund_chart_screen.h"
 #include "ledger/cash_screen.h"
+#include "ledger/fee_settings_screen.h"
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
 
@@ -12,6 +13,7 @@ void registerLedgerScreens(Navigator& navigator) {
     navigator.registerScreen(ScreenId::Cash, [](AppContext& c) { return new CashScreen(c); });
     navigator.registerScreen(ScreenId::Analysis, [](AppContext& c) { return new AnalysisScreen(c); });
     navigator.registerScreen(ScreenId::FundChart, [](AppContext& c) { return new FundChartScreen(c); });
+    navigator.registerScreen(ScreenId::FeeSettings, [](AppContext& c) { return new FeeSettingsScreen(c); });
 }
 
 }  // namespace hf

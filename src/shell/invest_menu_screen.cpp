@@ -42,6 +42,10 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
                                   3000, 615, screenFont(kSongTi, entry.points, true));
         connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
+    // The ledger's fee settings, beside the way out.
+    auto* fees = makeButton(this, QStringLiteral("Command5"), QStringLiteral("费用设置"), 6300, 3900, 1800, 495,
+                            screenFont(kSongTi, 12));
+    connect(fees, &QPushButton::clicked, this, [this] { go(ScreenId::FeeSettings); });
 }
 
 void InvestMenuScreen::go(ScreenId target) {

@@ -28,6 +28,7 @@ enum class ScreenId {
     Cash,          // frmzjgl
     Analysis,      // frmtzfx
     FundChart,     // frmzjt
+    FeeSettings,   // the account's commission settings
     Backup,        // backup and restore of the data directory
 };
 

@@ -597,6 +597,29 @@ TEST_F(LedgerScreens, FundChartPictureMatchesTheScreen) {
     EXPECT_NE(picture.pixelColor(backAt.left() - 1, backAt.center().y()), QColor(palette::kGrey));
 }
 
+// The fee settings screen from the investment menu: shows the defaults, refuses a rate out of
+// range, stores a new rate and minimum that the trade screen's calculator then uses.
+TEST_F(LedgerScreens, FeeSettingsScreen) {
+    Screen* s = openFromMenu("Command5", ScreenId::FeeSettings);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0.025"));
+    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("5.00"));
+    child<QLineEdit>(s, QStringLiteral("Text1"))->setText(QStringLiteral("4"));
+    click(s, "Command1");
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("佣金费率须为0到3之间的百分数，最多四位小数"));
+    child<QLineEdit>(s, QStringLiteral("Text1"))->setText(QStringLiteral("0.0187"));
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("0"));
+    click(s, "Command1");
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("费用设置"));
+    EXPECT_EQ(ledger::loadFeeSettings(*db())->commissionPpm, 187);
+    click(s, "Command2");
+    ASSERT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
+    // 1000 × 10 at 0.0187 % without a minimum: 1.87 + 0.10.
+    auto fees = ledger::suggestFees(*db(), ledger::Side::Buy, "1000", "10", "20240102");
+    ASSERT_TRUE(fees.ok());
+    EXPECT_EQ(ledger::fenText(fees->total()), "1.97");
+}
+
 // Scripted answers that also note what a screen's boxes show while each message is up.
 class WatchingDialogs final : public Dialogs {
 public:
