@@ -28,6 +28,10 @@ depends_names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 libzip4 libc6 libstdc++6 fonts-arphic-ukai fonts-arphic-uming qt6-qpa-plugins; do
   grep -qxF "$p" <<<"$depends_names" || fail "Depends lacks $p: $depends"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+for p in fonts-noto-cjk qt6-translations-l10n; do
+  grep -qw -- "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
+done
 
 # Unpacked into a scratch root: the menu entry is valid and the programs run from there.
 root=$(mktemp -d)
