@@ -216,7 +216,8 @@ Status Appender::loadImport(const RecordFile& file, const fs::path& importPath) 
         done += n;
         report(done);
     }
-    m_days = m_import.data() + ImportRecord::kDayOffset;
+    // An empty import allocates nothing: no offset into a null buffer.
+    if (m_summary.records > 0) m_days = m_import.data() + ImportRecord::kDayOffset;
     m_dayStride = ImportRecord::kSize;
     return success();
 }
