@@ -41,7 +41,7 @@ const fs::path& templateStore() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fs::path app = fuzz::scratch() / "run";
     fs::remove_all(app);
-    fs::copy(templateStore(), app, fs::copy_options::recursive);
+    fuzz::copyTree(templateStore(), app);
     const fs::path file = app / kFormulaFileName;
     fuzz::writeFile(file, std::span(data, size));
     const auto before = fuzz::readFile(file);

@@ -30,6 +30,17 @@ inline const fs::path& scratch() {
     return dir;
 }
 
+// A copy of a directory tree. libFuzzer's timer signal can interrupt the kernel's file copy,
+// which std::filesystem reports instead of retrying; a copy cut short that way starts again.
+inline void copyTree(const fs::path& from, const fs::path& to) {
+    for (;;) {
+        std::error_code ec;
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (!ec) return;
+        if (ec != std::errc::interrupted) throw fs::filesystem_error("copy", from, to, ec);
+    }
+}
+
 // scratch()/name, emptied.
 inline fs::path freshDir(const std::string& name) {
     const fs::path d = scratch() / name;

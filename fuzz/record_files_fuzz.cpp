@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path work = fuzz::freshDir("run");
     const fs::path indexed = work / "indexed", plain = work / "plain";
     for (const auto& app : {indexed, plain}) {
-        fs::copy(templateStore(), app, fs::copy_options::recursive);
+        fuzz::copyTree(templateStore(), app);
         fuzz::writeFile(fuzzedPath(app, kind), bytes);
     }
     readEverything(indexed);
