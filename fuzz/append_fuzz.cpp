@@ -36,9 +36,9 @@ struct Reader {
 };
 
 std::array<std::byte, kImportSize> compactRecord(Reader& in, std::uint8_t lead) {
-    static const char* const codes[] = {"600000", "600001", "000001", "000002", "300750", "1",     "ABCDEF",
-                                        "abc123", "6000001", "60 001", "",       "600000 ", " 000001", "60/001",
-                                        "999999", "399001"};
+    static const char* const codes[] = {"600000",  "600001", "000001",  "000002", "300750", "1",
+                                        "ABCDEF",  "abc123", "6000001", "60 001", "",       "600000 ",
+                                        " 000001", "60/001", "999999",  "399001"};
     // GBK names: two of four characters, one all blank, one of eight ASCII letters.
     static const char* const names[] = {"\xc6\xd6\xb7\xa2\xd2\xf8\xd0\xd0", "\xcd\xf2\xbf\xc6", "", "ABCDEFGH"};
     static const float markets[] = {1, 2, 0, 3};
@@ -51,9 +51,9 @@ std::array<std::byte, kImportSize> compactRecord(Reader& in, std::uint8_t lead) 
     std::memcpy(r.data() + 8, code, std::min<std::size_t>(std::strlen(code), 8));
     le::putF32(r.data() + 16, markets[(lead >> 4) & 3]);
     std::memset(r.data() + 20, 0, kImportSize - 20);
-    le::putI32(r.data() + 20, 20240101 + (b1 % 48));  // Date
-    le::putI32(r.data() + 24, b3 * 100);               // Open
-    le::putI32(r.data() + 36, b4 * 100);               // Close
+    le::putI32(r.data() + 20, 20240101 + (b1 % 48));               // Date
+    le::putI32(r.data() + 24, b3 * 100);                           // Open
+    le::putI32(r.data() + 36, b4 * 100);                           // Close
     le::putF32(r.data() + 20 + 168, static_cast<float>(b2 >> 2));  // MarkCode
     return r;
 }

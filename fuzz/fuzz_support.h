@@ -24,7 +24,10 @@ inline const fs::path& scratch() {
         const fs::path d = fs::temp_directory_path() / ("hefeng-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d);
-        std::atexit([] { std::error_code ec; fs::remove_all(fs::temp_directory_path() / ("hefeng-fuzz-" + std::to_string(::getpid())), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("hefeng-fuzz-" + std::to_string(::getpid())), ec);
+        });
         return d;
     }();
     return dir;

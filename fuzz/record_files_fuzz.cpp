@@ -59,9 +59,12 @@ fs::path fuzzedPath(const fs::path& app, Kind kind) {
             fuzz::check(names.ok() && !names->empty(), "template names read");
             return *store.dayFilePath(Market::Shanghai, names->front().code());
         }
-        case Kind::NameTable: return store.nameTablePath(Market::Shanghai);
-        case Kind::ResultList: return store.appFilePath(kResultListFileName);
-        case Kind::MarkIndex: return markIndexPath(app, Market::Shanghai);
+        case Kind::NameTable:
+            return store.nameTablePath(Market::Shanghai);
+        case Kind::ResultList:
+            return store.appFilePath(kResultListFileName);
+        case Kind::MarkIndex:
+            return markIndexPath(app, Market::Shanghai);
     }
     return {};
 }
@@ -80,8 +83,8 @@ void readEverything(const fs::path& app) {
         (void)chart.enterCode("600000");
     }
     const Store store(app);
-    for (const ListOrder order : {ListOrder::NameTable, ListOrder::ChangeRate, ListOrder::ReversalCount,
-                                  ListOrder::VolumeRatio})
+    for (const ListOrder order :
+         {ListOrder::NameTable, ListOrder::ChangeRate, ListOrder::ReversalCount, ListOrder::VolumeRatio})
         (void)buildMarketList(store, Market::Shanghai, order);
     (void)buildSignalList(store, Market::Shanghai);
     if (auto names = readNameTable(store.nameTablePath(Market::Shanghai)))
@@ -115,10 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Screening twice: the second run trusts the index the first one wrote.
     static const RunPlan plan = screeningPlan();
     for (int run = 0; run < 2; ++run) {
-        const auto a = runScreening(indexed, Market::Shanghai, plan.settings, plan.window.n, {}, {.useMarkIndex = true});
+        const auto a =
+            runScreening(indexed, Market::Shanghai, plan.settings, plan.window.n, {}, {.useMarkIndex = true});
         const auto b = runScreening(plain, Market::Shanghai, plan.settings, plan.window.n, {}, {.useMarkIndex = false});
         fuzz::check(a.ok() == b.ok(), "the screening run with and without the mark index disagree on failing");
-        fuzz::check(storeFiles(indexed) == storeFiles(plain), "the screening run with the mark index leaves other files");
+        fuzz::check(storeFiles(indexed) == storeFiles(plain),
+                    "the screening run with the mark index leaves other files");
     }
     readEverything(indexed);
     return 0;

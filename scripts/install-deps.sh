@@ -11,7 +11,7 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n
   xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
   desktop-file-utils librsvg2-bin
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm clang-format-14
 )
 
 missing=()

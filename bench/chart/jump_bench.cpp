@@ -41,7 +41,8 @@ std::size_t plainFind(const std::vector<StockMatch>& stocks, const std::string& 
     for (const StockMatch& s : stocks) {
         const auto keys = nameKeys(s.name);
         bool hit = s.code.starts_with(typed);
-        for (std::size_t start = 0; !hit && start + typed.size() <= keys.size(); ++start) hit = matchesAt(keys, start, typed);
+        for (std::size_t start = 0; !hit && start + typed.size() <= keys.size(); ++start)
+            hit = matchesAt(keys, start, typed);
         hits += hit;
     }
     return hits;
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     const auto stocks = generatedStocks(count);
     const StockFinder finder = StockFinder::of(stocks);
     // What a user types, key by key.
-    const std::vector<std::string> queries = {"6", "60", "600", "6000", "60001", "600010", "p", "pa", "pay",
-                                              "payh", "c", "cj", "cjd", "cjdl", "z", "zg", "zgs", "zgsy"};
+    const std::vector<std::string> queries = {"6",    "60", "600", "6000", "60001", "600010", "p",  "pa",  "pay",
+                                              "payh", "c",  "cj",  "cjd",  "cjdl",  "z",      "zg", "zgs", "zgsy"};
     double worst = 0, total = 0, plainTotal = 0;
     std::size_t checksum = 0;
     const int rounds = 20;

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         std::sort(times.begin(), times.end());
         const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
-        std::printf("%s\t%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", indicators ? "ma+macd" : "classic", stocks, days,
-                    steps, total / steps, p99, worst, checksum);
+        std::printf("%s\t%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", indicators ? "ma+macd" : "classic", stocks, days, steps,
+                    total / steps, p99, worst, checksum);
     }
     fs::remove_all(root);
     return 0;

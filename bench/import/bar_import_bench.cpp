@@ -140,9 +140,12 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path() / "hefeng-bar-import-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--stocks") stocks = std::stoi(argv[i + 1]);
-        else if (a == "--days") days = std::stoi(argv[i + 1]);
-        else if (a == "--dir") dir = argv[i + 1];
+        if (a == "--stocks")
+            stocks = std::stoi(argv[i + 1]);
+        else if (a == "--days")
+            days = std::stoi(argv[i + 1]);
+        else if (a == "--dir")
+            dir = argv[i + 1];
     }
     if (stocks < 1 || stocks > 5000 || days < 2) {
         std::cerr << "usage: bar_import_bench [--stocks 1..5000] [--days D>=2] [--dir DIR]\n";
@@ -157,7 +160,9 @@ int main(int argc, char** argv) {
     std::vector<std::byte> raw(static_cast<std::size_t>(days) * 32);
     for (int i = 0; i < stocks; ++i) {
         prices[static_cast<std::size_t>(i)] = 5 + rng() % 50;
-        for (int k = 0; k < days; ++k) clientRecord(raw.data() + k * 32, dates[static_cast<std::size_t>(k)], prices[static_cast<std::size_t>(i)], rng);
+        for (int k = 0; k < days; ++k)
+            clientRecord(raw.data() + k * 32, dates[static_cast<std::size_t>(k)], prices[static_cast<std::size_t>(i)],
+                         rng);
         writeAll(dayFileOf(vipdoc, i), raw);
     }
     std::cout << "stocks " << stocks << ", days " << days << '\n';
@@ -177,7 +182,8 @@ int main(int argc, char** argv) {
             fs::create_directories(dir / "copy" / d);
             for (const auto& e : fs::directory_iterator(app / d)) {
                 const int in = ::open(e.path().c_str(), O_RDONLY);
-                const int out = ::open((dir / "copy" / d / e.path().filename()).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int out =
+                    ::open((dir / "copy" / d / e.path().filename()).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 for (ssize_t n; (n = ::read(in, buffer.data(), buffer.size())) > 0;)
                     if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) return false;
                 ::close(in);
@@ -187,8 +193,9 @@ int main(int argc, char** argv) {
         return !options.flush || syncFileSystem(dir).ok();
     });
     fs::remove_all(dir / "copy");
-    std::printf("history: import %.2f s, plain copy of %.0f MB %.2f s, ratio %.2f, peak memory %.0f MB\n", history.seconds,
-                static_cast<double>(bytes) / 1e6, copy.seconds, history.seconds / copy.seconds, history.rssKb / 1024.0);
+    std::printf("history: import %.2f s, plain copy of %.0f MB %.2f s, ratio %.2f, peak memory %.0f MB\n",
+                history.seconds, static_cast<double>(bytes) / 1e6, copy.seconds, history.seconds / copy.seconds,
+                history.rssKb / 1024.0);
 
     // Daily: one more day in every file; the same day as a 212-byte file for the append.
     const fs::path appended = dir / "appended";
@@ -203,7 +210,8 @@ int main(int argc, char** argv) {
     std::vector<ImportRecord> records;
     for (int i = 0; i < stocks; ++i) {
         const bool sh = i < 2500;
-        auto file = DayFile::open(app / (sh ? "shdata" : "szdata") / (codeOf(i) + ".day"), RecordFile::Access::ReadOnly);
+        auto file =
+            DayFile::open(app / (sh ? "shdata" : "szdata") / (codeOf(i) + ".day"), RecordFile::Access::ReadOnly);
         ImportRecord r;
         r.setNameBytes(codeOf(i));
         r.setCodeBytes(codeOf(i));
@@ -214,8 +222,9 @@ int main(int argc, char** argv) {
     if (!writeImportFile(dir / "day.day", records).ok()) return 1;
     const Timing append = inChild([&] { return !appendImportFile(appended, dir / "day.day").error; });
     const bool same = sameStores(app, appended);
-    std::printf("daily: import %.3f s, 212-byte append %.3f s, ratio %.2f, peak memory %.0f MB, stores %s\n", daily.seconds,
-                append.seconds, daily.seconds / append.seconds, daily.rssKb / 1024.0, same ? "identical" : "DIFFER");
+    std::printf("daily: import %.3f s, 212-byte append %.3f s, ratio %.2f, peak memory %.0f MB, stores %s\n",
+                daily.seconds, append.seconds, daily.seconds / append.seconds, daily.rssKb / 1024.0,
+                same ? "identical" : "DIFFER");
     fs::remove_all(dir);
     return same ? 0 : 1;
 }

@@ -160,7 +160,8 @@ std::map<std::string, std::string> options(int argc, char** argv, int first) {
     std::map<std::string, std::string> o;
     for (int i = first; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.starts_with("--")) o[a.substr(2)] = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0 ? argv[++i] : "1";
+        if (a.starts_with("--"))
+            o[a.substr(2)] = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0 ? argv[++i] : "1";
     }
     return o;
 }
@@ -201,8 +202,9 @@ int benchA(const std::map<std::string, std::string>& o) {
         for (int k = 0; k < repeat; ++k) {
             if (k > 0)
                 for (const auto& r : day)
-                    fs::resize_file(fast / (r.market() == 1 ? "shdata" : "szdata") / (std::string(r.codeBytes()) + ".day"),
-                                    static_cast<std::uintmax_t>(history) * 192);
+                    fs::resize_file(
+                        fast / (r.market() == 1 ? "shdata" : "szdata") / (std::string(r.codeBytes()) + ".day"),
+                        static_cast<std::uintmax_t>(history) * 192);
             (void)syncFileSystem(dir);
             const auto one = appendInChild(fast, import);
             run.seconds = std::min(run.seconds, one.seconds);
@@ -257,24 +259,24 @@ int benchB(const std::map<std::string, std::string>& o) {
     const int repeat = o.count("repeat") ? std::max(1, std::stoi(o.at("repeat"))) : 3;
     double copySeconds = 1e9;
     for (int k = 0; k < repeat; ++k) {
-    (void)syncFileSystem(dir);
-    const auto t = std::chrono::steady_clock::now();
-    {
-        const int in = ::open(import.c_str(), O_RDONLY);
-        const int out = ::open((dir / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<char> buf(1 << 20);
-        std::size_t left = storedBytes;
-        while (left > 0) {
-            const ssize_t got = ::read(in, buf.data(), std::min(buf.size(), left));
-            if (got <= 0 || ::write(out, buf.data(), static_cast<std::size_t>(got)) != got) break;
-            left -= static_cast<std::size_t>(got);
+        (void)syncFileSystem(dir);
+        const auto t = std::chrono::steady_clock::now();
+        {
+            const int in = ::open(import.c_str(), O_RDONLY);
+            const int out = ::open((dir / "copy").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            std::vector<char> buf(1 << 20);
+            std::size_t left = storedBytes;
+            while (left > 0) {
+                const ssize_t got = ::read(in, buf.data(), std::min(buf.size(), left));
+                if (got <= 0 || ::write(out, buf.data(), static_cast<std::size_t>(got)) != got) break;
+                left -= static_cast<std::size_t>(got);
+            }
+            ::fsync(out);
+            ::close(out);
+            ::close(in);
         }
-        ::fsync(out);
-        ::close(out);
-        ::close(in);
-    }
-    copySeconds = std::min(copySeconds, seconds(t));
-    fs::remove(dir / "copy");
+        copySeconds = std::min(copySeconds, seconds(t));
+        fs::remove(dir / "copy");
     }
 
     ChildResult run{1e9, 1e9, 0};
@@ -290,7 +292,8 @@ int benchB(const std::map<std::string, std::string>& o) {
         run.rssKb = std::max(run.rssKb, one.rssKb);
     }
     const double limitMb = 1.5 * static_cast<double>(importBytes) / 1048576.0 + 64;
-    std::cout << "B: " << n << " records (" << stocks << " stocks x " << days << " days, shuffled) into an empty store\n"
+    std::cout << "B: " << n << " records (" << stocks << " stocks x " << days
+              << " days, shuffled) into an empty store\n"
               << "import_MB\tstored_MB\tappend_s\tappend_cpu_s\tcopy_s\tratio\tpeak_MB\tlimit_MB\n";
     std::printf("%.1f\t%.1f\t%.3f\t%.3f\t%.3f\t%.2f\t%.1f\t%.1f\n", static_cast<double>(importBytes) / 1048576.0,
                 static_cast<double>(storedBytes) / 1048576.0, run.seconds, run.cpu, copySeconds,

@@ -25,7 +25,8 @@ void makeSyntheticMarket(const fs::path& appDir, Market market, int stocks, int 
     std::mt19937 rng(seed);
     std::normal_distribution<double> step(0.0, 0.02);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const char* syllables[] = {"华", "海", "金", "龙", "科", "技", "银", "行", "电", "力", "钢", "铁", "中", "国", "新", "能"};
+    const char* syllables[] = {"华", "海", "金", "龙", "科", "技", "银", "行",
+                               "电", "力", "钢", "铁", "中", "国", "新", "能"};
     std::vector<std::byte> names;
     for (int s = 0; s < stocks; ++s) {
         const std::string code = std::to_string((market == Market::Shanghai ? 600000 : 1) + s);
@@ -113,8 +114,8 @@ void makeSyntheticMarket(const fs::path& appDir, Market market, int stocks, int 
         const auto raw = encodeDays(window);
         (void)file->file().write(days - real + 1, raw);
     }
-    auto table = RecordFile::open(appDir / nameTableFileName(market), NameRecord::kSize,
-                                  RecordFile::Access::CreateReadWrite);
+    auto table =
+        RecordFile::open(appDir / nameTableFileName(market), NameRecord::kSize, RecordFile::Access::CreateReadWrite);
     if (table) (void)table->write(1, names);
 }
 

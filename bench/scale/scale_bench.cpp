@@ -20,8 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,7 +157,8 @@ bool plainCopy(const fs::path& from, const fs::path& to) {
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (in < 0 || out < 0) return false;
     std::vector<std::byte> buf(std::size_t{1} << 20);
-    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) writeAll(out, buf.data(), static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
+        writeAll(out, buf.data(), static_cast<std::size_t>(n));
     const bool ok = ::fsync(out) == 0;
     ::close(in);
     ::close(out);
@@ -208,7 +209,8 @@ void writeDailyFile(const fs::path& app, const std::vector<ScaleStock>& stocks, 
 void undoDaily(const fs::path& app, const std::vector<ScaleStock>& stocks) {
     const Store store(app);
     for (const auto& s : stocks)
-        if (::truncate(store.dayFilePath(s.market, s.code)->c_str(), static_cast<off_t>(s.days) * static_cast<off_t>(kDay)) != 0)
+        if (::truncate(store.dayFilePath(s.market, s.code)->c_str(),
+                       static_cast<off_t>(s.days) * static_cast<off_t>(kDay)) != 0)
             die("truncate");
 }
 
@@ -254,11 +256,12 @@ struct Row {
 };
 
 void printTable(const std::vector<Row>& rows) {
-    std::printf("\n| operation | warm | cold | baseline | baseline warm | baseline cold | baseline / ours (warm, cold) |\n");
+    std::printf(
+        "\n| operation | warm | cold | baseline | baseline warm | baseline cold | baseline / ours (warm, cold) |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (const Row& r : rows) {
-        std::printf("| %s | %.3f s | %.3f s | %s | %.3f s | %.3f s | %.2f, %.2f |%s\n", r.operation.c_str(), r.warm, r.cold,
-                    r.baseline.c_str(), r.baseWarm, r.baseCold, r.baseWarm / r.warm, r.baseCold / r.cold,
+        std::printf("| %s | %.3f s | %.3f s | %s | %.3f s | %.3f s | %.2f, %.2f |%s\n", r.operation.c_str(), r.warm,
+                    r.cold, r.baseline.c_str(), r.baseWarm, r.baseCold, r.baseWarm / r.warm, r.baseCold / r.cold,
                     r.note.empty() ? "" : (" " + r.note).c_str());
     }
 }
@@ -276,11 +279,16 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) die("missing value after " + a);
             return std::string(argv[++i]);
         };
-        if (a == "--stocks") stockCount = std::stoi(next());
-        else if (a == "--length-scale") lengthScale = std::stod(next());
-        else if (a == "--dir") root = next();
-        else if (a == "--keep") keep = true;
-        else die("usage: scale_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep]");
+        if (a == "--stocks")
+            stockCount = std::stoi(next());
+        else if (a == "--length-scale")
+            lengthScale = std::stod(next());
+        else if (a == "--dir")
+            root = next();
+        else if (a == "--keep")
+            keep = true;
+        else
+            die("usage: scale_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep]");
     }
     const auto stocks = scaleStocks(stockCount, lengthScale, 1);
     const fs::path app = root / "store", history = root / "history.imp", daily = root / "daily.imp";
@@ -322,9 +330,11 @@ int main(int argc, char** argv) {
                         copyCold.seconds, same ? "(files identical to the held import)" : "(FILES DIFFER)"});
         rows.push_back({"history import, held whole (before)", "plain copy + fsync", heldWarm.seconds, heldCold.seconds,
                         copyWarm.seconds, copyCold.seconds, ""});
-        std::printf("peak RSS of the history import: streamed %.0f MB, held whole %.0f MB, plain copy %.0f MB (file %.0f MB)\n",
-                    std::max(warm.peakKb, cold.peakKb) / 1024.0, std::max(heldWarm.peakKb, heldCold.peakKb) / 1024.0,
-                    std::max(copyWarm.peakKb, copyCold.peakKb) / 1024.0, static_cast<double>(fs::file_size(history)) / 1048576.0);
+        std::printf(
+            "peak RSS of the history import: streamed %.0f MB, held whole %.0f MB, plain copy %.0f MB (file %.0f MB)\n",
+            std::max(warm.peakKb, cold.peakKb) / 1024.0, std::max(heldWarm.peakKb, heldCold.peakKb) / 1024.0,
+            std::max(copyWarm.peakKb, copyCold.peakKb) / 1024.0,
+            static_cast<double>(fs::file_size(history)) / 1048576.0);
         fs::remove_all(held);
         fs::remove_all(streamed);
     }
@@ -383,11 +393,14 @@ int main(int argc, char** argv) {
         if (!plan) die(plan.refusals().front().text);
         const long long n = plan->window.n;
         auto once = [&](bool cold, bool plain) {
-            if (cold) dropCache(root);
-            else (void)syncFileSystem(app);
+            if (cold)
+                dropCache(root);
+            else
+                (void)syncFileSystem(app);
             const auto t0 = Clock::now();
             if (plain) {
-                if (!test::plainScreeningRun(app, Market::Shanghai, plan->settings, n, test::ClearingReads::WholeFile)) die("plain screening");
+                if (!test::plainScreeningRun(app, Market::Shanghai, plan->settings, n, test::ClearingReads::WholeFile))
+                    die("plain screening");
             } else if (auto out = runScreening(app, Market::Shanghai, plan->settings, n); !out) {
                 die(out.error().message());
             }

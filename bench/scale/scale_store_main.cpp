@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--stocks") stocks = std::stoi(argv[i + 1]);
-        else if (a == "--length-scale") lengthScale = std::stod(argv[i + 1]);
-        else if (a == "--seed") seed = static_cast<unsigned>(std::stoul(argv[i + 1]));
+        if (a == "--stocks")
+            stocks = std::stoi(argv[i + 1]);
+        else if (a == "--length-scale")
+            lengthScale = std::stod(argv[i + 1]);
+        else if (a == "--seed")
+            seed = static_cast<unsigned>(std::stoul(argv[i + 1]));
     }
     const auto records = hf::bench::writeScaleStore(argv[1], hf::bench::scaleStocks(stocks, lengthScale, seed), seed);
     std::printf("%d stocks, %lld day records\n", stocks, static_cast<long long>(records));

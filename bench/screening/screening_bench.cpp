@@ -11,11 +11,11 @@
 #include <random>
 #include <string>
 
-#include "query/condition_eval.h"
-#include "query/result_list.h"
-#include "query/plain_screening.h"
-#include "query/screening_run.h"
 #include "base/atomic_file.h"
+#include "query/condition_eval.h"
+#include "query/plain_screening.h"
+#include "query/result_list.h"
+#include "query/screening_run.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -73,9 +73,9 @@ Formula benchFormula() {
 // The plain two passes over the Shanghai market; each file read in one call, or with
 // perRecord one read per record as first written.
 std::size_t plainRun(const fs::path& dir, const ScreeningSettings& settings, long long n, bool perRecord = false) {
-    const auto listed = test::plainScreeningRun(dir, Market::Shanghai, settings, n,
-                                                perRecord ? test::ClearingReads::PerRecord
-                                                          : test::ClearingReads::WholeFile);
+    const auto listed =
+        test::plainScreeningRun(dir, Market::Shanghai, settings, n,
+                                perRecord ? test::ClearingReads::PerRecord : test::ClearingReads::WholeFile);
     if (!listed) std::abort();
     return *listed;
 }
@@ -92,13 +92,20 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-        if (a == "--stocks") stocks = std::stoi(next());
-        else if (a == "--days") days = std::stoi(next());
-        else if (a == "--window") window = std::stoll(next());
-        else if (a == "--dir") dir = next();
-        else if (a == "--keep") keep = true;
-        else if (a == "--indexed-only") indexedOnly = std::stoi(next());
-        else if (a == "--rounds") rounds = std::max(1, std::stoi(next()));
+        if (a == "--stocks")
+            stocks = std::stoi(next());
+        else if (a == "--days")
+            days = std::stoi(next());
+        else if (a == "--window")
+            window = std::stoll(next());
+        else if (a == "--dir")
+            dir = next();
+        else if (a == "--keep")
+            keep = true;
+        else if (a == "--indexed-only")
+            indexedOnly = std::stoi(next());
+        else if (a == "--rounds")
+            rounds = std::max(1, std::stoi(next()));
         else {
             std::cerr << "usage: screening_bench [--stocks N] [--days D] [--window W] [--dir DIR] [--keep]\n";
             return 2;
@@ -176,8 +183,7 @@ int main(int argc, char** argv) {
     std::printf("plain two passes:                 median %.3f s  [%s]\n", median(plain), list(plain).c_str());
     std::printf("indexed, first run after a plain: median %.3f s  [%s]\n", median(first), list(first).c_str());
     std::printf("indexed, second run in a row:     median %.3f s  [%s] (trusted %lld, scanned %lld files)\n",
-                median(second), list(second).c_str(), static_cast<long long>(trusted),
-                static_cast<long long>(scanned));
+                median(second), list(second).c_str(), static_cast<long long>(trusted), static_cast<long long>(scanned));
     std::printf("plain two passes reading one record at a time: %.3f s\n", perRecord);
     std::printf("second run vs plain two passes: %.1fx faster (medians); vs one read per record: %.1fx\n",
                 median(plain) / median(second), perRecord / median(second));

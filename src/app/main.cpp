@@ -1,15 +1,16 @@
 // hefeng: the desktop program. Opens the main menu on the data directory and runs until the
 // main menu closes through its exit button.
+#include <unistd.h>
+
 #include <QApplication>
-#include <QScreen>
 #include <QIcon>
+#include <QScreen>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/register_screens.h"
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
     registerAllScreens(navigator);
     QObject::connect(&navigator, &Navigator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     navigator.open(ScreenId::MainMenu);
-    if (const auto out = optionValue(argc, argv, "--screenshots")) startScreenshotTour(navigator, QString::fromStdString(*out));
+    if (const auto out = optionValue(argc, argv, "--screenshots"))
+        startScreenshotTour(navigator, QString::fromStdString(*out));
     const int status = QApplication::exec();
     if (!navigator.restartRequested()) return status;
     // The data directory's lock is closed on exec, so the new start can take it.

@@ -27,20 +27,17 @@ struct Step {
 // Main menu → data append → back; query → chart → back → screening → back → main menu;
 // investment menu → trades, cash, analysis → fund chart → back; backup; exit.
 const std::vector<Step> kTour = {
-    {Step::Capture, nullptr},
-    {Step::Click, "Command2"}, {Step::Capture, nullptr}, {Step::Click, "Command3"},
-    {Step::Click, "Command1"}, {Step::Capture, nullptr},
-    {Step::Click, "Command4"}, {Step::Capture, nullptr}, {Step::Key, nullptr, Qt::Key_Escape},
-    {Step::Click, "Command1"}, {Step::Capture, nullptr}, {Step::Click, "Command6"},
-    {Step::Click, "Command3"},
-    {Step::Click, "Command5"}, {Step::Capture, nullptr},
-    {Step::Click, "Command1"}, {Step::Capture, nullptr}, {Step::Click, "Command5"},
-    {Step::Click, "Command2"}, {Step::Capture, nullptr}, {Step::Click, "Command5"},
-    {Step::Click, "Command3"}, {Step::Capture, nullptr},
-    {Step::Click, "Command2"}, {Step::Capture, nullptr}, {Step::Click, "Command1"},
-    {Step::Click, "Command4"}, {Step::Click, "Command4"},
-    {Step::Click, "Command6"}, {Step::Capture, nullptr}, {Step::Click, "Command3"},
-    {Step::Click, "Command4"},
+    {Step::Capture, nullptr},  {Step::Click, "Command2"}, {Step::Capture, nullptr},
+    {Step::Click, "Command3"}, {Step::Click, "Command1"}, {Step::Capture, nullptr},
+    {Step::Click, "Command4"}, {Step::Capture, nullptr},  {Step::Key, nullptr, Qt::Key_Escape},
+    {Step::Click, "Command1"}, {Step::Capture, nullptr},  {Step::Click, "Command6"},
+    {Step::Click, "Command3"}, {Step::Click, "Command5"}, {Step::Capture, nullptr},
+    {Step::Click, "Command1"}, {Step::Capture, nullptr},  {Step::Click, "Command5"},
+    {Step::Click, "Command2"}, {Step::Capture, nullptr},  {Step::Click, "Command5"},
+    {Step::Click, "Command3"}, {Step::Capture, nullptr},  {Step::Click, "Command2"},
+    {Step::Capture, nullptr},  {Step::Click, "Command1"}, {Step::Click, "Command4"},
+    {Step::Click, "Command4"}, {Step::Click, "Command6"}, {Step::Capture, nullptr},
+    {Step::Click, "Command3"}, {Step::Click, "Command4"},
 };
 
 // Time for the window manager to map and the screen to paint before a picture is taken.
@@ -48,7 +45,8 @@ constexpr int kSettleMs = 600;
 
 class Tour final : public QObject {
 public:
-    Tour(Navigator& navigator, QString outDir) : QObject(&navigator), m_navigator(navigator), m_dir(std::move(outDir)) {}
+    Tour(Navigator& navigator, QString outDir)
+        : QObject(&navigator), m_navigator(navigator), m_dir(std::move(outDir)) {}
 
     void next() {
         // A message box in the way (a first-start notice) is answered as a user would: OK.
@@ -75,8 +73,10 @@ private:
     void capture(Screen* screen) {
         const QString file = QDir(m_dir).filePath(screen->objectName() + QStringLiteral(".png"));
         const QPixmap picture = screen->screen()->grabWindow(screen->winId());
-        if (!picture.save(file)) std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
-        else std::fprintf(stderr, "screenshots: %s\n", qPrintable(file));
+        if (!picture.save(file))
+            std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+        else
+            std::fprintf(stderr, "screenshots: %s\n", qPrintable(file));
     }
 
     void click(Screen* screen, const char* name) {

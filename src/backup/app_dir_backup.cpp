@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,7 +26,8 @@ namespace {
 class ScratchFile final {
 public:
     static Result<ScratchFile> beside(const fs::path& target, const std::string& tag) {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + "." + tag + "XXXXXX")).string();
+        std::string pattern =
+            (target.parent_path() / ("." + target.filename().string() + "." + tag + "XXXXXX")).string();
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) return ioError(target.parent_path(), "无法建立临时文件于");
         ::close(fd);

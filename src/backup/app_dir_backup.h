@@ -10,8 +10,8 @@
 namespace hf {
 
 struct BackupSummary {
-    std::size_t files = 0;       // files in the archive, the ledger included
-    std::uintmax_t bytes = 0;    // their size before compression
+    std::size_t files = 0;     // files in the archive, the ledger included
+    std::uintmax_t bytes = 0;  // their size before compression
 };
 
 // Writes the data of the data directory into a zip archive: name tables, day files, formula

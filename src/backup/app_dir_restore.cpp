@@ -229,7 +229,8 @@ Result<RestoreResult> restoreAppDir(const fs::path& appDirGiven, const fs::path&
     if (Status s = unpack(zip->get(), *entries, fresh); !s) return s.error();
     const fs::path ledgerFile = fresh / ledger::kLedgerFileName;
     std::error_code missing;
-    if (fs::exists(ledgerFile, missing) && !databaseIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
+    if (fs::exists(ledgerFile, missing) && !databaseIsIntact(ledgerFile))
+        return refused(archive, "其中的账本数据库已损坏");
     struct stat old {};
     if (::stat(appDir.c_str(), &old) == 0) ::chmod(fresh.c_str(), old.st_mode & 07777);
 

@@ -26,7 +26,7 @@ struct ArchiveEntry {
 Result<std::vector<ArchiveEntry>> checkBackupArchive(const std::filesystem::path& archive);
 
 struct RestoreResult {
-    WriterLock lock;       // held on the restored directory: keep it where the old lock was
+    WriterLock lock;  // held on the restored directory: keep it where the old lock was
     std::size_t files = 0;
     // Set when a file beside the data (see isDataEntry) could not be moved into the restored
     // directory: the old content was kept there.

@@ -36,8 +36,8 @@ int runRestore(Context& ctx) {
     if (!restored) return failure(ctx, restored.error().message());
     ctx.out << "Files\n" << restored->files << '\n';
     if (!restored->keptOldContent.empty())
-        ctx.err << "hefeng-cli: 数据已恢复；数据目录旁的文件未能全部移入，旧内容保留在 " << restored->keptOldContent.string()
-                << '\n';
+        ctx.err << "hefeng-cli: 数据已恢复；数据目录旁的文件未能全部移入，旧内容保留在 "
+                << restored->keptOldContent.string() << '\n';
     return kSuccess;
 }
 

@@ -36,9 +36,8 @@ BackupScreen::BackupScreen(AppContext& context) : Screen(context, ScreenId::Back
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     new RuleLine(this, 120, 600, 7080, 600, 2, kRed);
     new RuleLine(this, 120, 4320, 7080, 4320, 2, kRed);
-    m_directory = makeLabel(this, QStringLiteral("Label2"),
-                            QStringLiteral("数据目录：") + q(context.appDir.string()), 360, 720, 6480, 600,
-                            screenFont(kSongTi, 10.5), kNavy);
+    m_directory = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("数据目录：") + q(context.appDir.string()),
+                            360, 720, 6480, 600, screenFont(kSongTi, 10.5), kNavy);
     m_directory->setWordWrap(true);
 
     struct ButtonLayout {

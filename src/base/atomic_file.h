@@ -35,8 +35,7 @@ private:
 };
 
 // Replaces a whole file atomically with the given bytes.
-Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
-                           bool durable = true);
+Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes, bool durable = true);
 
 // The file name an atomic replacement's temporary stands for ("a.tbl" for "a.tbl.tmp123"), or
 // nothing for any other name.

@@ -6,39 +6,67 @@ namespace hf {
 
 std::string systemReason(int e) {
     switch (e) {
-        case ENOSPC: return "磁盘空间不足";
-        case EDQUOT: return "超出磁盘配额";
+        case ENOSPC:
+            return "磁盘空间不足";
+        case EDQUOT:
+            return "超出磁盘配额";
         case EFBIG:
-        case EOVERFLOW: return "文件过大";
+        case EOVERFLOW:
+            return "文件过大";
         case EACCES:
-        case EPERM: return "没有权限";
-        case EROFS: return "磁盘只读";
-        case ENOENT: return "文件或目录不存在";
-        case EISDIR: return "已有同名目录";
-        case ENOTDIR: return "路径中有同名文件";
-        case EEXIST: return "已有同名文件";
-        case EIO: return "磁盘读写出错";
+        case EPERM:
+            return "没有权限";
+        case EROFS:
+            return "磁盘只读";
+        case ENOENT:
+            return "文件或目录不存在";
+        case EISDIR:
+            return "已有同名目录";
+        case ENOTDIR:
+            return "路径中有同名文件";
+        case EEXIST:
+            return "已有同名文件";
+        case EIO:
+            return "磁盘读写出错";
         case EMFILE:
-        case ENFILE: return "打开的文件过多";
-        case ELOOP: return "符号链接循环";
-        case ENAMETOOLONG: return "名称太长";
-        case ENOMEM: return "内存不足";
+        case ENFILE:
+            return "打开的文件过多";
+        case ELOOP:
+            return "符号链接循环";
+        case ENAMETOOLONG:
+            return "名称太长";
+        case ENOMEM:
+            return "内存不足";
         case EBUSY:
-        case ETXTBSY: return "文件正被使用";
-        case EAGAIN: return "资源暂时不可用";
-        case EINTR: return "操作被中断";
-        case EINVAL: return "参数无效";
-        case EXDEV: return "不能跨文件系统移动";
-        case ENOTEMPTY: return "目录不为空";
+        case ETXTBSY:
+            return "文件正被使用";
+        case EAGAIN:
+            return "资源暂时不可用";
+        case EINTR:
+            return "操作被中断";
+        case EINVAL:
+            return "参数无效";
+        case EXDEV:
+            return "不能跨文件系统移动";
+        case ENOTEMPTY:
+            return "目录不为空";
         case ENODEV:
-        case ENXIO: return "设备不存在";
-        case ESTALE: return "网络文件已失效";
-        case ETIMEDOUT: return "操作超时";
-        case ENOLCK: return "无法加锁";
-        case EOPNOTSUPP: return "文件系统不支持此操作";
-        case EMLINK: return "链接过多";
-        case EBADF: return "文件未打开";
-        default: return "系统错误 " + std::to_string(e);
+        case ENXIO:
+            return "设备不存在";
+        case ESTALE:
+            return "网络文件已失效";
+        case ETIMEDOUT:
+            return "操作超时";
+        case ENOLCK:
+            return "无法加锁";
+        case EOPNOTSUPP:
+            return "文件系统不支持此操作";
+        case EMLINK:
+            return "链接过多";
+        case EBADF:
+            return "文件未打开";
+        default:
+            return "系统错误 " + std::to_string(e);
     }
 }
 
@@ -55,8 +83,10 @@ std::string Error::message() const {
             if (path.empty()) return "数据有误：" + detail;
             return "文件" + where + " 有误：" + detail;
         case Kind::Refused:
-        case Kind::Busy: return detail;
-        case Kind::Internal: break;
+        case Kind::Busy:
+            return detail;
+        case Kind::Internal:
+            break;
     }
     return "程序内部错误：" + detail;
 }

@@ -33,8 +33,7 @@ public:
         size_t srcLeft = in.size();
         char* dst = buf;
         size_t dstLeft = sizeof buf;
-        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0)
-            return false;
+        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) return false;
         out.append(buf, static_cast<size_t>(dst - buf));
         return true;
     }
@@ -132,8 +131,6 @@ void writeGbkField(std::span<std::byte> field, std::string_view gbk) {
     if (!cut.empty()) std::memcpy(field.data(), cut.data(), cut.size());  // an empty view may hold no pointer
 }
 
-void writeTextField(std::span<std::byte> field, std::string_view utf8) {
-    writeGbkField(field, utf8ToGbk(utf8));
-}
+void writeTextField(std::span<std::byte> field, std::string_view utf8) { writeGbkField(field, utf8ToGbk(utf8)); }
 
 }  // namespace hf

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/error.h"
-
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "base/error.h"
 
 namespace hf {
 

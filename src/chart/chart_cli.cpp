@@ -55,8 +55,8 @@ int runChart(Context& ctx) {
     content.adjusted = session.adjusted();
     if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
     ctx.out << "File\tFirst\tLast\tDays\n"
-            << *png << '\t' << session.windowStart() << '\t' << session.windowStart() + session.shownDays() - 1
-            << '\t' << session.shownDays() << '\n';
+            << *png << '\t' << session.windowStart() << '\t' << session.windowStart() + session.shownDays() - 1 << '\t'
+            << session.shownDays() << '\n';
     return kSuccess;
 }
 

@@ -1,9 +1,9 @@
 #include "chart/chart_painter.h"
 
 #include <QPen>
-#include <functional>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "shell/palette.h"
 #include "shell/twips.h"
@@ -12,7 +12,6 @@ namespace hf {
 namespace {
 
 using namespace palette;
-
 
 // Price and volume scales of a window.
 struct Scales {
@@ -55,7 +54,9 @@ class Canvas {
 public:
     Canvas(QPainter& p, const TwipMapper& m) : m_p(p), m_m(m) {}
 
-    void fillBox(double x1, double y1, double x2, double y2, const QColor& c) { m_p.fillRect(m_m.box(x1, y1, x2, y2), c); }
+    void fillBox(double x1, double y1, double x2, double y2, const QColor& c) {
+        m_p.fillRect(m_m.box(x1, y1, x2, y2), c);
+    }
     void outlineBox(double x1, double y1, double x2, double y2, const QColor& c) {
         const QRect r = m_m.box(x1, y1, x2, y2);
         const int w = std::min(m_m.lineWidth(), std::max(1, std::min(r.width(), r.height())));
@@ -107,7 +108,9 @@ QRect TwipMapper::box(double x1, double y1, double x2, double y2) const {
     return QRect(QPoint(x(std::min(x1, x2)), y(std::min(y1, y2))), QPoint(x(std::max(x1, x2)), y(std::max(y1, y2))));
 }
 
-int TwipMapper::lineWidth() const { return std::max(1, static_cast<int>(std::lround(m_scale * twips::kTwipsPerPixel))); }
+int TwipMapper::lineWidth() const {
+    return std::max(1, static_cast<int>(std::lround(m_scale * twips::kTwipsPerPixel)));
+}
 
 namespace {
 
@@ -167,7 +170,8 @@ void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, c
     seriesLine(c, g, f.series.volumeMa[0], kWhite, [&s](double v) { return s.volumeY(v); });
     seriesLine(c, g, f.series.volumeMa[1], kYellow, [&s](double v) { return s.volumeY(v); });
     // The base line of the classic chart stays.
-    if (!f.days.empty()) c.line(g.centre(1), s.volumeBase, g.centre(static_cast<double>(f.days.size())), s.volumeBase, kMagenta);
+    if (!f.days.empty())
+        c.line(g.centre(1), s.volumeBase, g.centre(static_cast<double>(f.days.size())), s.volumeBase, kMagenta);
 }
 
 // The range of the values of some series over the window, widened to hold the fixed ends.

@@ -39,11 +39,11 @@ private:
 // volume zones shrink to make room for it above the marker strip.
 struct ChartZones {
     double priceBottom;
-    double grid1, grid2;    // dash-dot-dot grid lines in the price zone
-    double priceBorder;     // price / volume border
+    double grid1, grid2;  // dash-dot-dot grid lines in the price zone
+    double priceBorder;   // price / volume border
     double volumeBase;
     double volumeHeight;
-    double volumeBorder;    // volume / pane (or marker) border
+    double volumeBorder;                     // volume / pane (or marker) border
     double paneTop, paneBottom, paneBorder;  // the lower pane, when there is one
 };
 ChartZones chartZones(LowerPane pane);
@@ -56,8 +56,7 @@ ChartZones chartZones(LowerPane pane);
 // borders over it all. Days stand DayGeometry(frame.width) apart.
 void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& frame);
 // The classic chart of a window of at most 60 days.
-void paintChartArea(QPainter& painter, const TwipMapper& map, std::span<const StockDayRecord> days,
-                    bool screeningSide);
+void paintChartArea(QPainter& painter, const TwipMapper& map, std::span<const StockDayRecord> days, bool screeningSide);
 
 // The chart area as an image at the given device pixel ratio (the image carries that ratio).
 QImage renderChartArea(const ChartFrame& frame, double devicePixelRatio = 1.0);

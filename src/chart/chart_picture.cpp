@@ -155,7 +155,8 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         drawText(p, font, bgrColor(kValueColour), cell.valueX, cell.y, cell.valueWidth, h,
                  QString::fromStdString(content.texts[static_cast<size_t>(cell.index)]), dpr);
     }
-    for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(palette::kRed));
+    for (const Rule& r : panelRules())
+        p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(palette::kRed));
 
     p.save();
     p.translate(map.x(kAreaX), map.y(kAreaY));

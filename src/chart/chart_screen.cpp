@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QMenu>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -16,11 +16,11 @@
 #include "jump/jump_popup.h"
 #include "query/watch_lists.h"
 #include "shell/dialogs.h"
-#include "shell/picture_export.h"
-#include "store/settings_file.h"
 #include "shell/fonts.h"
+#include "shell/picture_export.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
+#include "store/settings_file.h"
 
 namespace hf {
 namespace {
@@ -85,8 +85,7 @@ void ChartView::draw(const ChartSession& session, const ChartOptions& options, b
     m_screeningSide = screeningSide;
     m_width = session.width();
     m_options = options;
-    const WindowSeries view =
-        windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
+    const WindowSeries view = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
     // Own copies of the window's values, and the spans pointed at them.
     m_seriesStore.clear();
     m_seriesStore.reserve(20);
@@ -130,7 +129,8 @@ void ChartView::paintEvent(QPaintEvent*) {
     // back unchanged when it moves on.
     const double dpr = m_picture.devicePixelRatio();
     const int column = static_cast<int>(std::lround(m_cursorX / twips::kTwipsPerPixel * dpr));
-    const int bottom = std::min(m_picture.height(), static_cast<int>(std::lround(4680 / twips::kTwipsPerPixel * dpr)) + 1);
+    const int bottom =
+        std::min(m_picture.height(), static_cast<int>(std::lround(4680 / twips::kTwipsPerPixel * dpr)) + 1);
     const int width = std::max(1, static_cast<int>(std::lround(dpr)));
     if (column >= 0 && column < m_picture.width()) {
         QImage strip = m_picture.copy(column, 0, std::min(width, m_picture.width() - column), bottom);
@@ -161,7 +161,9 @@ void ChartView::leaveEvent(QEvent*) {
     update();
 }
 
-void ChartView::mousePressEvent(QMouseEvent* event) { emit pressedAt(std::round(twips::toTwips(event->position().x()))); }
+void ChartView::mousePressEvent(QMouseEvent* event) {
+    emit pressedAt(std::round(twips::toTwips(event->position().x())));
+}
 
 ChartScreen::ChartScreen(AppContext& context)
     : Screen(context, ScreenId::Chart, kCaption, chart_layout::kScreenWidth, chart_layout::kScreenHeight,
@@ -170,7 +172,8 @@ ChartScreen::ChartScreen(AppContext& context)
     using namespace chart_layout;
     setObjectName(QStringLiteral("frmfx"));
     makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), palette::kRed);
-    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), palette::kDarkRed);
+    m_name =
+        makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), palette::kDarkRed);
 
     const PanelTexts design = designPanelTexts();
     for (const PanelCell& cell : panelCells()) {
@@ -198,7 +201,8 @@ ChartScreen::ChartScreen(AppContext& context)
                                                             &ChartScreen::previousStock, &ChartScreen::nextStock};
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const PictureButton& layout = pictureButtons()[i];
-        auto* button = pictureButton(this, layout.name, layout.arrow, layout.x, layout.y, QString::fromUtf8(layout.toolTip));
+        auto* button =
+            pictureButton(this, layout.name, layout.arrow, layout.x, layout.y, QString::fromUtf8(layout.toolTip));
         connect(button, &QToolButton::clicked, this, actions[i]);
     }
     // The switches of the bottom row.
@@ -497,7 +501,8 @@ QImage ChartScreen::picture() const {
 
 void ChartScreen::savePicture() {
     const QString suggested = QString::fromStdString(m_session.hasStock() ? m_session.stockCode() : "chart") + ".png";
-    const QString path = dialogs().saveFile(this, QStringLiteral("保存图形"), suggested, QStringLiteral("PNG 图片 (*.png)"));
+    const QString path =
+        dialogs().saveFile(this, QStringLiteral("保存图形"), suggested, QStringLiteral("PNG 图片 (*.png)"));
     if (path.isEmpty()) return;
     if (auto s = savePng(picture(), path.toStdString()); !s)
         dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("保存图形"));
@@ -522,22 +527,53 @@ bool ChartScreen::eventFilter(QObject* watched, QEvent* event) {
 bool ChartScreen::handleKey(QObject* watched, QKeyEvent* key) {
     if (m_jump->handleKey(key)) return true;
     switch (key->key()) {
-    case Qt::Key_PageDown: nextStock(); return true;
-    case Qt::Key_PageUp: previousStock(); return true;
-    case Qt::Key_Home: earlierWindow(); return true;
-    case Qt::Key_End: laterWindow(); return true;
-    case Qt::Key_Left: moveDay(-1); return true;
-    case Qt::Key_Right: moveDay(+1); return true;
-    case Qt::Key_Up: zoom(-1); return true;
-    case Qt::Key_Down: zoom(+1); return true;
-    case Qt::Key_Insert: addToWatch(); return true;
-    case Qt::Key_Delete: removeFromWatch(); return true;
-    case Qt::Key_F5: switchLowerPane(); return true;
-    case Qt::Key_F6: switchPriceLines(); return true;
-    case Qt::Key_F7: switchAdjusted(); return true;
-    case Qt::Key_F8: savePicture(); return true;
-    case Qt::Key_Escape: exitScreen(); return true;
-    default: break;
+        case Qt::Key_PageDown:
+            nextStock();
+            return true;
+        case Qt::Key_PageUp:
+            previousStock();
+            return true;
+        case Qt::Key_Home:
+            earlierWindow();
+            return true;
+        case Qt::Key_End:
+            laterWindow();
+            return true;
+        case Qt::Key_Left:
+            moveDay(-1);
+            return true;
+        case Qt::Key_Right:
+            moveDay(+1);
+            return true;
+        case Qt::Key_Up:
+            zoom(-1);
+            return true;
+        case Qt::Key_Down:
+            zoom(+1);
+            return true;
+        case Qt::Key_Insert:
+            addToWatch();
+            return true;
+        case Qt::Key_Delete:
+            removeFromWatch();
+            return true;
+        case Qt::Key_F5:
+            switchLowerPane();
+            return true;
+        case Qt::Key_F6:
+            switchPriceLines();
+            return true;
+        case Qt::Key_F7:
+            switchAdjusted();
+            return true;
+        case Qt::Key_F8:
+            savePicture();
+            return true;
+        case Qt::Key_Escape:
+            exitScreen();
+            return true;
+        default:
+            break;
     }
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     const QString text = key->text();

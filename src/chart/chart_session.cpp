@@ -135,8 +135,8 @@ Result<ChartSession::CodeEntry> ChartSession::enterCode(std::string_view typed) 
         auto file = dayFileOf(*record);
         if (!file) return file.error();
         if (*file) {
-            if (auto s = show(*marketFromNumber(record->market), record->codeText(), record->nameText(),
-                              std::move(**file));
+            if (auto s =
+                    show(*marketFromNumber(record->market), record->codeText(), record->nameText(), std::move(**file));
                 !s)
                 return s.error();
             return CodeEntry::Shown;

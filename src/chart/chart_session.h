@@ -35,9 +35,9 @@ public:
 
     // What became of a code typed into the code box.
     enum class CodeEntry {
-        Shown,            // a listed stock with data is shown
-        ListedNoData,     // listed, without data: the shown stock stays (ListPosition moves to it)
-        NotFound,         // not in the list
+        Shown,         // a listed stock with data is shown
+        ListedNoData,  // listed, without data: the shown stock stays (ListPosition moves to it)
+        NotFound,      // not in the list
     };
 
     // Next (PageDown) and previous (PageUp) listed stock with data.

@@ -12,19 +12,26 @@ std::span<const double> slice(const Series& s, DaySpan span) {
 
 std::string_view priceLinesKey(PriceLines lines) {
     switch (lines) {
-    case PriceLines::MovingAverages: return "ma";
-    case PriceLines::Boll: return "boll";
-    case PriceLines::Focus: break;
+        case PriceLines::MovingAverages:
+            return "ma";
+        case PriceLines::Boll:
+            return "boll";
+        case PriceLines::Focus:
+            break;
     }
     return "focus";
 }
 
 std::string_view lowerPaneKey(LowerPane pane) {
     switch (pane) {
-    case LowerPane::Macd: return "macd";
-    case LowerPane::Kdj: return "kdj";
-    case LowerPane::Rsi: return "rsi";
-    case LowerPane::None: break;
+        case LowerPane::Macd:
+            return "macd";
+        case LowerPane::Kdj:
+            return "kdj";
+        case LowerPane::Rsi:
+            return "rsi";
+        case LowerPane::None:
+            break;
     }
     return "none";
 }
@@ -62,13 +69,13 @@ std::array<bool, 4> maShownFromKey(std::string_view key) {
 }
 
 PriceLines nextPriceLines(PriceLines lines) {
-    return lines == PriceLines::Focus ? PriceLines::MovingAverages
+    return lines == PriceLines::Focus            ? PriceLines::MovingAverages
            : lines == PriceLines::MovingAverages ? PriceLines::Boll
                                                  : PriceLines::Focus;
 }
 
 LowerPane nextLowerPane(LowerPane pane) {
-    return pane == LowerPane::None ? LowerPane::Macd
+    return pane == LowerPane::None   ? LowerPane::Macd
            : pane == LowerPane::Macd ? LowerPane::Kdj
            : pane == LowerPane::Kdj  ? LowerPane::Rsi
                                      : LowerPane::None;

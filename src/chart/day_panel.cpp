@@ -24,9 +24,9 @@ PanelTexts dayPanelTexts(const StockDayRecord& d) {
     t[6] = fixedOfSingle(d.RefPrice);
     t[7] = percentText(d.ChangeRate);
     t[8] = fixedOfSingle(d.ReversalCount);
-    const float levels[] = {d.HighPrice3,  d.FocusPrice3,  d.LowPrice3,  d.HighPrice6,  d.FocusPrice6,
-                            d.LowPrice6,   d.HighPrice10,  d.FocusPrice10, d.LowPrice10, d.HighPrice20,
-                            d.FocusPrice20, d.LowPrice20,  d.HighPrice30, d.FocusPrice30, d.LowPrice30};
+    const float levels[] = {d.HighPrice3,   d.FocusPrice3, d.LowPrice3,    d.HighPrice6,   d.FocusPrice6,
+                            d.LowPrice6,    d.HighPrice10, d.FocusPrice10, d.LowPrice10,   d.HighPrice20,
+                            d.FocusPrice20, d.LowPrice20,  d.HighPrice30,  d.FocusPrice30, d.LowPrice30};
     for (int i = 0; i < 15; ++i) t[static_cast<size_t>(9 + i)] = fixedOfSingle(levels[i]);
     const float eds[] = {d.Ed3, d.Ed6, d.Ed10, d.Ed20, d.Ed30};
     for (int i = 0; i < 5; ++i) t[static_cast<size_t>(24 + i)] = fixedOfSingle(eds[i]);

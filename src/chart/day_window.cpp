@@ -53,7 +53,8 @@ CursorMove moveCursor(DaySpan span, std::int64_t selected, int direction, std::i
     if (wanted >= 1 && wanted <= span.shown) return {span, wanted};
     // At an end of the window: scroll it one day where the file goes on.
     const std::int64_t first = span.first + direction;
-    if (first < 1 || first + span.shown - 1 > dayCount || span.shown < std::min(width, dayCount)) return {span, selected};
+    if (first < 1 || first + span.shown - 1 > dayCount || span.shown < std::min(width, dayCount))
+        return {span, selected};
     return {DaySpan{first, span.shown}, selected};
 }
 

@@ -1,7 +1,7 @@
 // The import-events command: ex-rights and ex-dividend days from a CSV into the events files.
 #include "chart/chart_cli.h"
-#include "store/text_file.h"
 #include "query/import_events.h"
+#include "store/text_file.h"
 
 namespace hf::cli {
 namespace {

@@ -34,8 +34,8 @@ void adjustPrices(StockDayRecord& d, const PriceMap& m) {
     d.Low = adjustedLong(d.Low, m);
     d.Close = adjustedLong(d.Close, m);
     for (float* level : {&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.HighPrice6, &d.FocusPrice6, &d.LowPrice6,
-                         &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20, &d.FocusPrice20,
-                         &d.LowPrice20, &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30})
+                         &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20, &d.FocusPrice20, &d.LowPrice20,
+                         &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30})
         *level = adjustedSingle(*level, m);
 }
 
@@ -55,7 +55,8 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
     return e;
 }
 
-std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days, std::span<const ExRightsEvent> events) {
+std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
+                                            std::span<const ExRightsEvent> events) {
     std::vector<StockDayRecord> out(days.begin(), days.end());
     std::vector<ExRightsEvent> sorted(events.begin(), events.end());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.date < b.date; });

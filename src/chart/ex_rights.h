@@ -17,8 +17,7 @@ double exRightsReferencePrice(double previousClose, const ExRightsEvent& event);
 // The event a data source implies when its pre-close of a day differs from the stored previous
 // close: a pure share change that takes the previous close to the pre-close. Nothing when the
 // two agree to the fen or either is not a positive price.
-std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, double previousClose,
-                                          double preClose);
+std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, double previousClose, double preClose);
 
 // Forward-adjusted copies (前复权) of a stock's days, oldest first: every price of a day before
 // an event is carried through the event's reference-price rule, so the newest day keeps its

@@ -34,7 +34,8 @@ int runIndicators(Context& ctx) {
 
     const IndicatorSet& s = session.indicators();
     const auto& days = session.history();
-    const std::size_t from = last && static_cast<std::size_t>(*last) < days.size() ? days.size() - static_cast<std::size_t>(*last) : 0;
+    const std::size_t from =
+        last && static_cast<std::size_t>(*last) < days.size() ? days.size() - static_cast<std::size_t>(*last) : 0;
     ctx.out << "Date\tMA5\tMA10\tMA20\tMA60\tDIF\tDEA\tMACD\tK\tD\tJ\tRSI6\tRSI12\tRSI24\tBOLL\tUB\tLB\n";
     for (std::size_t i = from; i < days.size(); ++i) {
         ctx.out << days[i].Date;

@@ -23,8 +23,8 @@ namespace {
 
 std::vector<cli::Command> allCommands() {
     std::vector<cli::Command> all;
-    for (auto part : {cli::storeCommands, cli::importCommands, cli::queryCommands, cli::screeningCommands, cli::chartCommands,
-                      cli::ledgerCommands, cli::backupCommands}) {
+    for (auto part : {cli::storeCommands, cli::importCommands, cli::queryCommands, cli::screeningCommands,
+                      cli::chartCommands, cli::ledgerCommands, cli::backupCommands}) {
         auto commands = part();
         all.insert(all.end(), commands.begin(), commands.end());
     }
@@ -38,7 +38,8 @@ void printUsage(std::ostream& out, const std::vector<cli::Command>& commands) {
            "  directory when it is writable and holds a name table, else $XDG_DATA_HOME/hefeng\n"
            "  (~/.local/share/hefeng). 'hefeng-cli where' prints the one in use.\n\n"
            "commands:\n";
-    for (const auto& c : commands) out << "  " << c.name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << '\n';
+    for (const auto& c : commands)
+        out << "  " << c.name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << '\n';
     out << "\nEvery command takes --help.\n";
 }
 
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
         std::cerr << "hefeng-cli: unknown command '" << args[0] << "' (try --help)\n";
         return cli::kUsage;
     }
-    cli::Context ctx{{}, std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout,
-                     std::cerr};
+    cli::Context ctx{
+        {}, std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout, std::cerr};
     if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
         printCommandHelp(std::cout, *command);
         return cli::kSuccess;

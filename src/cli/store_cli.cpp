@@ -1,8 +1,8 @@
 // Commands over the stock data store: init, names, days.
 #include <fstream>
 
-#include "base/numbers.h"
 #include "base/le.h"
+#include "base/numbers.h"
 #include "cli/cli_support.h"
 #include "store/record_file.h"
 #include "store/startup.h"

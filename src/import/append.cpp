@@ -52,7 +52,7 @@ struct NameTableState {
     std::vector<NameRecord> records;
     std::vector<NameRecord> original;
     std::unordered_map<std::uint64_t, std::size_t> byCode;  // codeKey of the trimmed code -> first record
-    std::array<std::byte, 2> newReserved{};               // reserved bytes of the last record
+    std::array<std::byte, 2> newReserved{};                 // reserved bytes of the last record
 };
 
 // One import record of a stock: its date and its number in the file (from 0).
@@ -298,9 +298,11 @@ Status Appender::ensureDayDirectory(Market market) {
 // The stock's days in date order; of equal dates the first in the file is kept.
 std::vector<Entry> Appender::freshDays(const StockWork& stock) {
     std::vector<Entry> fresh = stock.records;
-    std::sort(fresh.begin(), fresh.end(),
-              [](const Entry& a, const Entry& b) { return a.date < b.date || (a.date == b.date && a.index < b.index); });
-    const auto unique = std::unique(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
+    std::sort(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) {
+        return a.date < b.date || (a.date == b.date && a.index < b.index);
+    });
+    const auto unique =
+        std::unique(fresh.begin(), fresh.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
     m_summary.duplicates += fresh.end() - unique;
     fresh.erase(unique, fresh.end());
     return fresh;
@@ -454,7 +456,8 @@ Status Appender::appendStreamed(const RecordFile& file) {
         for (std::uint64_t first = 0; first < total;) {
             const std::uint64_t n = std::min(chunkRecords, total - first);
             chunk.resize(n * ImportRecord::kSize);
-            if (auto s = file.read(static_cast<std::int64_t>(first) + 1, static_cast<std::int64_t>(n), chunk); !s) return s;
+            if (auto s = file.read(static_cast<std::int64_t>(first) + 1, static_cast<std::int64_t>(n), chunk); !s)
+                return s;
             stockOfRecord.assign(n, kSkipped);
             for (std::uint64_t k = 0; k < n; ++k)
                 if (const auto stock = stockOf(chunk.data() + k * ImportRecord::kSize)) stockOfRecord[k] = *stock;
@@ -498,7 +501,8 @@ Status Appender::readBackStock(StockRuns& runs, StockWork& stock) {
     auto count = runs.readNextStock([&](std::span<const std::byte> piece) {
         const auto base = static_cast<std::uint32_t>(m_stockDays.size() / kImported);
         for (std::size_t k = 0; k < piece.size() / kImported; ++k)
-            stock.records.push_back(Entry{le::getI32(piece.data() + k * kImported), base + static_cast<std::uint32_t>(k)});
+            stock.records.push_back(
+                Entry{le::getI32(piece.data() + k * kImported), base + static_cast<std::uint32_t>(k)});
         m_stockDays.insert(m_stockDays.end(), piece.begin(), piece.end());
         if (m_stockDays.size() > thinAt) {
             dropRepeatedDates(stock);
@@ -515,14 +519,17 @@ Status Appender::readBackStock(StockRuns& runs, StockWork& stock) {
 // Keeps the first day of each date of the stock read back so far; the rest are duplicates.
 void Appender::dropRepeatedDates(StockWork& stock) {
     auto& records = stock.records;
-    std::sort(records.begin(), records.end(),
-              [](const Entry& a, const Entry& b) { return a.date < b.date || (a.date == b.date && a.index < b.index); });
-    const auto unique = std::unique(records.begin(), records.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
+    std::sort(records.begin(), records.end(), [](const Entry& a, const Entry& b) {
+        return a.date < b.date || (a.date == b.date && a.index < b.index);
+    });
+    const auto unique =
+        std::unique(records.begin(), records.end(), [](const Entry& a, const Entry& b) { return a.date == b.date; });
     m_summary.duplicates += records.end() - unique;
     records.erase(unique, records.end());
     std::sort(records.begin(), records.end(), [](const Entry& a, const Entry& b) { return a.index < b.index; });
     for (std::size_t k = 0; k < records.size(); ++k) {
-        std::memmove(m_stockDays.data() + k * kImported, m_stockDays.data() + std::size_t{records[k].index} * kImported, kImported);
+        std::memmove(m_stockDays.data() + k * kImported, m_stockDays.data() + std::size_t{records[k].index} * kImported,
+                     kImported);
         records[k].index = static_cast<std::uint32_t>(k);
     }
     m_stockDays.resize(records.size() * kImported);
@@ -605,9 +612,7 @@ AppendOutcome Appender::run(const fs::path& importPath) {
 
 }  // namespace
 
-bool isStorableCode(std::string_view code) {
-    return code.size() <= NameRecord::kCodeWidth && isFileSafeCode(code);
-}
+bool isStorableCode(std::string_view code) { return code.size() <= NameRecord::kCodeWidth && isFileSafeCode(code); }
 
 AppendOutcome appendImportFile(const fs::path& appDir, const fs::path& importPath, const AppendOptions& options) {
     Appender appender(appDir, options);

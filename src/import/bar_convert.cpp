@@ -28,7 +28,8 @@ Result<FileStocks> readWholeSource(const SourceFile& f) {
 
 }  // namespace
 
-Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs::path& out, const std::vector<fs::path>& nameFiles) {
+Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs::path& out,
+                                   const std::vector<fs::path>& nameFiles) {
     ConvertOutcome outcome;
     const SourceScan scan = scanSources(paths);
     outcome.skipped = scan.skipped;

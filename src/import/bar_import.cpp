@@ -50,7 +50,6 @@ private:
     bool m_wrote = false;
 };
 
-
 void BarImporter::touch(Market market, const std::string& code, const std::string& name) {
     m_names.add(market, code, name);
     if (m_touchedSet.insert({market, code}).second) m_touched.push_back({market, code});
@@ -114,22 +113,24 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
 
 Status BarImporter::importFile(const SourceFile& file) {
     switch (file.kind) {
-    case SourceKind::ClientDayFile: return importClientDayFile(file.path);
-    case SourceKind::ClientExport:
-    case SourceKind::BarTable: {
-        auto read = readTextStocks(file.path);
-        if (!read) {
-            ++m_outcome.summary.skippedFiles;
-            m_outcome.skipped.push_back({file.path, read.error().message()});
+        case SourceKind::ClientDayFile:
+            return importClientDayFile(file.path);
+        case SourceKind::ClientExport:
+        case SourceKind::BarTable: {
+            auto read = readTextStocks(file.path);
+            if (!read) {
+                ++m_outcome.summary.skippedFiles;
+                m_outcome.skipped.push_back({file.path, read.error().message()});
+                return success();
+            }
+            m_outcome.summary.otherMarket += read->otherMarketRows;
+            for (StockBars& stock : read->stocks)
+                if (auto s = importStock(stock, file.path); !s) return s;
             return success();
         }
-        m_outcome.summary.otherMarket += read->otherMarketRows;
-        for (StockBars& stock : read->stocks)
-            if (auto s = importStock(stock, file.path); !s) return s;
-        return success();
-    }
-    case SourceKind::NameList:
-    case SourceKind::ImportFile: return success();  // read before the others
+        case SourceKind::NameList:
+        case SourceKind::ImportFile:
+            return success();  // read before the others
     }
     return success();
 }
@@ -184,7 +185,8 @@ Status BarImporter::nameStep() {
         if (!t.changed) continue;
         std::vector<std::byte> raw(t.records.size() * NameRecord::kSize);
         for (std::size_t i = 0; i < t.records.size(); ++i)
-            std::copy(t.records[i].bytes.begin(), t.records[i].bytes.end(), raw.begin() + static_cast<std::ptrdiff_t>(i * NameRecord::kSize));
+            std::copy(t.records[i].bytes.begin(), t.records[i].bytes.end(),
+                      raw.begin() + static_cast<std::ptrdiff_t>(i * NameRecord::kSize));
         if (auto s = writeFileAtomically(m_store.nameTablePath(m), raw, false); !s) return s;
         m_wrote = true;
     }
@@ -255,7 +257,8 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
 
 }  // namespace
 
-BarImportOutcome importBars(const fs::path& appDir, const std::vector<fs::path>& paths, const BarImportOptions& options) {
+BarImportOutcome importBars(const fs::path& appDir, const std::vector<fs::path>& paths,
+                            const BarImportOptions& options) {
     BarImporter importer(appDir, options);
     return importer.run(paths);
 }

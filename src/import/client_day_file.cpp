@@ -61,7 +61,8 @@ struct Units {
 Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
     SourceBar b;
     b.date = le::getI32(p);
-    if (!isValidDate(b.date)) return hf::refused(path.string() + "：日期 " + std::to_string(b.date) + " 无效，不是日线文件");
+    if (!isValidDate(b.date))
+        return hf::refused(path.string() + "：日期 " + std::to_string(b.date) + " 无效，不是日线文件");
     b.open = std::int64_t{le::getU32(p + 4)} * units.priceFactor;
     b.high = std::int64_t{le::getU32(p + 8)} * units.priceFactor;
     b.low = std::int64_t{le::getU32(p + 12)} * units.priceFactor;
@@ -77,13 +78,13 @@ Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
 
 }  // namespace
 
-Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std::string_view digits, StoredSpan stored) {
+Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std::string_view digits,
+                                        StoredSpan stored) {
     ReadOnlyFile file(path);
     if (file.fd() < 0) return ioError(path, "无法打开");
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
-    if (st.st_size % kRecord != 0)
-        return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
+    if (st.st_size % kRecord != 0) return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
     ClientDayRead result;
     const std::int64_t n = st.st_size / kRecord;
     result.recordsInFile = n;
@@ -136,7 +137,8 @@ Result<ClientDaySpan> clientDayFileSpan(const std::filesystem::path& path) {
     std::byte date[4];
     if (auto s = readAt(file.fd(), path, date, 4, 0); !s) return s.error();
     span.first = le::getI32(date);
-    if (auto s = readAt(file.fd(), path, date, 4, static_cast<off_t>((span.records - 1) * kRecord)); !s) return s.error();
+    if (auto s = readAt(file.fd(), path, date, 4, static_cast<off_t>((span.records - 1) * kRecord)); !s)
+        return s.error();
     span.last = le::getI32(date);
     return span;
 }

@@ -49,16 +49,17 @@ QString summaryText(const AppendSummary& s) {
 }
 
 QString summaryText(const BarImportSummary& s) {
-    QString text = QStringLiteral("读入%1条 存入%2条 重复%3条 超限%4条 他市%5条 新股%6只 更名%7只 计算%8条 跳过文件%9个")
-                       .arg(s.records)
-                       .arg(s.stored)
-                       .arg(s.duplicates)
-                       .arg(s.rejected)
-                       .arg(s.otherMarket)
-                       .arg(s.newStocks)
-                       .arg(s.renamedStocks)
-                       .arg(s.derived)
-                       .arg(s.skippedFiles);
+    QString text =
+        QStringLiteral("读入%1条 存入%2条 重复%3条 超限%4条 他市%5条 新股%6只 更名%7只 计算%8条 跳过文件%9个")
+            .arg(s.records)
+            .arg(s.stored)
+            .arg(s.duplicates)
+            .arg(s.rejected)
+            .arg(s.otherMarket)
+            .arg(s.newStocks)
+            .arg(s.renamedStocks)
+            .arg(s.derived)
+            .arg(s.skippedFiles);
     if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
     return text;
 }
@@ -103,7 +104,8 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_dailyBarsMenu = new QMenu(m_dailyBars);
     m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
     m_dailyBarsMenu->setFont(screenFont(kSongTi, 10.5));
-    QAction* folder = m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
+    QAction* folder =
+        m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
     folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
     QAction* file = m_dailyBarsMenu->addAction(QStringLiteral("选择文件…"), this, [this] { chooseDailyBarsFile(); });
     file->setObjectName(QStringLiteral("ActionDailyBarsFile"));
@@ -114,16 +116,17 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     gridFrame->setGeometry(twips::rect(600, 1800, 8415, 2295));
     gridFrame->setFont(screenFont(kSongTi, 10.5));
     setBackground(gridFrame, kWhite);
-    gridFrame->setStyleSheet(QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid %2; }"
-                                            "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
-                                 .arg(bgrColor(kWhite).name(), bgrColor(kGrey).name()));
+    gridFrame->setStyleSheet(
+        QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid %2; }"
+                       "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
+            .arg(bgrColor(kWhite).name(), bgrColor(kGrey).name()));
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 6; ++column) {
             const int index = row * 6 + column;
             m_grid[static_cast<std::size_t>(index)] =
                 makeLabel(gridFrame, QStringLiteral("Label4_%1").arg(index),
-                          row == 0 ? QString::fromUtf8(kHeadings[column]) : QString(), kColumnX[column], kRowY[row], 1200,
-                          300, screenFont(kSongTi, 10.5, row == 0), row == 0 ? kRed : kBlack);
+                          row == 0 ? QString::fromUtf8(kHeadings[column]) : QString(), kColumnX[column], kRowY[row],
+                          1200, 300, screenFont(kSongTi, 10.5, row == 0), row == 0 ? kRed : kBlack);
         }
     }
 
@@ -140,8 +143,8 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), 120, 4620, 9930, 285,
-                          screenFont(kSongTi, 9), kBlack);
+    m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), 120, 4620, 9930, 285, screenFont(kSongTi, 9),
+                          kBlack);
 
     // A name typed into the box is not the checked file: back to the state without a checked
     // file until the new one is chosen and checked.
@@ -197,9 +200,10 @@ void DataAppendScreen::browse() {
         const std::string* cells[6] = {&row.date, &row.code, &row.name, &row.open, &row.close, &row.volume};
         for (std::size_t c = 0; c < 6; ++c) m_grid[(r + 1) * 6 + c]->setText(q(*cells[c]));
     }
-    showSummaryText(check->trailingBytes > 0
-                        ? QStringLiteral("共%1条记录，文件末尾不完整的%2字节将被忽略").arg(check->records).arg(check->trailingBytes)
-                        : QStringLiteral("共%1条记录").arg(check->records));
+    showSummaryText(
+        check->trailingBytes > 0
+            ? QStringLiteral("共%1条记录，文件末尾不完整的%2字节将被忽略").arg(check->records).arg(check->trailingBytes)
+            : QStringLiteral("共%1条记录").arg(check->records));
     m_confirm->setEnabled(true);
 }
 
@@ -229,15 +233,24 @@ void DataAppendScreen::showDailyBarsSource(const QString& path) {
         return it == found.filesByKind.end() ? std::int64_t{0} : it->second;
     };
     const QString cells[18] = {
-        QStringLiteral("日线文件"), QStringLiteral("%1个").arg(count(SourceKind::ClientDayFile)),
-        QStringLiteral("文本导出"), QStringLiteral("%1个").arg(count(SourceKind::ClientExport)),
-        QStringLiteral("CSV文件"),  QStringLiteral("%1个").arg(count(SourceKind::BarTable) + count(SourceKind::ImportFile)),
-        QStringLiteral("名称表"),   QStringLiteral("%1个").arg(count(SourceKind::NameList)),
-        QStringLiteral("股票"),     QStringLiteral("%1只").arg(found.stocks),
-        QStringLiteral("日线"),     QStringLiteral("%1条").arg(found.days),
-        QStringLiteral("起始日期"), dateText(found.firstDate),
-        QStringLiteral("截止日期"), dateText(found.lastDate),
-        QStringLiteral("跳过文件"), QStringLiteral("%1个").arg(found.skipped.size()),
+        QStringLiteral("日线文件"),
+        QStringLiteral("%1个").arg(count(SourceKind::ClientDayFile)),
+        QStringLiteral("文本导出"),
+        QStringLiteral("%1个").arg(count(SourceKind::ClientExport)),
+        QStringLiteral("CSV文件"),
+        QStringLiteral("%1个").arg(count(SourceKind::BarTable) + count(SourceKind::ImportFile)),
+        QStringLiteral("名称表"),
+        QStringLiteral("%1个").arg(count(SourceKind::NameList)),
+        QStringLiteral("股票"),
+        QStringLiteral("%1只").arg(found.stocks),
+        QStringLiteral("日线"),
+        QStringLiteral("%1条").arg(found.days),
+        QStringLiteral("起始日期"),
+        dateText(found.firstDate),
+        QStringLiteral("截止日期"),
+        dateText(found.lastDate),
+        QStringLiteral("跳过文件"),
+        QStringLiteral("%1个").arg(found.skipped.size()),
     };
     for (std::size_t i = 0; i < 18; ++i) m_grid[6 + i]->setText(cells[i]);
     if (found.days == 0) {

@@ -1,13 +1,13 @@
 #include "import/demo_import.h"
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <numbers>
 #include <span>
-
-#include <sys/statvfs.h>
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
@@ -44,9 +44,9 @@ constexpr const char* kPrefixes[] = {
     "河北", "云南", "新疆", "黄河", "泰山", "华东", "华北", "宏达", "恒瑞", "鸿运", "金地", "中联",
 };
 constexpr const char* kSuffixes[] = {
-    "银行", "证券", "电子", "科技", "医药", "能源", "地产", "股份", "化工", "钢铁", "汽车", "电力",
-    "机械", "航运", "港口", "水泥", "纺织", "食品", "传媒", "软件", "通信", "建设", "物流", "环保",
-    "矿业", "有色", "农业", "高速", "机场", "百货",
+    "银行", "证券", "电子", "科技", "医药", "能源", "地产", "股份", "化工", "钢铁",
+    "汽车", "电力", "机械", "航运", "港口", "水泥", "纺织", "食品", "传媒", "软件",
+    "通信", "建设", "物流", "环保", "矿业", "有色", "农业", "高速", "机场", "百货",
 };
 
 constexpr int kShanghaiBases[] = {600000, 601000, 603000, 605000, 688000};
@@ -140,8 +140,10 @@ ImportRecord makeRecord(const Instrument& s, std::int32_t date, Random& rng, dou
     Bar b{};
     b.close = std::max(0.01, round2(prev * (1 + r)));
     b.open = std::max(0.01, round2(prev * (1 + std::clamp(s.sigma / 3 * rng.normal(), -limit, limit))));
-    b.high = round2(std::min(prev * (1 + limit), std::max(b.open, b.close) * (1 + std::abs(rng.normal()) * s.sigma / 2)));
-    b.low = round2(std::max(prev * (1 - limit), std::min(b.open, b.close) * (1 - std::abs(rng.normal()) * s.sigma / 2)));
+    b.high =
+        round2(std::min(prev * (1 + limit), std::max(b.open, b.close) * (1 + std::abs(rng.normal()) * s.sigma / 2)));
+    b.low =
+        round2(std::max(prev * (1 - limit), std::min(b.open, b.close) * (1 - std::abs(rng.normal()) * s.sigma / 2)));
     b.high = std::max({b.high, b.open, b.close});
     b.low = std::max(0.01, std::min({b.low, b.open, b.close}));
     const double volume = s.baseVolume * std::exp(0.35 * rng.normal()) * (1 + 8 * std::abs(r));
@@ -231,8 +233,9 @@ std::vector<std::int32_t> tradingDays(std::int32_t start, int count) {
         const weekday wd{d};
         if (wd != Saturday && wd != Sunday) {
             const year_month_day ymd{d};
-            result.push_back(static_cast<int>(ymd.year()) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
-                           static_cast<int>(static_cast<unsigned>(ymd.day())));
+            result.push_back(static_cast<int>(ymd.year()) * 10000 +
+                             static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+                             static_cast<int>(static_cast<unsigned>(ymd.day())));
         }
         d += std::chrono::days{1};
     }
@@ -251,7 +254,8 @@ Status generateDays(const DemoImportOptions& o, Take take) {
     for (std::int32_t date : tradingDays(o.start, o.days)) {
         const double marketMove = 0.009 * rng.normal();
         day.clear();
-        for (std::size_t k = 0; k < list.size(); ++k) day.push_back(makeRecord(list[k], date, rng, marketMove, history[k]));
+        for (std::size_t k = 0; k < list.size(); ++k)
+            day.push_back(makeRecord(list[k], date, rng, marketMove, history[k]));
         if (auto s = take(std::span<const ImportRecord>(day)); !s) return s;
     }
     return success();
@@ -280,8 +284,8 @@ Status writeDemoImport(const std::filesystem::path& path, const DemoImportOption
     if (::statvfs(dir.c_str(), &fs) == 0) {
         const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
         if (bytes > available)
-            return refused("生成的文件需要 " + std::to_string(bytes >> 20) + " MB，" + dir.string() + " 所在的磁盘只有 " +
-                               std::to_string(available >> 20) + " MB 可用",
+            return refused("生成的文件需要 " + std::to_string(bytes >> 20) + " MB，" + dir.string() +
+                               " 所在的磁盘只有 " + std::to_string(available >> 20) + " MB 可用",
                            path);
     }
     AtomicFileWriter writer(path);
@@ -290,7 +294,8 @@ Status writeDemoImport(const std::filesystem::path& path, const DemoImportOption
     auto s = generateDays(o, [&](std::span<const ImportRecord> day) {
         raw.resize(day.size() * ImportRecord::kSize);
         for (std::size_t i = 0; i < day.size(); ++i)
-            std::copy(day[i].bytes.begin(), day[i].bytes.end(), raw.begin() + static_cast<std::ptrdiff_t>(i * ImportRecord::kSize));
+            std::copy(day[i].bytes.begin(), day[i].bytes.end(),
+                      raw.begin() + static_cast<std::ptrdiff_t>(i * ImportRecord::kSize));
         return writer.write(raw);
     });
     if (!s) return s;
@@ -300,7 +305,8 @@ Status writeDemoImport(const std::filesystem::path& path, const DemoImportOption
 Status writeImportFile(const std::filesystem::path& path, const std::vector<ImportRecord>& records) {
     std::vector<std::byte> raw(records.size() * ImportRecord::kSize);
     for (std::size_t i = 0; i < records.size(); ++i)
-        std::copy(records[i].bytes.begin(), records[i].bytes.end(), raw.begin() + static_cast<std::ptrdiff_t>(i * ImportRecord::kSize));
+        std::copy(records[i].bytes.begin(), records[i].bytes.end(),
+                  raw.begin() + static_cast<std::ptrdiff_t>(i * ImportRecord::kSize));
     return writeFileAtomically(path, raw);
 }
 

@@ -34,15 +34,17 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
     day.RefPrice = refPrice ? *refPrice : before.empty() ? 0.0f : static_cast<float>(yuan(before.back().close));
     // The change is worked out from the reference price as stored, so that a stored day
     // derived again gives the same bits.
-    day.ChangeRate =
-        day.RefPrice > 0 ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0) : 0.0f;
+    day.ChangeRate = day.RefPrice > 0
+                         ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0)
+                         : 0.0f;
 
     day.VolumeRatio = 0;
     if (before.size() >= kVolumeDays) {
         std::int64_t sum = 0;
         for (const PastDay& p : before.last(kVolumeDays)) sum += p.volume;
         if (sum > 0)
-            day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
+            day.VolumeRatio =
+                static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
     }
 
     // One walk back over the earlier days serves every window: the extremes and the sum of

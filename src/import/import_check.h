@@ -21,11 +21,11 @@ struct PreviewRow {
 
 // What the check of an import file found.
 struct ImportCheck {
-    std::int64_t records = 0;        // whole 212-byte records
-    std::int64_t trailingBytes = 0;  // bytes of a partial last record, never used
-    bool passed = false;             // more than 20 records and a name holding "上" or "深"
-    std::vector<PreviewRow> preview; // records 1 to 3 (filled when the check passes)
-    std::string reason;              // why the check failed, one Chinese sentence (empty when passed)
+    std::int64_t records = 0;         // whole 212-byte records
+    std::int64_t trailingBytes = 0;   // bytes of a partial last record, never used
+    bool passed = false;              // more than 20 records and a name holding "上" or "深"
+    std::vector<PreviewRow> preview;  // records 1 to 3 (filled when the check passes)
+    std::string reason;               // why the check failed, one Chinese sentence (empty when passed)
 };
 
 // An import file passes when it holds more than 20 whole records and the Name of at least

@@ -59,8 +59,8 @@ int runCheck(Context& ctx) {
     if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
     ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
     for (const auto& r : check->preview)
-        ctx.out << r.date << '\t' << cellText(r.code) << '\t' << cellText(r.name) << '\t' << r.open << '\t' << r.close << '\t' << r.volume
-                << '\n';
+        ctx.out << r.date << '\t' << cellText(r.code) << '\t' << cellText(r.name) << '\t' << r.open << '\t' << r.close
+                << '\t' << r.volume << '\n';
     return kSuccess;
 }
 
@@ -121,8 +121,8 @@ int runImport(Context& ctx) {
     const BarImportSummary& s = outcome.summary;
     ctx.out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived"
                "\tSkippedFiles\tNoName\n"
-            << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket << '\t'
-            << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
+            << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket
+            << '\t' << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
             << s.skippedFiles << '\t' << s.noName << '\n';
     printSkipped(ctx.err, outcome.skipped);
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
@@ -137,7 +137,8 @@ int runConvert(Context& ctx) {
     if (args->positional.empty() || !out) return usageError(ctx, "convert needs files or folders and --out FILE.day");
     std::vector<fs::path> nameFiles;
     if (auto v = args->option("names")) nameFiles.push_back(*v);
-    const auto outcome = convertBars(std::vector<fs::path>(args->positional.begin(), args->positional.end()), *out, nameFiles);
+    const auto outcome =
+        convertBars(std::vector<fs::path>(args->positional.begin(), args->positional.end()), *out, nameFiles);
     if (!outcome) return failure(ctx, outcome.error().message());
     ctx.out << "File\tRecords\tStocks\tIndexRecords\n"
             << *out << '\t' << outcome->records << '\t' << outcome->stocks << '\t' << outcome->indexRecords << '\n';

@@ -18,8 +18,8 @@ std::string_view ImportRecord::codeBytes() const { return import_fields::code(by
 float ImportRecord::market() const { return import_fields::market(bytes.data()); }
 
 StockDayRecord ImportRecord::day() const {
-    return StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(bytes.data() + kDayOffset,
-                                                                                   StockDayRecord::kSize));
+    return StockDayRecord::decode(
+        std::span<const std::byte, StockDayRecord::kSize>(bytes.data() + kDayOffset, StockDayRecord::kSize));
 }
 
 void ImportRecord::setNameBytes(std::string_view gbk) {

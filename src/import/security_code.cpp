@@ -43,7 +43,8 @@ std::optional<SecurityCode> parseSecurityCode(std::string_view text) {
     if (!allDigits(digits)) return std::nullopt;
     std::string_view prefix = text.substr(0, text.size() - 6);
     if (!prefix.empty() && (prefix.back() == '.' || prefix.back() == '#')) prefix.remove_suffix(1);
-    if (prefix.empty() || !std::all_of(prefix.begin(), prefix.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    if (prefix.empty() ||
+        !std::all_of(prefix.begin(), prefix.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
         return std::nullopt;
     return SecurityCode{tagOfMarketName(prefix), std::string(digits)};
 }
@@ -52,7 +53,8 @@ ExchangeTag tagOfBareCode(std::string_view d) {
     if (d.size() != 6) return ExchangeTag::Other;
     const std::string_view two = d.substr(0, 2);
     if (two == "60" || two == "68" || two == "90" || d[0] == '5') return ExchangeTag::Shanghai;
-    if (two == "00" || two == "30" || two == "20" || two == "15" || two == "16" || two == "18") return ExchangeTag::Shenzhen;
+    if (two == "00" || two == "30" || two == "20" || two == "15" || two == "16" || two == "18")
+        return ExchangeTag::Shenzhen;
     if (two == "43" || two == "83" || two == "87" || two == "88" || two == "92") return ExchangeTag::Beijing;
     return ExchangeTag::Other;
 }

@@ -73,10 +73,18 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     auto text = decodeForeignText(*head);
     const TextKind kind = text ? classifyText(*text) : TextKind::Unknown;
     switch (kind) {
-    case TextKind::ClientExport: scan.files.push_back({path, SourceKind::ClientExport}); break;
-    case TextKind::NameList: scan.files.push_back({path, SourceKind::NameList}); break;
-    case TextKind::Unknown: scan.skipped.push_back({path, "无法识别的文件格式"}); break;
-    default: scan.files.push_back({path, SourceKind::BarTable}); break;
+        case TextKind::ClientExport:
+            scan.files.push_back({path, SourceKind::ClientExport});
+            break;
+        case TextKind::NameList:
+            scan.files.push_back({path, SourceKind::NameList});
+            break;
+        case TextKind::Unknown:
+            scan.skipped.push_back({path, "无法识别的文件格式"});
+            break;
+        default:
+            scan.files.push_back({path, SourceKind::BarTable});
+            break;
     }
 }
 

@@ -12,8 +12,11 @@ namespace fs = std::filesystem;
 
 std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars) {
     auto byDate = [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; };
-    if (!std::is_sorted(bars.begin(), bars.end(), byDate)) std::stable_sort(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; });
-    const auto end = std::unique(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date == b.date; });
+    if (!std::is_sorted(bars.begin(), bars.end(), byDate))
+        std::stable_sort(bars.begin(), bars.end(),
+                         [](const SourceBar& a, const SourceBar& b) { return a.date < b.date; });
+    const auto end =
+        std::unique(bars.begin(), bars.end(), [](const SourceBar& a, const SourceBar& b) { return a.date == b.date; });
     const auto dropped = static_cast<std::int64_t>(bars.end() - end);
     bars.erase(end, bars.end());
     return dropped;
@@ -27,11 +30,13 @@ Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
     };
     StockDayRecord d;
     d.Date = bar.date;
-    const Field fields[] = {{"开盘价", bar.open, &d.Open},   {"最高价", bar.high, &d.High},     {"最低价", bar.low, &d.Low},
-                            {"收盘价", bar.close, &d.Close}, {"成交额", bar.amount, &d.Amount}, {"成交量", bar.volume, &d.Volume}};
+    const Field fields[] = {{"开盘价", bar.open, &d.Open},     {"最高价", bar.high, &d.High},
+                            {"最低价", bar.low, &d.Low},       {"收盘价", bar.close, &d.Close},
+                            {"成交额", bar.amount, &d.Amount}, {"成交量", bar.volume, &d.Volume}};
     for (const Field& f : fields) {
         if (f.value < 0 || f.value > std::numeric_limits<std::int32_t>::max())
-            return hf::refused(std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) + "）");
+            return hf::refused(std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) +
+                               "）");
         *f.target = static_cast<std::int32_t>(f.value);
     }
     return d;
@@ -58,13 +63,15 @@ Result<StockDays> StockDays::open(const fs::path& path) {
     return s;
 }
 
-Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days,
+                                     std::span<const std::optional<float>> refPrices) {
     if (days.empty()) return MergeCounts{};
     if (days.front().Date > m_span.newest) return appendLater(days, refPrices);
     return rewriteMerged(days, refPrices);
 }
 
-Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
+                                           std::span<const std::optional<float>> refPrices) {
     std::vector<PastDay> past;
     past.reserve(m_tail.size() + days.size());
     for (const StockDayRecord& d : m_tail) past.push_back(PastDay::of(d));
@@ -75,7 +82,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
         StockDayRecord day = days[i];
         deriveDayFields(day, past, refPrices[i]);
         past.push_back(PastDay::of(day));
-        day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
+        day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize,
+                                                               StockDayRecord::kSize));
     }
     if (!m_file) {
         auto created = DayFile::open(m_path, RecordFile::Access::CreateReadWrite);
@@ -89,7 +97,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     return MergeCounts{n, 0, n};
 }
 
-Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices) {
+Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days,
+                                             std::span<const std::optional<float>> refPrices) {
     auto storedDays = m_file->readRange(1, m_count);
     if (!storedDays) return storedDays.error();
     const std::vector<StockDayRecord>& stored = *storedDays;

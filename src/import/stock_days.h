@@ -45,8 +45,10 @@ public:
 
 private:
     StockDays() = default;
-    Result<MergeCounts> appendLater(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
-    Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
+    Result<MergeCounts> appendLater(std::span<const StockDayRecord> days,
+                                    std::span<const std::optional<float>> refPrices);
+    Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days,
+                                      std::span<const std::optional<float>> refPrices);
 
     std::filesystem::path m_path;
     std::optional<DayFile> m_file;

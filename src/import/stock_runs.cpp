@@ -18,7 +18,8 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 Status writeAll(int fd, const fs::path& path, std::span<const std::byte> bytes, std::int64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return ioError(path, "无法写入");
@@ -31,7 +32,8 @@ Status writeAll(int fd, const fs::path& path, std::span<const std::byte> bytes, 
 Status readAll(int fd, const fs::path& path, std::byte* out, std::size_t bytes, std::int64_t offset) {
     std::size_t done = 0;
     while (done < bytes) {
-        const ssize_t got = ::pread(fd, out + done, bytes - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t got =
+            ::pread(fd, out + done, bytes - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return ioError(path, "无法读取");

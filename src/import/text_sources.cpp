@@ -104,52 +104,53 @@ std::optional<std::int32_t> dateOf(std::string_view text) {
 struct BarColumns {
     int date = -1, code = -1, open = -1, high = -1, low = -1, close = -1, preClose = -1, volume = -1, amount = -1,
         status = -1, adjust = -1;
-    double volumePerLot = 1;      // source volume units in one lot
+    double volumePerLot = 1;       // source volume units in one lot
     double amountPerThousand = 1;  // source amount units in one thousand yuan
 };
 
 BarColumns columnsOf(TextKind kind, const std::vector<std::string>& h) {
     BarColumns c;
     switch (kind) {
-    case TextKind::ClientExport:
-    case TextKind::ChineseColumns:
-        c.date = columnOf(h, {"日期"});
-        c.code = columnOf(h, {"股票代码", "代码"});
-        c.open = columnOf(h, {"开盘"});
-        c.high = columnOf(h, {"最高"});
-        c.low = columnOf(h, {"最低"});
-        c.close = columnOf(h, {"收盘"});
-        c.volume = columnOf(h, {"成交量"});
-        c.amount = columnOf(h, {"成交额"});
-        c.amountPerThousand = 1000;
-        break;
-    case TextKind::TsCodeColumns:
-        c.date = columnOf(h, {"trade_date"});
-        c.code = columnOf(h, {"ts_code"});
-        c.open = columnOf(h, {"open"});
-        c.high = columnOf(h, {"high"});
-        c.low = columnOf(h, {"low"});
-        c.close = columnOf(h, {"close"});
-        c.preClose = columnOf(h, {"pre_close"});
-        c.volume = columnOf(h, {"vol"});
-        c.amount = columnOf(h, {"amount"});
-        break;
-    case TextKind::BaostockColumns:
-        c.date = columnOf(h, {"date"});
-        c.code = columnOf(h, {"code"});
-        c.open = columnOf(h, {"open"});
-        c.high = columnOf(h, {"high"});
-        c.low = columnOf(h, {"low"});
-        c.close = columnOf(h, {"close"});
-        c.preClose = columnOf(h, {"preclose"});
-        c.volume = columnOf(h, {"volume"});
-        c.amount = columnOf(h, {"amount"});
-        c.status = columnOf(h, {"tradestatus"});
-        c.adjust = columnOf(h, {"adjustflag"});
-        c.volumePerLot = 100;
-        c.amountPerThousand = 1000;
-        break;
-    default: break;
+        case TextKind::ClientExport:
+        case TextKind::ChineseColumns:
+            c.date = columnOf(h, {"日期"});
+            c.code = columnOf(h, {"股票代码", "代码"});
+            c.open = columnOf(h, {"开盘"});
+            c.high = columnOf(h, {"最高"});
+            c.low = columnOf(h, {"最低"});
+            c.close = columnOf(h, {"收盘"});
+            c.volume = columnOf(h, {"成交量"});
+            c.amount = columnOf(h, {"成交额"});
+            c.amountPerThousand = 1000;
+            break;
+        case TextKind::TsCodeColumns:
+            c.date = columnOf(h, {"trade_date"});
+            c.code = columnOf(h, {"ts_code"});
+            c.open = columnOf(h, {"open"});
+            c.high = columnOf(h, {"high"});
+            c.low = columnOf(h, {"low"});
+            c.close = columnOf(h, {"close"});
+            c.preClose = columnOf(h, {"pre_close"});
+            c.volume = columnOf(h, {"vol"});
+            c.amount = columnOf(h, {"amount"});
+            break;
+        case TextKind::BaostockColumns:
+            c.date = columnOf(h, {"date"});
+            c.code = columnOf(h, {"code"});
+            c.open = columnOf(h, {"open"});
+            c.high = columnOf(h, {"high"});
+            c.low = columnOf(h, {"low"});
+            c.close = columnOf(h, {"close"});
+            c.preClose = columnOf(h, {"preclose"});
+            c.volume = columnOf(h, {"volume"});
+            c.amount = columnOf(h, {"amount"});
+            c.status = columnOf(h, {"tradestatus"});
+            c.adjust = columnOf(h, {"adjustflag"});
+            c.volumePerLot = 100;
+            c.amountPerThousand = 1000;
+            break;
+        default:
+            break;
     }
     return c;
 }
@@ -196,7 +197,10 @@ std::string rowError(std::int64_t line, std::string_view what) {
 }
 
 Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, std::int64_t line) {
-    auto field = [&](int i) -> std::string_view { return i >= 0 && static_cast<std::size_t>(i) < f.size() ? std::string_view(f[static_cast<std::size_t>(i)]) : std::string_view(); };
+    auto field = [&](int i) -> std::string_view {
+        return i >= 0 && static_cast<std::size_t>(i) < f.size() ? std::string_view(f[static_cast<std::size_t>(i)])
+                                                                : std::string_view();
+    };
     RawRow r{};
     const auto date = dateOf(field(c.date));
     if (!date) return hf::refused(rowError(line, "的日期无法识别：" + std::string(field(c.date))));
@@ -262,7 +266,8 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     if (header.empty()) return hf::refused("没有列标题行");
     const char delimiter = header.front().find('\t') != std::string_view::npos ? '\t' : ',';
     const BarColumns columns = columnsOf(TextKind::ClientExport, headerFields(header.front()));
-    if (std::min({columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
+    if (std::min(
+            {columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
         return hf::refused("列标题不全（需要 日期 开盘 最高 最低 收盘 成交量 成交额）");
 
     std::vector<RawRow> rows;
@@ -279,8 +284,10 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
         // The source line closes the file: "#数据来源:…", without "#" in older versions.
         if (!f.empty() && (f.front().starts_with("#") || f.front().find("数据来源") != std::string::npos)) return;
         auto r = rawRowOf(f, columns, line);
-        if (!r) failure = r.error();
-        else rows.push_back(*r);
+        if (!r)
+            failure = r.error();
+        else
+            rows.push_back(*r);
     });
     if (failure) return *failure;
     if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
@@ -310,7 +317,8 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
     const char delimiter = !first.empty() && first.front().find('\t') != std::string_view::npos ? '\t' : ',';
     const std::vector<std::string> header = first.empty() ? std::vector<std::string>{} : headerFields(first.front());
     const BarColumns columns = columnsOf(kind, header);
-    if (std::min({columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
+    if (std::min(
+            {columns.date, columns.open, columns.high, columns.low, columns.close, columns.volume, columns.amount}) < 0)
         return hf::refused("列标题不全（需要日期、开高低收、成交量和成交额）");
     const auto stemCode = parseSecurityCode(fileStem);
     if (columns.code < 0 && !stemCode) return hf::refused("没有股票代码列，文件名也不是股票代码");
@@ -347,7 +355,8 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
             failure = r.error();
             return;
         }
-        groups.of(*where.market, where.digits).bars.push_back(barOf(*r, columns.volumePerLot, columns.amountPerThousand));
+        groups.of(*where.market, where.digits)
+            .bars.push_back(barOf(*r, columns.volumePerLot, columns.amountPerThousand));
     });
     if (failure) return *failure;
     if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
@@ -400,12 +409,18 @@ TextKind classifyText(std::string_view head) {
 
 Result<TextSource> parseTextSource(std::string_view text, std::string_view fileStem) {
     switch (classifyText(text.substr(0, std::min<std::size_t>(text.size(), 4096)))) {
-    case TextKind::ClientExport: return parseClientExport(text, fileStem);
-    case TextKind::ChineseColumns: return parseTable(text, TextKind::ChineseColumns, fileStem);
-    case TextKind::TsCodeColumns: return parseTable(text, TextKind::TsCodeColumns, fileStem);
-    case TextKind::BaostockColumns: return parseTable(text, TextKind::BaostockColumns, fileStem);
-    case TextKind::NameList: return parseNameList(text);
-    case TextKind::Unknown: break;
+        case TextKind::ClientExport:
+            return parseClientExport(text, fileStem);
+        case TextKind::ChineseColumns:
+            return parseTable(text, TextKind::ChineseColumns, fileStem);
+        case TextKind::TsCodeColumns:
+            return parseTable(text, TextKind::TsCodeColumns, fileStem);
+        case TextKind::BaostockColumns:
+            return parseTable(text, TextKind::BaostockColumns, fileStem);
+        case TextKind::NameList:
+            return parseNameList(text);
+        case TextKind::Unknown:
+            break;
     }
     return hf::refused("无法识别的文件格式");
 }

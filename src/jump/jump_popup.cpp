@@ -84,23 +84,24 @@ bool JumpPopup::handleKey(QKeyEvent* key) {
     if (!isVisible()) return false;
     const int rows = m_list->count();
     switch (key->key()) {
-    case Qt::Key_Up:
-        if (rows > 0) m_list->setCurrentRow(std::max(0, m_list->currentRow() - 1));
-        return true;
-    case Qt::Key_Down:
-        if (rows > 0) m_list->setCurrentRow(std::min(rows - 1, m_list->currentRow() + 1));
-        return true;
-    case Qt::Key_Escape:
-        hide();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (m_ownInput) {
-            if (auto stock = current()) emit chosen(*stock);
+        case Qt::Key_Up:
+            if (rows > 0) m_list->setCurrentRow(std::max(0, m_list->currentRow() - 1));
             return true;
-        }
-        return false;  // the code box's own Enter decides (the list first)
-    default: return false;
+        case Qt::Key_Down:
+            if (rows > 0) m_list->setCurrentRow(std::min(rows - 1, m_list->currentRow() + 1));
+            return true;
+        case Qt::Key_Escape:
+            hide();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_ownInput) {
+                if (auto stock = current()) emit chosen(*stock);
+                return true;
+            }
+            return false;  // the code box's own Enter decides (the list first)
+        default:
+            return false;
     }
 }
 

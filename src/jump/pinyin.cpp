@@ -39,9 +39,12 @@ std::vector<NameKey> nameKeys(std::string_view utf8Name) {
         NameKey key;
         if (plain < 0x80) {
             const char a = lowered(static_cast<char>(plain));
-            if (a >= 'a' && a <= 'z') key.letters = 1u << (a - 'a');
-            else if (a >= '0' && a <= '9') key.literal = a;
-            else continue;  // blanks and signs are not typed
+            if (a >= 'a' && a <= 'z')
+                key.letters = 1u << (a - 'a');
+            else if (a >= '0' && a <= '9')
+                key.literal = a;
+            else
+                continue;  // blanks and signs are not typed
         } else {
             key.letters = pinyinInitials(c);
         }

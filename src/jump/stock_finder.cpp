@@ -49,9 +49,12 @@ std::vector<StockMatch> StockFinder::find(std::string_view typed, std::size_t li
     for (std::size_t i = 0; i < m_stocks.size(); ++i) {
         const Entry& e = m_stocks[i];
         int rank = kNoMatch;
-        if (e.stock.code == typed) rank = kExactCode;
-        else if (e.stock.code.starts_with(typed)) rank = kCodePrefix;
-        else if (matchesAt(e.keys, 0, typed)) rank = typed.size() == e.keys.size() ? kWholeName : kNameStart;
+        if (e.stock.code == typed)
+            rank = kExactCode;
+        else if (e.stock.code.starts_with(typed))
+            rank = kCodePrefix;
+        else if (matchesAt(e.keys, 0, typed))
+            rank = typed.size() == e.keys.size() ? kWholeName : kNameStart;
         else
             for (std::size_t start = 1; start + typed.size() <= e.keys.size(); ++start)
                 if (matchesAt(e.keys, start, typed)) {

@@ -232,7 +232,8 @@ void AnalysisScreen::refreshOverview(bool totals) {
     m_text[8]->setText(money(report->totalAssets()));
     auto returns = ledger::periodReturns(*m_db);
     if (returns && !returns->empty())
-        m_text[9]->setText(QStringLiteral("时间加权 %1，资金加权 %2").arg(percent(returns->front().twr), percent(returns->front().xirr)));
+        m_text[9]->setText(QStringLiteral("时间加权 %1，资金加权 %2")
+                               .arg(percent(returns->front().twr), percent(returns->front().xirr)));
     if (m_grid) m_grid->viewport()->update();
 }
 

@@ -44,7 +44,7 @@ private:
     QPointer<BoundRowSet> m_bound;
     QPointer<LedgerGrid> m_grid;
     QPointer<DataNavigator> m_navigatorBar;
-    QLineEdit* m_text[10] = {};  // Text1 .. Text9 at 1 .. 9
+    QLineEdit* m_text[10] = {};                // Text1 .. Text9 at 1 .. 9
     std::map<std::string, double> m_realized;  // by code and market
     QLabel* m_label4 = nullptr;
     QLabel* m_label5 = nullptr;

@@ -127,8 +127,9 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     auto account = findAccount(db);
     if (!account) return account.error();
     if (auto st = tx.commit(); !st) return st.error();
-    return PostedTrade{*number, posting->row.stock.name4, posting->row.quantity, 0, posting->row.total,
-                       *account ? (*account)->balance : 0.0, 0};
+    return PostedTrade{*number, posting->row.stock.name4, posting->row.quantity,
+                       0,       posting->row.total,       *account ? (*account)->balance : 0.0,
+                       0};
 }
 
 }  // namespace hf::ledger

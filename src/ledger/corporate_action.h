@@ -18,9 +18,9 @@ struct ActionRequest {
     ActionKind kind = ActionKind::Bonus;
     std::string date;  // yyyymmdd
     std::string code;
-    int market = 0;      // 0: the market of the stock's holding (refused when held in both)
-    std::string per10;   // shares or yuan per 10 shares held, at most four decimals
-    std::string price;   // rights only
+    int market = 0;     // 0: the market of the stock's holding (refused when held in both)
+    std::string per10;  // shares or yuan per 10 shares held, at most four decimals
+    std::string price;  // rights only
 };
 
 // Posts the action on the holding of the stock as a trade row of its own type, with the

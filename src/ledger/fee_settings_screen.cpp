@@ -56,7 +56,8 @@ void FeeSettingsScreen::load() {
     m_db = std::move(*db);
     auto settings = ledger::loadFeeSettings(*m_db);
     if (!settings) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(settings.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(settings.error())),
+                         QStringLiteral("帐务数据库"));
         return;
     }
     m_rate->setText(QString::fromStdString(ledger::percentText(settings->commissionPpm)));

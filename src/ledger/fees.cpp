@@ -122,11 +122,13 @@ Outcome<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::stri
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto store = [&](const char* key, const std::string& value) -> Status {
-        if (auto st = db.execute(std::string("DELETE FROM ") + t::kTable + " WHERE " + t::kKey + " = ?1", {std::string(key)}); !st)
+        if (auto st =
+                db.execute(std::string("DELETE FROM ") + t::kTable + " WHERE " + t::kKey + " = ?1", {std::string(key)});
+            !st)
             return st;
-        return db.execute(std::string("INSERT INTO ") + t::kTable + " (" + t::kKey + ", " + t::kValue +
-                              ") VALUES (?1, ?2)",
-                          {std::string(key), value});
+        return db.execute(
+            std::string("INSERT INTO ") + t::kTable + " (" + t::kKey + ", " + t::kValue + ") VALUES (?1, ?2)",
+            {std::string(key), value});
     };
     if (rate)
         if (auto st = store(kRateKey, percentText(static_cast<int>(*rate))); !st) return st.error();

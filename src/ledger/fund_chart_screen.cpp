@@ -50,11 +50,12 @@ FundChartScreen::FundChartScreen(AppContext& context)
     : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), L::kWindowWidth, L::kWindowHeight, kLightGrey) {
     setObjectName(QStringLiteral("frmzjt"));
     const QFont font = screenFont(kSongTi, L::kLabelPoints);
-    auto label = [&](const QString& name, const QString& text, const L::Box& b, const QFont& f, palette::Colour colour) {
+    auto label = [&](const QString& name, const QString& text, const L::Box& b, const QFont& f,
+                     palette::Colour colour) {
         return makeLabel(this, name, text, b.x, b.y, b.width, b.height, f, colour);
     };
-    label(QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle, screenFont(kSongTi, L::kTitlePoints, true),
-          kRed)
+    label(QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
+          screenFont(kSongTi, L::kTitlePoints, true), kRed)
         ->setAlignment(Qt::AlignCenter);
     m_surface = new Surface(this);
     m_surface->setGeometry(place(L::kSurface));
@@ -67,11 +68,11 @@ FundChartScreen::FundChartScreen(AppContext& context)
         label(QStringLiteral("Label%1").arg(l.label), QString::fromUtf8(l.caption),
               {L::kLegendLabelX, l.y, L::kLegendLabelWidth, L::kLegendLabelHeight}, font, kBlack);
     }
-    label(QStringLiteral("Label7"), QString::fromUtf8(L::kNoticeText), L::kNotice, screenFont(kSongTi, L::kNoticePoints),
-          kNavy)
+    label(QStringLiteral("Label7"), QString::fromUtf8(L::kNoticeText), L::kNotice,
+          screenFont(kSongTi, L::kNoticePoints), kNavy)
         ->setWordWrap(true);
-    auto* back = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kBackCaption), L::kBack.x, L::kBack.y,
-                            L::kBack.width, L::kBack.height, screenFont(kSongTi, L::kBackPoints, true));
+    auto* back = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kBackCaption), L::kBack.x,
+                            L::kBack.y, L::kBack.width, L::kBack.height, screenFont(kSongTi, L::kBackPoints, true));
     connect(back, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Analysis); });
 }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/numbers.h"
-#include "ledger/ledger_schema.h"
 #include "ledger/ledger_error.h"
+#include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/refusal.h"
 #include "store/record_file.h"
@@ -41,7 +41,6 @@ std::string fitChars(const std::string& s, size_t n) {
     out.append(n - chars, ' ');
     return out;
 }
-
 
 }  // namespace
 
@@ -129,7 +128,8 @@ Status valueHolding(RowSet& holdings, const StockDayRecord& day, AnalysisResult&
         if (auto st = holdings.set(h::kProfitRate, value / invested - 1); !st) return st;
     if (price > holdings.number(h::kCostPrice)) {
         const double costShares = std::floor(invested / price);
-        if (auto st = setColumns(holdings, {{h::kCostShares, costShares}, {h::kZeroCostShares, shares - costShares}}); !st)
+        if (auto st = setColumns(holdings, {{h::kCostShares, costShares}, {h::kZeroCostShares, shares - costShares}});
+            !st)
             return st;
     }
     if (auto st = updateWarningPrice(holdings, day, price); !st) return st;

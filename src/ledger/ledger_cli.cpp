@@ -70,8 +70,8 @@ int runTrade(Context& ctx, Side side) {
     if (!market) return status;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const TradeRequest r{side, args->option("date").value_or(TodayText()), pos[0], *market, pos[1], pos[2],
-                         pos.size() == 4 ? pos[3] : std::string("auto")};
+    const TradeRequest r{side,   args->option("date").value_or(TodayText()),    pos[0], *market, pos[1],
+                         pos[2], pos.size() == 4 ? pos[3] : std::string("auto")};
     const auto out = enterTrade(*db, ctx.appDir, r);
     if (!out) return refusedOrFailed(ctx, out);
     ctx.out << "total\t" << FormatFixed(out->total) << "\nbalance\t" << FormatFixed(out->balance) << '\n';
@@ -104,7 +104,8 @@ int runSettings(Context& ctx) {
     if (!db) return status;
     const auto out = saveFeeSettings(*db, args->option("commission-rate"), args->option("commission-min"));
     if (!out) return refusedOrFailed(ctx, out);
-    ctx.out << "CommissionRate\tCommissionMin\n" << percentText(out->commissionPpm) << "%\t" << fenText(out->commissionMinFen) << '\n';
+    ctx.out << "CommissionRate\tCommissionMin\n"
+            << percentText(out->commissionPpm) << "%\t" << fenText(out->commissionMinFen) << '\n';
     return kSuccess;
 }
 
@@ -120,8 +121,8 @@ int runAction(Context& ctx, ActionKind kind) {
     if (!market) return status;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const ActionRequest r{kind, args->option("date").value_or(TodayText()), pos[0], *market, pos[1],
-                          kind == ActionKind::Rights ? pos[2] : std::string()};
+    const ActionRequest r{kind,   args->option("date").value_or(TodayText()),         pos[0], *market,
+                          pos[1], kind == ActionKind::Rights ? pos[2] : std::string()};
     const auto out = enterCorporateAction(*db, r);
     if (!out) return refusedOrFailed(ctx, out);
     ctx.out << "trade\t" << out->tradeNo << "\nshares\t" << plainNumber(out->quantity) << "\ntotal\t"
@@ -189,7 +190,8 @@ int printReturns(Context& ctx, LedgerDb& db) {
     auto returns = periodReturns(db);
     if (!returns) return failure(ctx, errorText(returns.error()));
     ctx.out << "Period\tTWR\tXIRR\n";
-    for (const auto& r : *returns) ctx.out << r.period << '\t' << percentOrDash(r.twr) << '\t' << percentOrDash(r.xirr) << '\n';
+    for (const auto& r : *returns)
+        ctx.out << r.period << '\t' << percentOrDash(r.twr) << '\t' << percentOrDash(r.xirr) << '\n';
     return kSuccess;
 }
 
@@ -225,9 +227,10 @@ int runExport(Context& ctx) {
                                                                {"holdings", ExportKind::Holdings},
                                                                {"history", ExportKind::History}};
     const auto file = args->option("csv");
-    if (args->positional.size() != 1 || !file) return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
-    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                    [&](const auto& k) { return args->positional[0] == k.first; });
+    if (args->positional.size() != 1 || !file)
+        return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
+    const auto* kind =
+        std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return args->positional[0] == k.first; });
     if (kind == std::end(kinds)) return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
     int status = kFailure;
     auto db = openLedger(ctx, status, true);

@@ -84,8 +84,10 @@ const std::vector<TableInfo>& ledgerTables() {
           {t::kTotal, K::Number, 0},
           {t::kMarket, K::Byte, 0}}},
         {a::kTable, {{a::kBalance, K::Number, 0}, {a::kDate, K::Text, 8}}},
-        {m::kTable, {{m::kDate, K::Text, 8}, {m::kType, K::Text, 1}, {m::kAmount, K::Number, 0}, {m::kBalance, K::Number, 0}}},
-        {f::kTable, {{f::kDate, K::Text, 8}, {f::kStockValue, K::Number, 0}, {f::kTotal, K::Number, 0}, {f::kCash, K::Number, 0}}},
+        {m::kTable,
+         {{m::kDate, K::Text, 8}, {m::kType, K::Text, 1}, {m::kAmount, K::Number, 0}, {m::kBalance, K::Number, 0}}},
+        {f::kTable,
+         {{f::kDate, K::Text, 8}, {f::kStockValue, K::Number, 0}, {f::kTotal, K::Number, 0}, {f::kCash, K::Number, 0}}},
     };
     return tables;
 }
@@ -274,18 +276,27 @@ std::string sqliteReason(sqlite3* db) {
     const int system = sqlite3_system_errno(db);
     switch (code & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return "数据库正被另一个程序使用";
-        case SQLITE_FULL: return systemReason(ENOSPC);
-        case SQLITE_READONLY: return systemReason(EROFS);
+        case SQLITE_LOCKED:
+            return "数据库正被另一个程序使用";
+        case SQLITE_FULL:
+            return systemReason(ENOSPC);
+        case SQLITE_READONLY:
+            return systemReason(EROFS);
         case SQLITE_PERM:
-        case SQLITE_AUTH: return systemReason(EACCES);
-        case SQLITE_NOMEM: return systemReason(ENOMEM);
+        case SQLITE_AUTH:
+            return systemReason(EACCES);
+        case SQLITE_NOMEM:
+            return systemReason(ENOMEM);
         case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return "数据库文件已损坏或不是数据库";
+        case SQLITE_NOTADB:
+            return "数据库文件已损坏或不是数据库";
         case SQLITE_CANTOPEN:
-        case SQLITE_IOERR: return systemReason(system != 0 ? system : EIO);
-        case SQLITE_CONSTRAINT: return "数据不符合数据表的约束";
-        default: return "数据库错误 " + std::to_string(code);
+        case SQLITE_IOERR:
+            return systemReason(system != 0 ? system : EIO);
+        case SQLITE_CONSTRAINT:
+            return "数据不符合数据表的约束";
+        default:
+            return "数据库错误 " + std::to_string(code);
     }
 }
 
@@ -338,7 +349,8 @@ Status LedgerDb::checkOwnership() {
     bool ours = *app == 0 && names->empty();
     for (const auto& t : ledgerTables()) ours = ours || (*app == 0 && names->contains(t.name));
     if (ours) return success();
-    return ledgerError("帐务数据库 " + m_path.string() + " 是其他程序的 SQLite 数据库，不是本系统的帐务数据库，文件未作任何改动。");
+    return ledgerError("帐务数据库 " + m_path.string() +
+                       " 是其他程序的 SQLite 数据库，不是本系统的帐务数据库，文件未作任何改动。");
 }
 
 namespace {
@@ -388,8 +400,7 @@ Status LedgerDb::migrate() {
     // Version 1: the five ledger tables. Version 2: settings and trade details.
     const std::vector<const std::vector<TableInfo>*> steps = {&ledgerTables(), &ownTables()};
     std::string sql;
-    for (size_t v = 0; v < steps.size(); ++v)
-        sql += createMissing(*steps[v], *names, columnsOf);
+    for (size_t v = 0; v < steps.size(); ++v) sql += createMissing(*steps[v], *names, columnsOf);
     auto app = pragmaNumber("application_id");
     if (!app) return app.error();
     if (sql.empty() && *version == schema::kVersion && *app == schema::kApplicationId) return success();

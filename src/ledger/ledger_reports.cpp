@@ -211,7 +211,8 @@ std::optional<double> xirr(const std::vector<DatedFlow>& flows) {
     return (lo + hi) / 2;
 }
 
-std::optional<double> timeWeightedReturn(const std::vector<DatedValue>& values, const std::vector<DatedFlow>& deposits) {
+std::optional<double> timeWeightedReturn(const std::vector<DatedValue>& values,
+                                         const std::vector<DatedFlow>& deposits) {
     if (values.size() < 2) return std::nullopt;
     double growth = 1;
     for (size_t i = 1; i < values.size(); ++i) {
@@ -260,7 +261,8 @@ Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db) {
         for (const auto& fl : netIn)
             if (fl.date > from && fl.date <= end) flows.push_back({fl.date, -fl.amount});
         flows.push_back({end, values.back().value});
-        std::stable_sort(flows.begin(), flows.end(), [](const DatedFlow& a, const DatedFlow& b) { return a.date < b.date; });
+        std::stable_sort(flows.begin(), flows.end(),
+                         [](const DatedFlow& a, const DatedFlow& b) { return a.date < b.date; });
         period.xirr = xirr(flows);
     }
     return out;
@@ -278,26 +280,32 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
                             "交易费用", "交易金额", "已实现盈亏"});
             auto realized = detailColumn(db, d::kRealized);
             if (!realized) return realized.error();
-            auto rows = rowsOf(db, t::kTable,
-                               std::string(t::kDate) + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " +
-                                   t::kMarket + ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " +
-                                   t::kTotal);
+            auto rows =
+                rowsOf(db, t::kTable,
+                       std::string(t::kDate) + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " + t::kMarket +
+                           ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal);
             if (!rows) return rows.error();
             int n = 0;
             add(*rows, [&](const LedgerDb::Row& r) {
                 const auto it = realized->find(r.rowid);
-                return std::vector<std::string>{std::to_string(++n), textOf(r.values[0]), textOf(r.values[1]),
-                                                trimmedText(textOf(r.values[2])), trimmedText(textOf(r.values[3])),
-                                                marketText(numberOf(r.values[4])), textOf(r.values[5]),
-                                                fixedText(r.values[6]), fixedText(r.values[7]), fixedText(r.values[8]),
+                return std::vector<std::string>{std::to_string(++n),
+                                                textOf(r.values[0]),
+                                                textOf(r.values[1]),
+                                                trimmedText(textOf(r.values[2])),
+                                                trimmedText(textOf(r.values[3])),
+                                                marketText(numberOf(r.values[4])),
+                                                textOf(r.values[5]),
+                                                fixedText(r.values[6]),
+                                                fixedText(r.values[7]),
+                                                fixedText(r.values[8]),
                                                 it == realized->end() ? std::string() : FormatFixed(it->second)};
             });
             break;
         }
         case ExportKind::Cash: {
             out += csvLine({"存取日期", "存取类型", "金额", "余额"});
-            auto rows = rowsOf(db, m::kTable,
-                               std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount + ", " + m::kBalance);
+            auto rows =
+                rowsOf(db, m::kTable, std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount + ", " + m::kBalance);
             if (!rows) return rows.error();
             add(*rows, [&](const LedgerDb::Row& r) {
                 return std::vector<std::string>{textOf(r.values[0]), textOf(r.values[1]), fixedText(r.values[2]),
@@ -308,25 +316,33 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
         case ExportKind::Holdings: {
             out += csvLine({"股票代码", "股票名称", "市场", "在手数量", "成本价", "投资金额", "收盘价", "市值",
                             "止损价", "获利率", "预警价位", "零成本股数"});
-            auto rows = rowsOf(db, h::kTable,
-                               std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
-                                   h::kCostPrice + ", " + h::kInvested + ", " + h::kClose + ", " + h::kMarketValue +
-                                   ", " + h::kStopLoss + ", " + h::kProfitRate + ", " + h::kWarningPrice + ", " +
-                                   h::kZeroCostShares);
+            auto rows =
+                rowsOf(db, h::kTable,
+                       std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
+                           h::kCostPrice + ", " + h::kInvested + ", " + h::kClose + ", " + h::kMarketValue + ", " +
+                           h::kStopLoss + ", " + h::kProfitRate + ", " + h::kWarningPrice + ", " + h::kZeroCostShares);
             if (!rows) return rows.error();
             add(*rows, [&](const LedgerDb::Row& r) {
                 const auto& v = r.values;
-                return std::vector<std::string>{trimmedText(textOf(v[0])), trimmedText(textOf(v[1])),
-                                                marketText(numberOf(v[2])), textOf(v[3]), fixedText(v[4]),
-                                                fixedText(v[5]), fixedText(v[6]), fixedText(v[7]), fixedText(v[8]),
-                                                FormatFixed(numberOf(v[9]) * 100) + "%", textOf(v[10]), textOf(v[11])};
+                return std::vector<std::string>{trimmedText(textOf(v[0])),
+                                                trimmedText(textOf(v[1])),
+                                                marketText(numberOf(v[2])),
+                                                textOf(v[3]),
+                                                fixedText(v[4]),
+                                                fixedText(v[5]),
+                                                fixedText(v[6]),
+                                                fixedText(v[7]),
+                                                fixedText(v[8]),
+                                                FormatFixed(numberOf(v[9]) * 100) + "%",
+                                                textOf(v[10]),
+                                                textOf(v[11])};
             });
             break;
         }
         case ExportKind::History: {
             out += csvLine({"日期", "股票市值", "总资金", "帐户现金"});
-            auto rows =
-                rowsOf(db, f::kTable, std::string(f::kDate) + ", " + f::kStockValue + ", " + f::kTotal + ", " + f::kCash);
+            auto rows = rowsOf(db, f::kTable,
+                               std::string(f::kDate) + ", " + f::kStockValue + ", " + f::kTotal + ", " + f::kCash);
             if (!rows) return rows.error();
             add(*rows, [&](const LedgerDb::Row& r) {
                 return std::vector<std::string>{textOf(r.values[0]), fixedText(r.values[1]), fixedText(r.values[2]),

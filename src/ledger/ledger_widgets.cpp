@@ -40,7 +40,7 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
     if ((role != Qt::DisplayRole && role != Qt::ForegroundRole) || !index.isValid()) return {};
     const auto& c = m_columns[static_cast<size_t>(index.column())];
     const int stored = m_indexes[static_cast<size_t>(index.column())];
-    const ledger::Value v = c.derive ? c.derive(m_bound.rows(), index.row())
+    const ledger::Value v = c.derive      ? c.derive(m_bound.rows(), index.row())
                             : stored >= 0 ? m_bound.rows().cell(index.row(), stored)
                                           : ledger::Value{};
     if (role == Qt::ForegroundRole) {
@@ -149,8 +149,9 @@ void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r) {
 }
 
 void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e) {
-    dialogs.inform(parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(ledger::failureSentence(e)),
-                   QStringLiteral("错误"));
+    dialogs.inform(
+        parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(ledger::failureSentence(e)),
+        QStringLiteral("错误"));
 }
 
 void setTextColour(QWidget* box, const QColor& colour) {

@@ -40,7 +40,7 @@ private:
 // One grid column: heading, table column and how its value is shown.
 struct GridColumn {
     QString heading;
-    const char* column;  // nothing for a column derived from the row
+    const char* column;                                   // nothing for a column derived from the row
     std::function<QString(const ledger::Value&)> format;  // plain text when empty
     // A value made from the whole row (by row index) instead of one stored column.
     std::function<ledger::Value(const ledger::RowSet&, std::int64_t)> derive = {};

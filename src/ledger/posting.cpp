@@ -54,25 +54,27 @@ bool isCalendarDate(const std::string& text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     const int n = std::stoi(text);
-    const std::chrono::year_month_day ymd{std::chrono::year{n / 10000}, std::chrono::month{static_cast<unsigned>(n / 100 % 100)},
+    const std::chrono::year_month_day ymd{std::chrono::year{n / 10000},
+                                          std::chrono::month{static_cast<unsigned>(n / 100 % 100)},
                                           std::chrono::day{static_cast<unsigned>(n % 100)}};
     return ymd.ok() && n / 10000 >= 1900;
 }
 
 Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market, double minShares) {
     auto rows = db.query(std::string("SELECT rowid, ") + h::kShares + ", " + h::kInvested + ", " + h::kCostPrice +
-                             ", " + h::kName + " FROM " + h::kTable + " WHERE " + h::kCode + " = ?1 AND " +
-                             h::kMarket + " = ?2 AND " + h::kShares + " >= ?3 ORDER BY rowid LIMIT 1",
+                             ", " + h::kName + " FROM " + h::kTable + " WHERE " + h::kCode + " = ?1 AND " + h::kMarket +
+                             " = ?2 AND " + h::kShares + " >= ?3 ORDER BY rowid LIMIT 1",
                          {code6, static_cast<double>(market), minShares});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<HoldingRow>{};
     const auto& r = rows->front();
-    return std::optional<HoldingRow>(HoldingRow{r.rowid, numberOf(r.values[0]), numberOf(r.values[1]),
-                                                numberOf(r.values[2]), textOf(r.values[3])});
+    return std::optional<HoldingRow>(
+        HoldingRow{r.rowid, numberOf(r.values[0]), numberOf(r.values[1]), numberOf(r.values[2]), textOf(r.values[3])});
 }
 
 Result<std::optional<AccountRow>> findAccount(LedgerDb& db) {
-    auto rows = db.query(std::string("SELECT rowid, ") + a::kBalance + " FROM " + a::kTable + " ORDER BY rowid LIMIT 1", {});
+    auto rows =
+        db.query(std::string("SELECT rowid, ") + a::kBalance + " FROM " + a::kTable + " ORDER BY rowid LIMIT 1", {});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<AccountRow>{};
     return std::optional<AccountRow>(AccountRow{rows->front().rowid, numberOf(rows->front().values[0])});

@@ -35,8 +35,7 @@ struct HoldingRow {
 };
 
 // The first holding of the stock in the market holding at least minShares.
-Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market,
-                                              double minShares = 0);
+Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market, double minShares = 0);
 
 // The cash account's first row: its rowid and balance; nothing when the table has no row.
 struct AccountRow {

@@ -1,8 +1,8 @@
 #include "app/register_screens.h"
 #include "ledger/analysis_screen.h"
-#include "ledger/fund_chart_screen.h"
 #include "ledger/cash_screen.h"
 #include "ledger/fee_settings_screen.h"
+#include "ledger/fund_chart_screen.h"
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
 

@@ -18,9 +18,9 @@ struct StoredTrade {
 
 Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t tradeNo) {
     if (tradeNo < 1) return std::optional<StoredTrade>{};
-    auto rows = db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " + t::kName +
-                             ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal + ", " +
-                             t::kMarket + " FROM " + t::kTable + " ORDER BY rowid LIMIT 1 OFFSET ?1",
+    auto rows = db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " +
+                             t::kName + ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal +
+                             ", " + t::kMarket + " FROM " + t::kTable + " ORDER BY rowid LIMIT 1 OFFSET ?1",
                          {static_cast<double>(tradeNo - 1)});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<StoredTrade>{};
@@ -45,8 +45,8 @@ Result<std::optional<Effect>> detailOf(LedgerDb& db, std::int64_t rowid) {
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<Effect>{};
     const auto& v = rows->front().values;
-    return std::optional<Effect>(Effect{numberOf(v[0]), numberOf(v[1]), numberOf(v[2]), numberOf(v[3]),
-                                        numberOf(v[4]), static_cast<std::int64_t>(numberOf(v[5]))});
+    return std::optional<Effect>(Effect{numberOf(v[0]), numberOf(v[1]), numberOf(v[2]), numberOf(v[3]), numberOf(v[4]),
+                                        static_cast<std::int64_t>(numberOf(v[5]))});
 }
 
 Result<bool> isReversed(LedgerDb& db, std::int64_t rowid) {
@@ -88,8 +88,9 @@ Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std:
     const double shares = (*holding ? (*holding)->shares : 0.0) - e.sharesDelta;
     if (shares < 0) return Refusal::ReverseNotEnoughShares;
     const double invested = shares > 0 ? fixed2((*holding ? (*holding)->invested : 0.0) - e.investedDelta) : 0.0;
-    Status st = *holding ? updateHolding(db, (*holding)->rowid, shares, invested)
-                         : addHolding(db, s.row.stock, shares, invested, s.row.date, shares > 0 ? invested / shares : 0);
+    Status st = *holding
+                    ? updateHolding(db, (*holding)->rowid, shares, invested)
+                    : addHolding(db, s.row.stock, shares, invested, s.row.date, shares > 0 ? invested / shares : 0);
     if (!st) return st.error();
 
     auto account = findAccount(db);

@@ -49,7 +49,7 @@ RowSet::~RowSet() { std::erase(m_db.m_rowSets, this); }
 
 Status RowSet::requery() {
     auto rows = m_db.hasTable(m_table->name) ? m_db.query(selectSql(*m_table), {})
-                                              : Result<std::vector<LedgerDb::Row>>(std::vector<LedgerDb::Row>{});
+                                             : Result<std::vector<LedgerDb::Row>>(std::vector<LedgerDb::Row>{});
     if (!rows) return rows.error();
     std::int64_t oldRowid = hasCurrent() ? m_rows[static_cast<size_t>(m_pos)].rowid : 0;
     const bool wasEmpty = m_rows.empty();

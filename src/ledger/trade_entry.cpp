@@ -101,9 +101,10 @@ Outcome<Effect> postBuy(LedgerDb& db, const CheckedTrade& c) {
     const double q = static_cast<double>(c.numbers.quantity);
     auto holding = findHolding(db, c.stock.code6, c.stock.market);
     if (!holding) return holding.error();
-    Status st = *holding ? updateHolding(db, (*holding)->rowid, std::floor((*holding)->shares + q),
-                                         fixed2((*holding)->invested + c.total))
-                         : addHolding(db, c.stock, q, c.total, c.date, static_cast<double>(c.numbers.priceMilli) / 1000.0);
+    Status st = *holding
+                    ? updateHolding(db, (*holding)->rowid, std::floor((*holding)->shares + q),
+                                    fixed2((*holding)->invested + c.total))
+                    : addHolding(db, c.stock, q, c.total, c.date, static_cast<double>(c.numbers.priceMilli) / 1000.0);
     if (!st) return st.error();
     return Effect{q, c.total, -c.total, 0, 0, 0};
 }
@@ -176,8 +177,9 @@ Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDi
     auto account = findAccount(db);
     if (!account) return account.error();
     if (auto st = tx.commit(); !st) return st.error();
-    return PostedTrade{*number,  c.stock.name4,        static_cast<double>(c.numbers.quantity), c.fees, c.total,
-                       *account ? (*account)->balance : 0.0, effect->realized};
+    return PostedTrade{*number,         c.stock.name4, static_cast<double>(c.numbers.quantity),
+                       c.fees,          c.total,       *account ? (*account)->balance : 0.0,
+                       effect->realized};
 }
 
 }  // namespace hf::ledger

@@ -137,8 +137,7 @@ TradesScreen::TradesScreen(AppContext& context)
             [this] { checkNumber(box(5), QStringLiteral("请用数字表示交易费用"), QStringLiteral("非法费用")); });
     // The fees and the total follow every change of the boxes, whether or not the focus events
     // of leaving a box reach the window.
-    for (int i : {1, 3, 4})
-        connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
+    for (int i : {1, 3, 4}) connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
     connect(box(5), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
 }
 
@@ -235,7 +234,8 @@ void TradesScreen::setState(bool entry, bool waiting) {
 
 bool TradesScreen::leaveEntry() {
     if (!m_entry) return true;
-    if (m_waiting || !dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据"))) return false;
+    if (m_waiting || !dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据")))
+        return false;
     m_trades->cancel();
     endEntry();
     return true;
@@ -396,7 +396,7 @@ int TradesScreen::marketForCode() const { return m_marketCode == trimmedText(box
 
 void TradesScreen::saveAction() {
     ledger::ActionRequest r;
-    r.kind = m_actionKind == 0 ? ledger::ActionKind::Bonus
+    r.kind = m_actionKind == 0   ? ledger::ActionKind::Bonus
              : m_actionKind == 1 ? ledger::ActionKind::Dividend
                                  : ledger::ActionKind::Rights;
     r.date = utf8(box(1)->text());

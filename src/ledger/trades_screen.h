@@ -60,7 +60,7 @@ private:
     bool m_saving = false;
     QString m_suggestedFees;  // what the calculator last put into the fee box
     bool m_filling = false;
-    QString m_marketCode;      // the code m_tradeMarket was found for
+    QString m_marketCode;  // the code m_tradeMarket was found for
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;

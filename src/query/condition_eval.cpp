@@ -17,14 +17,14 @@ struct NamedValue {
     ValueName value;
 };
 constexpr NamedValue kValueNames[] = {
-    {"焦点3", ValueName::Focus3},   {"焦点6", ValueName::Focus6},     {"焦点10", ValueName::Focus10},
-    {"焦点20", ValueName::Focus20}, {"焦点30", ValueName::Focus30},   {"高价3", ValueName::High3},
-    {"高价6", ValueName::High6},    {"高价10", ValueName::High10},    {"高价20", ValueName::High20},
-    {"高价30", ValueName::High30},  {"低价3", ValueName::Low3},       {"低价6", ValueName::Low6},
-    {"低价10", ValueName::Low10},   {"低价20", ValueName::Low20},     {"低价30", ValueName::Low30},
-    {"前参考", ValueName::PrevRef}, {"今收盘", ValueName::TodayClose}, {"今开盘", ValueName::TodayOpen},
-    {"今最高", ValueName::TodayHigh}, {"今最低", ValueName::TodayLow}, {"ED3", ValueName::Ed3},
-    {"ED6", ValueName::Ed6},        {"ED10", ValueName::Ed10},        {"ED20", ValueName::Ed20},
+    {"焦点3", ValueName::Focus3},     {"焦点6", ValueName::Focus6},      {"焦点10", ValueName::Focus10},
+    {"焦点20", ValueName::Focus20},   {"焦点30", ValueName::Focus30},    {"高价3", ValueName::High3},
+    {"高价6", ValueName::High6},      {"高价10", ValueName::High10},     {"高价20", ValueName::High20},
+    {"高价30", ValueName::High30},    {"低价3", ValueName::Low3},        {"低价6", ValueName::Low6},
+    {"低价10", ValueName::Low10},     {"低价20", ValueName::Low20},      {"低价30", ValueName::Low30},
+    {"前参考", ValueName::PrevRef},   {"今收盘", ValueName::TodayClose}, {"今开盘", ValueName::TodayOpen},
+    {"今最高", ValueName::TodayHigh}, {"今最低", ValueName::TodayLow},   {"ED3", ValueName::Ed3},
+    {"ED6", ValueName::Ed6},          {"ED10", ValueName::Ed10},         {"ED20", ValueName::Ed20},
     {"ED30", ValueName::Ed30},
 };
 
@@ -36,39 +36,63 @@ struct Value {
 
 Value valueOf(ValueName name, const StockDayRecord& day, const StockDayRecord& previous) {
     switch (name) {
-    case ValueName::None: return {0, true};
-    case ValueName::Focus3: return {day.FocusPrice3};
-    case ValueName::Focus6: return {day.FocusPrice6};
-    case ValueName::Focus10: return {day.FocusPrice10};
-    case ValueName::Focus20: return {day.FocusPrice20};
-    case ValueName::Focus30: return {day.FocusPrice30};
-    case ValueName::High3: return {day.HighPrice3};
-    case ValueName::High6: return {day.HighPrice6};
-    case ValueName::High10: return {day.HighPrice10};
-    case ValueName::High20: return {day.HighPrice20};
-    case ValueName::High30: return {day.HighPrice30};
-    case ValueName::Low3: return {day.LowPrice3};
-    case ValueName::Low6: return {day.LowPrice6};
-    case ValueName::Low10: return {day.LowPrice10};
-    case ValueName::Low20: return {day.LowPrice20};
-    case ValueName::Low30: return {day.LowPrice30};
-    case ValueName::PrevRef: return {previous.RefPrice};
-    case ValueName::TodayClose: return {day.Close / 1000.0, false};
-    case ValueName::TodayOpen: return {day.Open / 1000.0, false};
-    case ValueName::TodayHigh: return {day.High / 1000.0, false};
-    case ValueName::TodayLow: return {day.Low / 1000.0, false};
-    case ValueName::Ed3: return {day.Ed3};
-    case ValueName::Ed6: return {day.Ed6};
-    case ValueName::Ed10: return {day.Ed10};
-    case ValueName::Ed20: return {day.Ed20};
-    case ValueName::Ed30: return {day.Ed30};
+        case ValueName::None:
+            return {0, true};
+        case ValueName::Focus3:
+            return {day.FocusPrice3};
+        case ValueName::Focus6:
+            return {day.FocusPrice6};
+        case ValueName::Focus10:
+            return {day.FocusPrice10};
+        case ValueName::Focus20:
+            return {day.FocusPrice20};
+        case ValueName::Focus30:
+            return {day.FocusPrice30};
+        case ValueName::High3:
+            return {day.HighPrice3};
+        case ValueName::High6:
+            return {day.HighPrice6};
+        case ValueName::High10:
+            return {day.HighPrice10};
+        case ValueName::High20:
+            return {day.HighPrice20};
+        case ValueName::High30:
+            return {day.HighPrice30};
+        case ValueName::Low3:
+            return {day.LowPrice3};
+        case ValueName::Low6:
+            return {day.LowPrice6};
+        case ValueName::Low10:
+            return {day.LowPrice10};
+        case ValueName::Low20:
+            return {day.LowPrice20};
+        case ValueName::Low30:
+            return {day.LowPrice30};
+        case ValueName::PrevRef:
+            return {previous.RefPrice};
+        case ValueName::TodayClose:
+            return {day.Close / 1000.0, false};
+        case ValueName::TodayOpen:
+            return {day.Open / 1000.0, false};
+        case ValueName::TodayHigh:
+            return {day.High / 1000.0, false};
+        case ValueName::TodayLow:
+            return {day.Low / 1000.0, false};
+        case ValueName::Ed3:
+            return {day.Ed3};
+        case ValueName::Ed6:
+            return {day.Ed6};
+        case ValueName::Ed10:
+            return {day.Ed10};
+        case ValueName::Ed20:
+            return {day.Ed20};
+        case ValueName::Ed30:
+            return {day.Ed30};
     }
     return {0, true};
 }
 
-bool compare(Compare how, double left, double right) {
-    return how == Compare::Greater ? left >= right : left <= right;
-}
+bool compare(Compare how, double left, double right) { return how == Compare::Greater ? left >= right : left <= right; }
 
 // The amount in percent by which left exceeds right; single precision when both are Singles.
 double priceRatio(Value left, Value right) {
@@ -95,19 +119,24 @@ bool conditionFlag(const ScreeningSettings& settings, std::size_t c, const Stock
     if (group.mode == CountMode::None) return false;
     bool holds = false;
     switch (cc.kind) {
-    case K::Reversal: holds = compare(cs.compare, day.ReversalCount, static_cast<float>(cs.number)); break;
-    case K::VolumeRatio: holds = compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number)); break;
-    case K::Focus:
-    case K::Ed:
-        holds = compare(cs.compare, valueOf(cs.left, day, previous).v, valueOf(cs.right, day, previous).v);
-        break;
-    case K::PriceRatio: {
-        const Value right = valueOf(cs.right, day, previous);
-        if (!(right.v > 0)) return false;  // not tested today: the counter stays, no flag
-        holds = compare(cs.compare, priceRatio(valueOf(cs.left, day, previous), right), cs.number);
-        break;
-    }
-    case K::EdValue: break;
+        case K::Reversal:
+            holds = compare(cs.compare, day.ReversalCount, static_cast<float>(cs.number));
+            break;
+        case K::VolumeRatio:
+            holds = compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number));
+            break;
+        case K::Focus:
+        case K::Ed:
+            holds = compare(cs.compare, valueOf(cs.left, day, previous).v, valueOf(cs.right, day, previous).v);
+            break;
+        case K::PriceRatio: {
+            const Value right = valueOf(cs.right, day, previous);
+            if (!(right.v > 0)) return false;  // not tested today: the counter stays, no flag
+            holds = compare(cs.compare, priceRatio(valueOf(cs.left, day, previous), right), cs.number);
+            break;
+        }
+        case K::EdValue:
+            break;
     }
     if (holds) {
         ++counter;
@@ -178,7 +207,9 @@ std::vector<std::string> describeFormula(const Formula& f) {
     for (const ConditionControls& entry : conditionTable()) {
         const Condition& c = f[entry.id];
         if (!c.on) continue;
-        const std::string cmp = c.compare == Compare::Greater ? "大于" : c.compare == Compare::Less ? "小于" : "(未选比较)";
+        const std::string cmp = c.compare == Compare::Greater ? "大于"
+                                : c.compare == Compare::Less  ? "小于"
+                                                              : "(未选比较)";
         std::string counting;
         if (entry.group) {
             const CountingGroup& g = f[*entry.group];
@@ -189,12 +220,20 @@ std::vector<std::string> describeFormula(const Formula& f) {
         }
         std::string text = std::string(entry.words) + " " + counting;
         switch (entry.kind) {
-        case K::Reversal:
-        case K::VolumeRatio: text += cmp + " " + num(c.number); break;
-        case K::Focus:
-        case K::Ed: text += operand(c.left) + " " + cmp + " " + operand(c.right); break;
-        case K::PriceRatio: text += operand(c.left) + " 比 " + operand(c.right) + " " + cmp + " " + num(c.number) + " %"; break;
-        case K::EdValue: text += operand(c.left) + " " + cmp + " " + num(c.number); break;
+            case K::Reversal:
+            case K::VolumeRatio:
+                text += cmp + " " + num(c.number);
+                break;
+            case K::Focus:
+            case K::Ed:
+                text += operand(c.left) + " " + cmp + " " + operand(c.right);
+                break;
+            case K::PriceRatio:
+                text += operand(c.left) + " 比 " + operand(c.right) + " " + cmp + " " + num(c.number) + " %";
+                break;
+            case K::EdValue:
+                text += operand(c.left) + " " + cmp + " " + num(c.number);
+                break;
         }
         words.push_back(text);
     }

@@ -10,15 +10,21 @@ namespace hf {
 // A screening formula: fourteen conditions on a stock's day records, six groups that give
 // their conditions a shared day count and counting mode, and the search window.
 
-enum class Compare { None, Greater, Less };        // "大于" or "小于" (both include equality)
+enum class Compare { None, Greater, Less };         // "大于" or "小于" (both include equality)
 enum class CountMode { None, Total, Consecutive };  // "共有" or "连续"
 
 // The fourteen conditions, in the order every day tests them.
 enum class ConditionId : std::uint8_t {
     Reversal,
     VolumeRatio,
-    Focus1, Focus2, Focus3, Focus4,
-    Ed1, Ed2, Ed3, Ed4,
+    Focus1,
+    Focus2,
+    Focus3,
+    Focus4,
+    Ed1,
+    Ed2,
+    Ed3,
+    Ed4,
     PriceRatio1,
     PriceRatio2,
     EdValue1,
@@ -33,7 +39,7 @@ inline constexpr std::size_t kGroupCount = 6;
 struct Condition {
     bool on = false;
     Compare compare = Compare::None;
-    std::string left;   // operand value names as typed; empty where the condition has no box
+    std::string left;  // operand value names as typed; empty where the condition has no box
     std::string right;
     double number = 0;  // the number, or the percentage of a price ratio; 0 where there is none
     bool operator==(const Condition&) const = default;

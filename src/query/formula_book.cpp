@@ -23,8 +23,7 @@ std::optional<FormulaRefusal> damage(const fs::path& path, const FormulaFileCont
     if (!contents.partialTail && !contents.tooMany) return std::nullopt;
     std::string what;
     if (contents.partialTail) what += formulaMessage(FormulaMessage::PartialTail).text;
-    if (contents.tooMany)
-        what += formulaMessage(FormulaMessage::TooMany, {std::to_string(contents.wholeRecords)}).text;
+    if (contents.tooMany) what += formulaMessage(FormulaMessage::TooMany, {std::to_string(contents.wholeRecords)}).text;
     return formulaMessage(FormulaMessage::DamagedFile, {path.string(), what});
 }
 

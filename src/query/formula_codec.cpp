@@ -42,12 +42,14 @@ Formula formulaFromRecord(const FormulaRecord& record) {
         CountingGroup& g = f[entry.id];
         g.dayCount = record.Numbers[static_cast<std::size_t>(entry.dayCountBox)];
         const int picked = selectedOf(record, entry.total, entry.consecutive);
-        g.mode = picked == entry.total ? CountMode::Total
+        g.mode = picked == entry.total         ? CountMode::Total
                  : picked == entry.consecutive ? CountMode::Consecutive
-                                              : CountMode::None;
+                                               : CountMode::None;
     }
     const int spare = selectedOf(record, kSpareOptions[0], kSpareOptions[1]);
-    f.spare = spare == kSpareOptions[0] ? SparePick::First : spare == kSpareOptions[1] ? SparePick::Second : SparePick::None;
+    f.spare = spare == kSpareOptions[0]   ? SparePick::First
+              : spare == kSpareOptions[1] ? SparePick::Second
+                                          : SparePick::None;
     f.searchWindow = windowForStoredFormula(f);
     return f;
 }

@@ -8,11 +8,11 @@ using G = GroupId;
 using K = ConditionKind;
 constexpr int kNone = kNoControl;
 
-constexpr const char* kFocusWithDay[] = {"焦点3", "焦点6", "焦点10", "焦点20", "焦点30", "高价3", "高价6",
-                                         "高价10", "高价20", "高价30", "低价3", "低价6", "低价10", "低价20",
+constexpr const char* kFocusWithDay[] = {"焦点3",  "焦点6",  "焦点10", "焦点20", "焦点30", "高价3",  "高价6",
+                                         "高价10", "高价20", "高价30", "低价3",  "低价6",  "低价10", "低价20",
                                          "低价30", "前参考", "今收盘", "今最低", "今最高"};
-constexpr const char* kRatioNames[] = {"焦点3", "焦点6", "焦点10", "焦点20", "焦点30", "高价3", "高价6",
-                                       "高价10", "高价20", "高价30", "低价3", "低价6", "低价10", "低价20",
+constexpr const char* kRatioNames[] = {"焦点3",  "焦点6",  "焦点10", "焦点20", "焦点30", "高价3",  "高价6",
+                                       "高价10", "高价20", "高价30", "低价3",  "低价6",  "低价10", "低价20",
                                        "低价30", "前参考", "今收盘", "今开盘", "今最高", "今最低"};
 constexpr const char* kEdNames[] = {"ED3", "ED6", "ED10", "ED20", "ED30"};
 
@@ -20,14 +20,14 @@ constexpr std::span<const char* const> kFifteenLevels(kFocusWithDay, 15);
 constexpr std::span<const char* const> kNoOperands;
 
 constexpr FrameLayout kFrames[] = {
-    {"Frame1", "", 240, 1260, 5760, 600},              // 反转数
-    {"Frame2", "", 240, 1920, 5760, 600},              // 量比
+    {"Frame1", "", 240, 1260, 5760, 600},               // 反转数
+    {"Frame2", "", 240, 1920, 5760, 600},               // 量比
     {"Frame3", "焦点价位条件", 240, 2580, 5760, 2040},  //
     {"Frame4", "ED值条件", 6120, 1260, 5640, 2040},     //
     {"Frame5", "价位比值1", 6120, 3360, 5640, 1020},    //
     {"Frame6", "价位比值2", 6120, 4440, 5640, 1020},    //
-    {"Frame7", "", 6120, 5520, 5640, 900},             // ED值1, ED值2
-    {"Frame8", "", 240, 4740, 5760, 600},              // the search window
+    {"Frame7", "", 6120, 5520, 5640, 900},              // ED值1, ED值2
+    {"Frame8", "", 240, 4740, 5760, 600},               // the search window
 };
 
 // clang-format off

@@ -43,12 +43,12 @@ struct ConditionControls {
     int greater;  // option button "大于", also its Choices element
     int less;     // option button "小于"
     Compare defaultCompare;
-    int leftCombo;   // operand boxes (also Operands elements); kNoControl where none
+    int leftCombo;  // operand boxes (also Operands elements); kNoControl where none
     int rightCombo;
-    int numberBox;  // number or percentage box (also a Numbers element); kNoControl where none
+    int numberBox;                          // number or percentage box (also a Numbers element); kNoControl where none
     std::span<const char* const> operands;  // the value names both operand boxes offer, in order
-    int frame;  // index into formulaFrames()
-    int line;   // the condition's line inside its frame
+    int frame;                              // index into formulaFrames()
+    int line;                               // the condition's line inside its frame
 };
 
 struct GroupControls {
@@ -76,9 +76,9 @@ inline constexpr int kSpareOptions[2] = {28, 29};
 inline constexpr int kFormulaListCombo = 15;
 
 // How many elements of each array of FormulaRecord the editor uses.
-inline constexpr int kSwitchesUsed = 14;   // elements 1 .. 14
-inline constexpr int kChoicesUsed = 42;    // elements 0 .. 41
-inline constexpr int kNumbersUsed = 12;    // elements 0 .. 11
-inline constexpr int kOperandsUsed = 23;   // elements 1 .. 23
+inline constexpr int kSwitchesUsed = 14;  // elements 1 .. 14
+inline constexpr int kChoicesUsed = 42;   // elements 0 .. 41
+inline constexpr int kNumbersUsed = 12;   // elements 0 .. 11
+inline constexpr int kOperandsUsed = 23;  // elements 1 .. 23
 
 }  // namespace hf

@@ -15,29 +15,29 @@ namespace hf {
 enum class FormulaMessage {
     ConfirmAdd,
     ConfirmOverwrite,
-    ConfirmDelete,        // %1 the formula's name
+    ConfirmDelete,  // %1 the formula's name
     NoName,
     DuplicateName,
     BookFull,
     NoneSelected,
     NoneSelectedToDelete,
     BookEmpty,
-    NoSuchNumber,         // %1 the number asked for
-    NoSuchName,           // %1 the name asked for
-    DamagedFile,          // %1 the path, %2 what is wrong (PartialTail and/or TooMany)
+    NoSuchNumber,  // %1 the number asked for
+    NoSuchName,    // %1 the name asked for
+    DamagedFile,   // %1 the path, %2 what is wrong (PartialTail and/or TooMany)
     PartialTail,
-    TooMany,              // %1 the number of whole records
-    FileError,            // %1 the error
+    TooMany,    // %1 the number of whole records
+    FileError,  // %1 the error
     NotANumber,
     DayCountBelowOne,
-    DayCountFraction,     // %1 the whole part it was set to
+    DayCountFraction,  // %1 the whole part it was set to
     DayCountAbove255,
     WindowBelowDayCount,
-    DayCountOutOfRange,   // %1 the group
-    WindowOutOfRange,     // %1 the window in days
-    BadOperand,           // %1 the condition in words, %2 the text typed
+    DayCountOutOfRange,  // %1 the group
+    WindowOutOfRange,    // %1 the window in days
+    BadOperand,          // %1 the condition in words, %2 the text typed
     NoHit,
-    RunFailed,            // %1 the error
+    RunFailed,  // %1 the error
 };
 
 // One message with its title. suggestedName is set with NoName: the name the editor fills in.

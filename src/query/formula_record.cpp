@@ -69,8 +69,7 @@ Result<FormulaFileContents> loadFormulaFile(const fs::path& path, FormulaFileOpe
 }
 
 Status writeFormula(const fs::path& path, std::int64_t k, const FormulaRecord& record) {
-    if (k < 1 || k > kMaxFormulas)
-        return badFormat(path, "公式编号 " + std::to_string(k) + " 不在 1 到 255 之间");
+    if (k < 1 || k > kMaxFormulas) return badFormat(path, "公式编号 " + std::to_string(k) + " 不在 1 到 255 之间");
     auto file = RecordFile::open(path, FormulaRecord::kSize, RecordFile::Access::CreateReadWrite);
     if (!file) return file.error();
     std::array<std::byte, FormulaRecord::kSize> raw;
@@ -87,7 +86,8 @@ Status removeFormula(const fs::path& path, std::int64_t k) {
     constexpr std::int64_t kLargest = (kMaxFormulas + 16) * static_cast<std::int64_t>(FormulaRecord::kSize);
     const auto size = static_cast<std::int64_t>(FormulaRecord::kSize);
     if (length > kLargest) return hf::refused("公式文件 " + path.string() + " 过大，不能删除公式");
-    if (k < 1 || k * size > length) return hf::refused("公式文件 " + path.string() + " 中没有第" + std::to_string(k) + "个公式");
+    if (k < 1 || k * size > length)
+        return hf::refused("公式文件 " + path.string() + " 中没有第" + std::to_string(k) + "个公式");
     std::vector<std::byte> bytes(static_cast<std::size_t>(length));
     if (length > 0)
         if (auto s = file->read(1, length, bytes); !s) return s;

@@ -25,9 +25,12 @@ std::optional<MarketCode> marketCodeOf(std::string_view text) {
     if (code.size() != 6 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     if (!market) {
-        if (code[0] == '6' || code[0] == '9' || code[0] == '5') market = Market::Shanghai;
-        else if (code[0] <= '3') market = Market::Shenzhen;
-        else return std::nullopt;
+        if (code[0] == '6' || code[0] == '9' || code[0] == '5')
+            market = Market::Shanghai;
+        else if (code[0] <= '3')
+            market = Market::Shenzhen;
+        else
+            return std::nullopt;
     }
     return MarketCode{*market, code};
 }
@@ -48,7 +51,8 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
         const auto comma = line.find(',');
         const auto where = marketCodeOf(line.substr(0, comma));
         std::optional<ExRightsEvent> event;
-        if (where && comma != std::string_view::npos) event = parseEventLine(where->code + std::string(line.substr(comma)));
+        if (where && comma != std::string_view::npos)
+            event = parseEventLine(where->code + std::string(line.substr(comma)));
         if (!event) return textFormatError(csv, lineNumber, "不是除权除息记录");
         incoming[where->market].push_back(std::move(*event));
     }

@@ -13,10 +13,14 @@ namespace {
 
 float keyOf(const StockDayRecord& day, ListOrder order) {
     switch (order) {
-    case ListOrder::ChangeRate: return day.ChangeRate;
-    case ListOrder::ReversalCount: return day.ReversalCount;
-    case ListOrder::VolumeRatio: return day.VolumeRatio;
-    case ListOrder::NameTable: break;
+        case ListOrder::ChangeRate:
+            return day.ChangeRate;
+        case ListOrder::ReversalCount:
+            return day.ReversalCount;
+        case ListOrder::VolumeRatio:
+            return day.VolumeRatio;
+        case ListOrder::NameTable:
+            break;
     }
     return 0;
 }
@@ -126,8 +130,8 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
         const float key = keyOf(**latest, order);
         arrivals.push_back({ResultRecord::fromName(market, name, static_cast<double>(key)), key});
     }
-    return orderLikeInsertion(arrivals, order == ListOrder::ReversalCount ? SortDirection::Ascending
-                                                                          : SortDirection::Descending);
+    return orderLikeInsertion(arrivals,
+                              order == ListOrder::ReversalCount ? SortDirection::Ascending : SortDirection::Descending);
 }
 
 bool isSignalDay(const StockDayRecord& day) { return day.SignalCode > 0 || day.SignalFlag > 0; }

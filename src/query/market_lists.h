@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <optional>
-#include <string_view>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"

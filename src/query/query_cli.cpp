@@ -27,10 +27,14 @@ std::string keyText(double key) {
 // The title of the sort key column of an exported list.
 std::string sortKeyTitle(ListOrder order) {
     switch (order) {
-    case ListOrder::ChangeRate: return "涨跌率";
-    case ListOrder::ReversalCount: return "反转数";
-    case ListOrder::VolumeRatio: return "量比";
-    case ListOrder::NameTable: break;
+        case ListOrder::ChangeRate:
+            return "涨跌率";
+        case ListOrder::ReversalCount:
+            return "反转数";
+        case ListOrder::VolumeRatio:
+            return "量比";
+        case ListOrder::NameTable:
+            break;
     }
     return {};
 }
@@ -46,8 +50,7 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)
         ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << cellText(r.codeText()) << '\t'
-                << cellText(r.nameText())
-                << '\t' << keyText(r.sortKey) << '\n';
+                << cellText(r.nameText()) << '\t' << keyText(r.sortKey) << '\n';
     return kSuccess;
 }
 
@@ -84,8 +87,8 @@ std::vector<Command> queryCommands() {
         {"list", "sh|sz [--order name|change|reversal|volume] [--csv FILE]",
          "write a market-wide result list (hfcxtbl.tbl) and print it (and export it as CSV)", true, runList},
         {"signals", "sh|sz [--csv FILE]",
-         "write the list of stocks with a signal among their latest 101 days and print it (and export it as CSV)",
-         true, runSignals},
+         "write the list of stocks with a signal among their latest 101 days and print it (and export it as CSV)", true,
+         runSignals},
     };
 }
 

@@ -83,16 +83,16 @@ QueryScreen::QueryScreen(AppContext& context)
     m_wait = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("请稍候！"), 360, 4020, 3000, 480,
                        screenFont(kSongTi, 18, true), kRed);
     m_wait->hide();
-    auto* back = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退出分析查询"), 5760, 4020, 2520, 600,
-                            buttonFont);
+    auto* back =
+        makeButton(this, QStringLiteral("Command3"), QStringLiteral("退出分析查询"), 5760, 4020, 2520, 600, buttonFont);
     back->setToolTip(QStringLiteral("返回主界面"));
     m_commands[2] = back;
     // The watch list as one more list, and the export of the list built last.
-    m_watch = makeButton(this, QStringLiteral("CommandWatch"), QStringLiteral("自选股"), 3480, 4020, 1080, 600,
-                         buttonFont);
+    m_watch =
+        makeButton(this, QStringLiteral("CommandWatch"), QStringLiteral("自选股"), 3480, 4020, 1080, 600, buttonFont);
     m_watch->setToolTip(QStringLiteral("自选股列表"));
-    m_export = makeButton(this, QStringLiteral("CommandExport"), QStringLiteral("导出"), 4620, 4020, 1020, 600,
-                          buttonFont);
+    m_export =
+        makeButton(this, QStringLiteral("CommandExport"), QStringLiteral("导出"), 4620, 4020, 1020, 600, buttonFont);
     m_export->setToolTip(QStringLiteral("把最近的股票列表导出为CSV文件（可用Excel打开）"));
     connect(m_watch, &QPushButton::clicked, this, &QueryScreen::watchList);
     connect(m_export, &QPushButton::clicked, this, &QueryScreen::exportList);
@@ -168,15 +168,17 @@ void QueryScreen::marketList(Market market) {
                             : order == ListOrder::VolumeRatio   ? "量比"
                                                                 : "";
     const Store store(context().appDir);
-    buildAndShow(market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
-                 QStringLiteral("没有找到股票"));
+    buildAndShow(
+        market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
+        QStringLiteral("没有找到股票"));
 }
 
 void QueryScreen::signalList(Market market) {
     state().ListSortTitle.clear();
     const Store store(context().appDir);
-    buildAndShow(market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
-                 QStringLiteral("在最近中没有信号股票"));
+    buildAndShow(
+        market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
+        QStringLiteral("在最近中没有信号股票"));
 }
 
 void QueryScreen::enterScreening(Market market) {

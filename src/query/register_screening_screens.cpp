@@ -1,6 +1,6 @@
 #include "app/register_screens.h"
-#include "query/search_notice_screen.h"
 #include "query/screening_screen.h"
+#include "query/search_notice_screen.h"
 #include "shell/navigator.h"
 
 namespace hf {

@@ -50,8 +50,8 @@ std::string ResultRecord::nameText() const { return readTextField(name); }
 Status writeResultList(const fs::path& path, std::span<const ResultRecord> records) {
     std::vector<std::byte> raw(records.size() * ResultRecord::kSize);
     for (size_t i = 0; i < records.size(); ++i)
-        records[i].encode(std::span<std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize,
-                                                                    ResultRecord::kSize));
+        records[i].encode(
+            std::span<std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize, ResultRecord::kSize));
     return writeFileAtomically(path, raw, false);
 }
 
@@ -66,8 +66,8 @@ Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
     std::vector<ResultRecord> records;
     records.reserve(static_cast<size_t>(n));
     for (std::int64_t i = 0; i < n; ++i)
-        records.push_back(ResultRecord::decode(
-            std::span<const std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize, ResultRecord::kSize)));
+        records.push_back(ResultRecord::decode(std::span<const std::byte, ResultRecord::kSize>(
+            raw.data() + i * ResultRecord::kSize, ResultRecord::kSize)));
     return records;
 }
 

@@ -39,8 +39,7 @@ int runFormulas(Context& ctx) {
     std::int64_t number = 0;
     for (const FormulaRecord& r : contents->records) {
         std::string words;
-        for (const std::string& w : describeFormula(formulaFromRecord(r)))
-            words += (words.empty() ? "" : "; ") + w;
+        for (const std::string& w : describeFormula(formulaFromRecord(r))) words += (words.empty() ? "" : "; ") + w;
         ctx.out << ++number << '\t' << r.nameText() << '\t' << (words.empty() ? "(无条件)" : words) << '\n';
     }
     return kSuccess;
@@ -50,7 +49,8 @@ int runDelete(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
     const auto k = args->positional.size() == 1 ? parseCount(args->positional[0]) : std::nullopt;
-    if (!k || *k < 1 || *k > kMaxFormulas) return usageError(ctx, "formulas delete needs a formula number from 1 to 255");
+    if (!k || *k < 1 || *k > kMaxFormulas)
+        return usageError(ctx, "formulas delete needs a formula number from 1 to 255");
     auto deleted = deleteFormula(ctx.appDir, static_cast<int>(*k - 1));
     if (!deleted) return refused(ctx, deleted.refusals());
     return kSuccess;
@@ -112,8 +112,7 @@ std::vector<Command> screeningCommands() {
     return {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
         {"formulas delete", "K",
-         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true,
-         runDelete},
+         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete},
         {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
          "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
          true, runScreen},

@@ -163,7 +163,8 @@ bool indexUnchanged(const MarkIndex& oldIndex, const MarkIndexEntries& newIndex,
 // The index may only outlive a crash together with the marks it describes: the marks written
 // in place are flushed before the index names them. Should that fail, no index is left and the
 // next run reads every file.
-Status saveIndex(const fs::path& indexPath, const MarkIndexEntries& newIndex, bool wroteMarks, const DirHandle* dayDir) {
+Status saveIndex(const fs::path& indexPath, const MarkIndexEntries& newIndex, bool wroteMarks,
+                 const DirHandle* dayDir) {
     if (wroteMarks && dayDir && !dayDir->syncFileSystem()) return removeFile(indexPath);
     return writeMarkIndex(indexPath, newIndex);
 }
@@ -196,12 +197,17 @@ class ScreeningPass {
 public:
     ScreeningPass(const fs::path& appDir, Market market, const ScreeningSettings& settings, std::size_t window,
                   ScreeningOptions options, std::size_t stocks, std::optional<DirHandle> dayDir)
-        : m_store(appDir), m_market(market), m_settings(settings), m_window(window), m_options(options),
+        : m_store(appDir),
+          m_market(market),
+          m_settings(settings),
+          m_window(window),
+          m_options(options),
           m_indexPath(markIndexPath(appDir, market)),
           // A run that stops half-way leaves the old index behind: every file it wrote to has a
           // newer status-change time than the index, so those entries are not trusted again.
           m_oldIndex(options.useMarkIndex ? readMarkIndex(m_indexPath) : MarkIndex{}),
-          m_retirement(m_indexPath, m_oldIndex.writtenNs != 0), m_dayDir(std::move(dayDir)) {
+          m_retirement(m_indexPath, m_oldIndex.writtenNs != 0),
+          m_dayDir(std::move(dayDir)) {
         m_newIndex.reserve(stocks);
     }
 
@@ -236,7 +242,8 @@ public:
         m_outcome.stocks = stocks;
         if (auto s = writeListOf(m_store.appFilePath(kResultListFileName), m_outcome); !s) return s.error();
         if (m_options.useMarkIndex && !indexUnchanged(m_oldIndex, m_newIndex, m_wroteMarks))
-            if (auto s = saveIndex(m_indexPath, m_newIndex, m_wroteMarks, m_dayDir ? &*m_dayDir : nullptr); !s) return s.error();
+            if (auto s = saveIndex(m_indexPath, m_newIndex, m_wroteMarks, m_dayDir ? &*m_dayDir : nullptr); !s)
+                return s.error();
         return std::move(m_outcome);
     }
 

@@ -32,7 +32,7 @@ namespace {
 
 using namespace palette;
 
-constexpr double kRowHeight = 315;  // one control line
+constexpr double kRowHeight = 315;   // one control line
 constexpr double kPairWidth = 1560;  // two option buttons side by side
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -47,7 +47,8 @@ double numberIn(const QLineEdit* box) { return leadingNumber(s8(box->text())); }
 // Places the controls of one sentence left to right inside a parent (a frame or the screen).
 class SentenceRow {
 public:
-    SentenceRow(QWidget* parent, double x, double y, const QFont& font) : m_parent(parent), m_x(x), m_y(y), m_font(font) {}
+    SentenceRow(QWidget* parent, double x, double y, const QFont& font)
+        : m_parent(parent), m_x(x), m_y(y), m_font(font) {}
 
     QLabel* label(const QString& text, double w) {
         auto* l = makeLabel(m_parent, QString(), text, m_x, m_y + 15, w, kRowHeight - 30, m_font, kBlack);
@@ -174,15 +175,21 @@ void ScreeningScreen::buildFrames() {
 
 void ScreeningScreen::buildCondition(const ConditionControls& entry) {
     switch (entry.kind) {
-    case ConditionKind::Reversal:
-    case ConditionKind::VolumeRatio: buildSingleLine(entry); break;
-    case ConditionKind::Focus:
-    case ConditionKind::Ed:
-        if (entry.line == 0) buildGroupHead(controlsOf(*entry.group));
-        buildComparisonLine(entry);
-        break;
-    case ConditionKind::PriceRatio: buildPriceRatio(entry); break;
-    case ConditionKind::EdValue: buildEdValueLine(entry); break;
+        case ConditionKind::Reversal:
+        case ConditionKind::VolumeRatio:
+            buildSingleLine(entry);
+            break;
+        case ConditionKind::Focus:
+        case ConditionKind::Ed:
+            if (entry.line == 0) buildGroupHead(controlsOf(*entry.group));
+            buildComparisonLine(entry);
+            break;
+        case ConditionKind::PriceRatio:
+            buildPriceRatio(entry);
+            break;
+        case ConditionKind::EdValue:
+            buildEdValueLine(entry);
+            break;
     }
 }
 
@@ -211,7 +218,8 @@ void ScreeningScreen::buildSingleLine(const ConditionControls& entry) {
     placeGroupCount(row, controlsOf(*entry.group));
     row.label(kDays, 360);
     placeComparison(row, entry);
-    m_conditions[static_cast<std::size_t>(entry.id)].number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
+    m_conditions[static_cast<std::size_t>(entry.id)].number =
+        row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
 }
 
 // [连续|共有] [days] 天内，各自满足：  over the four comparisons of a group.
@@ -282,8 +290,10 @@ void ScreeningScreen::buildButtons() {
         const char* caption;
         double x;
     };
-    const ButtonSpec buttons[] = {{"Command1", "新增保存", 240}, {"Command2", "编辑保存", 1680},
-                                  {"Command5", "开始选股", 3120}, {"Command6", "退出", 4560}};
+    const ButtonSpec buttons[] = {{"Command1", "新增保存", 240},
+                                  {"Command2", "编辑保存", 1680},
+                                  {"Command5", "开始选股", 3120},
+                                  {"Command6", "退出", 4560}};
     for (const auto& b : buttons) {
         auto* button = makeButton(this, QString::fromLatin1(b.name), q(b.caption), b.x, 5580, 1300, 480, buttonFont);
         setButtonColour(button, kPeach);
@@ -338,10 +348,12 @@ Formula ScreeningScreen::formula() const {
         const auto& w = m_groups[static_cast<std::size_t>(entry.id)];
         f[entry.id].dayCount = numberIn(w.dayCount);
         f[entry.id].mode = w.total->isChecked()         ? CountMode::Total
-                          : w.consecutive->isChecked() ? CountMode::Consecutive
-                                                       : CountMode::None;
+                           : w.consecutive->isChecked() ? CountMode::Consecutive
+                                                        : CountMode::None;
     }
-    f.spare = m_spare[0]->isChecked() ? SparePick::First : m_spare[1]->isChecked() ? SparePick::Second : SparePick::None;
+    f.spare = m_spare[0]->isChecked()   ? SparePick::First
+              : m_spare[1]->isChecked() ? SparePick::Second
+                                        : SparePick::None;
     f.searchWindow = numberIn(m_window);
     return f;
 }
@@ -379,7 +391,8 @@ void ScreeningScreen::showFormula(const Formula& f) {
     for (const GroupControls& entry : groupTable()) {
         const auto& w = m_groups[static_cast<std::size_t>(entry.id)];
         w.dayCount->setText(q(shortestText(f[entry.id].dayCount)));
-        setPair(w.total, f[entry.id].mode == CountMode::Total, w.consecutive, f[entry.id].mode == CountMode::Consecutive);
+        setPair(w.total, f[entry.id].mode == CountMode::Total, w.consecutive,
+                f[entry.id].mode == CountMode::Consecutive);
     }
     setPair(m_spare[0], f.spare == SparePick::First, m_spare[1], f.spare == SparePick::Second);
     m_window->setText(q(shortestText(f.searchWindow)));
@@ -400,9 +413,7 @@ void ScreeningScreen::selectFormula(int index) {
     m_list->setFocus();
 }
 
-void ScreeningScreen::tell(const FormulaRefusal& message) {
-    dialogs().inform(this, q(message.text), q(message.title));
-}
+void ScreeningScreen::tell(const FormulaRefusal& message) { dialogs().inform(this, q(message.text), q(message.title)); }
 
 bool ScreeningScreen::ask(const FormulaRefusal& question) {
     return dialogs().confirm(this, q(question.text), q(question.title));
@@ -436,8 +447,8 @@ void ScreeningScreen::overwriteFormula() {
     if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     if (!numbersReadable()) return;
     const int x = m_list->currentIndex();
-    auto saved = hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()),
-                                      m_working);
+    auto saved =
+        hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
         showRefusals(saved.refusals());
         return;

@@ -33,13 +33,16 @@ Result<std::vector<ResultRecord>> buildWatchResultList(const Store& store) {
     std::map<Market, std::vector<NameRecord>> tables;
     for (Market m : kMarkets) {
         auto names = readNameTable(store.nameTablePath(m));
-        if (names) tables[m] = std::move(*names);
-        else if (names.error().kind != Error::Kind::NotFound) return names.error();
+        if (names)
+            tables[m] = std::move(*names);
+        else if (names.error().kind != Error::Kind::NotFound)
+            return names.error();
     }
     std::vector<ResultRecord> records;
     for (const WatchEntry& e : *entries) {
         const auto& names = tables[e.market];
-        const auto it = std::find_if(names.begin(), names.end(), [&](const NameRecord& n) { return n.code() == e.code; });
+        const auto it =
+            std::find_if(names.begin(), names.end(), [&](const NameRecord& n) { return n.code() == e.code; });
         if (it != names.end()) {
             records.push_back(ResultRecord::fromName(e.market, *it));
         } else {

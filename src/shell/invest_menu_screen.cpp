@@ -38,8 +38,8 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
         {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
     };
     for (const auto& entry : buttons) {
-        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900, entry.y,
-                                  3000, 615, screenFont(kSongTi, entry.points, true));
+        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900,
+                                  entry.y, 3000, 615, screenFont(kSongTi, entry.points, true));
         connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
     // The ledger's fee settings, beside the way out.

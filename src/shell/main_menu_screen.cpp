@@ -69,8 +69,8 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
 
     // Shown on a first start, while neither market has a stock.
     m_firstStart = makeLabel(this, QStringLiteral("LabelFirstStart"),
-                             QStringLiteral("尚无行情数据：点「数 据 追 加」，用「导入日线」导入交易软件的日线或CSV"), 480,
-                             4860, 7740, 300, screenFont(kSongTi, 10.5, true), kNavy);
+                             QStringLiteral("尚无行情数据：点「数 据 追 加」，用「导入日线」导入交易软件的日线或CSV"),
+                             480, 4860, 7740, 300, screenFont(kSongTi, 10.5, true), kNavy);
     m_demo = makeButton(this, QStringLiteral("CommandDemo"), QStringLiteral("载入演示行情（模拟数据）"), 8340, 4800,
                         2700, 420, screenFont(kSongTi, 10.5));
     m_demo->setToolTip(QStringLiteral("程序随机生成的模拟行情，不是真实数据，仅供熟悉本系统"));
@@ -108,9 +108,10 @@ void MainMenuScreen::loadDemo() {
     if (!loaded) {
         dialogs().inform(this, QString::fromStdString(loaded.error().message()), QStringLiteral("载入演示行情"));
     } else {
-        dialogs().inform(this,
-                         QStringLiteral("已载入演示行情（模拟数据）：代码%1个，日线%2条").arg(loaded->newStocks).arg(loaded->stored),
-                         QStringLiteral("载入演示行情"));
+        dialogs().inform(
+            this,
+            QStringLiteral("已载入演示行情（模拟数据）：代码%1个，日线%2条").arg(loaded->newStocks).arg(loaded->stored),
+            QStringLiteral("载入演示行情"));
     }
     showFirstStart();
 }

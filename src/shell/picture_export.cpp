@@ -1,12 +1,12 @@
 #include "shell/picture_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QGuiApplication>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "base/atomic_file.h"

@@ -67,10 +67,11 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
     // A solid face in the given colour, raised when up and sunken when pressed.
     const QString face = bgrColor(bgr).name();
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
-                                         "QPushButton:pressed { border-style: inset; }"
-                                         "QPushButton:disabled { color: %3; }")
-                              .arg(face, bgrColor(palette::kButtonBorder).name(), bgrColor(palette::kDisabledGrey).name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; border: 2px outset %2; }"
+                       "QPushButton:pressed { border-style: inset; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(face, bgrColor(palette::kButtonBorder).name(), bgrColor(palette::kDisabledGrey).name()));
     QPalette pal = button->palette();
     pal.setColor(QPalette::Button, bgrColor(bgr));
     button->setPalette(pal);

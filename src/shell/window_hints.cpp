@@ -1,12 +1,13 @@
 #include "shell/window_hints.h"
 
+#include <xcb/xcb.h>
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
-#include <xcb/xcb.h>
 
 namespace hf {
 namespace {
@@ -34,8 +35,8 @@ void applyWindowHints(QWidget* window, WindowMoves moves) {
     const xcb_atom_t hints = internAtom(connection, "_MOTIF_WM_HINTS");
     if (hints == XCB_ATOM_NONE) return;
     const std::array<std::uint32_t, 5> value = {kHintsFunctions | kHintsDecorations,
-                                                moves == WindowMoves::Allowed ? kFunctionMove : 0u,
-                                                kDecorationBorder, 0, 0};
+                                                moves == WindowMoves::Allowed ? kFunctionMove : 0u, kDecorationBorder,
+                                                0, 0};
     const auto id = static_cast<xcb_window_t>(window->winId());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, hints, hints, 32, value.size(), value.data());
     xcb_flush(connection);

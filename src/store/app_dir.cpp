@@ -101,10 +101,14 @@ bool storeHasNoStocks(const fs::path& appDir) {
 
 std::string_view appDirSourceName(AppDirSource source) {
     switch (source) {
-        case AppDirSource::Flag: return "--appdir";
-        case AppDirSource::Environment: return "HEFENG_APPDIR";
-        case AppDirSource::ProgramDir: return "program directory";
-        case AppDirSource::UserData: return "user data directory";
+        case AppDirSource::Flag:
+            return "--appdir";
+        case AppDirSource::Environment:
+            return "HEFENG_APPDIR";
+        case AppDirSource::ProgramDir:
+            return "program directory";
+        case AppDirSource::UserData:
+            return "user data directory";
     }
     return "";
 }

@@ -37,8 +37,9 @@ bool isWritableDirectory(const std::filesystem::path& dir);
 // The one rule both programs follow: --appdir, else HEFENG_APPDIR, else the program's own
 // directory when it is writable and already holds a name table, else the per-user data
 // directory. Decides only; creates nothing. Refuses when no home directory is known.
-Result<AppDirChoice> chooseAppDir(const AppDirInputs& inputs,
-                                  const std::function<bool(const std::filesystem::path&)>& writable = isWritableDirectory);
+Result<AppDirChoice> chooseAppDir(
+    const AppDirInputs& inputs,
+    const std::function<bool(const std::filesystem::path&)>& writable = isWritableDirectory);
 
 // The inputs of this process: its environment and the directory of its executable.
 AppDirInputs appDirInputsOfProcess(std::optional<std::string> flag);

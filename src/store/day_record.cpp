@@ -14,7 +14,8 @@ constexpr std::size_t kReserved2Offset = 180;
 // bytes filling the rest.
 constexpr bool coversRecord() {
     for (std::size_t i = 0; i + 1 < std::size(kDayFields); ++i)
-        if (kDayFields[i].offset + 4 != kDayFields[i + 1].offset && kDayFields[i + 1].offset != kScreenMarkOffset) return false;
+        if (kDayFields[i].offset + 4 != kDayFields[i + 1].offset && kDayFields[i + 1].offset != kScreenMarkOffset)
+            return false;
     return kDayFields[std::size(kDayFields) - 2].offset + 4 == kReserved1Offset &&
            kReserved1Offset + std::tuple_size_v<decltype(StockDayRecord::Reserved1)> == kScreenMarkOffset &&
            kScreenMarkOffset + 4 == kReserved2Offset &&

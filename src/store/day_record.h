@@ -15,51 +15,51 @@ struct StockDayRecord {
     static constexpr std::size_t kSize = 192;
     static constexpr std::size_t kImportedSize = 172;  // Date .. MarkCode
 
-    std::int32_t Date = 0;    // 0
-    std::int32_t Open = 0;    // 4
-    std::int32_t High = 0;    // 8
-    std::int32_t Low = 0;     // 12
-    std::int32_t Close = 0;   // 16
-    std::int32_t Amount = 0;  // 20
-    std::int32_t Volume = 0;  // 24
-    float RefPrice = 0;       // 28
-    float ChangeRate = 0;     // 32
-    float VolumeRatio = 0;    // 36
-    float Extra1 = 0;         // 40
-    float Extra2 = 0;         // 44
-    float Extra3 = 0;         // 48
-    float Extra4 = 0;         // 52
-    float HighPrice3 = 0;     // 56
-    float FocusPrice3 = 0;    // 60
-    float LowPrice3 = 0;      // 64
-    float HighPrice6 = 0;     // 68
-    float FocusPrice6 = 0;    // 72
-    float LowPrice6 = 0;      // 76
-    float HighPrice10 = 0;    // 80
-    float FocusPrice10 = 0;   // 84
-    float LowPrice10 = 0;     // 88
-    float HighPrice20 = 0;    // 92
-    float FocusPrice20 = 0;   // 96
-    float LowPrice20 = 0;     // 100
-    float HighPrice30 = 0;    // 104
-    float FocusPrice30 = 0;   // 108
-    float LowPrice30 = 0;     // 112
-    float Ed3 = 0;            // 116
-    float Ed6 = 0;            // 120
-    float Ed10 = 0;           // 124
-    float Ed20 = 0;           // 128
-    float Ed30 = 0;           // 132
-    float SignalCode = 0;     // 136
-    float SignalFlag = 0;     // 140
-    float ReversalCount = 0;  // 144
-    float Extra5 = 0;         // 148
-    float Extra6 = 0;         // 152
-    float Extra7 = 0;         // 156
-    float Extra8 = 0;         // 160
-    float Extra9 = 0;         // 164
-    float MarkCode = 0;       // 168
-    std::array<std::byte, 4> Reserved1{};  // 172
-    float ScreenMark = 0;                  // 176
+    std::int32_t Date = 0;                     // 0
+    std::int32_t Open = 0;                     // 4
+    std::int32_t High = 0;                     // 8
+    std::int32_t Low = 0;                      // 12
+    std::int32_t Close = 0;                    // 16
+    std::int32_t Amount = 0;                   // 20
+    std::int32_t Volume = 0;                   // 24
+    float RefPrice = 0;                        // 28
+    float ChangeRate = 0;                      // 32
+    float VolumeRatio = 0;                     // 36
+    float Extra1 = 0;                          // 40
+    float Extra2 = 0;                          // 44
+    float Extra3 = 0;                          // 48
+    float Extra4 = 0;                          // 52
+    float HighPrice3 = 0;                      // 56
+    float FocusPrice3 = 0;                     // 60
+    float LowPrice3 = 0;                       // 64
+    float HighPrice6 = 0;                      // 68
+    float FocusPrice6 = 0;                     // 72
+    float LowPrice6 = 0;                       // 76
+    float HighPrice10 = 0;                     // 80
+    float FocusPrice10 = 0;                    // 84
+    float LowPrice10 = 0;                      // 88
+    float HighPrice20 = 0;                     // 92
+    float FocusPrice20 = 0;                    // 96
+    float LowPrice20 = 0;                      // 100
+    float HighPrice30 = 0;                     // 104
+    float FocusPrice30 = 0;                    // 108
+    float LowPrice30 = 0;                      // 112
+    float Ed3 = 0;                             // 116
+    float Ed6 = 0;                             // 120
+    float Ed10 = 0;                            // 124
+    float Ed20 = 0;                            // 128
+    float Ed30 = 0;                            // 132
+    float SignalCode = 0;                      // 136
+    float SignalFlag = 0;                      // 140
+    float ReversalCount = 0;                   // 144
+    float Extra5 = 0;                          // 148
+    float Extra6 = 0;                          // 152
+    float Extra7 = 0;                          // 156
+    float Extra8 = 0;                          // 160
+    float Extra9 = 0;                          // 164
+    float MarkCode = 0;                        // 168
+    std::array<std::byte, 4> Reserved1{};      // 172
+    float ScreenMark = 0;                      // 176
     std::array<std::byte, 12> Reserved2to4{};  // 180, 184, 188
 
     static StockDayRecord decode(std::span<const std::byte, kSize> raw);
@@ -135,6 +135,5 @@ consteval std::size_t dayFieldOffset(std::string_view name) {
         if (name == f.name) return f.offset;
     throw "no such day field";
 }
-
 
 }  // namespace hf

@@ -23,10 +23,14 @@ namespace {
 
 int flagsOf(FileHandle::Mode mode) {
     switch (mode) {
-        case FileHandle::Mode::Read: return O_RDONLY | O_CLOEXEC;
-        case FileHandle::Mode::ReadWrite: return O_RDWR | O_CLOEXEC | O_NOFOLLOW;
-        case FileHandle::Mode::CreateReadWrite: return O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-        case FileHandle::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+        case FileHandle::Mode::Read:
+            return O_RDONLY | O_CLOEXEC;
+        case FileHandle::Mode::ReadWrite:
+            return O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+        case FileHandle::Mode::CreateReadWrite:
+            return O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+        case FileHandle::Mode::CreateNew:
+            return O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
     }
     return O_RDONLY | O_CLOEXEC;
 }
@@ -91,7 +95,8 @@ Result<std::int64_t> FileHandle::size() const {
 Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::byte> out) const {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t got = ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t got =
+            ::pread(m_fd, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return ioError(m_path, "无法读取");
@@ -112,8 +117,8 @@ Status FileHandle::readAt(std::int64_t offset, std::span<std::byte> out) const {
 Status FileHandle::writeAt(std::int64_t offset, std::span<const std::byte> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return ioError(m_path, "无法写入");

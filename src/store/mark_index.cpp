@@ -61,7 +61,8 @@ std::vector<std::byte> encodeMarkIndex(const MarkIndexEntries& entries) {
         le::putU64(p + at("MtimeNs"), static_cast<std::uint64_t>(entry.stamp.mtimeNs));
         le::putU64(p + at("CtimeNs"), static_cast<std::uint64_t>(entry.stamp.ctimeNs));
         le::putU32(p + at("MarkCount"), static_cast<std::uint32_t>(entry.marks.size()));
-        for (std::size_t m = 0; m < entry.marks.size(); ++m) le::putU32(p + kMarkIndexEntryFixedSize + 4 * m, entry.marks[m]);
+        for (std::size_t m = 0; m < entry.marks.size(); ++m)
+            le::putU32(p + kMarkIndexEntryFixedSize + 4 * m, entry.marks[m]);
     }
     return raw;
 }

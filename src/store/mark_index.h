@@ -48,7 +48,7 @@ struct MarkIndexEntry {
 using MarkIndexEntries = std::unordered_map<std::string, MarkIndexEntry>;  // key: file name in the day directory
 
 struct MarkIndex {
-    MarkIndexEntries entries;  // key: file name in the day directory
+    MarkIndexEntries entries;    // key: file name in the day directory
     std::int64_t writtenNs = 0;  // modification time of the index file; 0: there was none
 
     // True when the entry for a file now stamped now may stand for reading the file.

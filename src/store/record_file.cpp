@@ -14,9 +14,12 @@ namespace {
 
 FileHandle::Mode modeOf(RecordFile::Access access) {
     switch (access) {
-        case RecordFile::Access::ReadOnly: return FileHandle::Mode::Read;
-        case RecordFile::Access::ReadWrite: return FileHandle::Mode::ReadWrite;
-        case RecordFile::Access::CreateReadWrite: return FileHandle::Mode::CreateReadWrite;
+        case RecordFile::Access::ReadOnly:
+            return FileHandle::Mode::Read;
+        case RecordFile::Access::ReadWrite:
+            return FileHandle::Mode::ReadWrite;
+        case RecordFile::Access::CreateReadWrite:
+            return FileHandle::Mode::CreateReadWrite;
     }
     return FileHandle::Mode::Read;
 }
@@ -152,9 +155,8 @@ Result<std::vector<StockDayRecord>> DayFile::readRange(std::int64_t first, std::
     std::vector<StockDayRecord> days;
     days.reserve(static_cast<size_t>(n));
     for (std::int64_t i = 0; i < n; ++i)
-        days.push_back(StockDayRecord::decode(
-            std::span<const std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize,
-                                                              StockDayRecord::kSize)));
+        days.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
     return days;
 }
 
@@ -208,14 +210,16 @@ Result<std::vector<NameRecord>> NameTable::readAll() const {
         if (auto s = m_file.read(1, c, raw); !s) return s.error();
     std::vector<NameRecord> records(static_cast<size_t>(c));
     for (std::int64_t i = 0; i < c; ++i)
-        std::copy_n(raw.data() + i * NameRecord::kSize, NameRecord::kSize, records[static_cast<size_t>(i)].bytes.begin());
+        std::copy_n(raw.data() + i * NameRecord::kSize, NameRecord::kSize,
+                    records[static_cast<size_t>(i)].bytes.begin());
     return records;
 }
 
 Status NameTable::replaceWhole(const fs::path& path, std::span<const NameRecord> records, bool durable) {
     std::vector<std::byte> raw(records.size() * NameRecord::kSize);
     for (std::size_t i = 0; i < records.size(); ++i)
-        std::copy(records[i].bytes.begin(), records[i].bytes.end(), raw.begin() + static_cast<std::ptrdiff_t>(i * NameRecord::kSize));
+        std::copy(records[i].bytes.begin(), records[i].bytes.end(),
+                  raw.begin() + static_cast<std::ptrdiff_t>(i * NameRecord::kSize));
     return writeFileAtomically(path, raw, durable);
 }
 
@@ -228,8 +232,8 @@ Result<std::vector<NameRecord>> readNameTable(const fs::path& path) {
 std::vector<std::byte> encodeDays(std::span<const StockDayRecord> days) {
     std::vector<std::byte> raw(days.size() * StockDayRecord::kSize);
     for (size_t i = 0; i < days.size(); ++i)
-        days[i].encode(std::span<std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize,
-                                                                    StockDayRecord::kSize));
+        days[i].encode(
+            std::span<std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
     return raw;
 }
 

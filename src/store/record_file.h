@@ -50,8 +50,11 @@ public:
 
 private:
     RecordFile(FileHandle file, std::size_t recordSize, const struct stat& st)
-        : m_file(std::move(file)), m_recordSize(recordSize), m_length(static_cast<std::int64_t>(st.st_size)),
-          m_opened(FileStamp::of(st)), m_regular(S_ISREG(st.st_mode)) {}
+        : m_file(std::move(file)),
+          m_recordSize(recordSize),
+          m_length(static_cast<std::int64_t>(st.st_size)),
+          m_opened(FileStamp::of(st)),
+          m_regular(S_ISREG(st.st_mode)) {}
     static Result<RecordFile> opened(Result<FileHandle> file, std::size_t recordSize);
 
     FileHandle m_file;

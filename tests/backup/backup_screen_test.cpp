@@ -56,7 +56,8 @@ TEST_F(BackupScreenTest, BacksUpAndRestoresOnlyAfterConfirmation) {
     dialogs.fileAnswers = {text(root / "copy")};  // ".zip" is added
     click(screen, "Command1");
     ASSERT_TRUE(fs::exists(root / "copy.zip"));
-    EXPECT_TRUE(dialogs.shown.back().message.startsWith(QStringLiteral("已备份"))) << dialogs.shown.back().message.toStdString();
+    EXPECT_TRUE(dialogs.shown.back().message.startsWith(QStringLiteral("已备份")))
+        << dialogs.shown.back().message.toStdString();
 
     test::writeBytes(root / "app" / "shdata" / "600001.day", std::vector<std::byte>(192, std::byte{9}));
     const auto changed = test::contentsOf(root / "app");

@@ -139,8 +139,7 @@ TEST(Backup, ALedgerWrittenDuringTheBackupStaysConsistent) {
         for (int i = 1;; ++i) {
             const std::string amount = std::to_string(i % 97 + 0.25);
             const std::string sql = "BEGIN IMMEDIATE; INSERT INTO flows VALUES(" + amount +
-                                    "); UPDATE totals SET total = total + " + amount +
-                                    ", count = count + 1; COMMIT;";
+                                    "); UPDATE totals SET total = total + " + amount + ", count = count + 1; COMMIT;";
             if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
             // The test closes the pipe when it has taken its backups: then the writer stops.
             if (::write(committed[1], "c", 1) != 1) ::_exit(0);
@@ -219,8 +218,11 @@ TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
         {"not data", {{"shname.tbl", "x"}, {"notes.txt", "x"}}, false, "不属于禾丰数据", true},
         {"no name table nor ledger", {{"hfcxtbl.tbl", "x"}}, false, "没有禾丰的数据", true},
         {"damaged content", {{"shname.tbl", std::string(64, 'A')}}, true, "已损坏", true},
-        {"damaged ledger", {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string("SQLite format 3") + '\0' + std::string(200, 'Z')}},
-         false, "账本数据库已损坏", false},
+        {"damaged ledger",
+         {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string("SQLite format 3") + '\0' + std::string(200, 'Z')}},
+         false,
+         "账本数据库已损坏",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,10 @@
+#include "base/atomic_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
-#include "base/atomic_file.h"
 #include "support/temp_dir.h"
 
 namespace hf {

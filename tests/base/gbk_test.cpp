@@ -1,8 +1,8 @@
+#include "base/gbk.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "base/gbk.h"
 
 namespace hf {
 namespace {
@@ -17,9 +17,14 @@ TEST(Gbk, RoundTripsChineseText) {
 }
 
 TEST(Gbk, InvalidBytesReadAsReplacementCharacter) {
-    EXPECT_EQ(gbkToUtf8("\xC6"), "\xEF\xBF\xBD");            // lead byte at the end
-    EXPECT_EQ(gbkToUtf8("\xC6\x20" "A"), "\xEF\xBF\xBD A");   // lead byte with a bad trail
-    EXPECT_EQ(gbkToUtf8("\x80" "1"), "\xEF\xBF\xBD" "1");
+    EXPECT_EQ(gbkToUtf8("\xC6"), "\xEF\xBF\xBD");  // lead byte at the end
+    EXPECT_EQ(gbkToUtf8("\xC6\x20"
+                        "A"),
+              "\xEF\xBF\xBD A");  // lead byte with a bad trail
+    EXPECT_EQ(gbkToUtf8("\x80"
+                        "1"),
+              "\xEF\xBF\xBD"
+              "1");
     EXPECT_EQ(gbkToUtf8("\xFF\xFF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 

@@ -1,9 +1,9 @@
+#include "base/numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "base/numbers.h"
 
 namespace hf {
 namespace {
@@ -13,12 +13,27 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheTypedDecimal) {
         double value;
         const char* text;
     } cases[] = {
-        {0.5, "0.50"},        {1234.5, "1234.50"},     {-3, "-3.00"},      {2.675, "2.68"},
-        {1.005, "1.01"},      {-0.005, "-0.01"},       {-2.675, "-2.68"},  {0, "0.00"},
-        {-0.0, "0.00"},       {-0.001, "0.00"},        {0.994, "0.99"},    {0.995, "1.00"},
-        {9.995, "10.00"},     {99.999, "100.00"},      {1e15, "1000000000000000.00"},
-        {12.55, "12.55"},     {8745, "8745.00"},       {0.125, "0.13"},    {1e-7, "0.00"},
-        {123456789.125, "123456789.13"},               {-1255.004999, "-1255.00"},
+        {0.5, "0.50"},
+        {1234.5, "1234.50"},
+        {-3, "-3.00"},
+        {2.675, "2.68"},
+        {1.005, "1.01"},
+        {-0.005, "-0.01"},
+        {-2.675, "-2.68"},
+        {0, "0.00"},
+        {-0.0, "0.00"},
+        {-0.001, "0.00"},
+        {0.994, "0.99"},
+        {0.995, "1.00"},
+        {9.995, "10.00"},
+        {99.999, "100.00"},
+        {1e15, "1000000000000000.00"},
+        {12.55, "12.55"},
+        {8745, "8745.00"},
+        {0.125, "0.13"},
+        {1e-7, "0.00"},
+        {123456789.125, "123456789.13"},
+        {-1255.004999, "-1255.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value), c.text) << c.value;
 }
@@ -44,9 +59,9 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfAText) {
         const char* text;
         double value;
     } cases[] = {
-        {"12.5", 12.5}, {"  7abc", 7},  {"abc", 0},   {"", 0},         {"-5", -5},    {"+3.25x", 3.25},
-        {".5", 0.5},    {"5.", 5},      {"1e3", 1000}, {"1e", 1},       {"2E-2", 0.02}, {"-", 0},
-        {"1.2.3", 1.2}, {"  ", 0},      {"0012", 12}, {"12 34", 12},
+        {"12.5", 12.5}, {"  7abc", 7}, {"abc", 0},    {"", 0},       {"-5", -5},     {"+3.25x", 3.25},
+        {".5", 0.5},    {"5.", 5},     {"1e3", 1000}, {"1e", 1},     {"2E-2", 0.02}, {"-", 0},
+        {"1.2.3", 1.2}, {"  ", 0},     {"0012", 12},  {"12 34", 12},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.value) << c.text;
 }
@@ -56,8 +71,8 @@ TEST(IsNumber, AcceptsSignDigitsDecimalsAndExponentOnly) {
         const char* text;
         bool number;
     } cases[] = {
-        {"12", true},   {"-12.5", true}, {"+0.5", true}, {".5", true},  {"5.", true},   {"1e5", true},
-        {"1E-5", true}, {" 12 ", true},  {"", false},    {" ", false},  {"abc", false}, {"12a", false},
+        {"12", true},   {"-12.5", true}, {"+0.5", true}, {".5", true},   {"5.", true},   {"1e5", true},
+        {"1E-5", true}, {" 12 ", true},  {"", false},    {" ", false},   {"abc", false}, {"12a", false},
         {"1e", false},  {"-", false},    {".", false},   {"1 2", false}, {"--1", false}, {"1,000", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isNumber(c.text), c.number) << c.text;

@@ -62,9 +62,10 @@ TEST_F(ChartCli, FindWatchAndExport) {
     }
     const auto csv = dir / "list.csv";
     ASSERT_EQ(cli({"list", "sz", "--order", "change", "--csv", csv.string()}).status, 0);
-    EXPECT_EQ(fileText(csv), "\xEF\xBB\xBF市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r\n"
-                             "深,=\"000001\",平安银行,0.05,20000005,10.10,0.05%\r\n"
-                             "深,=\"000002\",万科,-0.02,20000005,10.10,-0.02%\r\n");
+    EXPECT_EQ(fileText(csv),
+              "\xEF\xBB\xBF市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r\n"
+              "深,=\"000001\",平安银行,0.05,20000005,10.10,0.05%\r\n"
+              "深,=\"000002\",万科,-0.02,20000005,10.10,-0.02%\r\n");
     ASSERT_EQ(cli({"watch", "show", "--csv", csv.string()}).status, 0);
     EXPECT_TRUE(fileText(csv).substr(3).starts_with("市场,代码,名称,日期,收盘,涨跌幅\r\n深,=\"000002\",万科,"))
         << fileText(csv);
@@ -95,8 +96,9 @@ TEST_F(ChartCli, IndicatorsAndTheAdjustedViewAfterImportingEvents) {
     run = cli({"import-events", events.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("第1行"), std::string::npos) << run.err;
-    EXPECT_EQ(fileText(dir / "szcqcx.csv"),
-              "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n000001,20000004,0,10,0,0,0\n");
+    EXPECT_EQ(
+        fileText(dir / "szcqcx.csv"),
+        "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n000001,20000004,0,10,0,0,0\n");
 
     // Closes 10.06, 10.07, 10.08 become 5.03, 5.035 → 5.04 (rounded to a thousandth as stored
     // prices are), 5.04: MA5 = (5.03 + 5.035 + 5.04 + 10.09 + 10.10) / 5.

@@ -51,7 +51,7 @@ TEST(DayWindow, ClickSelectsTheDayUnderThePointer) {
         double x;
         std::int64_t shown;
         std::int64_t day;
-    } cases[] = {{100, 60, 1}, {214, 60, 1}, {215, 60, 2}, {0, 60, 1}, {-500, 60, 1}, {24, 60, 1},
+    } cases[] = {{100, 60, 1}, {214, 60, 1}, {215, 60, 2},    {0, 60, 1},      {-500, 60, 1}, {24, 60, 1},
                  {405, 60, 3}, {404, 60, 2}, {11499, 20, 20}, {11499, 60, 60}, {5000, 1, 1}};
     for (const auto& c : cases) EXPECT_EQ(dayIndexAt(c.x, c.shown), c.day) << c.x;
 }
@@ -141,12 +141,19 @@ TEST_F(Session, OpensOnTheFirstStockAndStepsOverStocksWithoutData) {
         std::int64_t shown;
     };
     const Step steps[] = {
-        {'E', 1, "600001", 1, 60},   {'N', 3, "600003", 191, 60}, {'E', 3, "600003", 151, 60},
-        {'N', 5, "600005", 1, 30},   {'N', 5, "600005", 1, 30},   {'E', 5, "600005", 1, 30},
-        {'P', 3, "600003", 191, 60}, {'P', 1, "600001", 41, 60},  {'P', 1, "600001", 41, 60},
+        {'E', 1, "600001", 1, 60},
+        {'N', 3, "600003", 191, 60},
+        {'E', 3, "600003", 151, 60},
+        {'N', 5, "600005", 1, 30},
+        {'N', 5, "600005", 1, 30},
+        {'E', 5, "600005", 1, 30},
+        {'P', 3, "600003", 191, 60},
+        {'P', 1, "600001", 41, 60},
+        {'P', 1, "600001", 41, 60},
         {'L', 1, "600001", 41, 60},
         // Previous on the first stock loads it again at its newest days.
-        {'E', 1, "600001", 1, 60},   {'P', 1, "600001", 41, 60},
+        {'E', 1, "600001", 1, 60},
+        {'P', 1, "600001", 41, 60},
     };
     for (const Step& st : steps) {
         Status status = st.op == 'N' ? s.next() : st.op == 'P' ? s.previous() : st.op == 'E' ? s.earlier() : s.later();

@@ -79,13 +79,14 @@ TEST_F(ChartKeys, ArrowsMoveTheDayAndZoomTheWindow) {
         const char* date;
     };
     const Step steps[] = {
-        {Qt::Key_Left, 1, 241, 60, 59, "20000299"},   {Qt::Key_Right, 2, 241, 60, 60, "20000300"},
+        {Qt::Key_Left, 1, 241, 60, 59, "20000299"},
+        {Qt::Key_Right, 2, 241, 60, 60, "20000300"},
         {Qt::Key_Left, 60, 240, 60, 1, "20000240"},   // scrolled one day at the start of the window
         {Qt::Key_Up, 1, 260, 40, 40, "20000299"},     // narrower, the window's newest day kept
         {Qt::Key_Up, 5, 280, 20, 20, "20000299"},     // never below 20 days
         {Qt::Key_Down, 9, 60, 240, 240, "20000299"},  // never above 240 days
         {Qt::Key_Home, 1, 1, 240, 240, "20000240"},
-        {Qt::Key_Left, 300, 1, 240, 1, "20000001"},   // the oldest day of the file holds
+        {Qt::Key_Left, 300, 1, 240, 1, "20000001"},  // the oldest day of the file holds
     };
     for (const Step& st : steps) {
         for (int i = 0; i < st.times; ++i) QTest::keyClick(code(s), st.key);
@@ -201,10 +202,10 @@ TEST_F(ChartKeys, IndicatorChoicesAreRememberedBetweenRuns) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->options(), ChartOptions{});
-    QTest::keyClick(code(s), Qt::Key_F5);  // MACD
-    QTest::keyClick(code(s), Qt::Key_F5);  // KDJ
+    QTest::keyClick(code(s), Qt::Key_F5);                                                           // MACD
+    QTest::keyClick(code(s), Qt::Key_F5);                                                           // KDJ
     QTest::mouseClick(s->findChild<QToolButton*>(QStringLiteral("CommandLines")), Qt::LeftButton);  // MA
-    QTest::keyClick(code(s), Qt::Key_F6);  // BOLL
+    QTest::keyClick(code(s), Qt::Key_F6);                                                           // BOLL
     EXPECT_EQ(s->options().pane, LowerPane::Kdj);
     EXPECT_EQ(s->options().priceLines, PriceLines::Boll);
     QTest::keyClick(code(s), Qt::Key_Escape);
@@ -255,8 +256,8 @@ TEST_F(ChartKeys, PictureAndScreenShareTheLayout) {
     // agree just inside every corner, and the screen background just outside the code box.
     for (const Box& b : {kCodeBox, kExitBox}) {
         const QRect r = twips::rect(b.x, b.y, b.w, b.h);
-        for (const QPoint& p : {r.topLeft() + QPoint(2, 2), r.topRight() + QPoint(-2, 2), r.bottomLeft() + QPoint(2, -2),
-                                r.bottomRight() + QPoint(-2, -2)})
+        for (const QPoint& p : {r.topLeft() + QPoint(2, 2), r.topRight() + QPoint(-2, 2),
+                                r.bottomLeft() + QPoint(2, -2), r.bottomRight() + QPoint(-2, -2)})
             EXPECT_EQ(QColor(shown.pixel(p)), QColor(picture.pixel(p))) << b.x << " " << p.x() << "," << p.y();
     }
     const QRect codeBox = twips::rect(kCodeBox.x, kCodeBox.y, kCodeBox.w, kCodeBox.h);

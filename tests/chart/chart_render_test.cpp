@@ -2,13 +2,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
-#include <QPainter>
 
 namespace hf {
 namespace {
@@ -42,7 +42,9 @@ std::vector<StockDayRecord> knownWindow() {
 // The device pixel of a twip position at a pixel ratio.
 int at(double twips, double dpr) { return static_cast<int>(std::lround(twips / 15.0 * dpr)); }
 
-QColor colourAt(const QImage& image, double x, double y, double dpr) { return image.pixelColor(at(x, dpr), at(y, dpr)); }
+QColor colourAt(const QImage& image, double x, double y, double dpr) {
+    return image.pixelColor(at(x, dpr), at(y, dpr));
+}
 
 TEST(ChartRender, ColoursAtComputedPoints) {
     const auto days = knownWindow();
@@ -148,10 +150,10 @@ TEST(ChartRender, LowerPaneAtComputedPoints) {
     frame.series.dea = none;
     for (double dpr : {1.0, 2.0}) {
         const QImage image = renderChartArea(frame, dpr);
-        EXPECT_EQ(colourAt(image, 150, 3610 - 100, dpr), kRed) << dpr;             // day 1 up
+        EXPECT_EQ(colourAt(image, 150, 3610 - 100, dpr), kRed) << dpr;            // day 1 up
         EXPECT_EQ(colourAt(image, 340, 3610 + 2 * 235 - 20, dpr), kCyan) << dpr;  // day 2 down
-        EXPECT_EQ(colourAt(image, 150, 3610 + 100, dpr), kBackground) << dpr;      // nothing below day 1's zero
-        EXPECT_EQ(colourAt(image, 720, 3610 - 235 + 20, dpr), kRed) << dpr;        // day 4 half as high
+        EXPECT_EQ(colourAt(image, 150, 3610 + 100, dpr), kBackground) << dpr;     // nothing below day 1's zero
+        EXPECT_EQ(colourAt(image, 720, 3610 - 235 + 20, dpr), kRed) << dpr;       // day 4 half as high
         EXPECT_EQ(colourAt(image, 720, 3610 - 235 - 40, dpr), kBackground) << dpr;
         // The zones make room: borders at 2160, 3060 and 4120; the marker strip stays.
         EXPECT_EQ(colourAt(image, 5000, 2160, dpr), kBorder) << dpr;

@@ -1,3 +1,5 @@
+#include "chart/chart_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 
 #include "app/register_screens.h"
 #include "chart/chart_painter.h"
-#include "chart/chart_screen.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
@@ -88,9 +89,9 @@ TEST_F(ChartScreenTest, KeysAndButtonsStepStocksAndWindows) {
         const char* date;   // panel date (the newest day of the window)
     };
     const Step steps[] = {
-        {"Home", "600001", 60, "20000060"},    {"End", "600001", 100, "20000100"},
+        {"Home", "600001", 60, "20000060"},      {"End", "600001", 100, "20000100"},
         {"PageDown", "600003", 250, "20000250"}, {"Command5", "600003", 210, "20000210"},
-        {"Home", "600003", 170, "20000170"},   {"Command6", "600003", 210, "20000210"},
+        {"Home", "600003", 170, "20000170"},     {"Command6", "600003", 210, "20000210"},
         {"PageDown", "600005", 30, "20000030"},  {"Command3", "600005", 30, "20000030"},
         {"PageUp", "600003", 250, "20000250"},   {"Command4", "600001", 100, "20000100"},
         {"PageUp", "600001", 100, "20000100"},
@@ -185,7 +186,9 @@ TEST_F(ChartScreenTest, ExitReturnsToTheQueryOrTheScreeningScreen) {
         std::uint8_t fromScreening;
         bool esc;
         ScreenId target;
-    } cases[] = {{0, true, ScreenId::Query}, {0, false, ScreenId::Query}, {1, true, ScreenId::Screening},
+    } cases[] = {{0, true, ScreenId::Query},
+                 {0, false, ScreenId::Query},
+                 {1, true, ScreenId::Screening},
                  {1, false, ScreenId::Screening}};
     for (const auto& c : cases) {
         navigator.context().state.FromScreening = c.fromScreening;

@@ -46,16 +46,16 @@ TEST(Pinyin, JumpListMatchesTable) {
     const Case cases[] = {
         {"gzmt", {"600519"}},
         {"GZMT", {"600519"}},
-        {"payh", {"000001"}},            // 行 read háng
-        {"payx", {"000001"}},            // and xíng: every reading matches
-        {"cjdl", {"600900"}},            // 长 read cháng
-        {"zjdl", {"600900"}},            // and zhǎng
-        {"pa", {"000001", "601318"}},    // name start before name inside
-        {"wka", {"000002"}},             // a latin letter of the name matches itself
-        {"000001", {"000001"}},          // exact code
-        {"6005", {"600519"}},            // code prefix
+        {"payh", {"000001"}},          // 行 read háng
+        {"payx", {"000001"}},          // and xíng: every reading matches
+        {"cjdl", {"600900"}},          // 长 read cháng
+        {"zjdl", {"600900"}},          // and zhǎng
+        {"pa", {"000001", "601318"}},  // name start before name inside
+        {"wka", {"000002"}},           // a latin letter of the name matches itself
+        {"000001", {"000001"}},        // exact code
+        {"6005", {"600519"}},          // code prefix
         {"60", {"600519", "600900", "601318", "600000"}},
-        {"yh", {"000001", "600000"}},    // inside the name: in the order the stocks were loaded
+        {"yh", {"000001", "600000"}},  // inside the name: in the order the stocks were loaded
         {"dl", {"600900"}},
         {"xyz", {}},
         {"", {}},
@@ -83,11 +83,10 @@ TEST(ZoomAndCursor, WindowArithmeticTable) {
         DaySpan expected;
     };
     const ZoomCase zooms[] = {
-        {{41, 60}, 100, 240, {1, 100}},    // wider than the history: all of it
-        {{41, 60}, 100, 20, {81, 20}},     // narrower: the newest day stays
-        {{1, 60}, 500, 240, {1, 240}},     // at the oldest end: never before record 1
-        {{1, 60}, 500, 20, {41, 20}},
-        {{1, 30}, 30, 240, {1, 30}},       // a short stock shows all its days at any width
+        {{41, 60}, 100, 240, {1, 100}},                                 // wider than the history: all of it
+        {{41, 60}, 100, 20, {81, 20}},                                  // narrower: the newest day stays
+        {{1, 60}, 500, 240, {1, 240}},                                  // at the oldest end: never before record 1
+        {{1, 60}, 500, 20, {41, 20}},     {{1, 30}, 30, 240, {1, 30}},  // a short stock shows all its days at any width
         {{201, 240}, 440, 90, {351, 90}},
     };
     for (const ZoomCase& z : zooms)
@@ -102,11 +101,11 @@ TEST(ZoomAndCursor, WindowArithmeticTable) {
     };
     const CursorCase moves[] = {
         {{41, 60}, 60, -1, 100, 60, {{41, 60}, 59}},
-        {{41, 60}, 60, +1, 100, 60, {{41, 60}, 60}},   // newest day of the file: stays
-        {{41, 60}, 1, -1, 100, 60, {{40, 60}, 1}},     // scrolls one day back
-        {{1, 60}, 1, -1, 100, 60, {{1, 60}, 1}},       // oldest day of the file: stays
-        {{1, 60}, 60, +1, 100, 60, {{2, 60}, 60}},     // scrolls one day forward
-        {{1, 30}, 30, +1, 30, 60, {{1, 30}, 30}},      // shorter than the window
+        {{41, 60}, 60, +1, 100, 60, {{41, 60}, 60}},  // newest day of the file: stays
+        {{41, 60}, 1, -1, 100, 60, {{40, 60}, 1}},    // scrolls one day back
+        {{1, 60}, 1, -1, 100, 60, {{1, 60}, 1}},      // oldest day of the file: stays
+        {{1, 60}, 60, +1, 100, 60, {{2, 60}, 60}},    // scrolls one day forward
+        {{1, 30}, 30, +1, 30, 60, {{1, 30}, 30}},     // shorter than the window
         {{1, 1}, 1, -1, 1, 60, {{1, 1}, 1}},
     };
     for (const CursorCase& m : moves)

@@ -69,7 +69,7 @@ TEST(WatchList, LinesTable) {
         const char* line;
         bool ok;
     };
-    const Case cases[] = {{"sh600519", true}, {" sz000001 ", true}, {"bj430047", false}, {"sh", false},
+    const Case cases[] = {{"sh600519", true}, {" sz000001 ", true}, {"bj430047", false},  {"sh", false},
                           {"sh60051x", true}, {"sh../../x", false}, {"sh6005190", false}, {"600519", false}};
     for (const Case& c : cases) EXPECT_EQ(parseWatchEntry(c.line).has_value(), c.ok) << c.line;
     test::TempDir dir;
@@ -137,9 +137,10 @@ TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
     const std::string text = textOf(dir / "out.csv");
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_EQ(text.substr(3), "市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r\n"
-                              "沪,=\"600519\",贵州茅台,1.5,20000003,10.08,-1.98%\r\n"
-                              "沪,=\"600002\",无数据,0,,,\r\n");
+    EXPECT_EQ(text.substr(3),
+              "市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r\n"
+              "沪,=\"600519\",贵州茅台,1.5,20000003,10.08,-1.98%\r\n"
+              "沪,=\"600002\",无数据,0,,,\r\n");
     EXPECT_EQ(csvField("a,\"b\""), "\"a,\"\"b\"\"\"");
     ASSERT_TRUE(exportListCsv(store, {}, dir / "empty.csv"));
     EXPECT_EQ(textOf(dir / "empty.csv"), "\xEF\xBB\xBF市场,代码,名称,日期,收盘,涨跌幅\r\n");

@@ -1,8 +1,7 @@
 // Every command over a data directory the file system refuses: one Chinese sentence and exit
 // status 1, never an abort; read commands on read-only media work and change nothing.
-#include <gtest/gtest.h>
-
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -34,7 +33,8 @@ bool hasEnglish(std::string text) {
 std::map<std::string, std::vector<std::byte>> treeOf(const fs::path& dir) {
     std::map<std::string, std::vector<std::byte>> tree;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        tree[fs::relative(e.path(), dir).string()] = e.is_regular_file() ? test::readBytes(e.path()) : std::vector<std::byte>{};
+        tree[fs::relative(e.path(), dir).string()] =
+            e.is_regular_file() ? test::readBytes(e.path()) : std::vector<std::byte>{};
     return tree;
 }
 
@@ -102,7 +102,8 @@ class FileFailures : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(outside);
-        ASSERT_EQ(test::runCli({"demo-import", (outside / "import.dat").string(), "--stocks", "2", "--days", "3"}).status, 0);
+        ASSERT_EQ(
+            test::runCli({"demo-import", (outside / "import.dat").string(), "--stocks", "2", "--days", "3"}).status, 0);
     }
     test::TempDir base;
     fs::path outside = base / "outside";

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -213,7 +213,8 @@ TEST_P(Interrupted, WriteErrorKeepsTheFileAndStops) {
         ::close(pipeFds[1]);
         std::string message;
         char buf[512];
-        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+            message.append(buf, static_cast<std::size_t>(n));
         ::close(pipeFds[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -290,8 +291,11 @@ TEST(AppendMemory, ImportLargerThanTheAddressSpaceLeftGoesThroughRuns) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(HeldOrThroughRuns, Interrupted, ::testing::Values(AppendOptions{}.memoryBudget, std::size_t{64} << 10),
-                         [](const auto& info) { return info.param >= (std::size_t{1} << 20) ? std::string("Held") : std::string("ThroughRuns"); });
+INSTANTIATE_TEST_SUITE_P(HeldOrThroughRuns, Interrupted,
+                         ::testing::Values(AppendOptions{}.memoryBudget, std::size_t{64} << 10), [](const auto& info) {
+                             return info.param >= (std::size_t{1} << 20) ? std::string("Held")
+                                                                         : std::string("ThroughRuns");
+                         });
 
 }  // namespace
 }  // namespace hf

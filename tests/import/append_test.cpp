@@ -1,3 +1,5 @@
+#include "import/append.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +10,13 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
-#include "import/append.h"
 #include "import/demo_import.h"
 #include "import/import_record.h"
 #include "import/literal_append.h"
+#include "import/store_fixture.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "store/store.h"
-#include "import/store_fixture.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -43,8 +44,12 @@ TEST(Append, DayFileCasesGiveTheDatesInOrder) {
         {"between two days", {20240102, 20240105}, true, {20240103}, {20240102, 20240103, 20240105}, 0},
         {"already stored", {20240102, 20240103}, true, {20240103, 20240102}, {20240102, 20240103}, 2},
         {"twice in one file", {}, false, {20240105, 20240104, 20240105}, {20240104, 20240105}, 1},
-        {"mixed", {20240102, 20240104, 20240108}, true, {20240109, 20240103, 20240104, 20240101, 20240109},
-         {20240101, 20240102, 20240103, 20240104, 20240108, 20240109}, 2},
+        {"mixed",
+         {20240102, 20240104, 20240108},
+         true,
+         {20240109, 20240103, 20240104, 20240101, 20240109},
+         {20240101, 20240102, 20240103, 20240104, 20240108, 20240109},
+         2},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -155,7 +160,10 @@ TEST(Append, CodesThatCannotNameAFileAreRejected) {
     test::TempDir dir;
     ASSERT_TRUE(prepareStore(dir.path()).empty());
     std::vector<ImportRecord> records;
-    for (std::string_view code : {"../x", "a/b", "\\", "", "   ", "1234567", "60\x01" "00", ".."})
+    for (std::string_view code : {"../x", "a/b", "\\", "", "   ", "1234567",
+                                  "60\x01"
+                                  "00",
+                                  ".."})
         records.push_back(makeImport("坏代码", code, 1, 20240102));
     records.push_back(makeImport("好代码", "600000", 1, 20240102));
     ASSERT_TRUE(writeImportFile(dir / "in.day", records).ok());
@@ -167,7 +175,8 @@ TEST(Append, CodesThatCannotNameAFileAreRejected) {
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"600000.day", "in.day", "shdata", "shname.tbl", "szdata", "szname.tbl"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"600000.day", "in.day", "shdata", "shname.tbl", "szdata", "szname.tbl"}));
 }
 
 TEST(Append, PartialLastImportRecordIsNeverAppended) {

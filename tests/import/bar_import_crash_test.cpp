@@ -46,14 +46,16 @@ protected:
         fs::copy(sample, source, fs::copy_options::recursive);
         // The sample is read-only; the copy must be removable with the temporary directory.
         fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
-        for (const auto& e : fs::recursive_directory_iterator(source)) fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+        for (const auto& e : fs::recursive_directory_iterator(source))
+            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
         fs::create_directories(middle / "vipdoc");
         for (const char* m : {"sh", "sz"}) {
             fs::create_directories(middle / "vipdoc" / m / "lday");
             for (const auto& e : fs::directory_iterator(source / "vipdoc" / m / "lday")) {
                 auto bytes = test::readBytes(e.path());
                 const std::size_t n = bytes.size() / 32;
-                std::vector<std::byte> part(bytes.begin() + static_cast<long>(n / 3 * 32), bytes.begin() + static_cast<long>(n * 2 / 3 * 32));
+                std::vector<std::byte> part(bytes.begin() + static_cast<long>(n / 3 * 32),
+                                            bytes.begin() + static_cast<long>(n * 2 / 3 * 32));
                 test::writeBytes(middle / "vipdoc" / m / "lday" / e.path().filename(), part);
             }
         }
@@ -68,7 +70,8 @@ protected:
         for (const auto& [name, bytes] : storeFiles(app)) {
             if (!name.ends_with(".day")) continue;
             const auto dates = test::storedDates(app / name);
-            EXPECT_TRUE(std::adjacent_find(dates.begin(), dates.end(), std::greater_equal<>()) == dates.end()) << where << name;
+            EXPECT_TRUE(std::adjacent_find(dates.begin(), dates.end(), std::greater_equal<>()) == dates.end())
+                << where << name;
         }
         ASSERT_FALSE(importQuietly(app, source).error) << where;
         EXPECT_TRUE(storeFiles(app) == after) << where;

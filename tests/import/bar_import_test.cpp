@@ -1,4 +1,6 @@
 // Daily bars from client day files, client text exports and CSV imported into the store.
+#include "import/bar_import.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +9,8 @@
 #include "base/gbk.h"
 #include "base/le.h"
 #include "import/bar_convert.h"
-#include "import/bar_import.h"
-#include "import/stock_names.h"
 #include "import/import_check.h"
+#include "import/stock_names.h"
 #include "import/store_fixture.h"
 #include "query/screening_run.h"
 #include "store/record_file.h"
@@ -153,14 +154,14 @@ TEST(BarImport, DerivedFieldsWorkedOutByHand) {
     test::TempDir dir;
     const fs::path app = freshStore(dir);
     writeClientDayFile(dir / "in" / "sz000001.day", {
-                                                         {20240102, 1000, 1050, 980, 1000, 1.0e5f, 10000},
-                                                         {20240103, 1010, 1060, 990, 1020, 2.0e5f, 20000},
-                                                         {20240104, 1020, 1040, 1000, 1010, 0.0f, 0},
-                                                         {20240115, 1020, 1090, 1010, 1080, 3.2e5f, 30000},
-                                                         {20240116, 1080, 1100, 1050, 1060, 4.2e5f, 40000},
-                                                         {20240117, 1060, 1080, 1020, 1030, 5.2e5f, 50000},
-                                                         {20240118, 1030, 1050, 1000, 1040, 6.2e5f, 60000},
-                                                     });
+                                                        {20240102, 1000, 1050, 980, 1000, 1.0e5f, 10000},
+                                                        {20240103, 1010, 1060, 990, 1020, 2.0e5f, 20000},
+                                                        {20240104, 1020, 1040, 1000, 1010, 0.0f, 0},
+                                                        {20240115, 1020, 1090, 1010, 1080, 3.2e5f, 30000},
+                                                        {20240116, 1080, 1100, 1050, 1060, 4.2e5f, 40000},
+                                                        {20240117, 1060, 1080, 1020, 1030, 5.2e5f, 50000},
+                                                        {20240118, 1030, 1050, 1000, 1040, 6.2e5f, 60000},
+                                                    });
     ASSERT_FALSE(importQuietly(app, {dir / "in"}).error);
     const auto d = storedDays(app, "szdata", "000001");
     ASSERT_EQ(d.size(), 7u);
@@ -237,7 +238,8 @@ TEST(BarImport, WholeHistoryEqualsDayByDayAndBackfill) {
         ASSERT_FALSE(o.error);
         EXPECT_EQ(o.summary.stored, static_cast<std::int64_t>(half));
         EXPECT_EQ(o.summary.derived, static_cast<std::int64_t>(half + 29));
-        const fs::path stored = fs::path(f.starts_with("sh") ? "shdata" : "szdata") / (fs::path(f).stem().string().substr(2) + ".day");
+        const fs::path stored =
+            fs::path(f.starts_with("sh") ? "shdata" : "szdata") / (fs::path(f).stem().string().substr(2) + ".day");
         EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(daily / stored)) << f;
         EXPECT_TRUE(test::readBytes(whole / stored) == test::readBytes(backfill / stored)) << f;
     }
@@ -253,7 +255,8 @@ TEST(BarImport, OneDayCsvOfTheMarketContinuesTheStoredHistory) {
     ASSERT_FALSE(importQuietly(whole, {sampleDir() / "vipdoc"}).error);
     std::string csv = "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n";
     auto price = [](std::uint32_t hundredths) {
-        return std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") + std::to_string(hundredths % 100);
+        return std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
+               std::to_string(hundredths % 100);
     };
     for (const char* market : {"sh", "sz"}) {
         for (const auto& e : fs::directory_iterator(sampleDir() / "vipdoc" / market / "lday")) {
@@ -263,9 +266,9 @@ TEST(BarImport, OneDayCsvOfTheMarketContinuesTheStoredHistory) {
             writeClientDayFile(dir / "history" / market / "lday" / e.path().filename(), raw);
             char amount[64];
             std::snprintf(amount, sizeof amount, "%.3f", static_cast<double>(last.amount));
-            csv += std::to_string(last.date) + "," + e.path().stem().string() + "," + price(last.open) + "," + price(last.close) +
-                   "," + price(last.high) + "," + price(last.low) + "," + std::to_string(std::llround(last.volume / 100.0)) + "," +
-                   amount + ",0,0\n";
+            csv += std::to_string(last.date) + "," + e.path().stem().string() + "," + price(last.open) + "," +
+                   price(last.close) + "," + price(last.high) + "," + price(last.low) + "," +
+                   std::to_string(std::llround(last.volume / 100.0)) + "," + amount + ",0,0\n";
         }
     }
     writeText(dir / "20230224.csv", csv);
@@ -292,25 +295,31 @@ TEST(BarImport, TextDialectsTable) {
         "2023/02/24\t7.22\t7.26\t7.18\t7.18\t16681147\t120125000.00\r\n#数据来源:通达信\r\n");
     const Case cases[] = {
         {"SH#600000.txt", gbkExport, 7.23f},
-        {"export.txt", utf8ToGbk("600000 浦发银行 日线 不复权\n日期,开盘,最高,最低,收盘,成交量,成交额\n"
-                                 "2023/02/23,7.25,7.28,7.23,7.23,114365,82899000\n2023/02/24,7.22,7.26,7.18,7.18,166811,120125000\n"
-                                 "数据来源:通达信\n"),
+        {"export.txt",
+         utf8ToGbk("600000 浦发银行 日线 不复权\n日期,开盘,最高,最低,收盘,成交量,成交额\n"
+                   "2023/02/23,7.25,7.28,7.23,7.23,114365,82899000\n2023/02/24,7.22,7.26,7.18,7.18,166811,120125000\n"
+                   "数据来源:通达信\n"),
          7.23f},  // volume in lots, comma-separated, old last line
-        {"ak.csv", "\xEF\xBB\xBF日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n"
-                   "2023-02-23,600000,7.25,7.23,7.28,7.23,114365,82899000.0,0.69,-0.14\n"
-                   "2023-02-24,600000,7.22,7.18,7.26,7.18,166811,120125000.0,1.11,-0.69\n",
+        {"ak.csv",
+         "\xEF\xBB\xBF日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n"
+         "2023-02-23,600000,7.25,7.23,7.28,7.23,114365,82899000.0,0.69,-0.14\n"
+         "2023-02-24,600000,7.22,7.18,7.26,7.18,166811,120125000.0,1.11,-0.69\n",
          7.23f},
-        {"ts.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-                   "600000.SH,20230224,7.22,7.26,7.18,7.18,7.21,-0.03,-0.42,166811.47,120125.0\n"
-                   "600000.SH,20230223,7.25,7.28,7.23,7.23,7.24,-0.01,-0.14,114365.0,82899.0\n",
+        {"ts.csv",
+         "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+         "600000.SH,20230224,7.22,7.26,7.18,7.18,7.21,-0.03,-0.42,166811.47,120125.0\n"
+         "600000.SH,20230223,7.25,7.28,7.23,7.23,7.24,-0.01,-0.14,114365.0,82899.0\n",
          7.21f},  // newest first; pre_close is the source's own reference price
-        {"bs.csv", "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
-                   "2023-02-22,sh.600000,7.28,7.30,7.24,7.24,7.29,0,0,3,0,0,0,0\n"
-                   "2023-02-23,sh.600000,7.25,7.28,7.23,7.23,7.24,11436500,82899000.00,3,0.04,1,-0.14,0\n"
-                   "2023-02-24,sh.600000,7.22,7.26,7.18,7.18,7.23,16681147,120125000.00,3,0.06,1,-0.69,0\n",
+        {"bs.csv",
+         "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
+         "2023-02-22,sh.600000,7.28,7.30,7.24,7.24,7.29,0,0,3,0,0,0,0\n"
+         "2023-02-23,sh.600000,7.25,7.28,7.23,7.23,7.24,11436500,82899000.00,3,0.04,1,-0.14,0\n"
+         "2023-02-24,sh.600000,7.22,7.26,7.18,7.18,7.23,16681147,120125000.00,3,0.06,1,-0.69,0\n",
          7.23f},  // a suspended day present with tradestatus 0
-        {"gbk.csv", utf8ToGbk("日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n20230223,sh600000,7.25,7.23,7.28,7.23,114365,82899000\n"
-                              "20230224,sh600000,7.22,7.18,7.26,7.18,166811,120125000\n"),
+        {"gbk.csv",
+         utf8ToGbk(
+             "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n20230223,sh600000,7.25,7.23,7.28,7.23,114365,82899000\n"
+             "20230224,sh600000,7.22,7.18,7.26,7.18,166811,120125000\n"),
          7.23f},
     };
     for (const Case& c : cases) {
@@ -351,8 +360,9 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     test::writeBytes(in / "sz" / "lday" / "sz000003.day", truncated);
     writeText(in / "notes.csv", "a,b,c\n1,2,3\n");
     writeText(in / "sh" / "minline" / "sh600001.lc1", "minute bars");
-    writeText(in / "prices.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-                                 "430047.BJ,20240102,1,1,1,1,1,0,0,1,1\n600002.SH,20240102,1,1,1,1,1,0,0,1,1\n");
+    writeText(in / "prices.csv",
+              "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+              "430047.BJ,20240102,1,1,1,1,1,0,0,1,1\n600002.SH,20240102,1,1,1,1,1,0,0,1,1\n");
 
     const auto outcome = importQuietly(app, {in});
     ASSERT_FALSE(outcome.error);
@@ -382,20 +392,25 @@ TEST(BarImport, RefusedTextFilesTable) {
     };
     const std::string header = "日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n";
     const Case cases[] = {
-        {"SH#600000.txt", utf8ToGbk("600000 浦发银行 日线 前复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t720\n"),
+        {"SH#600000.txt",
+         utf8ToGbk("600000 浦发银行 日线 前复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t720\n"),
          "这是前复权数据；只能存入不复权数据，请在软件中选择“不复权”重新导出"},
-        {"bs.csv", "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
-                   "2024-01-02,sh.600000,7.2,7.3,7.1,7.2,7.1,10000,72000,2,0.1,1,1.4,0\n",
+        {"bs.csv",
+         "date,code,open,high,low,close,preclose,volume,amount,adjustflag,turn,tradestatus,pctChg,isST\n"
+         "2024-01-02,sh.600000,7.2,7.3,7.1,7.2,7.1,10000,72000,2,0.1,1,1.4,0\n",
          "这是复权数据（adjustflag 不是 3）；只能存入不复权数据"},
         // Amount ÷ volume is 36 times the close: neither shares nor lots.
-        {"SH#600001.txt", utf8ToGbk("600001 邯郸钢铁 日线 不复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t1000\t259200\n"),
+        {"SH#600001.txt",
+         utf8ToGbk("600001 邯郸钢铁 日线 不复权\n" + header + "2024/01/02\t7.2\t7.3\t7.1\t7.2\t1000\t259200\n"),
          "成交量单位无法确定（成交额 ÷ 成交量 与价格不符）"},
         {"ak.csv", "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n2024-13-02,600000,7.2,7.2,7.3,7.1,100,72000\n",
          "第 2 行的日期无法识别：2024-13-02"},
-        {"ts.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-                   "600000.SH,20240102,7.2,7.3,7.1,abc,7.1,0,0,100,72\n",
+        {"ts.csv",
+         "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+         "600000.SH,20240102,7.2,7.3,7.1,abc,7.1,0,0,100,72\n",
          "第 2 行的数值无法识别：abc"},
-        {"quote.csv", "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n\"600000.SH,20240102\n",
+        {"quote.csv",
+         "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n\"600000.SH,20240102\n",
          "文本格式有误（引号不成对）"},
     };
     for (const Case& c : cases) {
@@ -419,10 +434,12 @@ TEST(BarImport, NamesTable) {
     const RawDay day{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000};
     for (const char* f : {"sh688981.day", "sh688111.day", "sh600000.day", "sz000001.day", "sz300999.day"})
         writeClientDayFile(dir / "in" / f, {day});
-    writeText(dir / "names.csv", "ts_code,symbol,name,area\n688981.SH,688981,中芯国际-U,上海\n"
-                                 "688111.SH,688111,金山办公-UW,北京\n300999.SZ,300999,金龙鱼粮油食品股份,上海\n");
-    writeText(dir / "in" / "SH#600000.txt", utf8ToGbk("600000 浦发银行 日线 不复权\n日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n"
-                                                       "2024/01/03\t10.5\t10.6\t10.4\t10.5\t100000\t1050000\n"));
+    writeText(dir / "names.csv",
+              "ts_code,symbol,name,area\n688981.SH,688981,中芯国际-U,上海\n"
+              "688111.SH,688111,金山办公-UW,北京\n300999.SZ,300999,金龙鱼粮油食品股份,上海\n");
+    writeText(dir / "in" / "SH#600000.txt",
+              utf8ToGbk("600000 浦发银行 日线 不复权\n日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n"
+                        "2024/01/03\t10.5\t10.6\t10.4\t10.5\t100000\t1050000\n"));
     const auto outcome = importQuietly(app, {dir / "in"}, {dir / "names.csv"});
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(outcome.summary.newStocks, 5);
@@ -437,7 +454,7 @@ TEST(BarImport, NamesTable) {
     EXPECT_EQ(names["688981"], "中芯国际");
     EXPECT_EQ(names["688111"], "金山办公");
     EXPECT_EQ(names["600000"], "浦发银行");
-    EXPECT_EQ(names["000001"], "000001");  // no name known anywhere
+    EXPECT_EQ(names["000001"], "000001");    // no name known anywhere
     EXPECT_EQ(names["300999"], "金龙鱼粮");  // 8 GBK bytes
     EXPECT_EQ(storedNameOf("万科Ａ-W"), utf8ToGbk("万科Ａ"));
     EXPECT_EQ(storedNameOf("ST AB"), "ST AB");
@@ -476,7 +493,8 @@ TEST(BarImport, ConvertThenAppendEqualsImport) {
     ASSERT_FALSE(test::append(viaAppend, dir / "all.day").error);
     for (const char* market : {"shdata", "szdata"})
         for (const auto& e : fs::directory_iterator(viaImport / market))
-            EXPECT_TRUE(test::readBytes(e.path()) == test::readBytes(viaAppend / market / e.path().filename())) << e.path();
+            EXPECT_TRUE(test::readBytes(e.path()) == test::readBytes(viaAppend / market / e.path().filename()))
+                << e.path();
 
     run = test::runCli({"convert", (sampleDir() / "vipdoc").string(), "--out", (dir / "stocks.day").string()});
     ASSERT_EQ(run.status, 0);
@@ -517,7 +535,8 @@ TEST(BarImport, CliSummaryAndDailyTail) {
                              (sampleDir() / "names.csv").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived\tSkippedFiles\tNoName\n"
+              "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived\tSk"
+              "ippedFiles\tNoName\n"
               "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
     run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
     EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QAction>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -12,11 +12,11 @@
 
 #include "app/register_screens.h"
 #include "import/demo_import.h"
-#include "store/record_file.h"
 #include "import/store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"
+#include "store/record_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -169,7 +169,8 @@ TEST_F(DataAppendScreenTest, ConfirmAppendsWithControlsDisabledMeanwhile) {
 
     std::vector<bool> enabledDuringConfirm;
     dialogs.onConfirm = [&] {
-        for (const char* name : {"Command1", "Command2", "Command3"}) enabledDuringConfirm.push_back(button(name)->isEnabled());
+        for (const char* name : {"Command1", "Command2", "Command3"})
+            enabledDuringConfirm.push_back(button(name)->isEnabled());
         enabledDuringConfirm.push_back(pathBox()->isEnabled());
     };
     // Cancel first: nothing is written.
@@ -278,10 +279,9 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     dialogs.scripted.fileAnswers.push_back(sample);
     folderAction->trigger();
     EXPECT_EQ(pathBox()->text(), sample);
-    const char* found[24] = {"数据种类", "数量",   "数据种类", "数量",     "数据种类", "数量",
-                             "日线文件", "40个",   "文本导出", "0个",      "CSV文件",  "0个",
-                             "名称表",   "2个",    "股票",     "40只",     "日线",     "38654条",
-                             "起始日期", "20170103", "截止日期", "20230224", "跳过文件", "1个"};
+    const char* found[24] = {"数据种类", "数量",    "数据种类", "数量",     "数据种类", "数量",     "日线文件", "40个",
+                             "文本导出", "0个",     "CSV文件",  "0个",      "名称表",   "2个",      "股票",     "40只",
+                             "日线",     "38654条", "起始日期", "20170103", "截止日期", "20230224", "跳过文件", "1个"};
     for (int i = 0; i < 24; ++i) EXPECT_EQ(cell(i)->text(), QString::fromUtf8(found[i])) << i;
     ASSERT_TRUE(button("Command2")->isEnabled());
 
@@ -289,9 +289,11 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     button("Command2")->click();
     ASSERT_EQ(dialogs.scripted.shown.size(), shownBefore + 2);
     EXPECT_EQ(dialogs.scripted.shown[shownBefore].message, QStringLiteral("您确认以上数据准确吗？"));
-    EXPECT_EQ(dialogs.scripted.shown.back().message, QStringLiteral("以下文件未导入：\nREADME.txt：无法识别的文件格式"));
-    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text(),
-              QStringLiteral("读入38654条 存入38654条 重复0条 超限0条 他市0条 新股40只 更名0只 计算38654条 跳过文件1个"));
+    EXPECT_EQ(dialogs.scripted.shown.back().message,
+              QStringLiteral("以下文件未导入：\nREADME.txt：无法识别的文件格式"));
+    EXPECT_EQ(
+        screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text(),
+        QStringLiteral("读入38654条 存入38654条 重复0条 超限0条 他市0条 新股40只 更名0只 计算38654条 跳过文件1个"));
     EXPECT_TRUE(button("Command1")->isEnabled());
     EXPECT_TRUE(button("Command4")->isEnabled());
     auto days = DayFile::open(dir / "shdata" / "600519.day", RecordFile::Access::ReadOnly);
@@ -312,8 +314,8 @@ namespace {
 
 TEST_F(DataAppendScreenTest, FirstStartPreselectsTheDailyBarsWayIn) {
     EXPECT_TRUE(button("Command4")->isDefault()) << "no stock yet: Enter opens 导入日线";
-    test::writeBytes(dir / "shname.tbl", test::bytesOf({'6', '0', '0', '0', '0', '0', ' ', ' ', ' ', ' ', ' ', ' ',
-                                                        ' ', ' ', ' ', ' '}));
+    test::writeBytes(dir / "shname.tbl",
+                     test::bytesOf({'6', '0', '0', '0', '0', '0', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
     button("Command3")->click();
     QApplication::processEvents();
     navigator.find(ScreenId::MainMenu)->findChild<QPushButton*>(QStringLiteral("Command2"))->click();

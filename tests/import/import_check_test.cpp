@@ -1,8 +1,9 @@
+#include "import/import_check.h"
+
 #include <gtest/gtest.h>
 
 #include "base/gbk.h"
 #include "import/demo_import.h"
-#include "import/import_check.h"
 #include "import/import_record.h"
 #include "support/temp_dir.h"
 
@@ -46,13 +47,13 @@ TEST(ImportCheck, VerdictTable) {
         std::int64_t records;
     };
     const Case cases[] = {
-        {21, 20, "深发展A", 0, true, 21},    // exactly 21 with one "深"
-        {20, 19, "深发展A", 0, false, 20},   // cut to 20
+        {21, 20, "深发展A", 0, true, 21},   // exactly 21 with one "深"
+        {20, 19, "深发展A", 0, false, 20},  // cut to 20
         {21, 0, "上海机场", 0, true, 21},
-        {500, -1, "", 0, false, 500},       // long, no name marks a market
+        {500, -1, "", 0, false, 500},  // long, no name marks a market
         {1, 0, "上证指数", 0, false, 1},
-        {21, 3, "深证成指", 150, true, 21},  // partial last record reported, not counted
-        {20, 3, "深证成指", 200, false, 20}, // 20 whole records and a partial one: too few
+        {21, 3, "深证成指", 150, true, 21},   // partial last record reported, not counted
+        {20, 3, "深证成指", 200, false, 20},  // 20 whole records and a partial one: too few
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -64,9 +65,10 @@ TEST(ImportCheck, VerdictTable) {
         EXPECT_EQ(check->trailingBytes, c.trailing);
         EXPECT_EQ(check->preview.size(), c.passes ? 3u : 0u);
         // A failed check says why in one sentence.
-        const std::string why = c.passes                ? ""
-                                : c.records <= 20       ? "文件只有 " + std::to_string(c.records) + " 条完整记录，至少需要 21 条。"
-                                                        : "没有一条记录的股票名称含“上”或“深”：数据文件应含指数记录（如上证指数、深证成指）。";
+        const std::string why =
+            c.passes          ? ""
+            : c.records <= 20 ? "文件只有 " + std::to_string(c.records) + " 条完整记录，至少需要 21 条。"
+                              : "没有一条记录的股票名称含“上”或“深”：数据文件应含指数记录（如上证指数、深证成指）。";
         EXPECT_EQ(check->reason, why) << c.count;
     }
 }
@@ -82,7 +84,7 @@ TEST(ImportCheck, MarketCharacterMustBeAWholeCharacter) {
 TEST(ImportCheck, PreviewShowsFirstThreeRecordsCut) {
     test::TempDir dir;
     std::vector<ImportRecord> records;
-    records.push_back(record("深", "12345678", 20240102));  // code of 8 shown as 6
+    records.push_back(record("深", "12345678", 20240102));        // code of 8 shown as 6
     records.push_back(record("深发展银行", "000001", 20240103));  // 5 characters cut to 4 (name field holds 4)
     records.back().setMarket(2);
     records.push_back(record("上证", "1", 20240104));
@@ -110,9 +112,16 @@ TEST(ImportCheck, PreviewPricesAndVolumeInThousandthsAsPlainDecimals) {
         const char* shown;
     };
     const Case cases[] = {
-        {12500, "12.5"},         {1234567, "1234.567"},     {8000, "8"},       {0, "0"},
-        {1, "0.001"},            {-1500, "-1.5"},           {10000000, "10000"},
-        {100000000, "100000"},   {2000000000, "2000000"},   {123000000, "123000"},
+        {12500, "12.5"},
+        {1234567, "1234.567"},
+        {8000, "8"},
+        {0, "0"},
+        {1, "0.001"},
+        {-1500, "-1.5"},
+        {10000000, "10000"},
+        {100000000, "100000"},
+        {2000000000, "2000000"},
+        {123000000, "123000"},
         {2147483647, "2147483.647"},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,8 @@ TEST(ImportCli, DemoImportCheckAndAppend) {
     test::TempDir dir;
     const std::string a = (dir / "a.day").string(), b = (dir / "b.day").string();
     for (const auto& out : {a, b}) {
-        const auto r = test::runCli({"demo-import", out, "--stocks", "6", "--days", "30", "--start", "20240105", "--seed", "3"});
+        const auto r =
+            test::runCli({"demo-import", out, "--stocks", "6", "--days", "30", "--start", "20240105", "--seed", "3"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     EXPECT_EQ(test::readBytes(a), test::readBytes(b));

@@ -1,10 +1,11 @@
+#include "import/import_record.h"
+
 #include <gtest/gtest.h>
 
 #include "base/gbk.h"
 #include "base/le.h"
 #include "import/demo_import.h"
 #include "import/import_check.h"
-#include "import/import_record.h"
 #include "support/temp_dir.h"
 
 namespace hf {

@@ -89,7 +89,8 @@ TEST(RealData, ShuffledHistoryInTwoFilesStoresEveryBarInOrder) {
     std::vector<ImportRecord> late, early;
     std::size_t total = 0;
     for (const auto& s : stocks) {
-        for (std::size_t i = 0; i < s.bars.size(); ++i) (i >= s.bars.size() / 2 ? late : early).push_back(importOf(s, s.bars[i]));
+        for (std::size_t i = 0; i < s.bars.size(); ++i)
+            (i >= s.bars.size() / 2 ? late : early).push_back(importOf(s, s.bars[i]));
         total += s.bars.size();
     }
     EXPECT_EQ(total, 38654u);

@@ -2,10 +2,10 @@
 
 // Small stores and imports for the append tests.
 
-#include <array>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <random>
@@ -36,7 +36,8 @@ inline AppendOutcome append(const std::filesystem::path& app, const std::filesys
 
 // The counts of a summary, for comparing two of them at once.
 inline std::array<std::int64_t, 9> summaryFields(const AppendSummary& s) {
-    return {s.records, s.stored, s.duplicates, s.rejected, s.otherMarket, s.newStocks, s.renamedStocks, s.trailingBytes, s.filesWritten};
+    return {s.records,   s.stored,        s.duplicates,    s.rejected,    s.otherMarket,
+            s.newStocks, s.renamedStocks, s.trailingBytes, s.filesWritten};
 }
 
 inline ImportRecord makeImport(std::string_view nameUtf8, std::string_view code, float market, std::int32_t date) {
@@ -77,7 +78,8 @@ inline std::vector<std::int32_t> storedDates(const std::filesystem::path& path) 
 }
 
 inline void copyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // Every file below dir by relative path.
@@ -88,7 +90,8 @@ inline std::set<std::string> treeFiles(const std::filesystem::path& dir) {
     return files;
 }
 
-inline void expectSameTree(const std::filesystem::path& expected, const std::filesystem::path& actual, std::uint32_t seed) {
+inline void expectSameTree(const std::filesystem::path& expected, const std::filesystem::path& actual,
+                           std::uint32_t seed) {
     const auto files = treeFiles(expected);
     ASSERT_EQ(files, treeFiles(actual)) << "seed " << seed;
     for (const auto& f : files) {
@@ -112,8 +115,13 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
     if (uniform(0, 9) == 0) fs::remove(app / "shname.tbl");
     if (uniform(0, 9) == 0) fs::remove_all(app / "szdata");
 
-    const std::vector<std::string> names = {utf8ToGbk("浦发银行"), utf8ToGbk("万科A"), utf8ToGbk("深发展"),
-                                            utf8ToGbk("上海机场"), "ST AB", utf8ToGbk("新名"), "X"};
+    const std::vector<std::string> names = {utf8ToGbk("浦发银行"),
+                                            utf8ToGbk("万科A"),
+                                            utf8ToGbk("深发展"),
+                                            utf8ToGbk("上海机场"),
+                                            "ST AB",
+                                            utf8ToGbk("新名"),
+                                            "X"};
     std::vector<std::string> codes[2];
     for (int m = 0; m < 2; ++m) {
         std::set<std::string> pool;
@@ -156,7 +164,8 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
             if (!withFile.insert(upper).second) continue;
             std::set<std::int32_t> dates;
             const int count = kind == 1 ? 0 : longHistory ? uniform(500, 900) : uniform(1, 30);
-            while (static_cast<int>(dates.size()) < count) dates.insert(20240000 + uniform(1, longHistory ? 1000 : 120));
+            while (static_cast<int>(dates.size()) < count)
+                dates.insert(20240000 + uniform(1, longHistory ? 1000 : 120));
             std::vector<std::byte> raw;
             for (auto d : dates) {
                 std::vector<std::byte> r(192);
@@ -181,14 +190,15 @@ inline std::filesystem::path randomStoreAndImport(std::mt19937& rng, const std::
         std::string code = codes[m][static_cast<std::size_t>(uniform(0, static_cast<int>(codes[m].size()) - 1))];
         if (kind == 3) code = "../x";
         if (kind == 4) code = "1234567";
-        if (kind == 5) code = " " + code;  // surrounding blanks are trimmed
+        if (kind == 5) code = " " + code;                               // surrounding blanks are trimmed
         if (kind == 6) code = std::to_string(uniform(600031, 600040));  // a stock never seen
         std::fill_n(r.begin(), 16, std::byte{' '});
         const auto& name = names[static_cast<std::size_t>(uniform(0, static_cast<int>(names.size()) - 1))];
         std::copy_n(reinterpret_cast<const std::byte*>(name.data()), name.size(), r.begin());
-        std::copy_n(reinterpret_cast<const std::byte*>(code.data()), std::min<std::size_t>(8, code.size()), r.begin() + 8);
+        std::copy_n(reinterpret_cast<const std::byte*>(code.data()), std::min<std::size_t>(8, code.size()),
+                    r.begin() + 8);
         le::putF32(r.data() + 16, market);
-        le::putI32(r.data() + 20, 20240000 + (!longHistory                ? uniform(1, 120)
+        le::putI32(r.data() + 20, 20240000 + (!longHistory         ? uniform(1, 120)
                                               : uniform(0, 4) == 0 ? uniform(1, 1000)
                                                                    : uniform(990, 1100)));
         imp.insert(imp.end(), r.begin(), r.end());

@@ -122,7 +122,8 @@ TEST_F(Account, CorporateActionsProfitAndReversal) {
 
 TEST_F(Account, CorporateActionRefusals) {
     ASSERT_TRUE(deposit(*db, {"20240101", "1000"}).ok());
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "5", ""}).refusal(), Refusal::NotHeld);
+    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "5", ""}).refusal(),
+              Refusal::NotHeld);
     ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", 0, "100", "5", "5"}).ok());
     EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "x", ""}).refusal(),
               Refusal::RatioInvalid);
@@ -151,9 +152,10 @@ TEST_F(Account, CsvExportReadsBack) {
     ASSERT_TRUE(exportTable(*db, ExportKind::Trades, file).ok());
     const auto bytes = test::readBytes(file);
     const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(text,
-              "\xEF\xBB\xBF序号,交易日期,交易类型,股票代码,股票名称,市场,交易数量,交易单价,交易费用,交易金额,已实现盈亏\r\n"
-              "1,20240102,买入,600000,浦发银行,沪,100,12.50,5.00,1255.00,0.00\r\n");
+    EXPECT_EQ(
+        text,
+        "\xEF\xBB\xBF序号,交易日期,交易类型,股票代码,股票名称,市场,交易数量,交易单价,交易费用,交易金额,已实现盈亏\r\n"
+        "1,20240102,买入,600000,浦发银行,沪,100,12.50,5.00,1255.00,0.00\r\n");
     ASSERT_TRUE(exportTable(*db, ExportKind::Cash, file).ok());
     const auto cash = test::readBytes(file);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cash.data()), cash.size()),
@@ -191,8 +193,11 @@ TEST(LedgerSchema, VersionIsKeptAndOlderLedgersMigrate) {
         // A ledger of the five tables only, as earlier versions made it.
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open((dir / "hfjysjk.mdb").c_str(), &raw), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE jyzjb (jy_ye DOUBLE, jy_date VARCHAR(8));"
-                               "INSERT INTO jyzjb VALUES (500, '20240101')", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "CREATE TABLE jyzjb (jy_ye DOUBLE, jy_date VARCHAR(8));"
+                               "INSERT INTO jyzjb VALUES (500, '20240101')",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(raw);
     }
     auto db = std::move(*LedgerDb::open(dir.path()));

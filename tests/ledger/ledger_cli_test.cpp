@@ -40,8 +40,9 @@ TEST_F(LedgerCli, DepositBuySellAnalyzeShow) {
     const auto a = run({"ledger", "analyze"});
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_NE(a.out.find("600000\t浦发银行\t100\t12.55\t1255\t15\t1500\t"), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("investment\tmarket_value\treturn_percent\tcash\ttotal\n1255\t1500\t19.52\t8987.00\t10487.00\n"),
-              std::string::npos)
+    EXPECT_NE(
+        a.out.find("investment\tmarket_value\treturn_percent\tcash\ttotal\n1255\t1500\t19.52\t8987.00\t10487.00\n"),
+        std::string::npos)
         << a.out;
     const auto history = run({"ledger", "show", "history"}).out;
     EXPECT_NE(history.find("\t1500\t10487\t8987\n"), std::string::npos) << history;

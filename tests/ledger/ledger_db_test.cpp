@@ -1,11 +1,11 @@
 #include "ledger/ledger_db.h"
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "ledger/cash_entry.h"
 #include "ledger/ledger_error.h"
@@ -235,7 +235,8 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     auto db = openDb(dir.path());
     ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
     test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
-    db->setAfterWriteHook([](int n) -> Status { return n == 3 ? Status(ioError("hfjysjk.mdb", "无法写入", ENOSPC)) : success(); });
+    db->setAfterWriteHook(
+        [](int n) -> Status { return n == 3 ? Status(ioError("hfjysjk.mdb", "无法写入", ENOSPC)) : success(); });
     const auto out = enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
     EXPECT_TRUE(out.failed());
     EXPECT_EQ(out.message(), "无法写入 hfjysjk.mdb：磁盘空间不足");

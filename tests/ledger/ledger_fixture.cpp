@@ -54,8 +54,13 @@ std::vector<std::string> columnOf(ledger::LedgerDb& db, const char* table, const
 
 ledger::TradeRequest tradeEntry(int mode, const std::string& code, double q, double p, double f, int market,
                                 const std::string& date) {
-    return ledger::TradeRequest{mode == 1 ? ledger::Side::Buy : ledger::Side::Sell, date, code, market,
-                                shortestText(q), shortestText(p), shortestText(f)};
+    return ledger::TradeRequest{mode == 1 ? ledger::Side::Buy : ledger::Side::Sell,
+                                date,
+                                code,
+                                market,
+                                shortestText(q),
+                                shortestText(p),
+                                shortestText(f)};
 }
 
 const std::vector<RefusalCase>& tradeRefusalCases() {

@@ -5,8 +5,8 @@
 
 #include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
-#include "ledger/trade_entry.h"
 #include "ledger/ledger_fixture.h"
+#include "ledger/trade_entry.h"
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -129,7 +129,9 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
         {"fractional quantity", 10000, {{1, "600000", 10.5, 10, 0, 1, R::QuantityNotWhole}}, {}, {"10000"}, {}, 0},
         {"half a share into a sold-out holding",
          10000,
-         {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 13, 5, 1, A}, {1, "600000", 0.5, 10, 0, 1, R::QuantityNotWhole}},
+         {{1, "600000", 100, 12.5, 5, 1, A},
+          {2, "600000", 100, 13, 5, 1, A},
+          {1, "600000", 0.5, 10, 0, 1, R::QuantityNotWhole}},
          {"600000|0|12.55|0|12.5|20240102|1"},
          {"10040"},
          {},
@@ -141,7 +143,13 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
          {"8745"},
          {},
          1},
-        {"a code of both markets needs a choice", 10000, {{1, "000001", 100, 10, 5, 0, R::CodeInBothMarkets}}, {}, {"10000"}, {}, 0},
+        {"a code of both markets needs a choice",
+         10000,
+         {{1, "000001", 100, 10, 5, 0, R::CodeInBothMarkets}},
+         {},
+         {"10000"},
+         {},
+         0},
         {"second holding needs shares",
          10000,
          {{1, "600000", 100, 12.5, 5, 1, A}, {1, "000001", 0, 10, 0, 2, R::QuantityNotPositive}},
@@ -150,7 +158,13 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
          {},
          1},
         // Totals beyond an exact amount are never posted, let alone as if they were free.
-        {"buy whose total overflows", 10000, {{1, "600000", 1e300, 1e300, 5, 1, R::AmountOutOfRange}}, {}, {"10000"}, {}, 0},
+        {"buy whose total overflows",
+         10000,
+         {{1, "600000", 1e300, 1e300, 5, 1, R::AmountOutOfRange}},
+         {},
+         {"10000"},
+         {},
+         0},
         {"sell whose proceeds overflow",
          10000,
          {{1, "600000", 100, 12.5, 5, 1, A}, {2, "600000", 100, 1e307, 0, 1, R::AmountOutOfRange}},
@@ -160,7 +174,8 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
          1},
         {"no shares is never posted, even as the first holding",
          10000,
-         {{1, "600000", 0, 12.5, 5, 1, R::QuantityNotPositive}, {1, "600000", -100, 12.5, 5, 1, R::QuantityNotPositive}},
+         {{1, "600000", 0, 12.5, 5, 1, R::QuantityNotPositive},
+          {1, "600000", -100, 12.5, 5, 1, R::QuantityNotPositive}},
          {},
          {"10000"},
          {},
@@ -258,21 +273,32 @@ TEST(CashRecords, SavesAndRefusals) {
     } cases[] = {
         {"first deposit", {{true, "500", A}}, {"500"}, {"20240105|存|500|500"}},
         {"withdrawal from an empty account", {{false, "1", R::WithdrawTooMuch}}, {}, {}},
-        {"exact withdrawal", {{true, "500", A}, {false, "500", A}}, {"0"}, {"20240105|存|500|500", "20240105|取|500|0"}},
+        {"exact withdrawal",
+         {{true, "500", A}, {false, "500", A}},
+         {"0"},
+         {"20240105|存|500|500", "20240105|取|500|0"}},
         {"letters only", {{true, "abc", R::AmountInvalid}}, {}, {}},
         {"digits then letters", {{true, "12abc", R::AmountInvalid}}, {}, {}},
         {"minus five", {{true, "100", A}, {false, "-5", R::AmountInvalid}}, {"100"}, {"20240105|存|100|100"}},
         {"zero and letters", {{false, "0", R::AmountInvalid}, {false, "x", R::AmountInvalid}}, {}, {}},
         {"amount too large to hold", {{true, "1e999", R::AmountOutOfRange}}, {}, {}},
-        {"balance beyond 10^12", {{true, "999999999999", A}, {true, "2", R::AmountOutOfRange}}, {"999999999999"},
+        {"balance beyond 10^12",
+         {{true, "999999999999", A}, {true, "2", R::AmountOutOfRange}},
+         {"999999999999"},
          {"20240105|存|999999999999|999999999999"}},
-        {"withdrawal too large to hold", {{true, "5", A}, {false, "1e999", R::AmountOutOfRange}}, {"5"},
+        {"withdrawal too large to hold",
+         {{true, "5", A}, {false, "1e999", R::AmountOutOfRange}},
+         {"5"},
          {"20240105|存|5|5"}},
         {"three decimals", {{true, "2345.678", R::AmountDecimals}}, {}, {}},
-        {"two decimals kept to the fen", {{true, "2345.67", A}, {false, "0.1", A}}, {"2345.57"},
+        {"two decimals kept to the fen",
+         {{true, "2345.67", A}, {false, "0.1", A}},
+         {"2345.57"},
          {"20240105|存|2345.67|2345.67", "20240105|取|0.1|2345.57"}},
-        {"date checked like a trade date", {{true, "7", R::BadDate, "2024-1-5 早"}, {true, "7", R::BadDate, "20241305"}},
-         {}, {}},
+        {"date checked like a trade date",
+         {{true, "7", R::BadDate, "2024-1-5 早"}, {true, "7", R::BadDate, "20241305"}},
+         {},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <functional>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
@@ -10,17 +9,18 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 
 #include "app/register_screens.h"
 #include "base/numbers.h"
 #include "ledger/analysis_screen.h"
-#include "ledger/fund_chart_screen.h"
+#include "ledger/cash_entry.h"
 #include "ledger/fund_chart_layout.h"
 #include "ledger/fund_chart_picture.h"
-#include "ledger/cash_entry.h"
+#include "ledger/fund_chart_screen.h"
 #include "ledger/ledger.h"
-#include "ledger/trade_entry.h"
 #include "ledger/ledger_fixture.h"
+#include "ledger/trade_entry.h"
 #include "ledger/trades_screen.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
@@ -237,8 +237,11 @@ TEST(TradeScreenRefusals, SameMessagesAsTheCore) {
         Screen* s = navigator.find(ScreenId::Trades);
         ASSERT_NE(s, nullptr);
         click(s, c.mode == 1 ? "Command1" : "Command2");
-        for (auto [box, text] : {std::pair{"Text1", c.date}, {"Text2", c.code}, {"Text3", c.quantity},
-                                 {"Text4", c.price}, {"Text5", c.fees}})
+        for (auto [box, text] : {std::pair{"Text1", c.date},
+                                 {"Text2", c.code},
+                                 {"Text3", c.quantity},
+                                 {"Text4", c.price},
+                                 {"Text5", c.fees}})
             child<QLineEdit>(s, QString::fromLatin1(box))->setText(QString::fromStdString(text));
         dialogs.shown.clear();
         click(s, "Command3");
@@ -257,7 +260,8 @@ TEST(TradeScreenRefusals, SameMessagesAsTheCore) {
 TEST_F(LedgerScreens, SaveWithoutFocusEventsPostsTheRightTotal) {
     test::addName(dir.path(), Market::Shanghai, "600015", "华夏银行");
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
-    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600015", 0, "400", "17", "5"}).ok());
+    ASSERT_TRUE(
+        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600015", 0, "400", "17", "5"}).ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
     ASSERT_NE(s, nullptr);
     click(s, "Command2");  // 卖出
@@ -312,7 +316,8 @@ TEST_F(LedgerScreens, EmptyCodeBoxIsNoWrongCodeAndFeesAreFilledIn) {
 // A bonus issue entered on the trade screen: the third kind of entry.
 TEST_F(LedgerScreens, CorporateActionFromTheTradeScreen) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
-    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "10", "5"}).ok());
+    ASSERT_TRUE(
+        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "10", "5"}).ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
     click(s, "Command7");
     EXPECT_TRUE(child<QFrame>(s, QStringLiteral("Frame2"))->isVisible());
@@ -510,7 +515,8 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         EXPECT_EQ(textOf(s, "Text4"), QString::number(cash) + QStringLiteral(".00"));
         auto db = std::move(*ledger::LedgerDb::open(dir.path()));
         EXPECT_EQ(test::tableRows(*db, "hfzjfx").at(0).at(1), c.value.toStdString());
-        EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zzj"), std::vector<std::string>{std::to_string(cash + c.value.toInt())});
+        EXPECT_EQ(test::columnOf(*db, "hfzjfx", "zzj"),
+                  std::vector<std::string>{std::to_string(cash + c.value.toInt())});
     }
 }
 
@@ -519,8 +525,10 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
 // export button writes the four tables.
 TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "30000"}).ok());
-    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "20", "0"}).ok());
-    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), {ledger::Side::Sell, "20240103", "600000", 0, "500", "22", "0"}).ok());
+    ASSERT_TRUE(
+        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "20", "0"}).ok());
+    ASSERT_TRUE(
+        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Sell, "20240103", "600000", 0, "500", "22", "0"}).ok());
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 18000);
     Screen* s = openFromMenu("Command3", ScreenId::Analysis);
     ASSERT_NE(s, nullptr);
@@ -662,8 +670,8 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     typeAndLeave(trades, "Text5", QStringLiteral("5"));
     dialogs.watch = [trades]() -> QString { return textOf(trades, "Text2") + "|" + textOf(trades, "Text6"); };
     click(trades, "Command3");
-    EXPECT_EQ(dialogs.inner.messages(), (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"),
-                                                     QStringLiteral("资金不足，无法买入")}));
+    EXPECT_EQ(dialogs.inner.messages(),
+              (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("资金不足，无法买入")}));
     EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255")}));
     EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
     dialogs.watch = nullptr;

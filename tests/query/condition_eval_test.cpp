@@ -1,10 +1,10 @@
+#include "query/condition_eval.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "base/le.h"
-
-#include "query/condition_eval.h"
 
 namespace hf {
 namespace {
@@ -41,41 +41,65 @@ Setup reversalAbove5(int days, CountMode mode) {
 }
 
 const Case kCases[] = {
-    {"total 3: hold fail hold hold flags only the fourth day", 4, reversalAbove5(3, CountMode::Total),
-     reversals({6, 0, 6, 6}), {4}},
-    {"consecutive 3: hold fail hold hold flags nothing", 4, reversalAbove5(3, CountMode::Consecutive),
-     reversals({6, 0, 6, 6}), {}},
-    {"consecutive 2: three days in a row flag the second and third", 3, reversalAbove5(2, CountMode::Consecutive),
-     reversals({6, 6, 6}), {2, 3}},
-    {"days before the window are never counted", 2, reversalAbove5(2, CountMode::Total),
-     [](StockDayRecord& d, int i) { d.ReversalCount = i <= 1 ? 6 : 0; }, {}},
+    {"total 3: hold fail hold hold flags only the fourth day",
+     4,
+     reversalAbove5(3, CountMode::Total),
+     reversals({6, 0, 6, 6}),
+     {4}},
+    {"consecutive 3: hold fail hold hold flags nothing",
+     4,
+     reversalAbove5(3, CountMode::Consecutive),
+     reversals({6, 0, 6, 6}),
+     {}},
+    {"consecutive 2: three days in a row flag the second and third",
+     3,
+     reversalAbove5(2, CountMode::Consecutive),
+     reversals({6, 6, 6}),
+     {2, 3}},
+    {"days before the window are never counted",
+     2,
+     reversalAbove5(2, CountMode::Total),
+     [](StockDayRecord& d, int i) { d.ReversalCount = i <= 1 ? 6 : 0; },
+     {}},
     {"greater includes equality", 1, reversalAbove5(1, CountMode::Total), reversals({5}), {1}},
-    {"less includes equality", 1,
+    {"less includes equality",
+     1,
      [](Formula& f) {
          reversalAbove5(1, CountMode::Total)(f);
          f[C::Reversal].compare = kLess;
      },
-     reversals({5}), {1}},
-    {"volume ratio compares in single precision", 1,
+     reversals({5}),
+     {1}},
+    {"volume ratio compares in single precision",
+     1,
      [](Formula& f) {
          f[C::VolumeRatio] = {.on = true, .compare = kLess, .number = 1.1};
          f[G::VolumeRatio].mode = CountMode::Total;
      },
-     [](StockDayRecord& d, int) { d.VolumeRatio = 1.1f; }, {1}},
-    {"ED value widens the Single to double", 1,
+     [](StockDayRecord& d, int) { d.VolumeRatio = 1.1f; },
+     {1}},
+    {"ED value widens the Single to double",
+     1,
      [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = "ED3", .number = 1.1}; },
-     [](StockDayRecord& d, int) { d.Ed3 = 1.1f; }, {}},
-    {"ED value 小于 0 with ED3 = 0 holds", 1,
+     [](StockDayRecord& d, int) { d.Ed3 = 1.1f; },
+     {}},
+    {"ED value 小于 0 with ED3 = 0 holds",
+     1,
      [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = " ED3 ", .number = 0}; },
-     [](StockDayRecord&, int) {}, {1}},
-    {"price ratio 高价3 比 低价3 大于 10 with 11 and 10 holds", 1,
-     [](Formula& f) { f[C::PriceRatio1] = {.on = true, .compare = kGreater, .left = "高价3", .right = "低价3", .number = 10}; },
+     [](StockDayRecord&, int) {},
+     {1}},
+    {"price ratio 高价3 比 低价3 大于 10 with 11 and 10 holds",
+     1,
+     [](Formula& f) {
+         f[C::PriceRatio1] = {.on = true, .compare = kGreater, .left = "高价3", .right = "低价3", .number = 10};
+     },
      [](StockDayRecord& d, int) {
          d.HighPrice3 = 11;
          d.LowPrice3 = 10;
      },
      {1}},
-    {"price ratio of two Singles is single precision", 1,
+    {"price ratio of two Singles is single precision",
+     1,
      [](Formula& f) {
          f[C::PriceRatio1] = {.on = true, .compare = kLess, .left = "高价3", .right = "低价3", .number = 10.000001};
      },
@@ -84,7 +108,8 @@ const Case kCases[] = {
          d.LowPrice3 = 10;
      },
      {}},
-    {"price ratio with a 今 value is double precision", 1,
+    {"price ratio with a 今 value is double precision",
+     1,
      [](Formula& f) {
          f[C::PriceRatio1] = {.on = true, .compare = kLess, .left = "今收盘", .right = "低价3", .number = 10.000001};
      },
@@ -93,7 +118,8 @@ const Case kCases[] = {
          d.LowPrice3 = 10;
      },
      {1}},
-    {"price ratio with right value 0 is not tested and does not break a run", 3,
+    {"price ratio with right value 0 is not tested and does not break a run",
+     3,
      [](Formula& f) {
          f[C::PriceRatio2] = {.on = true, .compare = kGreater, .left = "高价6", .right = "低价6", .number = 5};
          f[G::PriceRatio2] = {2, CountMode::Consecutive};
@@ -103,17 +129,21 @@ const Case kCases[] = {
          d.LowPrice6 = i == 2 ? 0 : 10;
      },
      {3}},
-    {"price ratio with an empty left box has p = -100", 1,
+    {"price ratio with an empty left box has p = -100",
+     1,
      [](Formula& f) { f[C::PriceRatio2] = {.on = true, .compare = kLess, .right = "低价6", .number = -100}; },
-     [](StockDayRecord& d, int) { d.LowPrice6 = 10; }, {1}},
-    {"前参考 on the first window day is the record before the window", 1,
+     [](StockDayRecord& d, int) { d.LowPrice6 = 10; },
+     {1}},
+    {"前参考 on the first window day is the record before the window",
+     1,
      [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kGreater, .left = "前参考", .right = "焦点3"}; },
      [](StockDayRecord& d, int i) {
          d.RefPrice = i == 0 ? 10 : 0;
          d.FocusPrice3 = 9.5f;
      },
      {1}},
-    {"conditions of one group count separately", 3,
+    {"conditions of one group count separately",
+     3,
      [](Formula& f) {
          f[C::Focus1] = {.on = true, .compare = kGreater, .left = "焦点3", .right = "焦点6"};
          f[C::Focus2] = {.on = true, .compare = kGreater, .left = "高价3", .right = "高价6"};
@@ -126,10 +156,13 @@ const Case kCases[] = {
          d.HighPrice6 = 1;
      },
      {3}},
-    {"two empty operand boxes are equal for 大于", 1,
+    {"two empty operand boxes are equal for 大于",
+     1,
      [](Formula& f) { f[C::Ed2] = {.on = true, .compare = kGreater}; },
-     [](StockDayRecord& d, int) { d.Ed3 = -1; }, {1}},
-    {"a name outside the condition's list counts as 0", 1,
+     [](StockDayRecord& d, int) { d.Ed3 = -1; },
+     {1}},
+    {"a name outside the condition's list counts as 0",
+     1,
      // FocusCond2 offers no 今 values: 0 <= 焦点3
      [](Formula& f) { f[C::Focus2] = {.on = true, .compare = kLess, .left = "今收盘", .right = "焦点3"}; },
      [](StockDayRecord& d, int) {
@@ -137,18 +170,22 @@ const Case kCases[] = {
          d.FocusPrice3 = 1;
      },
      {1}},
-    {"a comparison pair with neither button selected never flags", 2,
+    {"a comparison pair with neither button selected never flags",
+     2,
      [](Formula& f) { f[C::Reversal] = {.on = true, .compare = Compare::None}; },
-     reversals({6, 6}), {}},
-    {"a counting pair with neither button selected never flags", 2,
+     reversals({6, 6}),
+     {}},
+    {"a counting pair with neither button selected never flags",
+     2,
      [](Formula& f) {
          reversalAbove5(1, CountMode::Total)(f);
          f[G::Reversal].mode = CountMode::None;
      },
-     reversals({6, 6}), {}},
-    {"a switched-off condition never prevents a hit", 2, [](Formula&) {},
-     [](StockDayRecord&, int) {}, {1, 2}},
-    {"every switched-on condition must flag", 2,
+     reversals({6, 6}),
+     {}},
+    {"a switched-off condition never prevents a hit", 2, [](Formula&) {}, [](StockDayRecord&, int) {}, {1, 2}},
+    {"every switched-on condition must flag",
+     2,
      [](Formula& f) {
          reversalAbove5(1, CountMode::Total)(f);
          f[C::EdValue1] = {.on = true, .compare = kGreater, .left = "ED3", .number = 1};
@@ -204,10 +241,8 @@ TEST(SearchWindow, RaisedToTheLargestDayCount) {
         long long n;
     };
     const Row rows[] = {
-        {{5, 8, 1, 1, 1, 1}, 3, true, 8, 8},
-        {{4, 1, 1, 1, 1, 4}, 4.5, false, 0, 4},
-        {{1, 1, 1, 1, 1, 1}, 0, true, 1, 1},
-        {{1, 1, 2.7, 1, 1, 1}, 1, true, 2, 2},
+        {{5, 8, 1, 1, 1, 1}, 3, true, 8, 8},        {{4, 1, 1, 1, 1, 4}, 4.5, false, 0, 4},
+        {{1, 1, 1, 1, 1, 1}, 0, true, 1, 1},        {{1, 1, 2.7, 1, 1, 1}, 1, true, 2, 2},
         {{1, 1, 1, 1, 300, 1}, 10, true, 300, 300},
     };
     for (const Row& r : rows) {
@@ -228,8 +263,10 @@ TEST(SearchWindow, RaisedToTheLargestDayCount) {
 // the day record, every other field is 0, and the name must read exactly 7 yuan.
 StockDayRecord withField(std::size_t offset, bool isLong) {
     std::array<std::byte, StockDayRecord::kSize> raw{};
-    if (isLong) le::putI32(raw.data() + offset, 7000);
-    else le::putF32(raw.data() + offset, 7.0f);
+    if (isLong)
+        le::putI32(raw.data() + offset, 7000);
+    else
+        le::putF32(raw.data() + offset, 7.0f);
     return StockDayRecord::decode(raw);
 }
 
@@ -241,14 +278,14 @@ TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
         bool previousDay;
     };
     const Row rows[] = {
-        {"焦点3", 60, false, false},  {"焦点6", 72, false, false},  {"焦点10", 84, false, false},
-        {"焦点20", 96, false, false}, {"焦点30", 108, false, false}, {"高价3", 56, false, false},
-        {"高价6", 68, false, false},  {"高价10", 80, false, false},  {"高价20", 92, false, false},
-        {"高价30", 104, false, false}, {"低价3", 64, false, false},  {"低价6", 76, false, false},
-        {"低价10", 88, false, false}, {"低价20", 100, false, false}, {"低价30", 112, false, false},
-        {"前参考", 28, false, true},  {"今收盘", 16, true, false},   {"今开盘", 4, true, false},
-        {"今最高", 8, true, false},   {"今最低", 12, true, false},   {"ED3", 116, false, false},
-        {"ED6", 120, false, false},   {"ED10", 124, false, false},  {"ED20", 128, false, false},
+        {"焦点3", 60, false, false},   {"焦点6", 72, false, false},   {"焦点10", 84, false, false},
+        {"焦点20", 96, false, false},  {"焦点30", 108, false, false}, {"高价3", 56, false, false},
+        {"高价6", 68, false, false},   {"高价10", 80, false, false},  {"高价20", 92, false, false},
+        {"高价30", 104, false, false}, {"低价3", 64, false, false},   {"低价6", 76, false, false},
+        {"低价10", 88, false, false},  {"低价20", 100, false, false}, {"低价30", 112, false, false},
+        {"前参考", 28, false, true},   {"今收盘", 16, true, false},   {"今开盘", 4, true, false},
+        {"今最高", 8, true, false},    {"今最低", 12, true, false},   {"ED3", 116, false, false},
+        {"ED6", 120, false, false},    {"ED10", 124, false, false},   {"ED20", 128, false, false},
         {"ED30", 132, false, false},
     };
     for (const Row& r : rows) {
@@ -265,8 +302,8 @@ TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
             if (ed)
                 f[C::EdValue1] = {.on = true, .compare = how, .left = r.name, .number = 7};
             else
-                f[C::PriceRatio1] = {.on = true, .compare = how, .left = r.name, .right = open ? "今收盘" : "今开盘",
-                                     .number = 600};
+                f[C::PriceRatio1] = {
+                    .on = true, .compare = how, .left = r.name, .right = open ? "今收盘" : "今开盘", .number = 600};
             const auto settings = compileFormula(f);
             ASSERT_TRUE(settings.ok());
             EXPECT_EQ(evaluateStock(*settings, days, 1).size(), 1u) << r.name << (greater ? " 大于" : " 小于");

@@ -1,3 +1,5 @@
+#include "query/formula_record.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,7 +13,6 @@
 #include "base/gbk.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
-#include "query/formula_record.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -28,12 +29,12 @@ using G = GroupId;
 
 TEST(FormulaRecord, EveryElementAtItsOffset) {
     Formula f = Formula::defaults();
-    f[C::Reversal].on = true;  // check box 1
-    f[C::Ed4].on = true;       // check box 14
-    f[C::Reversal].number = 5;        // number box 0
-    f[C::EdValue2].number = -2.5;     // number box 11
-    f[C::Focus1].left = "焦点3";       // operand box 1
-    f[C::Ed4].right = "ED30";         // operand box 23
+    f[C::Reversal].on = true;      // check box 1
+    f[C::Ed4].on = true;           // check box 14
+    f[C::Reversal].number = 5;     // number box 0
+    f[C::EdValue2].number = -2.5;  // number box 11
+    f[C::Focus1].left = "焦点3";   // operand box 1
+    f[C::Ed4].right = "ED30";      // operand box 23
     FormulaRecord r;
     fillRecord(r, f, "  一二三四五六七八九十  ");
     const auto raw = encoded(r);
@@ -48,7 +49,7 @@ TEST(FormulaRecord, EveryElementAtItsOffset) {
     put16(1 + 2 * 1, -1);
     put16(1 + 2 * 14, -1);
     for (int i : {1, 2, 4, 6, 9, 10, 12, 14, 16, 18, 21, 23, 25, 26, 30, 32, 34, 36, 39, 41}) put16(43 + 2 * i, -1);
-    auto putDouble = [&](std::size_t at, const unsigned char (&bytes)[8]) {
+    auto putDouble = [&](std::size_t at, const unsigned char(&bytes)[8]) {
         for (int i = 0; i < 8; ++i) want[at + i] = std::byte(bytes[i]);
     };
     const unsigned char one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
@@ -271,7 +272,8 @@ FormulaRecord randomRecord(std::mt19937& rng) {
     for (const ConditionControls& c : conditionTable())
         for (int combo : {c.leftCombo, c.rightCombo})
             if (combo != kNoControl)
-                r.setOperand(static_cast<std::size_t>(combo), die(rng) == 0 ? "" : c.operands[static_cast<std::size_t>(byte(rng)) % c.operands.size()]);
+                r.setOperand(static_cast<std::size_t>(combo),
+                             die(rng) == 0 ? "" : c.operands[static_cast<std::size_t>(byte(rng)) % c.operands.size()]);
     r.setOperand(kFormulaListCombo, die(rng) == 0 ? "" : "0 -- 短线");
     r.setName(die(rng) == 0 ? "" : "一二三四五六七八九十");
     return r;

@@ -1,8 +1,8 @@
 // `list` and `screen` killed at any moment: the result list is the old or the new one whole,
 // the day files hold their old records with marks that the next run brings to exactly those
 // of an uninterrupted run, and nothing of the store is lost.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,7 +148,8 @@ protected:
             ASSERT_EQ(now.size(), before.size()) << where;
             for (const auto& [name, bytes] : now) {
                 if (name == kResultListFileName) {
-                    EXPECT_TRUE(bytes == oldList || bytes == newList) << where << "a list of " << bytes.size() << " bytes";
+                    EXPECT_TRUE(bytes == oldList || bytes == newList)
+                        << where << "a list of " << bytes.size() << " bytes";
                 } else if (name.ends_with(".day")) {
                     EXPECT_EQ(withoutMarks(bytes), withoutMarks(before.at(name))) << where << name;
                 } else {
@@ -178,10 +179,10 @@ TEST_F(KilledMidRun, ScreenLeavesMarksThatTheNextRunCompletes) {
 // Saves interrupted before their rename leave a temporary beside the file; the next command
 // that writes the store removes them all, whatever kind of save left them.
 TEST_F(KilledMidRun, TheNextWritingCommandRemovesLeftoversOfEverySave) {
-    const std::vector<std::string> leftovers = {
-        "hfcxtbl.tbl.tmp123456", "hfxgbj_sh.idx.tmp42", "hfxgtjb.tbl.tmp7", "shname.tbl.tmp99", "shdata/600000.day.tmp5"};
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"list", "sh"}, {"screen", "sh", "--number", "2"}, {"signals", "sz"}}) {
+    const std::vector<std::string> leftovers = {"hfcxtbl.tbl.tmp123456", "hfxgbj_sh.idx.tmp42", "hfxgtjb.tbl.tmp7",
+                                                "shname.tbl.tmp99", "shdata/600000.day.tmp5"};
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"list", "sh"}, {"screen", "sh", "--number", "2"}, {"signals", "sz"}}) {
         test::TempDir run;
         fs::copy(initial, run.path(), fs::copy_options::recursive);
         for (const auto& name : leftovers) test::writeBytes(run.path() / name, test::bytesOf({1, 2, 3}));

@@ -17,7 +17,8 @@ TEST_F(ListsCli, ListAndSignalsWriteTheResultListAndPrintIt) {
         std::string out;
     } cases[] = {
         {{"list", "sz"},
-         "Position\tMarket\tCode\tName\tSortKey\n1\t2\t000001\t平安银行\t0\n2\t2\t000002\t万科\t0\n3\t2\t000004\t无数据\t0\n"},
+         "Position\tMarket\tCode\tName\tSortKey\n1\t2\t000001\t平安银行\t0\n2\t2\t000002\t万科\t0\n3\t2\t000004\t无数据"
+         "\t0\n"},
         {{"list", "sz", "--order", "reversal"},
          "Position\tMarket\tCode\tName\tSortKey\n1\t2\t000002\t万科\t1\n2\t2\t000001\t平安银行\t3\n"},
         {{"list", "sz", "--order", "change"},
@@ -30,12 +31,11 @@ TEST_F(ListsCli, ListAndSignalsWriteTheResultListAndPrintIt) {
         EXPECT_EQ(run.out, c.out) << c.args[0];
         // The file is the one the screens write.
         const Store store(dir.path());
-        auto expected = c.args[0] == "signals"
-                            ? buildSignalList(store, Market::Shenzhen)
-                            : buildMarketList(store, Market::Shenzhen,
-                                              c.args.size() == 2 ? ListOrder::NameTable
-                                              : c.args[3] == "change" ? ListOrder::ChangeRate
-                                                                      : ListOrder::ReversalCount);
+        auto expected = c.args[0] == "signals" ? buildSignalList(store, Market::Shenzhen)
+                                               : buildMarketList(store, Market::Shenzhen,
+                                                                 c.args.size() == 2      ? ListOrder::NameTable
+                                                                 : c.args[3] == "change" ? ListOrder::ChangeRate
+                                                                                         : ListOrder::ReversalCount);
         ASSERT_TRUE(writeResultList(dir / "expected.tbl", *expected));
         EXPECT_EQ(test::readBytes(dir / "hfcxtbl.tbl"), test::readBytes(dir / "expected.tbl"));
     }

@@ -96,10 +96,10 @@ TEST(ResultListFormat, TwentyThreeBytesWithTheDoubleAtOffset15) {
     ASSERT_TRUE(list->put(2, ResultRecord::fromName(Market::Shanghai, n, -0.0)));
     EXPECT_FALSE(list->put(4, r));  // no gaps
     EXPECT_EQ(list->count(), 2);
-    const auto expected = test::bytesOf({2,    '6',  '0',  '0',  '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
-                                         ' ',  ' ',  ' ',  0,    0,   0,   0,   0,    0,    0xF8, 0x3F,  // 1.5
-                                         1,    '6',  '0',  '0',  '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
-                                         ' ',  ' ',  ' ',  0,    0,   0,   0,   0,    0,    0,    0x80});  // -0.0
+    const auto expected = test::bytesOf({2,   '6', '0', '0', '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
+                                         ' ', ' ', ' ', 0,   0,   0,   0,   0,    0,    0xF8, 0x3F,  // 1.5
+                                         1,   '6', '0', '0', '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
+                                         ' ', ' ', ' ', 0,   0,   0,   0,   0,    0,    0,    0x80});  // -0.0
     EXPECT_EQ(test::readBytes(dir / "hfcxtbl.tbl"), expected);
     auto back = list->get(2);
     ASSERT_TRUE(back);
@@ -264,7 +264,8 @@ TEST(SignalList, WindowAndSignalTable) {
         test::TempDir dir;
         StoreBuilder b(dir.path());
         auto days = plainDays(c.n);
-        if (c.signalDay > 0) days[static_cast<size_t>(c.signalDay - 1)] = withSignal(days[c.signalDay - 1], c.code, c.flag);
+        if (c.signalDay > 0)
+            days[static_cast<size_t>(c.signalDay - 1)] = withSignal(days[c.signalDay - 1], c.code, c.flag);
         b.name(Market::Shanghai, "600000", "甲").days(Market::Shanghai, "600000", days);
         const Store store(dir.path());
         auto list = buildSignalList(store, Market::Shanghai);
@@ -285,7 +286,9 @@ TEST(SignalList, NameOrderOncePerStockAndMissingFilesSkipped) {
         .name(Market::Shenzhen, "000002", "乙")
         .name(Market::Shenzhen, "000003", "丙")
         .name(Market::Shenzhen, "000004", "丁");
-    b.days(Market::Shenzhen, "000001", late).days(Market::Shenzhen, "000003", early).emptyDays(Market::Shenzhen, "000004");
+    b.days(Market::Shenzhen, "000001", late)
+        .days(Market::Shenzhen, "000003", early)
+        .emptyDays(Market::Shenzhen, "000004");
     const Store store(dir.path());
     int calls = 0;
     auto list = buildSignalList(store, Market::Shenzhen, [&] { ++calls; });

@@ -1,3 +1,5 @@
+#include "query/query_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 
 #include "app/register_screens.h"
 #include "chart/store_builder.h"
-#include "query/query_screen.h"
 #include "query/result_list.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
@@ -72,7 +73,8 @@ TEST_F(QueryScreenTest, LoadedState) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("《禾丰》数据分析查询"));
     EXPECT_TRUE(option(s, 1)->isChecked());
-    const char* captions[] = {"沪市股票", "深市股票", "退出分析查询", "沪市股票查询", "深市股票查询", "深市信号个股", "沪市信号个股"};
+    const char* captions[] = {"沪市股票",     "深市股票",     "退出分析查询", "沪市股票查询",
+                              "深市股票查询", "深市信号个股", "沪市信号个股"};
     for (int i = 1; i <= 7; ++i) {
         EXPECT_EQ(button(s, i)->text(), QString::fromUtf8(captions[i - 1]));
         EXPECT_TRUE(button(s, i)->isEnabled());
@@ -124,7 +126,8 @@ TEST_F(QueryScreenTest, EmptyListsAreReportedAndTheScreenStaysIdle) {
         int command;
         int order;
         const char* message;
-    } cases[] = {{5, 1, "没有找到股票"}, {5, 3, "没有找到股票"}, {7, 1, "在最近中没有信号股票"}, {6, 1, "在最近中没有信号股票"}};
+    } cases[] = {
+        {5, 1, "没有找到股票"}, {5, 3, "没有找到股票"}, {7, 1, "在最近中没有信号股票"}, {6, 1, "在最近中没有信号股票"}};
     test::writeBytes(dir / "hfcxtbl.tbl", std::vector<std::byte>(23, std::byte{1}));
     for (const auto& c : cases) {
         dialogs.shown.clear();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "query/formula_codec.h"
-#include "query/formula_refusal_cases.h"
 #include "query/formula_record.h"
+#include "query/formula_refusal_cases.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
 #include "support/run_cli.h"
@@ -47,9 +47,10 @@ protected:
 TEST_F(ScreeningCli, FormulasInWords) {
     const auto run = cli({"formulas"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Number\tName\tConditions\n"
-                       "1\t反转\t反转数 共有 1 天 大于 5; ED值1 ED3 小于 0\n"
-                       "2\t全部\t(无条件)\n");
+    EXPECT_EQ(run.out,
+              "Number\tName\tConditions\n"
+              "1\t反转\t反转数 共有 1 天 大于 5; ED值1 ED3 小于 0\n"
+              "2\t全部\t(无条件)\n");
 }
 
 TEST_F(ScreeningCli, ScreenMarksListsAndPrints) {
@@ -66,8 +67,9 @@ TEST_F(ScreeningCli, ScreenMarksListsAndPrints) {
 
     const auto all = cli({"screen", "sh", "--number", "2", "--window", "2"});
     EXPECT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(all.out, "Code\tName\tHitDates\n600001\t甲\t20240109,20240110\n600002\t乙\t20240109,20240110\n"
-                       "600003\t丙\t20240102,20240103\n");
+    EXPECT_EQ(all.out,
+              "Code\tName\tHitDates\n600001\t甲\t20240109,20240110\n600002\t乙\t20240109,20240110\n"
+              "600003\t丙\t20240102,20240103\n");
 }
 
 TEST_F(ScreeningCli, Errors) {
@@ -131,9 +133,10 @@ TEST_F(ScreeningCli, DeleteMovesTheLaterFormulasUp) {
     std::vector<std::byte> want(before.begin(), before.begin() + 743);
     want.insert(want.end(), before.begin() + 2 * 743, before.end());
     EXPECT_EQ(test::readBytes(dir / kFormulaFileName), want);
-    EXPECT_EQ(cli({"formulas"}).out, "Number\tName\tConditions\n"
-                                     "1\t反转\t反转数 共有 1 天 大于 5; ED值1 ED3 小于 0\n"
-                                     "2\t第三\t(无条件)\n");
+    EXPECT_EQ(cli({"formulas"}).out,
+              "Number\tName\tConditions\n"
+              "1\t反转\t反转数 共有 1 天 大于 5; ED值1 ED3 小于 0\n"
+              "2\t第三\t(无条件)\n");
 
     const auto missing = cli({"formulas", "delete", "3"});
     EXPECT_EQ(missing.status, 1);

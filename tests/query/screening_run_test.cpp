@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "query/screening_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <random>
 
 #include "base/le.h"
 #include "query/plain_screening.h"
-#include "query/screening_run.h"
 #include "query/screening_store_fixture.h"
 #include "support/temp_dir.h"
 
@@ -125,9 +125,9 @@ StockDayRecord randomDay(std::mt19937& rng, int date) {
     d.RefPrice = 10 + 0.5f * small(rng);
     d.VolumeRatio = 0.5f * small(rng);
     d.ReversalCount = static_cast<float>(small(rng));
-    float* prices[] = {&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.HighPrice6, &d.FocusPrice6,
-                       &d.LowPrice6, &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20,
-                       &d.FocusPrice20, &d.LowPrice20, &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30};
+    float* prices[] = {&d.HighPrice3,   &d.FocusPrice3, &d.LowPrice3,    &d.HighPrice6,   &d.FocusPrice6,
+                       &d.LowPrice6,    &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10,   &d.HighPrice20,
+                       &d.FocusPrice20, &d.LowPrice20,  &d.HighPrice30,  &d.FocusPrice30, &d.LowPrice30};
     for (float* p : prices) *p = small(rng) == 0 ? 0.0f : 9 + 0.5f * small(rng);
     float* eds[] = {&d.Ed3, &d.Ed6, &d.Ed10, &d.Ed20, &d.Ed30};
     for (float* e : eds) *e = static_cast<float>(small(rng) - 2);
@@ -211,22 +211,27 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
             // Changes behind the run's back between runs, the same in both stores.
             const std::string code = kCodes[pick(rng)];
             switch (die(rng)) {
-            case 0: writeStock(code, length(rng)); break;  // the append rewrote the file
-            case 1: {
-                for (const fs::path& dir : {fast.path(), plain.path()}) {
-                    const auto path = dir / "shdata" / (code + ".day");
-                    if (!fs::exists(path) || fs::file_size(path) == 0) continue;
-                    auto file = std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
-                    std::array<std::byte, 4> one;
-                    le::putF32(one.data(), 1.0f);
-                    ASSERT_TRUE(file.writeFieldInPlace(1, kScreenMarkOffset, one).ok());  // a stray mark
+                case 0:
+                    writeStock(code, length(rng));
+                    break;  // the append rewrote the file
+                case 1: {
+                    for (const fs::path& dir : {fast.path(), plain.path()}) {
+                        const auto path = dir / "shdata" / (code + ".day");
+                        if (!fs::exists(path) || fs::file_size(path) == 0) continue;
+                        auto file =
+                            std::move(*RecordFile::open(path, StockDayRecord::kSize, RecordFile::Access::ReadWrite));
+                        std::array<std::byte, 4> one;
+                        le::putF32(one.data(), 1.0f);
+                        ASSERT_TRUE(file.writeFieldInPlace(1, kScreenMarkOffset, one).ok());  // a stray mark
+                    }
+                    break;
                 }
-                break;
-            }
-            case 2:
-                for (const fs::path& dir : {fast.path(), plain.path()}) fs::remove(dir / "shdata" / (code + ".day"));
-                break;
-            default: break;  // unchanged: the next run trusts the index
+                case 2:
+                    for (const fs::path& dir : {fast.path(), plain.path()})
+                        fs::remove(dir / "shdata" / (code + ".day"));
+                    break;
+                default:
+                    break;  // unchanged: the next run trusts the index
             }
         }
     }

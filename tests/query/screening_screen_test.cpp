@@ -1,3 +1,5 @@
+#include "shell/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +15,11 @@
 #include "app/register_screens.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
-#include "query/formula_refusal_cases.h"
 #include "query/formula_record.h"
+#include "query/formula_refusal_cases.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
-#include "shell/screen.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
@@ -35,9 +36,8 @@ class ScreeningScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerScreeningScreens(navigator);
-        navigator.registerScreen(ScreenId::Query, [this](AppContext& c) {
-            return new StandInScreen(c, ScreenId::Query, &queryOpened);
-        });
+        navigator.registerScreen(ScreenId::Query,
+                                 [this](AppContext& c) { return new StandInScreen(c, ScreenId::Query, &queryOpened); });
         navigator.registerScreen(ScreenId::Chart, [this](AppContext& c) {
             chartSawNotice = navigator.find(ScreenId::SearchNotice) != nullptr;
             return new StandInScreen(c, ScreenId::Chart, &chartOpened);
@@ -164,7 +164,8 @@ TEST_F(ScreeningScreenTest, EachConditionReadsAsOneSentence) {
         }
     }
     // The caption of each group frame names it.
-    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame3"))->property("title").toString(), QStringLiteral("焦点价位条件"));
+    EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame3"))->property("title").toString(),
+              QStringLiteral("焦点价位条件"));
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame4"))->property("title").toString(), QStringLiteral("ED值条件"));
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame5"))->property("title").toString(), QStringLiteral("价位比值1"));
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame6"))->property("title").toString(), QStringLiteral("价位比值2"));
@@ -207,7 +208,8 @@ TEST_F(ScreeningScreenTest, ListOfTwoThenAddAndEmptyName) {
     const auto before = formulaBytes();
 
     click(s, "Command1");  // empty name
-    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("你确认要增加此公式吗"), QStringLiteral("请输入公式的名称")}));
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{QStringLiteral("你确认要增加此公式吗"), QStringLiteral("请输入公式的名称")}));
     EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式无名称"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式3"));
     EXPECT_EQ(formulaBytes(), before);
@@ -263,8 +265,9 @@ TEST_F(ScreeningScreenTest, OverwriteChecks) {
     Screen* s = open();
     click(s, "Command2");  // nothing selected, empty name, empty file
     EXPECT_EQ(dialogs.messages(),
-              (QStringList{QStringLiteral("你确认要更改此选股条件吗？"), QStringLiteral("没有选择公式，请用<新增公式>加入公式"),
-                           QStringLiteral("请输入公式的名称"), QStringLiteral("公式库中没有存公式，请用<新增公式>加入公式")}));
+              (QStringList{QStringLiteral("你确认要更改此选股条件吗？"),
+                           QStringLiteral("没有选择公式，请用<新增公式>加入公式"), QStringLiteral("请输入公式的名称"),
+                           QStringLiteral("公式库中没有存公式，请用<新增公式>加入公式")}));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("条件更改"));
     EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式为空"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式0"));
@@ -276,8 +279,8 @@ TEST_F(ScreeningScreenTest, OverwriteChecks) {
 TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     FormulaRecord r;
     Formula f = Formula::defaults();
-    f[ConditionId::Focus1].left = "今收盘";   // Combo1
-    f[ConditionId::Focus1].right = "焦点3";   // Combo2
+    f[ConditionId::Focus1].left = "今收盘";  // Combo1
+    f[ConditionId::Focus1].right = "焦点3";  // Combo2
     fillRecord(r, f, "量比放大");
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     Screen* s = open();
@@ -285,8 +288,7 @@ TEST_F(ScreeningScreenTest, SelectedFormulaShowsTheStartOfEachPaddedText) {
     combo(s, 15)->setCurrentIndex(0);
     emit combo(s, 15)->activated(0);
     EXPECT_EQ(combo(s, 1)->currentText(), QStringLiteral("今收盘    "));
-    for (int k : {1, 2, 3})
-        EXPECT_EQ(combo(s, k)->lineEdit()->cursorPosition(), 0) << "Combo" << k;
+    for (int k : {1, 2, 3}) EXPECT_EQ(combo(s, k)->lineEdit()->cursorPosition(), 0) << "Combo" << k;
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->cursorPosition(), 0);
 }
 
@@ -297,7 +299,8 @@ TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteRenamesTheItem) {
     emit combo(s, 15)->activated(1);
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("7"));
     EXPECT_EQ(text1(s, 8)->text(), QStringLiteral("7"));
-    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("乙") + QString(18, QLatin1Char(' ')));
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(),
+              QStringLiteral("乙") + QString(18, QLatin1Char(' ')));
     EXPECT_TRUE(dialogs.shown.empty());
 
     child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("丙"));
@@ -353,9 +356,8 @@ TEST_F(ScreeningScreenTest, NumberAndDayCountChecks) {
 TEST_F(ScreeningScreenTest, OnlyBlanksMayStandAroundANumber) {
     Screen* s = open();
     const std::pair<QString, bool> rows[] = {
-        {QStringLiteral(" 2.5 "), true},        {QStringLiteral("-1e3"), true},
-        {QStringLiteral("5\u3000"), false},     {QStringLiteral("\t5"), true},
-        {QStringLiteral("1.2.3"), false},       {QString(), false},
+        {QStringLiteral(" 2.5 "), true}, {QStringLiteral("-1e3"), true},   {QStringLiteral("5\u3000"), false},
+        {QStringLiteral("\t5"), true},   {QStringLiteral("1.2.3"), false}, {QString(), false},
     };
     for (const auto& [text, ok] : rows) {
         dialogs.shown.clear();

@@ -1,18 +1,18 @@
+#include "shell/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
-#include "shell/dialogs.h"
 
 namespace hf {
 namespace {
@@ -38,10 +38,13 @@ TEST(QtDialogs, MessageOfAScreenNotYetShownIsCentredOnTheScreen) {
     hidden.setGeometry(0, 0, 700, 400);
     QtDialogs dialogs;
     const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
-    const QRect informed = boxGeometryWhile([&] { dialogs.inform(&hidden, QStringLiteral("没有找到股票"), QStringLiteral("无股票")); });
-    const QRect asked = boxGeometryWhile([&] { (void)dialogs.confirm(&hidden, QStringLiteral("您确认以上数据准确吗？"), QStringLiteral("追加数据")); });
+    const QRect informed =
+        boxGeometryWhile([&] { dialogs.inform(&hidden, QStringLiteral("没有找到股票"), QStringLiteral("无股票")); });
+    const QRect asked = boxGeometryWhile(
+        [&] { (void)dialogs.confirm(&hidden, QStringLiteral("您确认以上数据准确吗？"), QStringLiteral("追加数据")); });
     for (const QRect& r : {informed, asked}) {
-        EXPECT_LE((r.center() - middle).manhattanLength(), 40) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        EXPECT_LE((r.center() - middle).manhattanLength(), 40)
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
 }
 
@@ -63,7 +66,8 @@ TEST(QtDialogs, FileDialogAndContextMenusAreChinese) {
         for (auto* label : dialog->findChildren<QLabel*>()) labels << label->text();
         dialog->reject();
     });
-    EXPECT_EQ(QtDialogs().openFile(nullptr, QStringLiteral("选择数据文件"), QStringLiteral("数据文件 (*.*)")), QString());
+    EXPECT_EQ(QtDialogs().openFile(nullptr, QStringLiteral("选择数据文件"), QStringLiteral("数据文件 (*.*)")),
+              QString());
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("打开(&O)"), QStringLiteral("取消")}));
     EXPECT_TRUE(labels.contains(QStringLiteral("查找范围："))) << labels.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(labels.contains(QStringLiteral("文件名称(&N)："))) << labels.join(QLatin1Char('|')).toStdString();
@@ -74,8 +78,10 @@ TEST(QtDialogs, FileDialogAndContextMenusAreChinese) {
     for (auto* action : menu->actions())
         if (!action->isSeparator()) items << action->text();
     for (const char* english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
-        EXPECT_FALSE(items.join(QLatin1Char('|')).contains(QLatin1String(english))) << items.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(items.join(QLatin1Char('|')).contains(QStringLiteral("复制"))) << items.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(items.join(QLatin1Char('|')).contains(QLatin1String(english)))
+            << items.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(items.join(QLatin1Char('|')).contains(QStringLiteral("复制")))
+        << items.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ int inkOf(QLabel* label, double scale) {
 TEST(ScreenFonts, SongCaptionsHaveARealBoldAtScaleTwo) {
     QWidget parent;
     const QString caption = QStringLiteral("股票交易记录");
-    QLabel* regular = makeLabel(&parent, QString(), caption, 0, 0, 3000, 615, screenFont(kSongTi, 15.75), palette::kBlack);
-    QLabel* bold = makeLabel(&parent, QString(), caption, 0, 0, 3000, 615, screenFont(kSongTi, 15.75, true), palette::kBlack);
+    QLabel* regular =
+        makeLabel(&parent, QString(), caption, 0, 0, 3000, 615, screenFont(kSongTi, 15.75), palette::kBlack);
+    QLabel* bold =
+        makeLabel(&parent, QString(), caption, 0, 0, 3000, 615, screenFont(kSongTi, 15.75, true), palette::kBlack);
     EXPECT_EQ(QFontInfo(bold->font()).family(), QStringLiteral("Noto Serif CJK SC"));
     EXPECT_TRUE(QFontInfo(bold->font()).bold());
     EXPECT_EQ(QFontInfo(screenFont(kKaiTi, 36, true)).family(), QStringLiteral("AR PL UKai CN"));
@@ -52,8 +54,8 @@ TEST(ScreenFonts, SongCaptionsHaveARealBoldAtScaleTwo) {
 // smaller so that it is whole; one far too wide ends in "…" instead of being cut unseen.
 TEST(ScreenFonts, WideValueShrinksOrEndsInAnEllipsis) {
     QWidget parent;
-    auto* cell = static_cast<FittingLabel*>(
-        makeLabel(&parent, QString(), QStringLiteral("-12345.67"), 0, 0, 930, 300, screenFont(kSongTi, 12), palette::kBlack));
+    auto* cell = static_cast<FittingLabel*>(makeLabel(&parent, QString(), QStringLiteral("-12345.67"), 0, 0, 930, 300,
+                                                      screenFont(kSongTi, 12), palette::kBlack));
     ASSERT_GT(QFontMetricsF(cell->font()).horizontalAdvance(cell->text()), cell->width());
     const QFont fitted = cell->fittedFont();
     EXPECT_LT(fitted.pointSizeF(), 12);
@@ -80,7 +82,7 @@ TEST(DisplayScale, DefaultLetsTheChartScreenFillTheScreenWithoutLeavingIt) {
         int width, height;
         double scale;
     } cases[] = {{1920, 1080, 1.5}, {1920, 1040, 1.5}, {1366, 768, 1.25}, {1280, 1024, 1.5},
-                 {1024, 768, 1.0},  {800, 600, 1.0},    {2560, 1440, 2.0}, {3840, 2160, 2.0}};
+                 {1024, 768, 1.0},  {800, 600, 1.0},   {2560, 1440, 2.0}, {3840, 2160, 2.0}};
     for (const auto& c : cases) {
         const double s = defaultDisplayScale(c.width, c.height);
         EXPECT_EQ(s, c.scale) << c.width << "x" << c.height;

@@ -117,7 +117,8 @@ TEST_F(MenuScreens, FirstStartSaysThereIsNoDataAndLoadsTheDemoMarketOnRequest) {
     demo->click();  // unscripted confirmation: OK
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_TRUE(dialogs.shown[1].message.contains(QStringLiteral("模拟数据")));
-    EXPECT_TRUE(dialogs.shown[2].message.startsWith(QStringLiteral("已载入演示行情（模拟数据）"))) << dialogs.shown[2].message.toStdString();
+    EXPECT_TRUE(dialogs.shown[2].message.startsWith(QStringLiteral("已载入演示行情（模拟数据）")))
+        << dialogs.shown[2].message.toStdString();
     EXPECT_GT(std::filesystem::file_size(dir / "shname.tbl"), 0u);
     EXPECT_GT(std::filesystem::file_size(dir / "szname.tbl"), 0u);
     EXPECT_TRUE(line->isHidden());

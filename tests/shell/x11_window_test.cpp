@@ -1,6 +1,7 @@
 // Runs on a real X server with a window manager (scripts/x11-tests.sh starts Xvfb and openbox):
 // what the manager is asked for and what it then allows.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "app/register_screens.h"
 #include "shell/dialogs.h"
@@ -25,9 +25,7 @@
 namespace hf {
 namespace {
 
-xcb_connection_t* connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
+xcb_connection_t* connection() { return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(); }
 
 xcb_atom_t atom(const char* name) {
     auto* reply = xcb_intern_atom_reply(
@@ -92,8 +90,10 @@ protected:
 void minimiseAndWaitForRestore(Screen* screen, MinimiseCounter& counter) {
     const int before = counter.count;
     xdotool({QStringLiteral("windowminimize"), id(screen)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.count > before && !screen->isMinimized() && wmState(screen) == 1; }))
-        << "minimised " << counter.count - before << " times, WM_STATE " << wmState(screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return counter.count > before && !screen->isMinimized() && wmState(screen) == 1;
+    })) << "minimised "
+        << counter.count - before << " times, WM_STATE " << wmState(screen);
 }
 
 class X11Windows : public ::testing::Test {
@@ -167,7 +167,8 @@ TEST_F(X11Windows, MinimiseCannotLeaveTwoScreensUsable) {
     MinimiseCounter counter(analysis);
     QPushButton* tradesButton = invest->findChild<QPushButton*>(QStringLiteral("Command1"));
     ASSERT_NE(tradesButton, nullptr);
-    ASSERT_FALSE(analysis->frameGeometry().intersects(QRect(tradesButton->mapToGlobal(QPoint(0, 0)), tradesButton->size())));
+    ASSERT_FALSE(
+        analysis->frameGeometry().intersects(QRect(tradesButton->mapToGlobal(QPoint(0, 0)), tradesButton->size())));
 
     minimiseAndWaitForRestore(analysis, counter);
     EXPECT_TRUE(analysis->isVisible());

@@ -39,12 +39,12 @@ TEST(FieldTables, DayRecord) {
     std::vector<Pinned> actual;
     for (const auto& f : dayFields()) actual.push_back({f.name, f.offset, f.isLong ? 4u : 0u});
     const char* longs[] = {"Date", "Open", "High", "Low", "Close", "Amount", "Volume"};
-    const char* singles[] = {"RefPrice",     "ChangeRate",  "VolumeRatio",  "Extra1",      "Extra2",       "Extra3",
-                             "Extra4",       "HighPrice3",  "FocusPrice3",  "LowPrice3",   "HighPrice6",   "FocusPrice6",
-                             "LowPrice6",    "HighPrice10", "FocusPrice10", "LowPrice10",  "HighPrice20",  "FocusPrice20",
-                             "LowPrice20",   "HighPrice30", "FocusPrice30", "LowPrice30",  "Ed3",          "Ed6",
-                             "Ed10",         "Ed20",        "Ed30",         "SignalCode",  "SignalFlag",   "ReversalCount",
-                             "Extra5",       "Extra6",      "Extra7",       "Extra8",      "Extra9",       "MarkCode"};
+    const char* singles[] = {"RefPrice",   "ChangeRate",  "VolumeRatio",  "Extra1",     "Extra2",      "Extra3",
+                             "Extra4",     "HighPrice3",  "FocusPrice3",  "LowPrice3",  "HighPrice6",  "FocusPrice6",
+                             "LowPrice6",  "HighPrice10", "FocusPrice10", "LowPrice10", "HighPrice20", "FocusPrice20",
+                             "LowPrice20", "HighPrice30", "FocusPrice30", "LowPrice30", "Ed3",         "Ed6",
+                             "Ed10",       "Ed20",        "Ed30",         "SignalCode", "SignalFlag",  "ReversalCount",
+                             "Extra5",     "Extra6",      "Extra7",       "Extra8",     "Extra9",      "MarkCode"};
     std::vector<Pinned> expected;
     std::size_t at = 0;
     for (const char* n : longs) expected.push_back({n, at, 4}), at += 4;
@@ -59,31 +59,30 @@ TEST(FieldTables, DayRecord) {
 }
 
 TEST(FieldTables, NameRecordAndResultRecord) {
-    expectTable(pinnedOf(NameRecord::kFields), {{"Reserved", 0, 1}, {"Code", 1, 6}, {"Name", 7, 8}, {"Reserved", 15, 1}});
+    expectTable(pinnedOf(NameRecord::kFields),
+                {{"Reserved", 0, 1}, {"Code", 1, 6}, {"Name", 7, 8}, {"Reserved", 15, 1}});
     EXPECT_EQ(NameRecord::kSize, 16u);
-    expectTable(pinnedOf(ResultRecord::kFields), {{"Market", 0, 1}, {"Code", 1, 6}, {"Name", 7, 8}, {"SortKey", 15, 8}});
+    expectTable(pinnedOf(ResultRecord::kFields),
+                {{"Market", 0, 1}, {"Code", 1, 6}, {"Name", 7, 8}, {"SortKey", 15, 8}});
     EXPECT_EQ(ResultRecord::kSize, 23u);
 }
 
 TEST(FieldTables, MarkIndex) {
     expectTable(pinnedOf(kMarkIndexHeaderFields), {{"Magic", 0, 8}, {"EntryCount", 8, 4}});
-    expectTable(pinnedOf(kMarkIndexEntryFields), {{"Dev", 0, 8},
-                                                  {"Ino", 8, 8},
-                                                  {"Size", 16, 8},
-                                                  {"MtimeNs", 24, 8},
-                                                  {"CtimeNs", 32, 8},
-                                                  {"MarkCount", 40, 4}});
+    expectTable(
+        pinnedOf(kMarkIndexEntryFields),
+        {{"Dev", 0, 8}, {"Ino", 8, 8}, {"Size", 16, 8}, {"MtimeNs", 24, 8}, {"CtimeNs", 32, 8}, {"MarkCount", 40, 4}});
     // One entry, byte for byte.
     MarkIndexEntry e;
     e.stamp = {0x0102, 0x0304, 192 * 3, 7, 9};
     e.marks = {2, 3};
     const auto raw = encodeMarkIndex({{"a.day", e}});
-    std::vector<int> expected = {'H', 'F', 'X', 'G', 'B', 'J', '0', '1', 1, 0, 0, 0,   // header
-                                 5, 0, 0, 0, 'a', '.', 'd', 'a', 'y',                  // name
-                                 2, 1, 0, 0, 0, 0, 0, 0, 4, 3, 0, 0, 0, 0, 0, 0,       // dev, ino
-                                 0x40, 2, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0,    // size, mtime
-                                 9, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,                   // ctime, count
-                                 2, 0, 0, 0, 3, 0, 0, 0};                              // marks
+    std::vector<int> expected = {'H',  'F', 'X', 'G', 'B', 'J', '0', '1', 1,   0, 0, 0,              // header
+                                 5,    0,   0,   0,   'a', '.', 'd', 'a', 'y',                       // name
+                                 2,    1,   0,   0,   0,   0,   0,   0,   4,   3, 0, 0, 0, 0, 0, 0,  // dev, ino
+                                 0x40, 2,   0,   0,   0,   0,   0,   0,   7,   0, 0, 0, 0, 0, 0, 0,  // size, mtime
+                                 9,    0,   0,   0,   0,   0,   0,   0,   2,   0, 0, 0,              // ctime, count
+                                 2,    0,   0,   0,   3,   0,   0,   0};                             // marks
     ASSERT_EQ(raw.size(), expected.size());
     for (std::size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(static_cast<int>(raw[i]), expected[i]) << i;
     const auto back = decodeMarkIndex(raw);

@@ -1,6 +1,7 @@
+#include "store/record_file.h"
+
 #include <gtest/gtest.h>
 
-#include "store/record_file.h"
 #include "support/temp_dir.h"
 
 namespace hf {

@@ -14,7 +14,11 @@ TEST(NameRecord, ByteExactLayout) {
     NameRecord r;
     r.setCode("600000");
     r.setName("浦发银行");
-    const char expected[] = "\x00" "600000" "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0" "\x00";
+    const char expected[] =
+        "\x00"
+        "600000"
+        "\xC6\xD6\xB7\xA2\xD2\xF8\xD0\xD0"
+        "\x00";
     ASSERT_EQ(sizeof(NameRecord{}.bytes), 16u);
     EXPECT_EQ(std::memcmp(r.bytes.data(), expected, 16), 0);
     EXPECT_EQ(r.code(), "600000");
@@ -23,7 +27,11 @@ TEST(NameRecord, ByteExactLayout) {
 
 TEST(NameRecord, ShortFieldsArePaddedAndReservedBytesSurviveARewrite) {
     std::array<std::byte, 16> raw;
-    const char source[] = "\x07" "601   " "\xD6\xD0\xD0\xC5    " "\xA5";
+    const char source[] =
+        "\x07"
+        "601   "
+        "\xD6\xD0\xD0\xC5    "
+        "\xA5";
     std::memcpy(raw.data(), source, 16);
     NameRecord r = NameRecord::decode(raw);
     EXPECT_EQ(r.code(), "601");

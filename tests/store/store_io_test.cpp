@@ -22,14 +22,12 @@ TEST(Leftovers, EveryKindOfAtomicSaveIsCleared) {
         const char* name;
         bool removed;
     } cases[] = {
-        {"shname.tbl.tmp123", true},       {"SZNAME.TBL.tmp9", true},
-        {"hfcxtbl.tbl.tmp5", true},        {"hfxgtjb.tbl.tmp77", true},
-        {"hfxgbj_sh.idx.tmp1", true},      {"hfxgbj_sz.idx.tmp2", true},
-        {"shdata/600000.day.tmp4", true},  {"SZDATA/000001.DAY.tmp8", true},
-        {"shname.tbl", false},             {"hfcxtbl.tbl", false},
-        {"shdata/600000.day", false},      {"notes.txt.tmp1", false},
-        {"shname.tbl.tmp", false},         {"shname.tbl.tmpx1", false},
-        {"shdata/60 00.day.tmp3", false},  {"hfjysjk.mdb.tmp3", false},
+        {"shname.tbl.tmp123", true},      {"SZNAME.TBL.tmp9", true},        {"hfcxtbl.tbl.tmp5", true},
+        {"hfxgtjb.tbl.tmp77", true},      {"hfxgbj_sh.idx.tmp1", true},     {"hfxgbj_sz.idx.tmp2", true},
+        {"shdata/600000.day.tmp4", true}, {"SZDATA/000001.DAY.tmp8", true}, {"shname.tbl", false},
+        {"hfcxtbl.tbl", false},           {"shdata/600000.day", false},     {"notes.txt.tmp1", false},
+        {"shname.tbl.tmp", false},        {"shname.tbl.tmpx1", false},      {"shdata/60 00.day.tmp3", false},
+        {"hfjysjk.mdb.tmp3", false},
     };
     for (const auto& c : cases) test::writeBytes(dir / c.name, test::bytesOf({1}));
     ASSERT_TRUE(removeLeftovers(dir.path()).ok());
@@ -53,7 +51,8 @@ TEST(SymlinkRule, EveryWriteRefusesALink) {
         const char* what;
         std::function<Status()> write;
     } cases[] = {
-        {"open for writing", [&]() -> Status {
+        {"open for writing",
+         [&]() -> Status {
              auto f = DayFile::open(link, RecordFile::Access::ReadWrite);
              return f ? success() : Status(f.error());
          }},
@@ -61,7 +60,8 @@ TEST(SymlinkRule, EveryWriteRefusesALink) {
         {"replace whole", [&] { return DayFile::replaceWhole(link, record, false); }},
         {"name table", [&] { return NameTable::replaceWhole(link, names, false); }},
         {"result list", [&] { return writeResultList(link, std::span(&r, 1)); }},
-        {"result list by record", [&]() -> Status {
+        {"result list by record",
+         [&]() -> Status {
              auto f = ResultListFile::start(link);
              return f ? success() : Status(f.error());
          }},
@@ -71,7 +71,8 @@ TEST(SymlinkRule, EveryWriteRefusesALink) {
         const Status s = c.write();
         ASSERT_FALSE(s.ok()) << c.what;
         EXPECT_EQ(s.error().kind, Error::Kind::Refused) << c.what;
-        EXPECT_EQ(s.error().message(), link.string() + " 是符号链接：禾丰不通过链接写入，也不替换链接，以免改动链接所指的文件")
+        EXPECT_EQ(s.error().message(),
+                  link.string() + " 是符号链接：禾丰不通过链接写入，也不替换链接，以免改动链接所指的文件")
             << c.what;
         EXPECT_TRUE(fs::is_symlink(link)) << c.what;
         EXPECT_EQ(test::readBytes(shared), bytes) << c.what;

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "store/store.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <filesystem>
 
 #include "store/startup.h"
-#include "store/store.h"
 #include "store/writer_lock.h"
 #include "support/temp_dir.h"
 

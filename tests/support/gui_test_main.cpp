@@ -1,7 +1,8 @@
 // Creates the QApplication that widget tests need before any test runs.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QStyleFactory>
-#include <gtest/gtest.h>
 
 #include "shell/fonts.h"
 #include "shell/translations.h"
@@ -14,8 +15,8 @@ public:
         static int argc = 1;
         static char name[] = "hefeng-tests";
         static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                          : qgetenv("QT_QPA_PLATFORM"));
+        qputenv("QT_QPA_PLATFORM",
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
         m_app = new QApplication(argc, argv);
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QApplication::setQuitOnLastWindowClosed(false);
