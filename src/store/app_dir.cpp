@@ -62,7 +62,7 @@ Result<AppDirChoice> chooseAppDir(const AppDirInputs& inputs, const std::functio
         return AppDirChoice{trimmedAppDir(*env), AppDirSource::Environment};
     if (!inputs.programDir.empty() && writable(inputs.programDir) && holdsData(inputs.programDir))
         return AppDirChoice{inputs.programDir, AppDirSource::ProgramDir};
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is not a base directory: it is ignored, as desktops do.
     if (auto xdg = nonEmpty(inputs.xdgDataHome); xdg && fs::path(*xdg).is_absolute())
         return AppDirChoice{fs::path(*xdg) / "hefeng", AppDirSource::UserData};
     if (auto home = homeDirectory(inputs.home))
