@@ -24,7 +24,9 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
 // stored prices and an ex-rights day shows no cliff. Open, High, Low, Close, RefPrice and the
 // High/Focus/Low price levels are adjusted; volumes, amounts and the other values are kept. On
 // an ex-rights day RefPrice becomes the exchange's reference price and ChangeRate the change
-// from it. Events of other stocks must not be passed.
+// from it. A day whose 30-day window reaches back across an ex-rights day gets its price levels
+// and Ed values worked out again from the adjusted days, as the import derives them, so no
+// level line jumps after the event. Events of other stocks must not be passed.
 std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
                                             std::span<const ExRightsEvent> events);
 
