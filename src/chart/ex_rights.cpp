@@ -24,8 +24,9 @@ PriceMap mapOf(const ExRightsEvent& e) {
     return {1 / divisor, (e.rightsPrice * rights - e.cashPer10 / 10) / divisor};
 }
 
+// The map works in yuan (its shift is a cash amount per share); stored Long prices are thousandths.
 std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m) {
-    return static_cast<std::int32_t>(std::lround(m(thousandths)));
+    return static_cast<std::int32_t>(std::lround(m(thousandths / 1000.0) * 1000.0));
 }
 
 float adjustedSingle(float yuan, const PriceMap& m) { return static_cast<float>(m(yuan)); }
@@ -64,7 +65,8 @@ double exRightsReferencePrice(double previousClose, const ExRightsEvent& event) 
 std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, double previousClose, double preClose) {
     if (!(previousClose > 0) || !(preClose > 0) || !std::isfinite(previousClose) || !std::isfinite(preClose))
         return std::nullopt;
-    if (std::lround(previousClose * 100) == std::lround(preClose * 100)) return std::nullopt;
+    // Up to half a fen is the source's rounding; a higher pre-close is no ex-rights price.
+    if (previousClose - preClose <= kPreCloseRounding) return std::nullopt;
     ExRightsEvent e;
     e.code = std::move(code);
     e.date = date;

@@ -175,6 +175,37 @@ TEST(ExRights, ForwardAdjustedViewHasNoCliff) {
     EXPECT_NEAR(days[6].ChangeRate, -33.33, 1e-4);
 }
 
+TEST(ExRights, EveryKindOfEventCarriesStoredPricesAndLevelsAlike) {
+    // Two days at 12 yuan, the second ex-rights: the first day's prices and levels become the
+    // exchange's reference price of 12.
+    struct Case {
+        ExRightsEvent event;
+        double reference;
+    };
+    const Case cases[] = {
+        {{"600001", 0, 5, 0, 0, 0, 0}, 11.5},                    // 10派5
+        {{"600001", 0, 0, 10, 0, 0, 0}, 6},                      // 10送10
+        {{"600001", 0, 0, 0, 5, 0, 0}, 8},                       // 10转5
+        {{"600001", 0, 3, 2, 0, 3, 5}, (12 - 0.3 + 1.5) / 1.5},  // 10派3送2配3 at 5 yuan
+    };
+    for (const Case& c : cases) {
+        std::vector<StockDayRecord> days = plainDays(2);
+        for (StockDayRecord& d : days) {
+            d.Open = d.High = d.Low = d.Close = 12000;
+            d.FocusPrice3 = 12;
+        }
+        ExRightsEvent e = c.event;
+        e.date = days[1].Date;
+        const auto adjusted = forwardAdjusted(days, std::span(&e, 1));
+        SCOPED_TRACE(c.reference);
+        EXPECT_EQ(adjusted[0].Close, std::lround(c.reference * 1000));
+        EXPECT_EQ(adjusted[0].High, adjusted[0].Close);
+        EXPECT_NEAR(adjusted[0].FocusPrice3, c.reference, 1e-5);
+        EXPECT_NEAR(adjusted[1].RefPrice, c.reference, 1e-5);
+        EXPECT_EQ(adjusted[1].Close, 12000);
+    }
+}
+
 TEST(ExRights, SessionTogglesTheAdjustedViewAtDisplayTime) {
     test::TempDir dir;
     StoreBuilder b(dir.path());
