@@ -1,18 +1,31 @@
 // The jump list (键盘精灵) over a market of generated stocks: how long one keystroke's answer
-// takes, against the plain search that works out each name's pinyin initials on every query.
+// takes, against the plain search that works out each name's pinyin initials on every query;
+// the first keystroke, which also reads both name tables; and, where the screens are built,
+// each keystroke through the pop-up itself (matching and filling its list).
 // Usage: jump_bench [STOCKS] (default 5000).
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "jump/pinyin.h"
 #include "jump/stock_finder.h"
+#include "store/record_file.h"
+
+#ifdef HEFENG_BENCH_POPUP
+#include <QApplication>
+
+#include "jump/jump_popup.h"
+#endif
 
 using namespace hf;
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -48,32 +61,104 @@ std::size_t plainFind(const std::vector<StockMatch>& stocks, const std::string& 
     return hits;
 }
 
+// Both name tables of an AppDir holding the stocks.
+void writeNameTables(const fs::path& appDir, const std::vector<StockMatch>& stocks) {
+    const Store store(appDir);
+    for (Market m : kMarkets) {
+        std::vector<NameRecord> records;
+        for (const StockMatch& s : stocks)
+            if (s.market == m) {
+                NameRecord r;
+                r.setCode(s.code);
+                r.setName(s.name);
+                records.push_back(r);
+            }
+        if (!NameTable::replaceWhole(store.nameTablePath(m), records, false)) std::exit(1);
+    }
+}
+
+double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Times {
+    std::vector<double> ms;
+    void add(double t) { ms.push_back(t); }
+    double mean() const {
+        double sum = 0;
+        for (double t : ms) sum += t;
+        return ms.empty() ? 0 : sum / static_cast<double>(ms.size());
+    }
+    double quantile(std::size_t per100) {
+        std::sort(ms.begin(), ms.end());
+        return ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * per100 / 100)];
+    }
+};
+
+// What a user types, key by key.
+const std::vector<std::string> kQueries = {"6",    "60", "600", "6000", "60001", "600010", "p",  "pa",  "pay",
+                                           "payh", "c",  "cj",  "cjd",  "cjdl",  "z",      "zg", "zgs", "zgsy"};
+constexpr int kRounds = 20;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
     const auto stocks = generatedStocks(count);
-    const StockFinder finder = StockFinder::of(stocks);
-    // What a user types, key by key.
-    const std::vector<std::string> queries = {"6",    "60", "600", "6000", "60001", "600010", "p",  "pa",  "pay",
-                                              "payh", "c",  "cj",  "cjd",  "cjdl",  "z",      "zg", "zgs", "zgsy"};
-    double worst = 0, total = 0, plainTotal = 0;
-    std::size_t checksum = 0;
-    const int rounds = 20;
-    for (int r = 0; r < rounds; ++r)
-        for (const std::string& q : queries) {
-            const auto t0 = Clock::now();
+    const fs::path root = fs::temp_directory_path() / ("hefeng-jump-bench-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    writeNameTables(root, stocks);
+
+    // The first keystroke reads both name tables and works out every name's initials.
+    auto t0 = Clock::now();
+    auto loaded = StockFinder::load(Store(root));
+    if (!loaded) return 1;
+    std::size_t checksum = loaded->find("6").size();
+    const double first = since(t0);
+    const StockFinder& finder = *loaded;
+
+    Times times;
+    double plainTotal = 0;
+    for (int r = 0; r < kRounds; ++r)
+        for (const std::string& q : kQueries) {
+            t0 = Clock::now();
             checksum += finder.find(q).size();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            worst = std::max(worst, ms);
-            total += ms;
-            const auto p0 = Clock::now();
+            times.add(since(t0));
+            t0 = Clock::now();
             checksum += plainFind(stocks, q);
-            plainTotal += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
+            plainTotal += since(t0);
         }
-    const double n = static_cast<double>(rounds * queries.size());
-    std::printf("stocks\tqueries\tmean_ms\tworst_ms\tplain_mean_ms\tplain/finder\tchecksum\n");
-    std::printf("%d\t%.0f\t%.3f\t%.3f\t%.3f\t%.1f\t%zu\n", count, n, total / n, worst, plainTotal / n,
-                plainTotal / total, checksum);
+    const double n = static_cast<double>(times.ms.size());
+    std::printf("what\tstocks\tkeys\tfirst_ms\tmean_ms\tp99_ms\tworst_ms\tplain_mean_ms\tplain/finder\tchecksum\n");
+    const double mean = times.mean();
+    std::printf("finder\t%d\t%.0f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.1f\t%zu\n", count, n, first, mean,
+                times.quantile(99), times.quantile(100), plainTotal / n, plainTotal / n / mean, checksum);
+
+#ifdef HEFENG_BENCH_POPUP
+    // The pop-up as the chart screen uses it: matching, filling the list, painting it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QWidget screen;
+    screen.resize(800, 600);
+    auto* input = new QLineEdit(&screen);
+    JumpPopup popup(&screen, root, input);
+    popup.setGeometry(100, 100, 240, 200);
+    screen.show();
+    t0 = Clock::now();
+    popup.showFor(QStringLiteral("6"));
+    popup.repaint();
+    const double popupFirst = since(t0);
+    Times shown;
+    for (int r = 0; r < kRounds; ++r)
+        for (const std::string& q : kQueries) {
+            t0 = Clock::now();
+            popup.showFor(QString::fromStdString(q));
+            popup.repaint();
+            shown.add(since(t0));
+            checksum += static_cast<std::size_t>(popup.list()->count());
+        }
+    std::printf("pop-up\t%d\t%zu\t%.3f\t%.3f\t%.3f\t%.3f\t-\t-\t%zu\n", count, shown.ms.size(), popupFirst,
+                shown.mean(), shown.quantile(99), shown.quantile(100), checksum);
+#endif
+    fs::remove_all(root);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Next-stock steps of the chart: load the stock (its whole day file, the indicators over it and
-// the newest 60 days), fill the panel texts, draw the chart area. Two passes in one run: the
-// classic chart, then the chart with the MA lines and the MACD pane.
+// Next-stock steps of the chart: load the stock, fill the panel texts, draw the chart area. Two
+// passes in one run: the classic chart (the newest 60 days read), then the chart with the MA
+// lines and the MACD pane (the whole day file read once, those indicators computed over it).
 // Usage: step_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
 #include <unistd.h>
 
@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
 
     std::printf("chart\tstocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
     for (const bool indicators : {false, true}) {
-        ChartSession session(root);
-        if (!session.open()) return 1;
         ChartOptions options;
         if (indicators) {
             options.priceLines = PriceLines::MovingAverages;
             options.pane = LowerPane::Macd;
         }
+        ChartSession session(root);
+        if (!session.setIndicators(indicatorsDrawn(options)) || !session.open()) return 1;
         std::size_t checksum = 0;
         double worst = 0;
         std::vector<double> times;

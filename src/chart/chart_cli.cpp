@@ -29,6 +29,7 @@ int runChart(Context& ctx) {
     }
 
     ChartSession session(ctx.appDir);
+    if (auto s = session.setIndicators(indicatorsDrawn(options)); !s) return failure(ctx, s.error());
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
     auto shown = session.showStock(*market, args->positional[1]);
     if (!shown) return failure(ctx, shown.error());

@@ -282,6 +282,7 @@ void ChartScreen::loadOptions() {
     m_options.pane = lowerPaneFromKey(settings->get(kPaneKey, ""));
     m_options.priceLines = priceLinesFromKey(settings->get(kLinesKey, ""));
     if (auto ma = settings->get(kMaKey)) m_options.maShown = maShownFromKey(*ma);
+    (void)m_session.setIndicators(indicatorsDrawn(m_options));  // no stock yet: nothing is read
     const bool adjusted = settings->get(kAdjustedKey, "0") == "1";
     (void)m_session.setAdjusted(adjusted);
     m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
@@ -391,7 +392,12 @@ void ChartScreen::laterWindow() { refresh(m_session.later(), false); }
 void ChartScreen::zoom(int direction) { refresh(m_session.zoom(direction), false); }
 
 void ChartScreen::moveDay(int direction) {
-    if (!m_session.moveSelected(direction)) return;
+    const auto moved = m_session.moveSelected(direction);
+    if (!moved) {
+        refresh(moved.error(), false);
+        return;
+    }
+    if (!*moved) return;
     showDayData();
     drawChart();
 }
@@ -440,19 +446,19 @@ void ChartScreen::jumpTo(const StockMatch& stock) {
 void ChartScreen::switchLowerPane() {
     m_options.pane = nextLowerPane(m_options.pane);
     rememberOptions();
-    drawChart();
+    refresh(m_session.setIndicators(indicatorsDrawn(m_options)), false);
 }
 
 void ChartScreen::switchPriceLines() {
     m_options.priceLines = nextPriceLines(m_options.priceLines);
     rememberOptions();
-    drawChart();
+    refresh(m_session.setIndicators(indicatorsDrawn(m_options)), false);
 }
 
 void ChartScreen::switchAdjusted() {
     const bool adjusted = !m_session.adjusted();
-    m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
     const Status s = m_session.setAdjusted(adjusted);
+    m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
     rememberOptions();
     showStatus(adjusted ? QStringLiteral("前复权") : QString());
     refresh(s, false);

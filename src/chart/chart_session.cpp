@@ -41,50 +41,89 @@ Result<std::optional<DayFile>> ChartSession::dayFileOf(const ResultRecord& recor
     return dayFileOf(*market, fieldBytes(record.code));
 }
 
-Result<const std::vector<ExRightsEvent>*> ChartSession::eventsOf(Market market) {
+Result<std::span<const ExRightsEvent>> ChartSession::eventsOf(Market market, std::string_view code) {
+    if (!m_adjusted) return std::span<const ExRightsEvent>{};
     auto it = m_events.find(market);
     if (it == m_events.end()) {
         auto events = readEvents(m_store, market);
         if (!events) return events.error();
         it = m_events.emplace(market, std::move(*events)).first;
     }
-    return &it->second;
+    const auto& all = it->second;
+    const auto [from, to] = std::equal_range(all.begin(), all.end(), ExRightsEvent{std::string(code)},
+                                             [](const auto& a, const auto& b) { return a.code < b.code; });
+    return std::span<const ExRightsEvent>(from, to);
 }
 
-Status ChartSession::prepareHistory() {
-    if (!m_adjusted) {
-        m_history = m_stored;
-    } else {
-        auto events = eventsOf(*m_market);
-        if (!events) return events.error();
-        const auto& all = **events;
-        const auto [from, to] = std::equal_range(all.begin(), all.end(), ExRightsEvent{m_stockCode},
-                                                 [](const auto& a, const auto& b) { return a.code < b.code; });
-        m_history = forwardAdjusted(m_stored, std::span(from, to));
-    }
-    m_indicators = computeIndicators(m_history);
+void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
+    if (m_adjusted)
+        m_adjustedDays = forwardAdjusted(m_stored, events);
+    else
+        m_adjustedDays.clear();
+    m_indicators = computeIndicators(history(), m_choice);
+}
+
+Status ChartSession::readWindowDays(DaySpan span) {
+    if (!m_whole) return m_file->readRangeInto(span.first, span.shown, m_scratch, m_days);
+    const auto first = history().begin() + (span.first - 1);
+    m_days.assign(first, first + span.shown);
     return success();
 }
 
-void ChartSession::setWindow(DaySpan span) {
-    const auto first = m_history.begin() + (span.first - 1);
-    m_days.assign(first, first + span.shown);
+Status ChartSession::setWindow(DaySpan span) {
+    if (auto s = readWindowDays(span); !s) return s;
     m_span = span;
     m_selectedDay = span.shown;
+    return success();
 }
 
+// Everything is read before anything changes, so a failed read leaves the shown stock as it was.
 Status ChartSession::show(Market market, std::string code, std::string_view name, DayFile file) {
-    auto days = file.readRange(1, file.count());
-    if (!days) return days.error();
+    const std::int64_t count = file.count();
+    const DaySpan span = newestWindow(count, m_width);
+    const bool whole = needsWholeFile();
+    auto events = eventsOf(market, code);
+    if (!events) return events.error();
+    if (auto s = whole ? file.readRangeInto(1, count, m_scratch, m_stored)
+                       : file.readRangeInto(span.first, span.shown, m_scratch, m_days);
+        !s)
+        return s;
+    m_file.emplace(std::move(file));
     m_market = market;
     m_stockCode = std::move(code);
-    m_stored = std::move(*days);
     m_name = firstCharacters(name, 4);
     m_code = firstCharacters(m_stockCode, 6);
-    m_dayCount = static_cast<std::int64_t>(m_stored.size());
-    if (auto s = prepareHistory(); !s) return s;
-    setWindow(newestWindow(m_dayCount, m_width));
+    m_dayCount = count;
+    m_whole = whole;
+    if (whole) {
+        computeShown(*events);
+        if (auto s = readWindowDays(span); !s) return s;
+    } else {
+        m_stored.clear();
+        m_adjustedDays.clear();
+        m_indicators = {};
+    }
+    m_span = span;
+    m_selectedDay = span.shown;
     return success();
+}
+
+Status ChartSession::prepareView() {
+    if (!hasStock()) return success();
+    auto events = eventsOf(*m_market, m_stockCode);
+    if (!events) return events.error();
+    const bool whole = needsWholeFile();
+    if (whole && !m_whole)
+        if (auto s = m_file->readRangeInto(1, m_dayCount, m_scratch, m_stored); !s) return s;
+    m_whole = whole;
+    if (whole) {
+        computeShown(*events);
+    } else {
+        m_stored.clear();
+        m_adjustedDays.clear();
+        m_indicators = {};
+    }
+    return readWindowDays(m_span);
 }
 
 Result<ChartSession::Opened> ChartSession::open() {
@@ -168,28 +207,24 @@ Result<bool> ChartSession::showStock(Market market, std::string_view code, std::
 }
 
 Status ChartSession::earlier() {
-    if (hasStock()) setWindow(earlierWindow(m_span.first, m_dayCount, m_width));
-    return success();
+    return hasStock() ? setWindow(earlierWindow(m_span.first, m_dayCount, m_width)) : success();
 }
 
 Status ChartSession::later() {
-    if (hasStock()) setWindow(laterWindow(m_span.first, m_dayCount, m_width));
-    return success();
+    return hasStock() ? setWindow(laterWindow(m_span.first, m_dayCount, m_width)) : success();
 }
 
 Status ChartSession::zoom(int direction) {
     m_width = zoomedWidth(m_width, direction);
-    if (hasStock()) setWindow(zoomedWindow(m_span, m_dayCount, m_width));
-    return success();
+    return hasStock() ? setWindow(zoomedWindow(m_span, m_dayCount, m_width)) : success();
 }
 
-bool ChartSession::moveSelected(int direction) {
+Result<bool> ChartSession::moveSelected(int direction) {
     if (!hasStock()) return false;
     const CursorMove moved = moveCursor(m_span, m_selectedDay, direction, m_dayCount, m_width);
     if (moved == CursorMove{m_span, m_selectedDay}) return false;
     if (moved.span != m_span) {
-        const auto first = m_history.begin() + (moved.span.first - 1);
-        m_days.assign(first, first + moved.span.shown);
+        if (auto s = readWindowDays(moved.span); !s) return s.error();
         m_span = moved.span;
     }
     m_selectedDay = moved.selected;
@@ -197,20 +232,19 @@ bool ChartSession::moveSelected(int direction) {
 }
 
 Status ChartSession::showWindowEndingAt(std::int64_t last) {
-    if (hasStock()) setWindow(windowEndingAt(std::clamp<std::int64_t>(last, 1, m_dayCount), m_width));
-    return success();
+    return hasStock() ? setWindow(windowEndingAt(std::clamp<std::int64_t>(last, 1, m_dayCount), m_width)) : success();
 }
 
 Status ChartSession::setAdjusted(bool adjusted) {
     if (adjusted == m_adjusted) return success();
     m_adjusted = adjusted;
-    if (!hasStock()) return success();
-    const DaySpan span = m_span;
-    const std::int64_t selected = m_selectedDay;
-    if (auto s = prepareHistory(); !s) return s;
-    setWindow(span);
-    m_selectedDay = selected;
-    return success();
+    return prepareView();
+}
+
+Status ChartSession::setIndicators(IndicatorChoice choice) {
+    if (choice == m_choice) return success();
+    m_choice = choice;
+    return prepareView();
 }
 
 bool ChartSession::clickAt(double xTwips) {

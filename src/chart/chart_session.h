@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,10 @@
 namespace hf {
 
 // The stock, window and selected day of the chart screen over the current result list. It
-// reads the result list one record at a time and a shown stock's day file once, computes the
-// indicators over the whole file, and never writes.
+// reads the result list one record at a time and never writes. The shown stock's day file stays
+// open: the classic view reads only the window's records, as the window moves; the adjusted
+// view and a view with indicators read the whole file once per stock and compute the chosen
+// indicators over all of it.
 class ChartSession final {
 public:
     explicit ChartSession(std::filesystem::path appDir);
@@ -57,11 +60,14 @@ public:
     Status zoom(int direction);
     // ← (−1) and → (+1): the selected day moves by one, the window scrolling at its ends. True
     // when something changed.
-    bool moveSelected(int direction);
+    Result<bool> moveSelected(int direction);
     // The window ending at record last (clamped into the file), for the picture command.
     Status showWindowEndingAt(std::int64_t last);
     // Forward-adjusted prices (前复权) for the shown and the next stocks, or the stored ones.
     Status setAdjusted(bool adjusted);
+    // The indicators computed for the shown and the next stocks (all unless told otherwise);
+    // with none and the stored prices only the window is read.
+    Status setIndicators(IndicatorChoice choice);
     // A click in the chart area at x twips: selects the day under it. True when the panel and
     // chart are to be redrawn (a window of more than one day).
     bool clickAt(double xTwips);
@@ -76,9 +82,10 @@ public:
     std::int64_t width() const { return m_width; }
     bool adjusted() const { return m_adjusted; }
     const std::vector<StockDayRecord>& dayWindow() const { return m_days; }
-    // Every day of the shown stock's file, as shown (adjusted in the adjusted view).
-    const std::vector<StockDayRecord>& history() const { return m_history; }
-    // The indicators over the whole day file (adjusted in the adjusted view).
+    // Every day of the shown stock's file, as shown (adjusted in the adjusted view); empty in the
+    // classic view without indicators, which reads only the window.
+    const std::vector<StockDayRecord>& history() const { return m_adjusted ? m_adjustedDays : m_stored; }
+    // The chosen indicators over the whole day file (adjusted in the adjusted view).
     const IndicatorSet& indicators() const { return m_indicators; }
     // The selected day, when a stock is shown.
     const StockDayRecord* selected() const;
@@ -94,19 +101,30 @@ private:
     Result<std::optional<DayFile>> dayFileOf(Market market, std::string_view code) const;
     Result<std::optional<DayFile>> dayFileOf(const ResultRecord& record) const;
     Status show(Market market, std::string code, std::string_view name, DayFile file);
-    // The shown history (stored or adjusted) and its indicators, from m_stored.
-    Status prepareHistory();
-    void setWindow(DaySpan span);
+    // Whether the view needs every day of the file (adjusted prices or indicators).
+    bool needsWholeFile() const { return m_adjusted || m_choice.any(); }
+    // After a change of view: what the view needs of the shown stock, the window kept.
+    Status prepareView();
+    // The adjusted copy and the indicators, from m_stored.
+    void computeShown(std::span<const ExRightsEvent> events);
+    // The window's records into m_days: from the whole history when it is held, else read.
+    Status readWindowDays(DaySpan span);
+    Status setWindow(DaySpan span);
     // Steps from position a in direction step (+1 / -1) to the first stock with data.
     Status step(std::int64_t a, int step);
-    Result<const std::vector<ExRightsEvent>*> eventsOf(Market market);
+    // The ex-rights events of one stock (none outside the adjusted view).
+    Result<std::span<const ExRightsEvent>> eventsOf(Market market, std::string_view code);
 
     Store m_store;
     std::optional<ResultListFile> m_list;
     std::optional<Market> m_market;
     std::string m_stockCode;
-    std::vector<StockDayRecord> m_stored;   // the whole day file
-    std::vector<StockDayRecord> m_history;  // what is shown: m_stored or its adjusted copy
+    std::optional<DayFile> m_file;               // the shown stock's, open while it is shown
+    std::vector<std::byte> m_scratch;            // raw bytes of the last read, reused
+    std::vector<StockDayRecord> m_stored;        // the whole day file, when the view needs it
+    std::vector<StockDayRecord> m_adjustedDays;  // its forward-adjusted copy in the adjusted view
+    bool m_whole = false;                        // m_stored holds the shown stock's whole file
+    IndicatorChoice m_choice = IndicatorChoice::all();
     IndicatorSet m_indicators;
     std::map<Market, std::vector<ExRightsEvent>> m_events;
     std::int64_t m_listPosition = 0;

@@ -81,6 +81,17 @@ LowerPane nextLowerPane(LowerPane pane) {
                                      : LowerPane::None;
 }
 
+IndicatorChoice indicatorsDrawn(const ChartOptions& options) {
+    IndicatorChoice c;
+    c.ma = options.priceLines == PriceLines::MovingAverages;
+    c.boll = options.priceLines == PriceLines::Boll;
+    c.volumeMa = c.ma || c.boll;
+    c.macd = options.pane == LowerPane::Macd;
+    c.kdj = options.pane == LowerPane::Kdj;
+    c.rsi = options.pane == LowerPane::Rsi;
+    return c;
+}
+
 WindowSeries windowSeries(const IndicatorSet& set, DaySpan span) {
     WindowSeries w;
     for (std::size_t k = 0; k < 4; ++k) w.ma[k] = slice(set.ma[k], span);

@@ -37,6 +37,10 @@ std::array<bool, 4> maShownFromKey(std::string_view key);
 PriceLines nextPriceLines(PriceLines lines);
 LowerPane nextLowerPane(LowerPane pane);
 
+// The indicators a chart with these options draws: the moving averages or the bands with the
+// volume averages, and the lower pane's. The classic chart draws none.
+IndicatorChoice indicatorsDrawn(const ChartOptions& options);
+
 // The indicator values of the window's days, oldest first (each span as long as the window).
 struct WindowSeries {
     std::array<std::span<const double>, 4> ma;

@@ -24,10 +24,26 @@ struct IndicatorSet {
     std::array<Series, 3> rsi;  // RSI6, RSI12, RSI24
     Boll boll;
     std::array<Series, 2> volumeMa;  // MA5, MA10 of Volume
+    std::size_t days = 0;            // the days computed over
 
-    std::size_t size() const { return macd.dif.size(); }
+    std::size_t size() const { return days; }
 };
 
-IndicatorSet computeIndicators(std::span<const StockDayRecord> days);
+// Which indicators a computation fills; the series of the others stay empty. Each chosen one is
+// computed over every day given, so its values do not depend on what else is chosen.
+struct IndicatorChoice {
+    bool ma = false;
+    bool macd = false;
+    bool kdj = false;
+    bool rsi = false;
+    bool boll = false;
+    bool volumeMa = false;
+
+    static constexpr IndicatorChoice all() { return {true, true, true, true, true, true}; }
+    bool any() const { return ma || macd || kdj || rsi || boll || volumeMa; }
+    bool operator==(const IndicatorChoice&) const = default;
+};
+
+IndicatorSet computeIndicators(std::span<const StockDayRecord> days, IndicatorChoice which = IndicatorChoice::all());
 
 }  // namespace hf

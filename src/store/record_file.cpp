@@ -149,14 +149,20 @@ Status DayFile::readWindow(std::int64_t first, std::int64_t n, std::vector<std::
     return m_file.read(first, n, out);
 }
 
+Status DayFile::readRangeInto(std::int64_t first, std::int64_t n, std::vector<std::byte>& scratch,
+                              std::vector<StockDayRecord>& out) const {
+    if (auto s = readWindow(first, n, scratch); !s) return s;
+    out.resize(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            scratch.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
+    return success();
+}
+
 Result<std::vector<StockDayRecord>> DayFile::readRange(std::int64_t first, std::int64_t n) const {
     std::vector<std::byte> raw;
-    if (auto s = readWindow(first, n, raw); !s) return s.error();
     std::vector<StockDayRecord> days;
-    days.reserve(static_cast<size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i)
-        days.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
-            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
+    if (auto s = readRangeInto(first, n, raw, days); !s) return s.error();
     return days;
 }
 

@@ -87,6 +87,10 @@ public:
     Result<std::int32_t> dateOf(std::int64_t k) const;
     // Records first .. first + n - 1 in one read.
     Result<std::vector<StockDayRecord>> readRange(std::int64_t first, std::int64_t n) const;
+    // The same into out (resized), through scratch for the raw bytes: a caller that reads again
+    // and again keeps both buffers and allocates nothing once they are large enough.
+    Status readRangeInto(std::int64_t first, std::int64_t n, std::vector<std::byte>& scratch,
+                         std::vector<StockDayRecord>& out) const;
     // The raw bytes of records first .. first + n - 1 in one read, into out (resized).
     Status readWindow(std::int64_t first, std::int64_t n, std::vector<std::byte>& out) const;
     // The last n records in date order (fewer when the file holds fewer).

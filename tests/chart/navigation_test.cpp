@@ -1,6 +1,9 @@
 // The jump list, the zoom and day cursor arithmetic, the one-stock view and the adjusted view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "chart/chart_session.h"
 #include "chart/day_window.h"
 #include "chart/ex_rights.h"
@@ -191,6 +194,107 @@ TEST(ExRights, SessionTogglesTheAdjustedViewAtDisplayTime) {
     ASSERT_TRUE(s.setAdjusted(false));
     EXPECT_EQ(s.dayWindow().front().Close, 15000);
     EXPECT_EQ(test::readBytes(dir / "shdata/600001.day"), before);
+}
+
+std::array<std::byte, StockDayRecord::kSize> bytesOf(const StockDayRecord& d) {
+    std::array<std::byte, StockDayRecord::kSize> out{};
+    d.encode(out);
+    return out;
+}
+
+// Days whose prices swing, so every indicator moves.
+std::vector<StockDayRecord> swingingDays(int n) {
+    std::vector<StockDayRecord> days = plainDays(n);
+    for (int i = 0; i < n; ++i) {
+        StockDayRecord& d = days[static_cast<std::size_t>(i)];
+        const int swing = (i * 37) % 23 * 40 - 400;
+        d.Close += swing;
+        d.High = std::max(d.High, d.Close + 150);
+        d.Low = std::min(d.Low, d.Close - 130);
+        d.Volume += (i * 53) % 31 * 20;
+    }
+    return days;
+}
+
+void expectSameSeries(const Series& got, const Series& want, bool chosen, const char* what) {
+    if (!chosen) {
+        EXPECT_TRUE(got.empty()) << what;
+        return;
+    }
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << what << ' ' << i;
+        else
+            EXPECT_EQ(got[i], want[i]) << what << ' ' << i;  // the same bits: computed over the same days
+}
+
+TEST(ViewChoice, EachViewShowsTheWholeFileComputationThroughEveryMove) {
+    test::TempDir dir;
+    const std::vector<StockDayRecord> stored = swingingDays(300);
+    StoreBuilder b(dir.path());
+    b.name(Market::Shanghai, "600001", "甲").days(Market::Shanghai, "600001", stored);
+    b.name(Market::Shanghai, "600002", "乙").days(Market::Shanghai, "600002", swingingDays(40));
+    const Store store(dir.path());
+    ASSERT_TRUE(writeResultListOf(store, *buildMarketList(store, Market::Shanghai, ListOrder::NameTable)));
+    const IndicatorSet plain = computeIndicators(stored);
+
+    IndicatorChoice maLines, bands, macdPane, kdjPane, rsiPane;
+    maLines.ma = maLines.volumeMa = true;
+    bands.boll = bands.volumeMa = true;
+    macdPane.macd = true;
+    kdjPane.kdj = true;
+    rsiPane.rsi = true;
+    const IndicatorChoice choices[] = {IndicatorChoice{},     maLines, bands, macdPane, kdjPane, rsiPane,
+                                       IndicatorChoice::all()};
+    for (const IndicatorChoice& c : choices) {
+        ChartSession s(dir.path());
+        ASSERT_TRUE(s.setIndicators(c));
+        ASSERT_EQ(*s.open(), ChartSession::Opened::Stock);
+        // The classic view holds the window alone; a view with indicators the whole file.
+        EXPECT_EQ(s.history().size(), c.any() ? stored.size() : 0u);
+        const auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            ASSERT_EQ(s.dayWindow().size(), static_cast<std::size_t>(s.shownDays()));
+            for (std::int64_t i = 0; i < s.shownDays(); ++i)
+                EXPECT_EQ(bytesOf(s.dayWindow()[static_cast<std::size_t>(i)]),
+                          bytesOf(stored[static_cast<std::size_t>(s.windowStart() - 1 + i)]));
+            const IndicatorSet& got = s.indicators();
+            for (std::size_t k = 0; k < 4; ++k) expectSameSeries(got.ma[k], plain.ma[k], c.ma, "ma");
+            expectSameSeries(got.macd.dif, plain.macd.dif, c.macd, "dif");
+            expectSameSeries(got.macd.bar, plain.macd.bar, c.macd, "macd");
+            expectSameSeries(got.kdj.j, plain.kdj.j, c.kdj, "j");
+            for (std::size_t k = 0; k < 3; ++k) expectSameSeries(got.rsi[k], plain.rsi[k], c.rsi, "rsi");
+            expectSameSeries(got.boll.lower, plain.boll.lower, c.boll, "boll");
+            expectSameSeries(got.volumeMa[1], plain.volumeMa[1], c.volumeMa, "vol");
+        };
+        check("open");
+        ASSERT_TRUE(s.earlier());
+        ASSERT_TRUE(s.earlier());
+        check("earlier");
+        ASSERT_TRUE(s.zoom(+1));
+        check("zoom");
+        for (int k = 0; k < 100; ++k) ASSERT_TRUE(s.moveSelected(-1));
+        EXPECT_EQ(s.selectedDay(), 1);
+        check("cursor scrolled back");
+        ASSERT_TRUE(s.later());
+        check("later");
+        // Another view over the same window keeps it and its selected day.
+        const DaySpan span{s.windowStart(), s.shownDays()};
+        ASSERT_TRUE(s.setIndicators(IndicatorChoice::all()));
+        EXPECT_EQ((DaySpan{s.windowStart(), s.shownDays()}), span);
+        ASSERT_TRUE(s.setIndicators(IndicatorChoice{}));
+        EXPECT_TRUE(s.history().empty());
+        EXPECT_EQ(s.indicators().size(), 0u);
+        ASSERT_TRUE(s.setIndicators(c));
+        check("view changed and back");
+        // The next stock starts afresh, the previous one comes back whole.
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.dayCount(), 40);
+        EXPECT_EQ(s.history().size(), c.any() ? 40u : 0u);
+        ASSERT_TRUE(s.previous());
+        check("back to the first stock");
+    }
 }
 
 TEST(OneStockView, JumpShowsAnyStockAndTheListContinues) {
