@@ -6,35 +6,19 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "fuzz/demo_store.h"
 #include "fuzz/fuzz_support.h"
-#include "import/append.h"
-#include "import/demo_import.h"
 #include "query/condition_eval.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
 #include "query/screening_run.h"
-#include "store/startup.h"
 
 namespace {
 
 using namespace hf;
 namespace fs = std::filesystem;
 
-const fs::path& templateStore() {
-    static const fs::path dir = [] {
-        const fs::path d = fuzz::freshDir("template");
-        fuzz::check(prepareStore(d).empty(), "template store prepared");
-        DemoImportOptions o;
-        o.stocks = 4;
-        o.days = 30;
-        fuzz::check(writeImportFile(fuzz::scratch() / "demo.day", makeDemoImport(o)).ok(), "demo import written");
-        AppendOptions a;
-        a.flush = false;
-        fuzz::check(!appendImportFile(d, fuzz::scratch() / "demo.day", a).error, "demo import appended");
-        return d;
-    }();
-    return dir;
-}
+const fs::path& templateStore() { return fuzz::demoStore(4, 30); }
 
 }  // namespace
 

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "chart/chart_session.h"
+#include "fuzz/demo_store.h"
 #include "fuzz/fuzz_support.h"
-#include "import/append.h"
-#include "import/demo_import.h"
 #include "query/market_lists.h"
 #include "query/result_list.h"
 #include "query/screening_run.h"
-#include "store/startup.h"
 #include "store/store.h"
 
 namespace {
@@ -25,22 +23,7 @@ namespace fs = std::filesystem;
 
 enum class Kind : std::uint8_t { DayFile, NameTable, ResultList, MarkIndex };
 
-// A store of a few stocks with marks of an earlier run, made once per process.
-const fs::path& templateStore() {
-    static const fs::path dir = [] {
-        const fs::path d = fuzz::freshDir("template");
-        fuzz::check(prepareStore(d).empty(), "template store prepared");
-        DemoImportOptions o;
-        o.stocks = 6;
-        o.days = 40;
-        fuzz::check(writeImportFile(fuzz::scratch() / "demo.day", makeDemoImport(o)).ok(), "demo import written");
-        AppendOptions a;
-        a.flush = false;
-        fuzz::check(!appendImportFile(d, fuzz::scratch() / "demo.day", a).error, "demo import appended");
-        return d;
-    }();
-    return dir;
-}
+const fs::path& templateStore() { return fuzz::demoStore(6, 40); }
 
 RunPlan screeningPlan() {
     Formula f = Formula::defaults();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Regenerates the pictures of every screen under docs/screens/: a private Xvfb (1920×1080) with
+# Regenerates the pictures of every screen under docs/screens/ (or the folder given): a private Xvfb (1920×1080) with
 # openbox, a scratch data directory filled from the sample bars and a small ledger, and the
 # program walking through its screens (hefeng --screenshots) at display scale 1, so that the
 # pictures match the designed twips one to one. Expects a finished build (scripts/build.sh).
@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-out=docs/screens
+out=${1:-docs/screens}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -23,6 +23,10 @@ cli=(build/hefeng-cli --appdir "$data")
 "${cli[@]}" ledger deposit 100000 --date 20240102 >/dev/null
 "${cli[@]}" ledger buy 601138 1000 20 --date 20240103 --market sh >/dev/null || true
 "${cli[@]}" ledger analyze >/dev/null || true
+# 隆基绿能's 10转4 with 2.5 yuan per 10 shares of 2021-06-23, for the adjusted view.
+printf 'code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\nsh601012,20210623,2.5,0,4,0,0\n' \
+  >"$work/events.csv"
+"${cli[@]}" import-events "$work/events.csv" >/dev/null
 
 Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)

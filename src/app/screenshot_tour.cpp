@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -19,25 +23,103 @@ namespace hf {
 namespace {
 
 struct Step {
-    enum Kind { Capture, Click, Key } kind;
-    const char* name;  // button to click on the front screen
+    enum Kind {
+        Capture,         // the front screen's window, as <name or screen name>.png
+        CaptureDisplay,  // the whole display (a dialog over a screen), as <name>.png
+        Click,           // the front screen's button called name
+        Key,             // key pressed times on the focused widget
+        Type,            // the latin text in name typed, one key at a time
+        Hover,           // the pointer over the named child widget, at (x, y) per mille of its size
+    } kind;
+    const char* name = nullptr;
     int key = 0;
+    int times = 1;
+    int x = 0, y = 0;
 };
 
+Step capture(const char* name = nullptr) { return {Step::Capture, name}; }
+Step captureDisplay(const char* name) { return {Step::CaptureDisplay, name}; }
+Step click(const char* button) { return {Step::Click, button}; }
+Step key(int k, int times = 1) { return {Step::Key, nullptr, k, times}; }
+Step type(const char* text) { return {Step::Type, text}; }
+Step hover(const char* child, int x, int y) { return {Step::Hover, child, 0, 1, x, y}; }
+
 // Main menu → data append → back; query → chart → back → screening → back → main menu;
-// investment menu → trades, cash, analysis → fund chart → back; backup; exit.
+// investment menu → trades, cash, analysis → fund chart → back; backup; then the evening of a
+// chart user: "gzmt" typed on the query screen, its chart walked with the arrow keys, zoomed out
+// to a year with MACD below, 隆基绿能 found by its initials and flipped to the adjusted view
+// across its 10转4, added to the watch list, the watch list opened and exported; the trade
+// screen's code box finding a stock by its initials; exit.
 const std::vector<Step> kTour = {
-    {Step::Capture, nullptr},  {Step::Click, "Command2"}, {Step::Capture, nullptr},
-    {Step::Click, "Command3"}, {Step::Click, "Command1"}, {Step::Capture, nullptr},
-    {Step::Click, "Command4"}, {Step::Capture, nullptr},  {Step::Key, nullptr, Qt::Key_Escape},
-    {Step::Click, "Command1"}, {Step::Capture, nullptr},  {Step::Click, "Command6"},
-    {Step::Click, "Command3"}, {Step::Click, "Command5"}, {Step::Capture, nullptr},
-    {Step::Click, "Command1"}, {Step::Capture, nullptr},  {Step::Click, "Command5"},
-    {Step::Click, "Command2"}, {Step::Capture, nullptr},  {Step::Click, "Command5"},
-    {Step::Click, "Command3"}, {Step::Capture, nullptr},  {Step::Click, "Command2"},
-    {Step::Capture, nullptr},  {Step::Click, "Command1"}, {Step::Click, "Command4"},
-    {Step::Click, "Command4"}, {Step::Click, "Command6"}, {Step::Capture, nullptr},
-    {Step::Click, "Command3"}, {Step::Click, "Command4"},
+    capture(),
+    click("Command2"),
+    capture(),
+    click("Command3"),
+    click("Command1"),
+    capture(),
+    click("Command4"),
+    capture(),
+    key(Qt::Key_Escape),
+    click("Command1"),
+    capture(),
+    click("Command6"),
+    click("Command3"),
+    click("Command5"),
+    capture(),
+    click("Command1"),
+    capture(),
+    click("Command5"),
+    click("Command2"),
+    capture(),
+    click("Command5"),
+    click("Command3"),
+    capture(),
+    click("Command2"),
+    capture(),
+    click("Command1"),
+    click("Command4"),
+    click("Command4"),
+    click("Command6"),
+    capture(),
+    click("Command3"),
+    // The chart user's evening, from the main menu.
+    click("Command1"),
+    type("gzmt"),
+    capture("FRMSJCX-jump"),
+    key(Qt::Key_Return),
+    key(Qt::Key_Left, 8),
+    hover("pict1", 450, 250),
+    capture("frmfx-cursor-crosshair"),
+    key(Qt::Key_Down, 4),
+    key(Qt::Key_F5),
+    capture("frmfx-year-macd"),
+    type("ljln"),
+    capture("frmfx-jump"),
+    key(Qt::Key_Return),
+    key(Qt::Key_Home, 2),
+    capture("frmfx-601012-raw"),
+    key(Qt::Key_F7),
+    capture("frmfx-601012-adjusted"),
+    key(Qt::Key_Insert),
+    capture("frmfx-watch-added"),
+    key(Qt::Key_Escape),
+    click("CommandWatch"),
+    capture("frmfx-watch-list"),
+    key(Qt::Key_Escape),
+    click("CommandExport"),
+    captureDisplay("FRMSJCX-export-dialog"),
+    captureDisplay("FRMSJCX-exported"),
+    click("Command3"),
+    click("Command5"),
+    click("Command1"),
+    click("Command1"),
+    type("gzmt"),
+    capture("frmjygl-jump"),
+    key(Qt::Key_Return),
+    capture("frmjygl-jumped"),
+    click("Command5"),
+    click("Command4"),
+    click("Command4"),
 };
 
 // Time for the window manager to map and the screen to paint before a picture is taken.
@@ -49,10 +131,8 @@ public:
         : QObject(&navigator), m_navigator(navigator), m_dir(std::move(outDir)) {}
 
     void next() {
-        // A message box in the way (a first-start notice) is answered as a user would: OK.
         if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            std::fprintf(stderr, "screenshots: closing \"%s\"\n", qPrintable(modal->windowTitle()));
-            modal->accept();
+            answer(modal);
             QTimer::singleShot(kSettleMs, this, [this] { next(); });
             return;
         }
@@ -60,23 +140,75 @@ public:
         const Step step = kTour[m_step++];
         Screen* front = m_navigator.front();
         if (!front) return;
-        if (step.kind == Step::Capture) capture(front);
-        if (step.kind == Step::Click) click(front, step.name);
-        if (step.kind == Step::Key) {
-            QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
-            QApplication::sendEvent(front->focusWidget() ? front->focusWidget() : front, &press);
+        std::fprintf(stderr, "screenshots: step %zu on %s\n", m_step, qPrintable(front->objectName()));
+        switch (step.kind) {
+            case Step::Capture:
+                save(front->screen()->grabWindow(front->winId()), step.name ? step.name : front->objectName());
+                break;
+            case Step::CaptureDisplay:
+                save(front->screen()->grabWindow(0), step.name);
+                break;
+            case Step::Click:
+                click(front, step.name);
+                break;
+            case Step::Key:
+                for (int i = 0; i < step.times; ++i) press(front, step.key, QString());
+                break;
+            case Step::Type:
+                for (const QChar c : QString::fromLatin1(step.name))
+                    press(front, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toUpper().unicode() - 'A'),
+                          QString(c));
+                break;
+            case Step::Hover:
+                hoverOver(front, step);
+                break;
         }
         QTimer::singleShot(kSettleMs, this, [this] { next(); });
     }
 
 private:
-    void capture(Screen* screen) {
-        const QString file = QDir(m_dir).filePath(screen->objectName() + QStringLiteral(".png"));
-        const QPixmap picture = screen->screen()->grabWindow(screen->winId());
+    // A dialog in the way is pictured when the next step asks for it, then answered as a user
+    // would: OK, and a save dialog with the suggested name in the data directory.
+    void answer(QDialog* modal) {
+        if (m_step < kTour.size() && kTour[m_step].kind == Step::CaptureDisplay && modal != m_pictured) {
+            const Step step = kTour[m_step++];
+            save(modal->screen()->grabWindow(0), step.name);
+            m_pictured = modal;
+            return;
+        }
+        std::fprintf(stderr, "screenshots: answering \"%s\"\n", qPrintable(modal->windowTitle()));
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            const QString suggested = files->selectedFiles().value(0);
+            files->selectFile(QDir(QString::fromStdString(m_navigator.context().appDir.string()))
+                                  .filePath(QFileInfo(suggested).fileName()));
+        }
+        modal->accept();
+    }
+
+    void save(const QPixmap& picture, const QString& name) {
+        const QString file = QDir(m_dir).filePath(name + QStringLiteral(".png"));
         if (!picture.save(file))
             std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
         else
             std::fprintf(stderr, "screenshots: %s\n", qPrintable(file));
+    }
+
+    static void press(Screen* screen, int k, const QString& text) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &up);
+        QApplication::processEvents();
+    }
+
+    static void hoverOver(Screen* screen, const Step& step) {
+        auto* child = screen->findChild<QWidget*>(QString::fromLatin1(step.name));
+        if (!child) {
+            std::fprintf(stderr, "screenshots: no %s on %s\n", step.name, qPrintable(screen->objectName()));
+            return;
+        }
+        QCursor::setPos(child->mapToGlobal(QPoint(child->width() * step.x / 1000, child->height() * step.y / 1000)));
     }
 
     void click(Screen* screen, const char* name) {
@@ -92,6 +224,7 @@ private:
     Navigator& m_navigator;
     QString m_dir;
     std::size_t m_step = 0;
+    QPointer<QDialog> m_pictured;  // the dialog pictured last: answered next
 };
 
 }  // namespace

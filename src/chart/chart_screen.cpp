@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
@@ -520,6 +521,7 @@ void ChartScreen::exitScreen() {
     if (m_leaving) return;
     m_leaving = true;
     ScreenId target = state().FromScreening == 1 ? ScreenId::Screening : ScreenId::Query;
+    if (state().ChartReturn) target = *std::exchange(state().ChartReturn, std::nullopt);
     if (!navigator().canOpen(target)) target = ScreenId::Query;
     if (!navigator().canOpen(target)) target = ScreenId::MainMenu;
     navigator().replace(this, target);

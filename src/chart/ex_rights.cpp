@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "import/derived_fields.h"
+
 namespace hf {
 namespace {
 
@@ -22,8 +24,9 @@ PriceMap mapOf(const ExRightsEvent& e) {
     return {1 / divisor, (e.rightsPrice * rights - e.cashPer10 / 10) / divisor};
 }
 
+// The map works in yuan (its shift is a cash amount per share); stored Long prices are thousandths.
 std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m) {
-    return static_cast<std::int32_t>(std::lround(m(thousandths)));
+    return static_cast<std::int32_t>(std::lround(m(thousandths / 1000.0) * 1000.0));
 }
 
 float adjustedSingle(float yuan, const PriceMap& m) { return static_cast<float>(m(yuan)); }
@@ -39,6 +42,22 @@ void adjustPrices(StockDayRecord& d, const PriceMap& m) {
         *level = adjustedSingle(*level, m);
 }
 
+// The days whose window of the longest level (the day and the 29 stored before it) holds an
+// ex-rights day with the day before it: their stored levels mix prices from both sides of the
+// event. They are worked out again from the adjusted days the way the import derives them.
+void rederiveLevelsAcrossEvents(std::vector<StockDayRecord>& adjusted, const std::vector<bool>& exDay) {
+    std::optional<std::size_t> lastExDay;
+    std::vector<PastDay> before;
+    for (std::size_t i = 0; i < adjusted.size(); ++i) {
+        if (exDay[i]) lastExDay = i;
+        if (!lastExDay || *lastExDay + kLongestWindow <= i + 1) continue;
+        const std::size_t from = i + 1 > kLongestWindow ? i + 1 - kLongestWindow : 0;
+        before.clear();
+        for (std::size_t k = from; k < i; ++k) before.push_back(PastDay::of(adjusted[k]));
+        derivePriceLevels(adjusted[i], before);
+    }
+}
+
 }  // namespace
 
 double exRightsReferencePrice(double previousClose, const ExRightsEvent& event) { return mapOf(event)(previousClose); }
@@ -46,7 +65,8 @@ double exRightsReferencePrice(double previousClose, const ExRightsEvent& event) 
 std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, double previousClose, double preClose) {
     if (!(previousClose > 0) || !(preClose > 0) || !std::isfinite(previousClose) || !std::isfinite(preClose))
         return std::nullopt;
-    if (std::lround(previousClose * 100) == std::lround(preClose * 100)) return std::nullopt;
+    // Up to half a fen is the source's rounding; a higher pre-close is no ex-rights price.
+    if (previousClose - preClose <= kPreCloseRounding) return std::nullopt;
     ExRightsEvent e;
     e.code = std::move(code);
     e.date = date;
@@ -63,6 +83,7 @@ std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days
     // From the newest day back, `after` maps a price through every event after the day.
     PriceMap after;
     auto next = sorted.rbegin();
+    std::vector<bool> exDays(out.size(), false);
     for (std::size_t i = out.size(); i-- > 0;) {
         StockDayRecord& d = out[i];
         for (; next != sorted.rend() && next->date > d.Date; ++next) after = after.after(mapOf(*next));
@@ -75,6 +96,7 @@ std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days
             toPrevious = toPrevious.after(mapOf(*e));
             exDay = true;
         }
+        exDays[i] = exDay;
         if (exDay) {
             const double reference = toPrevious(days[i - 1].Close / 1000.0);
             d.RefPrice = static_cast<float>(reference);
@@ -83,6 +105,7 @@ std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days
             d.RefPrice = adjustedSingle(d.RefPrice, after);
         }
     }
+    rederiveLevelsAcrossEvents(out, exDays);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/atomic_file.h"
+#include "chart/ex_rights.h"
 #include "import/append.h"
 #include "import/client_day_file.h"
 #include "import/stock_days.h"
@@ -39,6 +40,7 @@ private:
     void touch(Market market, const std::string& code, const std::string& name);
     Status loadNameTables();
     Status nameStep();
+    Status recordImpliedEvents();
 
     Store m_store;
     const BarImportOptions& m_options;
@@ -47,6 +49,7 @@ private:
     std::array<NameTableState, 2> m_tables;
     std::vector<StockKey> m_touched;
     std::set<StockKey> m_touchedSet;
+    std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
     bool m_wrote = false;
 };
 
@@ -90,6 +93,9 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     sum.duplicates += counts->duplicates;
     sum.derived += counts->derived;
     if (counts->stored > 0) m_wrote = true;
+    for (const PreCloseDifference& d : counts->preCloseDifferences)
+        if (auto e = impliedEvent(stock.code, d.date, d.previousClose, d.preClose))
+            m_implied[stock.market == Market::Shanghai ? 0 : 1].push_back(std::move(*e));
     touch(stock.market, stock.code, stock.name);
     return success();
 }
@@ -193,6 +199,18 @@ Status BarImporter::nameStep() {
     return success();
 }
 
+Status BarImporter::recordImpliedEvents() {
+    for (Market m : kMarkets) {
+        auto& events = m_implied[m == Market::Shanghai ? 0 : 1];
+        if (events.empty()) continue;
+        auto merged = mergeEvents(m_store, m, std::move(events), EventMerge::Keep);
+        if (!merged) return merged.error();
+        m_outcome.summary.impliedEvents += static_cast<std::int64_t>(merged->added);
+        if (merged->added > 0) m_wrote = true;
+    }
+    return success();
+}
+
 BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
@@ -248,8 +266,10 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         }
         progress();
     }
-    // The names of what was stored, also after a stop: the stored days are then listed.
+    // The names of what was stored, also after a stop: the stored days are then listed. So are
+    // the ex-rights days they imply.
     if (auto s = nameStep(); !s && !m_outcome.error) m_outcome.error = s.error();
+    if (auto s = recordImpliedEvents(); !s && !m_outcome.error) m_outcome.error = s.error();
     if (m_options.flush && m_wrote)
         if (auto s = syncFileSystem(m_store.appDir()); !s && !m_outcome.error) m_outcome.error = s.error();
     return m_outcome;

@@ -23,6 +23,7 @@ struct BarImportSummary {
     std::int64_t derived = 0;        // day records whose derived fields were computed
     std::int64_t skippedFiles = 0;   // files left out (unknown kind, other market, damaged)
     std::int64_t noName = 0;         // new stocks stored with their code as name
+    std::int64_t impliedEvents = 0;  // ex-rights days implied by a source's pre-close, newly recorded
 };
 
 struct BarImportOptions {
@@ -44,7 +45,9 @@ struct BarImportOutcome {
 // Imports daily bars from client day files, client text exports, CSV and 212-byte import
 // files into the store under appDir, stock by stock: the new days get their derived fields
 // and are filed in date order (stored days kept), names come from the export's title, the
-// name lists, the name table or, failing all, the code.
+// name lists, the name table or, failing all, the code. A day whose source gives a pre-close
+// below the close stored before it is an ex-rights day: the event it implies goes into the
+// market's events file, where an event already recorded for that stock and day is kept.
 BarImportOutcome importBars(const std::filesystem::path& appDir, const std::vector<std::filesystem::path>& paths,
                             const BarImportOptions& options = {});
 

@@ -61,6 +61,7 @@ QString summaryText(const BarImportSummary& s) {
             .arg(s.derived)
             .arg(s.skippedFiles);
     if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
+    if (s.impliedEvents > 0) text += QStringLiteral(" 除权除息%1次").arg(s.impliedEvents);
     return text;
 }
 

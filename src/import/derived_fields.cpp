@@ -47,6 +47,11 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
                 static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
     }
 
+    derivePriceLevels(day, before);
+}
+
+void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
+    if (before.size() > kLongestWindow - 1) before = before.last(kLongestWindow - 1);
     // One walk back over the earlier days serves every window: the extremes and the sum of
     // closes grow with each day and are taken as each window is complete.
     auto levels = levelsOf(day);

@@ -28,4 +28,8 @@ inline constexpr std::size_t kLongestWindow = 30;
 // else of day and writes no other field. The rules are documented in docs/derived-fields.md.
 void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<float> refPrice);
 
+// The part of deriveDayFields that fills HighPriceN, FocusPriceN, LowPriceN and EdN, alone: the
+// adjusted chart view works these out again from adjusted prices.
+void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before);
+
 }  // namespace hf

@@ -120,10 +120,10 @@ int runImport(Context& ctx) {
     if (terminal && shown >= 0) ctx.err << '\n';
     const BarImportSummary& s = outcome.summary;
     ctx.out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived"
-               "\tSkippedFiles\tNoName\n"
+               "\tSkippedFiles\tNoName\tImpliedEvents\n"
             << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket
             << '\t' << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
-            << s.skippedFiles << '\t' << s.noName << '\n';
+            << s.skippedFiles << '\t' << s.noName << '\t' << s.impliedEvents << '\n';
     printSkipped(ctx.err, outcome.skipped);
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
     if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");

@@ -63,6 +63,18 @@ Result<StockDays> StockDays::open(const fs::path& path) {
     return s;
 }
 
+namespace {
+
+// Notes a source's pre-close of a day that is not the close before it.
+void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::span<const PastDay> past,
+                  std::optional<float> preClose) {
+    if (!preClose || past.empty() || past.back().close <= 0) return;
+    const double previous = past.back().close / 1000.0;
+    if (*preClose != static_cast<float>(previous)) out.push_back({date, previous, static_cast<double>(*preClose)});
+}
+
+}  // namespace
+
 Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days,
                                      std::span<const std::optional<float>> refPrices) {
     if (days.empty()) return MergeCounts{};
@@ -78,8 +90,10 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     // One buffer for the encoded days of every stock: no fresh pages for each file.
     thread_local std::vector<std::byte> encoded;
     encoded.resize(days.size() * StockDayRecord::kSize);
+    MergeCounts counts;
     for (std::size_t i = 0; i < days.size(); ++i) {
         StockDayRecord day = days[i];
+        notePreClose(counts.preCloseDifferences, day.Date, past, refPrices[i]);
         deriveDayFields(day, past, refPrices[i]);
         past.push_back(PastDay::of(day));
         day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize,
@@ -94,7 +108,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     if (auto s = m_file->file().write(m_count + 1, encoded); !s) return s.error();
     const auto n = static_cast<std::int64_t>(days.size());
     m_count += n;
-    return MergeCounts{n, 0, n};
+    counts.stored = counts.derived = n;
+    return counts;
 }
 
 Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days,
@@ -143,6 +158,7 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
     std::vector<StockDayRecord> out;
     out.reserve(merged.size());
     for (Item& item : merged) {
+        notePreClose(counts.preCloseDifferences, item.day.Date, past, item.refPrice);
         sinceNew = item.isNew ? 0 : sinceNew + 1;
         if (sinceNew < kLongestWindow) {
             deriveDayFields(item.day, past, item.refPrice);

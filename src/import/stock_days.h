@@ -22,10 +22,19 @@ std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars);
 // does not fit a stored Long: such a value is reported, never wrapped.
 Result<StockDayRecord> storedDayOf(const SourceBar& bar);
 
+// A day whose source gives a pre-close (its reference price) other than the close of the day
+// stored before it: an ex-rights day, or the source's rounding.
+struct PreCloseDifference {
+    std::int32_t date = 0;
+    double previousClose = 0;  // yuan
+    double preClose = 0;       // yuan
+};
+
 struct MergeCounts {
     std::int64_t stored = 0;      // new days written
     std::int64_t duplicates = 0;  // days already stored
     std::int64_t derived = 0;     // days whose derived fields were computed (new and refreshed)
+    std::vector<PreCloseDifference> preCloseDifferences;
 };
 
 // One stock's day file while new days are merged into it. The derived fields of a new day are

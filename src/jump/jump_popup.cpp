@@ -8,7 +8,11 @@
 namespace hf {
 
 JumpPopup::JumpPopup(QWidget* parent, std::filesystem::path appDir, QLineEdit* input)
-    : QFrame(parent), m_appDir(std::move(appDir)), m_input(input), m_ownInput(input == nullptr) {
+    : QFrame(parent),
+      m_appDir(std::move(appDir)),
+      m_input(input),
+      m_ownInput(input == nullptr),
+      m_enterChooses(input == nullptr) {
     setObjectName(QStringLiteral("JumpPopup"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
@@ -95,11 +99,11 @@ bool JumpPopup::handleKey(QKeyEvent* key) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (m_ownInput) {
+            if (m_enterChooses) {
                 if (auto stock = current()) emit chosen(*stock);
                 return true;
             }
-            return false;  // the code box's own Enter decides (the list first)
+            return false;
         default:
             return false;
     }
@@ -117,6 +121,11 @@ bool JumpPopup::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) return true;
     return QFrame::eventFilter(watched, event);
+}
+
+bool opensJumpList(const QKeyEvent* key) {
+    const QString text = key->text();
+    return text.size() == 1 && text.at(0).isLetterOrNumber() && text.at(0).unicode() < 0x80;
 }
 
 }  // namespace hf

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "base/numbers.h"
+#include "jump/jump_popup.h"
 #include "ledger/code_lookup.h"
 #include "ledger/corporate_action.h"
 #include "ledger/ledger.h"
@@ -128,7 +130,10 @@ TradesScreen::TradesScreen(AppContext& context)
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
     connect(confirm, &QPushButton::clicked, this, [this] { confirmMarket(); });
     connect(box(1), &EntryBox::focusLost, this, [this] { checkDate(); });
-    connect(box(2), &EntryBox::focusLost, this, [this] { lookupCode(); });
+    connect(box(2), &EntryBox::focusLost, this, [this] {
+        m_codeJump->hide();
+        lookupCode();
+    });
     connect(box(3), &EntryBox::focusLost, this,
             [this] { checkNumber(box(3), QStringLiteral("请用数字表示交易数量"), QStringLiteral("非法数量")); });
     connect(box(4), &EntryBox::focusLost, this,
@@ -139,6 +144,22 @@ TradesScreen::TradesScreen(AppContext& context)
     // of leaving a box reach the window.
     for (int i : {1, 3, 4}) connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
     connect(box(5), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
+
+    // The jump list: during an entry it follows the code box and fills in the chosen stock;
+    // outside one, typing a code or pinyin initials opens the chart of the chosen stock.
+    m_codeJump = new JumpPopup(this, context.appDir, box(2));
+    m_codeJump->setObjectName(QStringLiteral("JumpPopupCode"));
+    m_codeJump->setGeometry(twips::rect(6615, 1620, 3600, 2400));
+    m_codeJump->setEnterChooses(true);
+    box(2)->installEventFilter(m_codeJump);
+    connect(box(2), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_jumpedCode.clear();
+        if (m_entry && !box(2)->isReadOnly()) m_codeJump->showFor(text);
+    });
+    connect(m_codeJump, &JumpPopup::chosen, this, &TradesScreen::takeJumpedCode);
+    m_chartJump = new JumpPopup(this, context.appDir);
+    m_chartJump->setGeometry(twips::rect(2040, 1080, 3600, 3000));
+    connect(m_chartJump, &JumpPopup::chosen, this, &TradesScreen::openJumpedChart);
 }
 
 TradesScreen::~TradesScreen() {
@@ -182,6 +203,8 @@ void TradesScreen::load() {
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(0, 840, 7695, 3375));
     m_grid->setFont(screenFont(kSongTi, 10.5));
+    // The grid would take typed letters for its own search: they open the jump list instead.
+    m_grid->installEventFilter(this);
     m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
     m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
     m_navigatorBar->setGuard([this] { return leaveEntry(); });
@@ -230,6 +253,7 @@ void TradesScreen::setState(bool entry, bool waiting) {
     if (m_grid) m_grid->setEnabled(!entry);
     for (int i = 1; i <= 5; ++i) box(i)->setReadOnly(!entry);
     m_frame->setVisible(waiting);
+    if (!entry) m_codeJump->hide();
 }
 
 bool TradesScreen::leaveEntry() {
@@ -295,6 +319,8 @@ void TradesScreen::checkDate() {
 
 void TradesScreen::lookupCode() {
     if (!m_entry || box(2)->isReadOnly() || m_checking) return;
+    // The user has just chosen this stock, market and all, in the jump list.
+    if (!m_jumpedCode.isEmpty() && m_jumpedCode == trimmedText(box(2))) return;
     // An empty box is not a wrong code: the focus may just pass it, as when the date above it
     // is clicked first. The save asks for a code.
     if (trimmedText(box(2)).isEmpty()) return;
@@ -335,6 +361,54 @@ void TradesScreen::lookupCode() {
         box(2)->setText(QString());
         m_checking = false;
     }
+}
+
+void TradesScreen::takeJumpedCode(const StockMatch& stock) {
+    m_codeJump->hide();
+    if (!m_entry || box(2)->isReadOnly()) return;
+    const QString code = QString::fromStdString(stock.code);
+    box(2)->setText(code);
+    // The name as the name table holds it, as the lookup shows it.
+    auto found = ledger::lookupCode(context().appDir, stock.code);
+    const auto& name = !found                             ? std::optional<std::string>()
+                       : stock.market == Market::Shanghai ? found->shanghaiName
+                                                          : found->shenzhenName;
+    m_tradeMarket = stock.market == Market::Shanghai ? 1 : 2;
+    m_marketCode = code;
+    m_jumpedCode = code;
+    box(7)->setText(QString::fromStdString(name ? *name : stock.name));
+    if (m_waiting) setState(true, false);
+    box(3)->setFocus();
+    box(3)->selectAll();
+}
+
+void TradesScreen::openJumpedChart(const StockMatch& stock) {
+    m_chartJump->hide();
+    if (m_entry) return;
+    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
+    state().JumpCode = stock.code;
+    state().FromScreening = 0;
+    state().ChartReturn = ScreenId::Trades;
+    navigator().replace(this, ScreenId::Chart);
+}
+
+void TradesScreen::keyPressEvent(QKeyEvent* event) {
+    if (!m_entry && opensJumpList(event) && !m_chartJump->isVisible() && navigator().canOpen(ScreenId::Chart)) {
+        m_chartJump->start(event->text());
+        return;
+    }
+    Screen::keyPressEvent(event);
+}
+
+bool TradesScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!m_entry && opensJumpList(key) && navigator().canOpen(ScreenId::Chart)) {
+            m_chartJump->start(key->text());
+            return true;
+        }
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void TradesScreen::confirmMarket() {

@@ -9,9 +9,13 @@
 #include "shell/screen.h"
 
 class QFrame;
+class QKeyEvent;
 class QRadioButton;
 
 namespace hf {
+
+class JumpPopup;
+struct StockMatch;
 
 // frmjygl, the trade records: all posted trades in a grid and the entry of one new buy or
 // sell, posted to the trades, holdings and cash account in one transaction.
@@ -29,6 +33,10 @@ public:
     int tradeMarket() const { return m_tradeMarket; }
 
     void ShowTradeRecord();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void startEntry(int mode);
@@ -48,6 +56,10 @@ private:
     void checkDate();
     void lookupCode();
     void confirmMarket();
+    // A stock chosen in the code box's jump list: its code, market and name, no question asked.
+    void takeJumpedCode(const StockMatch& stock);
+    // A stock chosen in the jump list typed outside an entry: its chart, which returns here.
+    void openJumpedChart(const StockMatch& stock);
     void checkNumber(EntryBox* box, const QString& message, const QString& title);
     EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
 
@@ -61,6 +73,7 @@ private:
     QString m_suggestedFees;  // what the calculator last put into the fee box
     bool m_filling = false;
     QString m_marketCode;  // the code m_tradeMarket was found for
+    QString m_jumpedCode;  // the code whose market the jump list settled (no lookup needed)
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;
@@ -82,7 +95,9 @@ private:
     QPushButton* m_action = nullptr;
     QFrame* m_actionFrame = nullptr;
     std::array<QRadioButton*, 3> m_actionOptions{};
-    int m_actionKind = 0;  // 0 送转, 1 现金分红, 2 配股
+    int m_actionKind = 0;              // 0 送转, 1 现金分红, 2 配股
+    JumpPopup* m_codeJump = nullptr;   // follows the code box during an entry
+    JumpPopup* m_chartJump = nullptr;  // its own input, opened by typing outside an entry
 };
 
 }  // namespace hf

@@ -58,24 +58,9 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
     }
     EventImport summary;
     for (auto& [market, events] : incoming) {
-        auto existing = readEvents(store, market);
-        if (!existing) return existing.error();
-        EventImport::PerMarket m{market};
-        std::map<std::pair<std::string, std::int32_t>, std::size_t> at;
-        for (std::size_t i = 0; i < existing->size(); ++i) at[{(*existing)[i].code, (*existing)[i].date}] = i;
-        for (ExRightsEvent& e : events) {
-            const auto [it, added] = at.try_emplace({e.code, e.date}, existing->size());
-            if (added) {
-                existing->push_back(std::move(e));
-                ++m.added;
-            } else {
-                (*existing)[it->second] = std::move(e);
-                ++m.replaced;
-            }
-        }
-        m.total = existing->size();
-        if (auto s = writeEvents(store, market, std::move(*existing)); !s) return s.error();
-        summary.markets.push_back(m);
+        auto merged = mergeEvents(store, market, std::move(events), EventMerge::Replace);
+        if (!merged) return merged.error();
+        summary.markets.push_back({market, merged->total, merged->added, merged->replaced});
     }
     return summary;
 }

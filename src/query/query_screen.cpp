@@ -238,10 +238,8 @@ void QueryScreen::openJumped(const StockMatch& stock) {
 }
 
 void QueryScreen::keyPressEvent(QKeyEvent* event) {
-    const QString text = event->text();
-    const bool typed = text.size() == 1 && text.at(0).isLetterOrNumber() && text.at(0).unicode() < 0x80;
-    if (typed && !m_building && !m_jump->isVisible()) {
-        m_jump->start(text);
+    if (opensJumpList(event) && !m_building && !m_jump->isVisible()) {
+        m_jump->start(event->text());
         return;
     }
     Screen::keyPressEvent(event);

@@ -1,8 +1,11 @@
 #include "shell/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "shell/window_hints.h"
 
@@ -61,7 +64,23 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
 QString Dialogs::saveFile(QWidget*, const QString&, const QString&, const QString&) { return QString(); }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    QString start = suggested;
+    if (QFileInfo(suggested).isRelative()) {
+        QString folder = m_lastSaveFolder;
+        if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+        start = QDir(folder).filePath(suggested);
+    }
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(start);
+    withoutWindowButtons(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastSaveFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 }  // namespace hf

@@ -32,7 +32,12 @@ public:
     bool confirm(QWidget* parent, const QString& message, const QString& title) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString openFolder(QWidget* parent, const QString& title) override;
+    // A suggested plain file name starts in the folder saved to last in this run, else the
+    // user's documents folder, else home: never the program's working directory.
     QString saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override;
+
+private:
+    QString m_lastSaveFolder;
 };
 
 }  // namespace hf

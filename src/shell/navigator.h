@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct RunState {
     // one-stock view and clears it (market 0: none).
     std::uint8_t JumpMarket = 0;
     std::string JumpCode;
+    // Where the chart returns when it was opened from a screen outside the query side (the
+    // trade screen's jump list); cleared when the chart closes.
+    std::optional<ScreenId> ChartReturn;
     // The title of the sort key of the list the query screen built last ("" without one), for
     // its export.
     std::string ListSortTitle;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 
 #include "base/gbk.h"
 #include "base/numbers.h"
@@ -86,6 +87,31 @@ Status writeEvents(const Store& store, Market market, std::vector<ExRightsEvent>
     text += '\n';
     for (const ExRightsEvent& e : events) text += eventLine(e) + '\n';
     return replaceTextFile(store.appFilePath(eventsFileName(market)), text);
+}
+
+Result<EventMergeCounts> mergeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events,
+                                     EventMerge rule) {
+    auto existing = readEvents(store, market);
+    if (!existing) return existing.error();
+    EventMergeCounts counts;
+    std::map<std::pair<std::string, std::int32_t>, std::size_t> at;
+    for (std::size_t i = 0; i < existing->size(); ++i) at[{(*existing)[i].code, (*existing)[i].date}] = i;
+    for (ExRightsEvent& e : events) {
+        const auto [it, added] = at.try_emplace({e.code, e.date}, existing->size());
+        if (added) {
+            existing->push_back(std::move(e));
+            ++counts.added;
+        } else if (rule == EventMerge::Replace) {
+            (*existing)[it->second] = std::move(e);
+            ++counts.replaced;
+        } else {
+            ++counts.kept;
+        }
+    }
+    counts.total = existing->size();
+    if (counts.added == 0 && counts.replaced == 0 && rule == EventMerge::Keep) return counts;  // nothing changed
+    if (auto s = writeEvents(store, market, std::move(*existing)); !s) return s.error();
+    return counts;
 }
 
 }  // namespace hf

@@ -37,6 +37,19 @@ Result<std::vector<ExRightsEvent>> readEvents(const Store& store, Market market)
 // Replaces the market's file atomically with the events, sorted by code and date.
 Status writeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events);
 
+// Merges events into the market's file by stock and day, replacing it atomically once: an
+// incoming event of a stock and day already there replaces it (Replace, events given by the
+// user) or leaves it (Keep, events only implied by a data source).
+enum class EventMerge { Replace, Keep };
+struct EventMergeCounts {
+    std::size_t total = 0;     // events in the market's file afterwards
+    std::size_t added = 0;     // stock and day not there before
+    std::size_t replaced = 0;  // an event of the same stock and day replaced
+    std::size_t kept = 0;      // an event of the same stock and day kept (Keep)
+};
+Result<EventMergeCounts> mergeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events,
+                                     EventMerge rule);
+
 // One line of the layout above (without its end), or nothing when it is not one: a code that
 // can name a day file, an eight-digit date, five finite numbers none of them negative.
 std::optional<ExRightsEvent> parseEventLine(std::string_view line);

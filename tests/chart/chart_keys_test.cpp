@@ -198,6 +198,30 @@ TEST_F(ChartKeys, QueryScreenTypingOpensTheJumpListAndTheChart) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The trade screen's jump list opens the chart on its stock; the chart returns to the trade
+// screen once, and the next chart returns to the query side as always.
+TEST_F(ChartKeys, ChartOpenedFromTheTradeScreenReturnsThere) {
+    navigator.registerScreen(ScreenId::Trades,
+                             [](AppContext& c) { return new test::StandInScreen(c, ScreenId::Trades); });
+    RunState& state = navigator.context().state;
+    state.JumpMarket = 1;
+    state.JumpCode = "600519";
+    state.ChartReturn = ScreenId::Trades;
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(code(s)->text(), QStringLiteral("600519"));
+    QTest::keyClick(code(s), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_NE(navigator.find(ScreenId::Trades), nullptr);
+    EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
+    EXPECT_FALSE(state.ChartReturn.has_value());
+    s = openChart();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClick(code(s), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_NE(navigator.find(ScreenId::Query), nullptr);
+}
+
 TEST_F(ChartKeys, IndicatorChoicesAreRememberedBetweenRuns) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);

@@ -8,6 +8,7 @@
 #include "chart/day_window.h"
 #include "chart/ex_rights.h"
 #include "chart/store_builder.h"
+#include "import/derived_fields.h"
 #include "jump/pinyin.h"
 #include "jump/stock_finder.h"
 #include "query/market_lists.h"
@@ -174,6 +175,37 @@ TEST(ExRights, ForwardAdjustedViewHasNoCliff) {
     EXPECT_NEAR(days[6].ChangeRate, -33.33, 1e-4);
 }
 
+TEST(ExRights, EveryKindOfEventCarriesStoredPricesAndLevelsAlike) {
+    // Two days at 12 yuan, the second ex-rights: the first day's prices and levels become the
+    // exchange's reference price of 12.
+    struct Case {
+        ExRightsEvent event;
+        double reference;
+    };
+    const Case cases[] = {
+        {{"600001", 0, 5, 0, 0, 0, 0}, 11.5},                    // 10派5
+        {{"600001", 0, 0, 10, 0, 0, 0}, 6},                      // 10送10
+        {{"600001", 0, 0, 0, 5, 0, 0}, 8},                       // 10转5
+        {{"600001", 0, 3, 2, 0, 3, 5}, (12 - 0.3 + 1.5) / 1.5},  // 10派3送2配3 at 5 yuan
+    };
+    for (const Case& c : cases) {
+        std::vector<StockDayRecord> days = plainDays(2);
+        for (StockDayRecord& d : days) {
+            d.Open = d.High = d.Low = d.Close = 12000;
+            d.FocusPrice3 = 12;
+        }
+        ExRightsEvent e = c.event;
+        e.date = days[1].Date;
+        const auto adjusted = forwardAdjusted(days, std::span(&e, 1));
+        SCOPED_TRACE(c.reference);
+        EXPECT_EQ(adjusted[0].Close, std::lround(c.reference * 1000));
+        EXPECT_EQ(adjusted[0].High, adjusted[0].Close);
+        EXPECT_NEAR(adjusted[0].FocusPrice3, c.reference, 1e-5);
+        EXPECT_NEAR(adjusted[1].RefPrice, c.reference, 1e-5);
+        EXPECT_EQ(adjusted[1].Close, 12000);
+    }
+}
+
 TEST(ExRights, SessionTogglesTheAdjustedViewAtDisplayTime) {
     test::TempDir dir;
     StoreBuilder b(dir.path());
@@ -295,6 +327,76 @@ TEST(ViewChoice, EachViewShowsTheWholeFileComputationThroughEveryMove) {
         ASSERT_TRUE(s.previous());
         check("back to the first stock");
     }
+}
+
+// A 10转5 at day 40 of 80, the days derived as the import stores them: before the event every
+// price is 1.5 times what it is after (a small wave on 10 yuan).
+std::vector<StockDayRecord> derivedTransferDays() {
+    std::vector<StockDayRecord> days = plainDays(80);
+    std::vector<PastDay> before;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        StockDayRecord& d = days[i];
+        const std::int32_t base = 10000 + static_cast<std::int32_t>((i * 7) % 5) * 20 - 40;
+        const std::int32_t times = i < 40 ? 3 : 2;  // halves: 1.5 before the event, 1 after
+        d.Open = d.Close = base * times / 2;
+        d.High = (base + 60) * times / 2;
+        d.Low = (base - 60) * times / 2;
+        deriveDayFields(d, before, std::nullopt);
+        before.push_back(PastDay::of(d));
+    }
+    return days;
+}
+
+TEST(ExRights, AdjustedLevelsAreDerivedFromAdjustedPricesAcrossTheEvent) {
+    test::TempDir dir;
+    const std::vector<StockDayRecord> stored = derivedTransferDays();
+    StoreBuilder b(dir.path());
+    b.name(Market::Shanghai, "600001", "甲").days(Market::Shanghai, "600001", stored);
+    const Store store(dir.path());
+    ASSERT_TRUE(writeEvents(store, Market::Shanghai, {ExRightsEvent{"600001", stored[40].Date, 0, 0, 5, 0, 0}}));
+    const auto fileBefore = test::readBytes(dir / "shdata/600001.day");
+
+    ChartSession s(dir.path());
+    ASSERT_TRUE(s.setIndicators(IndicatorChoice{}));
+    ASSERT_TRUE(s.setAdjusted(true));
+    ASSERT_TRUE(*s.showStock(Market::Shanghai, "600001"));
+    const std::vector<StockDayRecord> adjusted = s.history();
+    ASSERT_EQ(adjusted.size(), stored.size());
+    // The plain levels over the adjusted days: mean of closes, highest high, lowest low.
+    const std::size_t windows[] = {3, 6, 10, 20, 30};
+    for (std::size_t i = 29; i < adjusted.size(); ++i) {
+        const StockDayRecord& d = adjusted[i];
+        const float* highs[] = {&d.HighPrice3, &d.HighPrice6, &d.HighPrice10, &d.HighPrice20, &d.HighPrice30};
+        const float* focus[] = {&d.FocusPrice3, &d.FocusPrice6, &d.FocusPrice10, &d.FocusPrice20, &d.FocusPrice30};
+        const float* lows[] = {&d.LowPrice3, &d.LowPrice6, &d.LowPrice10, &d.LowPrice20, &d.LowPrice30};
+        const float* eds[] = {&d.Ed3, &d.Ed6, &d.Ed10, &d.Ed20, &d.Ed30};
+        for (std::size_t w = 0; w < 5; ++w) {
+            double sum = 0, high = 0, low = 1e9;
+            for (std::size_t k = i + 1 - windows[w]; k <= i; ++k) {
+                sum += adjusted[k].Close / 1000.0;
+                high = std::max(high, adjusted[k].High / 1000.0);
+                low = std::min(low, adjusted[k].Low / 1000.0);
+            }
+            const double mean = sum / static_cast<double>(windows[w]);
+            SCOPED_TRACE(testing::Message() << "day " << i << " window " << windows[w]);
+            EXPECT_NEAR(*focus[w], mean, 1e-5);
+            EXPECT_NEAR(*highs[w], high, 1e-5);
+            EXPECT_NEAR(*lows[w], low, 1e-5);
+            EXPECT_NEAR(*eds[w], (d.Close / 1000.0 / mean - 1) * 100, 1e-3);
+            // Every level stays within the wave around 10 yuan: no line jumps at the event.
+            EXPECT_NEAR(*focus[w], 10, 0.2);
+        }
+    }
+    // Before the event the adjusted prices are the stored ones ÷ 1.5; the stored levels of
+    // those days come through the same rule.
+    EXPECT_EQ(adjusted[10].Close * 3, stored[10].Close * 2);
+    EXPECT_NEAR(adjusted[35].FocusPrice30, stored[35].FocusPrice30 / 1.5, 1e-5);
+    // The raw view shows the stored days, whose levels jump after the event.
+    EXPECT_NEAR(stored[45].FocusPrice30, 10 + 25.0 / 30 * 5, 0.2);
+    ASSERT_TRUE(s.setAdjusted(false));
+    ASSERT_EQ(s.dayWindow().size(), 60u);
+    for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ(bytesOf(s.dayWindow()[i]), bytesOf(stored[20 + i])) << i;
+    EXPECT_EQ(test::readBytes(dir / "shdata/600001.day"), fileBefore);
 }
 
 TEST(OneStockView, JumpShowsAnyStockAndTheListContinues) {

@@ -8,6 +8,7 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
+#include "chart/ex_rights.h"
 #include "import/bar_convert.h"
 #include "import/import_check.h"
 #include "import/stock_names.h"
@@ -528,6 +529,118 @@ TEST(BarImport, ScreeningOnImportedVolumeRatio) {
     }
 }
 
+std::string readText(const fs::path& path) {
+    const auto bytes = test::readBytes(path);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A source's pre-close below the close before it is an ex-rights day: the event it implies is
+// recorded for the adjusted view, whether the history comes at once or after the recent days.
+// Half a fen is rounding; a higher pre-close implies nothing; an event the user imported for
+// the same stock and day is kept.
+TEST(BarImport, PreCloseBelowThePreviousCloseRecordsTheImpliedEvent) {
+    const std::string header = "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n";
+    const std::string history =
+        "600000.SH,20240102,15.00,15.00,15.00,15.00,14.90,0,0,1000,1500\n"
+        "600000.SH,20240103,15.00,15.00,15.00,15.00,15.00,0,0,1000,1500\n"
+        "600000.SH,20240104,15.00,15.00,15.00,15.00,15.00,0,0,1000,1500\n"
+        "600000.SH,20240105,15.00,15.00,15.00,15.00,15.00,0,0,1000,1500\n"
+        "000001.SZ,20240102,12.00,12.00,12.00,12.00,12.00,0,0,1000,1200\n"
+        "000001.SZ,20240103,12.00,12.00,12.00,12.00,12.00,0,0,1000,1200\n"
+        "000001.SZ,20240104,12.00,12.00,12.00,12.00,12.00,0,0,1000,1200\n"
+        "000001.SZ,20240105,12.00,12.00,12.00,12.00,12.00,0,0,1000,1200\n";
+    const std::string recent =
+        "600000.SH,20240108,10.00,10.00,10.00,10.00,10.00,0,0,1000,1000\n"  // 10转5
+        "600000.SH,20240109,10.00,10.00,10.00,10.00,10.00,0,0,1000,1000\n"
+        "600000.SH,20240110,10.00,10.00,10.00,10.00,9.996,0,0,1000,1000\n"  // rounding
+        "600000.SH,20240111,10.00,10.00,10.00,10.00,10.02,0,0,1000,1000\n"  // higher: no event
+        "000001.SZ,20240108,11.50,11.50,11.50,11.50,11.50,0,0,1000,1150\n"  // 10派5
+        "000001.SZ,20240109,11.50,11.50,11.50,11.50,11.50,0,0,1000,1150\n";
+    const std::string eventsHeader = "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n";
+    struct Case {
+        const char* how;
+        std::vector<std::string> files;  // imported one after the other
+    };
+    const Case cases[] = {
+        {"at once", {header + recent + history}},
+        {"recent days first", {header + recent, header + history}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::TempDir dir;
+        const std::string app = freshStore(dir).string();
+        writeText(dir / "given.csv", eventsHeader + "000001.SZ,20240108,5,0,0,0,0\n");
+        ASSERT_EQ(test::runCli({"--appdir", app, "import-events", (dir / "given.csv").string()}).status, 0);
+        std::int64_t implied = 0;
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            const fs::path csv = dir / ("bars" + std::to_string(k) + ".csv");
+            writeText(csv, c.files[k]);
+            const auto run = test::runCli({"--appdir", app, "import", csv.string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            implied += std::stoll(run.out.substr(run.out.find_last_of('\t') + 1));
+        }
+        EXPECT_EQ(implied, 1);
+        EXPECT_EQ(readText(dir / "app" / "shcqcx.csv"), eventsHeader + "600000,20240108,0,0,5,0,0\n");
+        EXPECT_EQ(readText(dir / "app" / "szcqcx.csv"), eventsHeader + "000001,20240108,5,0,0,0,0\n");
+        const auto storedSh = test::readBytes(dir / "app" / "shdata" / "600000.day");
+
+        // The raw MA5 of the ex-day falls off the cliff; the adjusted one does not.
+        const auto ma5 = [&](const char* market, const char* code, bool adjusted) {
+            std::vector<std::string> args = {"--appdir", app, "indicators", market, code, "--last", "1"};
+            if (adjusted) args.push_back("--adjusted");
+            const auto run = test::runCli(args);
+            EXPECT_EQ(run.status, 0) << run.err;
+            const auto row = run.out.find('\n') + 1;
+            const auto tab = run.out.find('\t', row) + 1;
+            return run.out.substr(tab, run.out.find('\t', tab) - tab);
+        };
+        EXPECT_EQ(ma5("sh", "600000", false), "11.000");  // 15, 10, 10, 10, 10
+        EXPECT_EQ(ma5("sh", "600000", true), "10.000");
+        EXPECT_EQ(ma5("sz", "000001", false), "11.800");  // 12, 12, 12, 11.5, 11.5
+        EXPECT_EQ(ma5("sz", "000001", true), "11.500");   // 12 − 0.5 cash
+        const fs::path png = dir / "adjusted.png";
+        const auto chart =
+            test::runCli({"--appdir", app, "chart", "sh", "600000", "--png", png.string(), "--adjusted"});
+        EXPECT_EQ(chart.status, 0) << chart.err;
+        EXPECT_TRUE(fs::exists(png));
+
+        // Importing the same days again implies nothing new and leaves every file as it was.
+        const fs::path again = dir / "again.csv";
+        writeText(again, header + recent + history);
+        const auto run = test::runCli({"--appdir", app, "import", again.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(run.out.find_last_of('\t') + 1), "0\n");
+        EXPECT_EQ(readText(dir / "app" / "shcqcx.csv"), eventsHeader + "600000,20240108,0,0,5,0,0\n");
+        EXPECT_EQ(test::readBytes(dir / "app" / "shdata" / "600000.day"), storedSh);
+    }
+}
+
+TEST(BarImport, ImpliedEventTable) {
+    struct Case {
+        double previousClose, preClose;
+        double transferPer10;  // negative: no event
+    };
+    const Case cases[] = {
+        {15.00, 10.00, 5},   // 10转5
+        {10.00, 9.996, -1},  // half a fen and less is the source's rounding
+        {10.00, 9.995, -1},
+        {1800.00, 1799.995, -1},  // also where a Single holds the pre-close less exactly
+        {10.00, 9.99, 10.0 / 9.99 * 10 - 10},
+        {10.00, 10.02, -1},  // above the previous close: no ex-rights price
+        {0, 10.00, -1},
+        {10.00, 0, -1},
+    };
+    for (const Case& c : cases) {
+        const auto e = impliedEvent("600000", 20240108, c.previousClose, static_cast<float>(c.preClose));
+        SCOPED_TRACE(testing::Message() << c.previousClose << " " << c.preClose);
+        ASSERT_EQ(e.has_value(), c.transferPer10 >= 0);
+        if (!e) continue;
+        EXPECT_NEAR(e->transferPer10, c.transferPer10, 1e-5);
+        EXPECT_NEAR(exRightsReferencePrice(c.previousClose, *e), c.preClose, 1e-5);
+        EXPECT_EQ(e->cashPer10 + e->bonusPer10 + e->rightsPer10 + e->rightsPrice, 0);
+    }
+}
+
 TEST(BarImport, CliSummaryAndDailyTail) {
     test::TempDir dir;
     const std::string app = (dir / "app").string();
@@ -536,10 +649,10 @@ TEST(BarImport, CliSummaryAndDailyTail) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived\tSk"
-              "ippedFiles\tNoName\n"
-              "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\n");
+              "ippedFiles\tNoName\tImpliedEvents\n"
+              "38654\t38654\t0\t0\t0\t40\t0\t0\t38654\t0\t0\t0\n");
     run = test::runCli({"--appdir", app, "import", (sampleDir() / "vipdoc").string()});
-    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
+    EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n");
     // Nothing to import is a failure, with the reason for each path.
     run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
     EXPECT_EQ(run.status, 1);

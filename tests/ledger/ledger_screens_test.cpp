@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -13,6 +14,7 @@
 
 #include "app/register_screens.h"
 #include "base/numbers.h"
+#include "jump/jump_popup.h"
 #include "ledger/analysis_screen.h"
 #include "ledger/cash_entry.h"
 #include "ledger/fund_chart_layout.h"
@@ -26,6 +28,7 @@
 #include "shell/screen.h"
 #include "shell/twips.h"
 #include "support/scripted_dialogs.h"
+#include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -221,6 +224,76 @@ TEST_F(LedgerScreens, TabSkipsTheBoxesThatAreNeverEditable) {
         EXPECT_TRUE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
     for (const char* name : {"Text6", "Text7", "Text8"})
         EXPECT_FALSE(child<QLineEdit>(s, QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus) << name;
+}
+
+// During an entry the code box has the jump list: pinyin initials find the stock and Enter takes
+// code, market and name at once, so a code of both markets asks nothing. Outside an entry,
+// typing opens the jump list with its own input and Enter the chart, which returns here.
+TEST_F(LedgerScreens, JumpListFillsTheCodeBoxAndOpensTheChart) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "10000"}).ok());
+    navigator.registerScreen(ScreenId::Chart,
+                             [](AppContext& c) { return new test::StandInScreen(c, ScreenId::Chart); });
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    s->activateWindow();
+    auto* popup = child<JumpPopup>(s, QStringLiteral("JumpPopupCode"));
+    auto* code = child<QLineEdit>(s, QStringLiteral("Text2"));
+    QTest::keyClicks(code, QStringLiteral("pa"));
+    EXPECT_FALSE(popup->isVisible());  // read-only outside an entry
+    EXPECT_EQ(code->text(), QString());
+
+    click(s, "Command1");  // 买入
+    QTest::keyClicks(code, QStringLiteral("payh"));
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->list()->count(), 1);
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(code->text(), QStringLiteral("000001"));
+    EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));  // the box left: no question
+    EXPECT_FALSE(child<QFrame>(s, QStringLiteral("Frame1"))->isVisible());
+    typeAndLeave(s, "Text3", QStringLiteral("100"));
+    typeAndLeave(s, "Text4", QStringLiteral("10"));
+    typeAndLeave(s, "Text5", QStringLiteral("5"));
+    click(s, "Command3");  // 保存, confirmed
+    EXPECT_EQ(test::columnOf(*db(), "gpclb", "gp_mc"), std::vector<std::string>{"平安银行"});
+    EXPECT_EQ(test::columnOf(*db(), "gpclb", "gp_sqh"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(dialogs.messages().filter(QStringLiteral("代码")).isEmpty());
+
+    // The code typed again by hand is looked up again, and asks for the market.
+    click(s, "Command1");
+    QTest::keyClicks(code, QStringLiteral("00000"));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->list()->count(), 3);
+    QTest::keyClicks(code, QStringLiteral("1"));
+    QTest::keyClick(code, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(code->text(), QStringLiteral("000001"));
+    typeAndLeave(s, "Text2", QStringLiteral("000001"));
+    EXPECT_TRUE(child<QFrame>(s, QStringLiteral("Frame1"))->isVisible());
+    // The jump list settles the waiting choice as the confirm button would.
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("szzs"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(child<QFrame>(s, QStringLiteral("Frame1"))->isVisible());
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 1);
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command4"))->isEnabled());
+    click(s, "Command4");  // 放弃
+
+    // Outside an entry, letters typed on the grid open the jump list; Enter opens the chart.
+    auto* grid = child<QTableView>(s, QStringLiteral("DBGrid1"));
+    QTest::keyClicks(grid, QStringLiteral("p"));
+    auto* own = s->findChild<JumpPopup*>(QStringLiteral("JumpPopup"));
+    ASSERT_TRUE(own && own->isVisible());
+    QTest::keyClicks(own->input(), QStringLiteral("fyh"));
+    QTest::keyClick(own->input(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NE(navigator.find(ScreenId::Chart), nullptr);
+    EXPECT_EQ(navigator.find(ScreenId::Trades), nullptr);
+    EXPECT_EQ(navigator.context().state.JumpCode, "600000");
+    EXPECT_EQ(navigator.context().state.JumpMarket, 1);
+    EXPECT_EQ(navigator.context().state.ChartReturn, ScreenId::Trades);
 }
 
 // The refusals of trade entry reach the screen with the message the command line prints.

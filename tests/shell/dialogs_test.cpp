@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
+#include <utility>
+
+#include "support/temp_dir.h"
 
 namespace hf {
 namespace {
@@ -82,6 +86,59 @@ TEST(QtDialogs, FileDialogAndContextMenusAreChinese) {
             << items.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(items.join(QLatin1Char('|')).contains(QStringLiteral("复制")))
         << items.join(QLatin1Char('|')).toStdString();
+}
+
+// Runs `ask` and, once its save dialog is up, records the folder and file it offers, then
+// saves to `answer` (or cancels when empty).
+std::pair<QString, QString> saveDialogWhile(const std::function<void()>& ask, const QString& answer) {
+    std::pair<QString, QString> offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = {dialog->directory().absolutePath(), dialog->selectedFiles().value(0)};
+        if (answer.isEmpty()) return dialog->reject();
+        dialog->selectFile(answer);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ask();
+    return offered;
+}
+
+// Export and picture saves suggest a plain file name: the dialog opens in the documents folder
+// (home without one), then where the user saved last, never in the program's working directory.
+TEST(QtDialogs, SaveDialogStartsInDocumentsThenWhereTheUserSavedLast) {
+    test::TempDir home;
+    const QString homePath = QString::fromStdString(home.path().string());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", homePath.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/.config")).toUtf8());
+    QtDialogs dialogs;
+    auto save = [&](const QString& suggested) {
+        return [&dialogs, suggested] {
+            (void)dialogs.saveFile(nullptr, QStringLiteral("导出股票列表"), suggested,
+                                   QStringLiteral("CSV 文件 (*.csv)"));
+        };
+    };
+    // Without a documents folder: home.
+    auto offered = saveDialogWhile(save(QStringLiteral("股票列表.csv")), QString());
+    EXPECT_EQ(offered.first, homePath);
+    EXPECT_EQ(offered.second, homePath + QStringLiteral("/股票列表.csv"));
+    QDir(homePath).mkpath(QStringLiteral("Documents"));
+    QDir(homePath).mkpath(QStringLiteral("exports"));
+    offered = saveDialogWhile(save(QStringLiteral("股票列表.csv")), homePath + QStringLiteral("/exports/自选股.csv"));
+    EXPECT_EQ(offered.first, homePath + QStringLiteral("/Documents"));
+    offered = saveDialogWhile(save(QStringLiteral("600519.png")), QString());
+    EXPECT_EQ(offered.first, homePath + QStringLiteral("/exports"));
+    EXPECT_EQ(offered.second, homePath + QStringLiteral("/exports/600519.png"));
+    // A full path is offered as it is.
+    offered = saveDialogWhile(save(homePath + QStringLiteral("/Documents/a.csv")), QString());
+    EXPECT_EQ(offered.second, homePath + QStringLiteral("/Documents/a.csv"));
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 }  // namespace
