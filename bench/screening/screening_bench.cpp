@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < indexedOnly; ++i) {
             const auto t = std::chrono::steady_clock::now();
             auto out = runScreening(dir, Market::Shanghai, plan->settings, n);
-            std::printf("indexed run: %.3f s (trusted %lld)\n", seconds(t),
-                        static_cast<long long>(out ? out->trustedFiles : -1));
+            std::printf("indexed run: %.3f s (trusted %lld, not opened %lld)\n", seconds(t),
+                        static_cast<long long>(out ? out->trustedFiles : -1),
+                        static_cast<long long>(out ? out->summarizedFiles : -1));
         }
         return 0;
     }
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
         first.push_back(timeIndexed());   // after the plain run: every file changed, read whole
         second.push_back(timeIndexed());  // finds the first run's marks through the index
     }
-    const std::int64_t trusted = last.trustedFiles, scanned = last.scannedFiles;
+    const std::int64_t trusted = last.trustedFiles, scanned = last.scannedFiles, unopened = last.summarizedFiles;
     flush();
     auto t = std::chrono::steady_clock::now();
     plainRun(dir, plan->settings, n, true);
@@ -182,8 +183,10 @@ int main(int argc, char** argv) {
                 last.listed.size());
     std::printf("plain two passes:                 median %.3f s  [%s]\n", median(plain), list(plain).c_str());
     std::printf("indexed, first run after a plain: median %.3f s  [%s]\n", median(first), list(first).c_str());
-    std::printf("indexed, second run in a row:     median %.3f s  [%s] (trusted %lld, scanned %lld files)\n",
-                median(second), list(second).c_str(), static_cast<long long>(trusted), static_cast<long long>(scanned));
+    std::printf(
+        "indexed, second run in a row:     median %.3f s  [%s] (trusted %lld, scanned %lld, not opened %lld files)\n",
+        median(second), list(second).c_str(), static_cast<long long>(trusted), static_cast<long long>(scanned),
+        static_cast<long long>(unopened));
     std::printf("plain two passes reading one record at a time: %.3f s\n", perRecord);
     std::printf("second run vs plain two passes: %.1fx faster (medians); vs one read per record: %.1fx\n",
                 median(plain) / median(second), perRecord / median(second));

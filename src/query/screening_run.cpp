@@ -13,6 +13,7 @@
 #include "store/mark_index.h"
 #include "store/record_file.h"
 #include "store/store.h"
+#include "store/window_summary.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -86,6 +87,27 @@ struct ReadWindow {
     std::vector<std::int64_t> hits;
 };
 
+// The hit days of a stock over its window bytes (records first .. first + window); nothing
+// when it has none.
+std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std::int64_t firstRecord,
+                                             const NameRecord& name, Market market, const ScreeningSettings& settings,
+                                             std::size_t window) {
+    std::vector<StockDayRecord> records;
+    records.reserve(window + 1);
+    for (std::size_t i = 0; i <= window; ++i)
+        records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
+    const auto positions = evaluateStock(settings, records, window);
+    if (positions.empty()) return std::nullopt;
+    ScreenedStock stock;
+    stock.entry = ResultRecord::fromName(market, name);
+    for (std::size_t pos : positions) {
+        stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
+        stock.dates.push_back(records[pos].Date);
+    }
+    return stock;
+}
+
 // Evaluates one stock with more than n records over its last n; a stock with hits is listed.
 Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, Market market,
                                   const ScreeningSettings& settings, std::size_t window, std::vector<std::byte>& raw,
@@ -97,21 +119,10 @@ Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, M
     const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
     if (auto s = file.readWindow(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
     read.first = firstRecord;
-    std::vector<StockDayRecord> records;
-    records.reserve(window + 1);
-    for (std::size_t i = 0; i <= window; ++i)
-        records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
-            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
-    const auto positions = evaluateStock(settings, records, window);
-    if (positions.empty()) return read;
-    ScreenedStock stock;
-    stock.entry = ResultRecord::fromName(market, name);
-    for (std::size_t pos : positions) {
-        stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
-        stock.dates.push_back(records[pos].Date);
-    }
-    read.hits = stock.recordNumbers;
-    outcome.listed.push_back(std::move(stock));
+    auto stock = evaluateRecords(raw, firstRecord, name, market, settings, window);
+    if (!stock) return read;
+    read.hits = stock->recordNumbers;
+    outcome.listed.push_back(std::move(*stock));
     return read;
 }
 
@@ -207,7 +218,11 @@ public:
           // newer status-change time than the index, so those entries are not trusted again.
           m_oldIndex(options.useMarkIndex ? readMarkIndex(m_indexPath) : MarkIndex{}),
           m_retirement(m_indexPath, m_oldIndex.writtenNs != 0),
-          m_dayDir(std::move(dayDir)) {
+          m_dayDir(std::move(dayDir)),
+          m_summaryPath(windowSummaryPath(appDir, market)),
+          // Longer windows would make the summary large; they read every window from its file.
+          m_useSummary(options.useMarkIndex && window + 1 <= kWindowSummaryMaxRecords),
+          m_oldSummary(m_useSummary ? WindowSummary::read(m_summaryPath) : WindowSummary{}) {
         m_newIndex.reserve(stocks);
     }
 
@@ -217,6 +232,7 @@ public:
         if (!path || !m_dayDir) return success();  // no day directory: no day files
         const std::string key = path->filename().string();
         const bool first = !m_done.contains(key);
+        if (first && screenFromSummary(name, key, *path)) return success();
         auto opened = DayFile::openForMarks(*m_dayDir, *path);
         if (!opened) return opened.error();
         if (!*opened) return success();  // no day file: nothing to clear or evaluate
@@ -234,7 +250,8 @@ public:
         if (!first) return success();  // the same file under a second name: its marks are already final
         if (auto s = rewriteMarks(file, old, *read, m_raw, m_retirement); !s) return s;
         if (file.written()) m_wroteMarks = true;
-        return remember(key, file, read->hits);
+        const auto window = read->first > 0 ? std::span<const std::byte>(m_raw) : std::span<const std::byte>();
+        return remember(key, file, read->hits, window);
     }
 
     // Writes the result list and the new mark index.
@@ -244,17 +261,63 @@ public:
         if (m_options.useMarkIndex && !indexUnchanged(m_oldIndex, m_newIndex, m_wroteMarks))
             if (auto s = saveIndex(m_indexPath, m_newIndex, m_wroteMarks, m_dayDir ? &*m_dayDir : nullptr); !s)
                 return s.error();
+        // Every entry kept as it was, none gone: the stored summary stands (and keeps its age).
+        const bool summaryUnchanged =
+            m_summaryKept == m_newSummary.size() && m_newSummary.size() == m_oldSummary.size();
+        if (m_useSummary && !summaryUnchanged)
+            if (auto s = m_newSummary.write(m_summaryPath); !s) return s.error();
         return std::move(m_outcome);
     }
 
 private:
-    Status remember(const std::string& key, const DayFile& file, const std::vector<std::int64_t>& hits) {
+    // Screens a stock without opening its day file: its old marks from the trusted mark index,
+    // its window from the trusted summary. Taken only when the new hits are exactly the old
+    // marks, so that nothing is to be written; false leaves the stock to its file.
+    bool screenFromSummary(const NameRecord& name, const std::string& key, const fs::path& path) {
+        if (!m_useSummary || !m_dayDir) return false;
+        const auto it = m_oldIndex.entries.find(key);
+        if (it == m_oldIndex.entries.end()) return false;
+        const auto st = m_dayDir->statAt(path);
+        if (!st || !S_ISREG(st->st_mode)) return false;
+        const FileStamp now = FileStamp::of(*st);
+        if (!MarkIndex::trusted(it->second, now, m_oldIndex.writtenNs)) return false;
+        const auto held = m_oldSummary.held(key, now);
+        if (!held) return false;
+        const std::int64_t count = now.size / static_cast<std::int64_t>(StockDayRecord::kSize);
+        const bool evaluated = count > static_cast<std::int64_t>(m_window);
+        const std::size_t needed = (m_window + 1) * StockDayRecord::kSize;
+        if (evaluated && held->size() < needed) return false;
+        std::optional<ScreenedStock> stock;
+        if (evaluated)
+            stock = evaluateRecords(held->last(needed), count - static_cast<std::int64_t>(m_window), name, m_market,
+                                    m_settings, m_window);
+        const std::vector<std::uint32_t>& marks = it->second.marks;
+        const std::size_t hits = stock ? stock->recordNumbers.size() : 0;
+        if (hits != marks.size() ||
+            (stock && !std::ranges::equal(stock->recordNumbers, marks, [](std::int64_t k, std::uint32_t m) {
+                 return k == static_cast<std::int64_t>(m);
+             })))
+            return false;
+        ++m_outcome.trustedFiles;
+        ++m_outcome.summarizedFiles;
+        if (evaluated) ++m_outcome.evaluated;
+        if (stock) m_outcome.listed.push_back(std::move(*stock));
+        m_done.insert(key);
+        m_newIndex[key] = MarkIndexEntry{now, marks};
+        m_newSummary.keep(key, now, *held);
+        ++m_summaryKept;
+        return true;
+    }
+
+    Status remember(const std::string& key, const DayFile& file, const std::vector<std::int64_t>& hits,
+                    std::span<const std::byte> window) {
         if (!m_options.useMarkIndex) return success();
         auto stamp = file.written() ? file.stamp() : Result<FileStamp>(file.openedStamp());
         if (!stamp) return stamp.error();
         MarkIndexEntry entry{*stamp, {}};
         for (std::int64_t k : hits) entry.marks.push_back(static_cast<std::uint32_t>(k));
         m_newIndex[key] = std::move(entry);
+        if (m_useSummary) m_newSummary.add(key, *stamp, window);
         return success();
     }
 
@@ -270,6 +333,11 @@ private:
     MarkIndexEntries m_newIndex;
     std::unordered_set<std::string> m_done;  // day files already brought to their final marks in this run
     bool m_wroteMarks = false;               // some day file was written in place
+    const fs::path m_summaryPath;
+    const bool m_useSummary;
+    const WindowSummary m_oldSummary;
+    WindowSummaryBuilder m_newSummary;
+    std::size_t m_summaryKept = 0;  // entries of m_newSummary kept from m_oldSummary as they were
     std::vector<std::byte> m_raw;
     ScreeningOutcome m_outcome;
 };
@@ -287,7 +355,8 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     }
     if (!names) return names.error();
     if (!options.useMarkIndex)
-        if (auto s = removeFile(markIndexPath(appDir, market)); !s) return s.error();
+        for (const auto& path : {markIndexPath(appDir, market), windowSummaryPath(appDir, market)})
+            if (auto s = removeFile(path); !s) return s.error();
     auto dayDir = DirHandle::open(store.dayDirPath(market));
     if (!dayDir && dayDir.error().kind != Error::Kind::NotFound && dayDir.error().sysErrno != ENOTDIR)
         return dayDir.error();

@@ -28,11 +28,13 @@ struct ScreeningOutcome {
     std::int64_t evaluated = 0;         // stocks with more than N records
     std::int64_t scannedFiles = 0;      // day files read whole to find old marks
     std::int64_t trustedFiles = 0;      // day files whose old marks came from the mark index
+    std::int64_t summarizedFiles = 0;   // day files not opened: window from the window summary, marks unchanged
 };
 
 struct ScreeningOptions {
     // Use (and keep) the index of the marks the last run wrote, so unmarked history is not
-    // read again. Without it every day file of the market is read whole.
+    // read again, and the window summary, so a stock whose marks stay as they are is screened
+    // without opening its day file. Without them every day file of the market is read whole.
     bool useMarkIndex = true;
 };
 

@@ -1,6 +1,7 @@
 #include "store/day_record.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/le.h"
 
@@ -24,17 +25,24 @@ constexpr bool coversRecord() {
 }
 static_assert(coversRecord());
 
+// Field I of the table, with its member and offset known at compile time: the decode then
+// runs as straight-line loads (a screening run decodes every window record of the market).
+template <std::size_t I>
+void decodeField(StockDayRecord& r, const std::byte* p) {
+    constexpr DayFieldInfo f = kDayFields[I];
+    if constexpr (f.isLong)
+        r.*f.longMember = le::getI32(p + f.offset);
+    else
+        r.*f.singleMember = le::getF32(p + f.offset);
+}
+
 }  // namespace
 
 StockDayRecord StockDayRecord::decode(std::span<const std::byte, kSize> raw) {
     StockDayRecord r;
     const std::byte* p = raw.data();
-    for (const DayFieldInfo& f : kDayFields) {
-        if (f.isLong)
-            r.*f.longMember = le::getI32(p + f.offset);
-        else
-            r.*f.singleMember = le::getF32(p + f.offset);
-    }
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (decodeField<I>(r, p), ...); }
+    (std::make_index_sequence<std::size(kDayFields)>());
     std::copy_n(p + kReserved1Offset, r.Reserved1.size(), r.Reserved1.begin());
     std::copy_n(p + kReserved2Offset, r.Reserved2to4.size(), r.Reserved2to4.begin());
     return r;

@@ -177,6 +177,12 @@ DirHandle::~DirHandle() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
+std::optional<struct stat> DirHandle::statAt(const fs::path& path) const {
+    struct stat st {};
+    if (::fstatat(m_fd, path.filename().c_str(), &st, 0) != 0) return std::nullopt;
+    return st;
+}
+
 Status DirHandle::syncFileSystem() const {
     if (::syncfs(m_fd) != 0) return ioError(m_path, "无法写盘");
     return success();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -85,6 +86,9 @@ public:
 
     int fd() const { return m_fd; }
     const std::filesystem::path& path() const { return m_path; }
+    // The status of path's file name inside the directory, links followed; nothing when it
+    // cannot be had (missing, or no permission).
+    std::optional<struct stat> statAt(const std::filesystem::path& path) const;
     // Flushes every file of the directory's file system to disk.
     Status syncFileSystem() const;
     // Flushes the directory's entries (after a removal or a rename in it).

@@ -23,8 +23,9 @@ std::string upperAscii(std::string_view s) {
 }
 
 bool isAppFile(std::string_view target) {
-    static constexpr std::string_view kFiles[] = {"SHNAME.TBL",    "SZNAME.TBL",    "HFCXTBL.TBL", "HFXGTJB.TBL",
-                                                  "HFXGBJ_SH.IDX", "HFXGBJ_SZ.IDX", "HFIMPORT.RUN"};
+    static constexpr std::string_view kFiles[] = {"SHNAME.TBL",    "SZNAME.TBL",    "HFCXTBL.TBL",
+                                                  "HFXGTJB.TBL",   "HFXGBJ_SH.IDX", "HFXGBJ_SZ.IDX",
+                                                  "HFXGZY_SH.IDX", "HFXGZY_SZ.IDX", "HFIMPORT.RUN"};
     const std::string upper = upperAscii(target);
     return std::ranges::find(kFiles, std::string_view(upper)) != std::end(kFiles);
 }

@@ -40,8 +40,23 @@ fs::path markIndexPath(const fs::path& appDir, Market market) {
     return appDir / (std::string("hfxgbj_") + marketTag(market) + ".idx");
 }
 
+bool stampTrusted(const FileStamp& recorded, const FileStamp& now, std::int64_t indexWrittenNs) {
+    return recorded == now && recorded.ctimeNs < indexWrittenNs && recorded.mtimeNs < indexWrittenNs;
+}
+
+Status writeYoungerThan(const fs::path& path, std::span<const std::byte> raw, std::int64_t latestNs) {
+    // Rewrite until the index is younger than every file it describes (one clock tick at most).
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (auto s = writeFileAtomically(path, raw, false); !s) return s;
+        const auto stamp = stampOf(path);
+        if (stamp && stamp->mtimeNs > latestNs) return success();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return removeFile(path);  // never leave an index that cannot be trusted
+}
+
 bool MarkIndex::trusted(const MarkIndexEntry& entry, const FileStamp& now, std::int64_t indexWrittenNs) {
-    return entry.stamp == now && entry.stamp.ctimeNs < indexWrittenNs && entry.stamp.mtimeNs < indexWrittenNs;
+    return stampTrusted(entry.stamp, now, indexWrittenNs);
 }
 
 std::vector<std::byte> encodeMarkIndex(const MarkIndexEntries& entries) {
@@ -115,15 +130,7 @@ MarkIndex readMarkIndex(const fs::path& path) {
 Status writeMarkIndex(const fs::path& path, const MarkIndexEntries& entries) {
     std::int64_t latest = 0;
     for (const auto& [name, entry] : entries) latest = std::max({latest, entry.stamp.ctimeNs, entry.stamp.mtimeNs});
-    const std::vector<std::byte> raw = encodeMarkIndex(entries);
-    // Rewrite until the index is younger than every file it describes (one clock tick at most).
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (auto s = writeFileAtomically(path, raw, false); !s) return s;
-        const auto stamp = stampOf(path);
-        if (stamp && stamp->mtimeNs > latest) return success();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return removeFile(path);  // never leave an index that cannot be trusted
+    return writeYoungerThan(path, encodeMarkIndex(entries), latest);
 }
 
 Status retireMarkIndex(const fs::path& path) {

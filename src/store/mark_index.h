@@ -57,6 +57,14 @@ struct MarkIndex {
 
 std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market market);
 
+// The rule under which an index of ours (the mark index, the window summary) may stand for a
+// file it names: the file's stamp is the one recorded, and the recorded times are older than
+// the index file, written at indexWrittenNs.
+bool stampTrusted(const FileStamp& recorded, const FileStamp& now, std::int64_t indexWrittenNs);
+// Replaces an index file atomically once it can be younger than latestNs, the newest time it
+// records; when it cannot, no index is left.
+Status writeYoungerThan(const std::filesystem::path& path, std::span<const std::byte> raw, std::int64_t latestNs);
+
 std::vector<std::byte> encodeMarkIndex(const MarkIndexEntries& entries);
 // The entries of a whole index file's bytes; a damaged file gives none.
 MarkIndexEntries decodeMarkIndex(std::span<const std::byte> raw);

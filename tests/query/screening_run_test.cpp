@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "base/le.h"
 #include "query/plain_screening.h"
 #include "query/screening_store_fixture.h"
+#include "store/window_summary.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -171,11 +174,11 @@ std::map<std::string, std::vector<std::byte>> snapshot(const fs::path& appDir) {
 
 TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
     std::mt19937 rng(20240601);
-    std::int64_t trusted = 0, scanned = 0;
+    std::int64_t trusted = 0, scanned = 0, summarized = 0;
     for (int store = 0; store < 6; ++store) {
         test::TempDir fast, plain;
         std::vector<std::pair<std::string, std::string>> names;
-        std::uniform_int_distribution<int> length(0, 40), pick(0, 15), die(0, 5);
+        std::uniform_int_distribution<int> length(0, 40), pick(0, 15), die(0, 5), change(0, 9);
         for (int i = 0; i < 12; ++i) names.emplace_back(kCodes[pick(rng)], "股" + std::to_string(i));
         for (const fs::path& dir : {fast.path(), plain.path()}) {
             writeNames(dir, Market::Shanghai, names);
@@ -197,20 +200,28 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
         for (const char* code : kCodes)
             if (die(rng) != 0) writeStock(code, length(rng));
 
-        for (int run = 0; run < 5; ++run) {
-            const auto settings = compileFormula(randomFormula(rng));
-            ASSERT_TRUE(settings.ok());
-            const long long n = 1 + die(rng) * 3;
+        std::optional<ScreeningSettings> settings;
+        long long n = 1;
+        for (int run = 0; run < 8; ++run) {
+            // Often the same formula again: most stocks then keep their marks and are screened
+            // from the window summary.
+            if (!settings || die(rng) < 3) {
+                auto compiled = compileFormula(randomFormula(rng));
+                ASSERT_TRUE(compiled.ok());
+                settings = *compiled;
+                n = 1 + die(rng) * 3;
+            }
             auto out = runScreening(fast.path(), Market::Shanghai, *settings, n);
             ASSERT_TRUE(out.ok()) << out.error().message();
             trusted += out->trustedFiles;
             scanned += out->scannedFiles;
+            summarized += out->summarizedFiles;
             plainRun(plain.path(), Market::Shanghai, *settings, n);
             ASSERT_EQ(snapshot(fast.path()), snapshot(plain.path())) << "store " << store << " run " << run;
 
             // Changes behind the run's back between runs, the same in both stores.
             const std::string code = kCodes[pick(rng)];
-            switch (die(rng)) {
+            switch (change(rng)) {
                 case 0:
                     writeStock(code, length(rng));
                     break;  // the append rewrote the file
@@ -230,6 +241,27 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
                     for (const fs::path& dir : {fast.path(), plain.path()})
                         fs::remove(dir / "shdata" / (code + ".day"));
                     break;
+                case 3: {  // the append added a day at the end
+                    const auto day = randomDay(rng, 20240101);
+                    for (const fs::path& dir : {fast.path(), plain.path()}) {
+                        const auto path = dir / "shdata" / (code + ".day");
+                        if (!fs::exists(path)) continue;
+                        auto file = std::move(*DayFile::open(path, RecordFile::Access::ReadWrite));
+                        ASSERT_TRUE(file.appendRecords(encodeDays(std::vector<StockDayRecord>{day})).ok());
+                    }
+                    break;
+                }
+                case 4: {  // the summary damaged
+                    const auto path = windowSummaryPath(fast.path(), Market::Shanghai);
+                    if (!fs::exists(path) || fs::file_size(path) < 30) break;
+                    auto bytes = test::readBytes(path);
+                    bytes[std::uniform_int_distribution<std::size_t>(20, bytes.size() - 1)(rng)] ^= std::byte{0x04};
+                    test::writeBytes(path, bytes);
+                    break;
+                }
+                case 5:
+                    fs::remove(windowSummaryPath(fast.path(), Market::Shanghai));
+                    break;
                 default:
                     break;  // unchanged: the next run trusts the index
             }
@@ -237,6 +269,108 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
     }
     EXPECT_GT(trusted, 0);
     EXPECT_GT(scanned, 0);
+    EXPECT_GT(summarized, 0);
+}
+
+// The window summary stands for a day file only while the file is as the last run left it:
+// every kind of change sends the stock back to its file, and the results stay those of the
+// plain two passes.
+TEST(ScreeningRunSummary, EachChangeSendsTheStockBackToItsFile) {
+    // 反转数 大于 5 holds only where ReversalCount was raised.
+    Formula f = Formula::defaults();
+    f[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    const ScreeningSettings settings = *compileFormula(f);
+    const std::vector<std::string> codes = {"600000", "600001", "600002"};
+    auto daysWithHit = [](int n, int hit) {
+        auto days = plainDays(n);
+        days[static_cast<std::size_t>(hit - 1)].ReversalCount = 9;
+        return days;
+    };
+    const struct {
+        const char* change;
+        std::int64_t summarized;  // of the three stocks, on the run after the change
+        std::function<void(const fs::path& app)> apply;
+    } cases[] = {
+        {"nothing", 3, [](const fs::path&) {}},
+        {"a day appended to one stock", 2,
+         [&](const fs::path& app) {
+             auto file = std::move(*DayFile::open(app / "shdata" / "600001.day", RecordFile::Access::ReadWrite));
+             auto day = plainDays(41).back();
+             day.ReversalCount = 9;
+             ASSERT_TRUE(file.appendRecords(encodeDays(std::vector<StockDayRecord>{day})).ok());
+         }},
+        {"one stock rewritten whole, same bytes", 2,
+         [&](const fs::path& app) {
+             const auto path = app / "shdata" / "600002.day";
+             ASSERT_TRUE(DayFile::replaceWhole(path, test::readBytes(path), false).ok());
+         }},
+        {"a value changed in place, length and modification time kept", 2,
+         [&](const fs::path& app) {
+             const auto path = app / "shdata" / "600000.day";
+             struct stat before {};
+             ASSERT_EQ(::stat(path.c_str(), &before), 0);
+             {
+                 auto file = std::move(*DayFile::open(path, RecordFile::Access::ReadWrite));
+                 auto day = *file.read(38);
+                 day.ReversalCount = 9;
+                 ASSERT_TRUE(file.write(38, day).ok());
+             }
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+        {"summary left behind by a run with a longer window", 0,
+         [&](const fs::path& app) {
+             // The summary holds 600001 without a hit; the mark index then learns of the file's new
+             // content from a run that neither reads nor writes the summary (and clears every
+             // mark, so no stock is as the summary saw it).
+             writeDays(app, Market::Shanghai, "600001", plainDays(40));
+             ASSERT_TRUE(runScreening(app, Market::Shanghai, settings, 5).ok());
+             writeDays(app, Market::Shanghai, "600001", daysWithHit(40, 39));
+             ASSERT_TRUE(runScreening(app, Market::Shanghai, settings, 70).ok());
+         }},
+        {"summary removed", 0, [](const fs::path& app) { fs::remove(windowSummaryPath(app, Market::Shanghai)); }},
+        {"summary damaged", 0,
+         [](const fs::path& app) {
+             const auto path = windowSummaryPath(app, Market::Shanghai);
+             if (!fs::exists(path)) return;  // the plain store has none
+             auto bytes = test::readBytes(path);
+             bytes[bytes.size() - 100] ^= std::byte{1};  // inside the last stock's records
+             test::writeBytes(path, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        test::TempDir fast, plain;
+        for (const fs::path& dir : {fast.path(), plain.path()}) {
+            writeNames(dir, Market::Shanghai, {{"600000", "甲"}, {"600001", "乙"}, {"600002", "丙"}});
+            for (std::size_t i = 0; i < codes.size(); ++i)
+                writeDays(dir, Market::Shanghai, codes[i], daysWithHit(40, 36 + static_cast<int>(i)));
+        }
+        ASSERT_TRUE(runScreening(fast.path(), Market::Shanghai, settings, 5).ok());
+        plainRun(plain.path(), Market::Shanghai, settings, 5);
+        ASSERT_TRUE(fs::exists(windowSummaryPath(fast.path(), Market::Shanghai)));
+        c.apply(fast.path());
+        c.apply(plain.path());
+        auto out = runScreening(fast.path(), Market::Shanghai, settings, 5);
+        ASSERT_TRUE(out.ok()) << c.change;
+        plainRun(plain.path(), Market::Shanghai, settings, 5);
+        EXPECT_EQ(out->summarizedFiles, c.summarized) << c.change;
+        EXPECT_EQ(snapshot(fast.path()), snapshot(plain.path())) << c.change;
+        ASSERT_EQ(out->listed.size(), 3u) << c.change;
+        for (const auto& stock : out->listed) {
+            const auto days = readDays(fast.path(), Market::Shanghai, stock.entry.codeText());
+            ASSERT_EQ(stock.recordNumbers.size(), stock.dates.size());
+            for (std::size_t h = 0; h < stock.dates.size(); ++h)
+                EXPECT_EQ(stock.dates[h], days[static_cast<std::size_t>(stock.recordNumbers[h] - 1)].Date) << c.change;
+        }
+        // The run after that finds every stock in the summary again.
+        auto again = runScreening(fast.path(), Market::Shanghai, settings, 5);
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again->summarizedFiles, 3) << c.change;
+        // A longer window than the summary holds reads the files.
+        auto longer = runScreening(fast.path(), Market::Shanghai, settings, 7);
+        ASSERT_TRUE(longer.ok());
+        EXPECT_EQ(longer->summarizedFiles, 0) << c.change;
+    }
 }
 
 TEST(ScreeningRunIndex, AChangeThatKeepsLengthAndModificationTimeIsStillSeen) {

@@ -7,6 +7,7 @@
 #include "store/day_record.h"
 #include "store/mark_index.h"
 #include "store/name_record.h"
+#include "store/window_summary.h"
 
 namespace hf {
 namespace {
@@ -92,6 +93,73 @@ TEST(FieldTables, MarkIndex) {
     // A damaged index is no index.
     for (std::size_t cut : {std::size_t{0}, std::size_t{11}, raw.size() - 1})
         EXPECT_TRUE(decodeMarkIndex(std::span(raw).first(cut)).empty()) << cut;
+}
+
+// The summary's checksum the plain way: four FNV-1a lanes over the body's 8-byte words, folded.
+std::uint64_t plainSummaryChecksum(const std::vector<std::byte>& body) {
+    std::vector<std::byte> padded = body;
+    padded.resize((body.size() + 7) / 8 * 8);
+    std::uint64_t lanes[4] = {14695981039346656037ull, 14695981039346656037ull, 14695981039346656037ull,
+                              14695981039346656037ull};
+    for (std::size_t w = 0; w < padded.size() / 8; ++w) {
+        std::uint64_t word = 0;
+        for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<std::uint8_t>(padded[8 * w + b]);
+        lanes[w % 4] = (lanes[w % 4] ^ word) * 1099511628211ull;
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint64_t lane : lanes) h = (h ^ lane) * 1099511628211ull;
+    return h;
+}
+
+TEST(FieldTables, WindowSummary) {
+    expectTable(pinnedOf(kWindowSummaryHeaderFields), {{"Magic", 0, 8}, {"EntryCount", 8, 4}, {"Checksum", 12, 8}});
+    expectTable(pinnedOf(kWindowSummaryEntryFields), {{"Dev", 0, 8},
+                                                      {"Ino", 8, 8},
+                                                      {"Size", 16, 8},
+                                                      {"MtimeNs", 24, 8},
+                                                      {"CtimeNs", 32, 8},
+                                                      {"RecordCount", 40, 4}});
+    // One entry holding one record, byte for byte.
+    std::vector<std::byte> record(192);
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::byte>(i % 251);
+    const FileStamp stamp{0x0102, 0x0304, 192 * 3, 7, 9};
+    WindowSummaryBuilder builder;
+    builder.add("a.day", stamp, record);
+    const auto raw = builder.bytes();
+    std::vector<int> body = {5,    0, 0, 0, 'a', '.', 'd', 'a', 'y',                       // name
+                             2,    1, 0, 0, 0,   0,   0,   0,   4,   3, 0, 0, 0, 0, 0, 0,  // dev, ino
+                             0x40, 2, 0, 0, 0,   0,   0,   0,   7,   0, 0, 0, 0, 0, 0, 0,  // size, mtime
+                             9,    0, 0, 0, 0,   0,   0,   0,   1,   0, 0, 0};             // ctime, count
+    for (std::byte b : record) body.push_back(static_cast<int>(b));
+    std::vector<std::byte> bodyBytes;
+    for (int b : body) bodyBytes.push_back(static_cast<std::byte>(b));
+    std::vector<int> expected = {'H', 'F', 'X', 'G', 'Z', 'Y', '0', '1', 1, 0, 0, 0};
+    const std::uint64_t sum = plainSummaryChecksum(bodyBytes);
+    for (int b = 0; b < 8; ++b) expected.push_back(static_cast<int>((sum >> (8 * b)) & 0xFF));
+    expected.insert(expected.end(), body.begin(), body.end());
+    ASSERT_EQ(raw.size(), expected.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(static_cast<int>(raw[i]), expected[i]) << i;
+
+    // Read back: the records stand for the file while its stamp is unchanged and older than the summary.
+    const auto back = WindowSummary::decode(raw, 10);
+    ASSERT_EQ(back.size(), 1u);
+    const auto held = back.held("a.day", stamp);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_TRUE(std::ranges::equal(*held, record));
+    FileStamp touched = stamp;
+    touched.ctimeNs = 11;
+    EXPECT_FALSE(back.held("a.day", touched).has_value());
+    EXPECT_FALSE(WindowSummary::decode(raw, 9).held("a.day", stamp).has_value());  // not younger than the file
+    EXPECT_FALSE(back.held("b.day", stamp).has_value());
+    // A damaged summary is no summary: cut anywhere, or one byte changed anywhere.
+    for (std::size_t cut : {std::size_t{0}, std::size_t{19}, raw.size() - 1})
+        EXPECT_EQ(WindowSummary::decode({raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(cut)}, 10).size(), 0u)
+            << cut;
+    for (std::size_t at : {std::size_t{9}, std::size_t{13}, std::size_t{40}, raw.size() - 1}) {
+        auto bad = raw;
+        bad[at] ^= std::byte{0x10};
+        EXPECT_EQ(WindowSummary::decode(bad, 10).size(), 0u) << at;
+    }
 }
 
 }  // namespace

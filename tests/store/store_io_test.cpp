@@ -27,7 +27,7 @@ TEST(Leftovers, EveryKindOfAtomicSaveIsCleared) {
         {"shdata/600000.day.tmp4", true}, {"SZDATA/000001.DAY.tmp8", true}, {"shname.tbl", false},
         {"hfcxtbl.tbl", false},           {"shdata/600000.day", false},     {"notes.txt.tmp1", false},
         {"shname.tbl.tmp", false},        {"shname.tbl.tmpx1", false},      {"shdata/60 00.day.tmp3", false},
-        {"hfjysjk.mdb.tmp3", false},
+        {"hfjysjk.mdb.tmp3", false},      {"hfxgzy_sh.idx.tmp6", true},     {"HFXGZY_SZ.IDX.tmp7", true},
     };
     for (const auto& c : cases) test::writeBytes(dir / c.name, test::bytesOf({1}));
     ASSERT_TRUE(removeLeftovers(dir.path()).ok());
