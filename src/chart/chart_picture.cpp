@@ -5,6 +5,7 @@
 
 #include "chart/chart_painter.h"
 #include "shell/fonts.h"
+#include "shell/text_fit.h"
 #include "shell/twips.h"
 
 namespace hf {
@@ -97,13 +98,16 @@ QRect pixelRect(const TwipMapper& map, const chart_layout::Box& b) {
     return QRect(map.x(b.x), map.y(b.y), map.x(b.w), map.y(b.h));
 }
 
+// A one-line text in its box, fitted to the box's width as the screen's label fits it (smaller,
+// then ending in "…"), so that a wide value never runs into the next caption.
 void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, double y, double w, double h,
               const QString& text, double dpr) {
-    p.setFont(font);
-    p.setPen(colour);
     const QRectF r(x / twips::kTwipsPerPixel * dpr, y / twips::kTwipsPerPixel * dpr, w / twips::kTwipsPerPixel * dpr,
                    h / twips::kTwipsPerPixel * dpr);
-    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+    const FittedText fitted = fitOneLine(font, text, r.width());
+    p.setFont(fitted.font);
+    p.setPen(colour);
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, fitted.text);
 }
 
 // A picture button of the bottom row: a raised face with a triangle pointing as the screen's

@@ -6,6 +6,7 @@
 #include <QStylePainter>
 
 #include "shell/palette.h"
+#include "shell/text_fit.h"
 #include "shell/twips.h"
 
 namespace hf {
@@ -32,27 +33,25 @@ bool isOneLinePlainText(const QLabel& label) {
 }  // namespace
 
 QFont FittingLabel::fittedFont() const {
-    QFont f = font();
-    if (!isOneLinePlainText(*this)) return f;
-    const int room = contentsRect().width() - 2 * margin();
-    const double smallest = f.pointSizeF() * 2.0 / 3.0;
-    while (QFontMetricsF(f).horizontalAdvance(text()) > room && f.pointSizeF() * 0.92 >= smallest)
-        f.setPointSizeF(f.pointSizeF() * 0.92);
-    return f;
+    if (!isOneLinePlainText(*this)) return font();
+    return fitOneLine(font(), text(), contentsRect().width() - 2 * margin()).font;
 }
 
 void FittingLabel::paintEvent(QPaintEvent* event) {
-    const QFont f = fittedFont();
-    if (!isOneLinePlainText(*this) || f == font()) {
+    if (!isOneLinePlainText(*this)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const FittedText fitted = fitOneLine(font(), text(), room.width());
+    if (fitted.font == font() && fitted.text == text()) {
         QLabel::paintEvent(event);
         return;
     }
     QPainter p(this);
-    p.setFont(f);
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, room.width());
+    p.setFont(fitted.font);
     style()->drawItemText(&p, room, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(),
-                          shown, foregroundRole());
+                          fitted.text, foregroundRole());
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, double x, double y,

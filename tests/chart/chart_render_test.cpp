@@ -136,6 +136,43 @@ TEST(ChartRender, EmptyWindowAndScreenPicture) {
     EXPECT_EQ(screen.pixelColor(at(3000, 1), at(480, 1)), kRed);  // panel rule
 }
 
+// Values far wider than their cells, and a long status line: each stays inside its own box, so
+// nothing of it reaches the next caption or the buttons beside it (on the peach screen, black
+// value ink is the only ink with little red; the red status text the only red one).
+TEST(ChartRender, WideValuesStayInsideTheirCells) {
+    ChartScreenContent content;
+    for (std::string& t : content.texts) t = "-1234567890123.45";
+    content.status = QStringLiteral("没有找到该股票没有找到该股票没有找到该股票没有找到该股票");
+    const auto cells = chart_layout::panelCells();
+    for (double dpr : {1.0, 2.0}) {
+        const QImage screen = renderChartScreen(content, dpr);
+        const auto inkBetween = [&](double x1, double x2, double y1, double y2, auto isInk) {
+            int ink = 0;
+            for (int x = at(x1, dpr); x < std::min(at(x2, dpr), screen.width()); ++x)
+                for (int y = at(y1, dpr); y < at(y2, dpr); ++y) ink += isInk(screen.pixelColor(x, y));
+            return ink;
+        };
+        const auto valueInk = [](const QColor& c) { return c.red() < 150; };
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell.index << " dpr " << dpr);
+            // The next cell of the row: its caption begins where this value must have ended.
+            double limit = chart_layout::kScreenWidth;
+            for (const auto& other : cells)
+                if (other.y == cell.y && other.captionX > cell.captionX) limit = std::min(limit, other.valueX);
+            const double right = cell.valueX + cell.valueWidth;
+            const double top = cell.y, bottom = cell.y + chart_layout::cellHeight(cell);
+            for (const auto& b : chart_layout::pictureButtons())  // the later-window button beside 量比
+                if (b.x >= right && b.y < bottom && b.y + 375 > top) limit = std::min(limit, b.x);
+            EXPECT_GT(inkBetween(cell.valueX, right, top, bottom, valueInk), 0);  // the value is drawn
+            EXPECT_EQ(inkBetween(right + 15 / dpr, limit, top, bottom, valueInk), 0);
+        }
+        const auto& box = chart_layout::kStatusBox;
+        const auto statusInk = [](const QColor& c) { return c.red() > 200 && c.green() < 120; };
+        EXPECT_GT(inkBetween(box.x, box.x + box.w, box.y, box.y + box.h, statusInk), 0);
+        EXPECT_EQ(inkBetween(box.x + box.w + 15 / dpr, chart_layout::kCodeBox.x, box.y, box.y + box.h, statusInk), 0);
+    }
+}
+
 TEST(ChartRender, LowerPaneAtComputedPoints) {
     const auto days = knownWindow();
     // MACD bars 2, −2, 0, 1, −1: the largest size 2 spans half the pane (3140 .. 4080) from
