@@ -1,7 +1,7 @@
 // The evening's operations on a generated whole market, warm and cold, each against its plain
 // baseline, printed as one table.
 //
-//   scale_bench [--stocks 5300] [--length-scale 1.0] [--dir DIR] [--keep]
+//   scale_bench [--stocks 5300] [--length-scale 1.0] [--dir DIR] [--keep] [--only import,append,list,screening]
 //
 // Cold means: the file system synced, then posix_fadvise(POSIX_FADV_DONTNEED) on every file of
 // the store (and the import file) just before the run. That drops their cached pages; it does
@@ -273,6 +273,7 @@ int main(int argc, char** argv) {
     double lengthScale = 1.0;
     fs::path root = fs::temp_directory_path() / "hefeng_scale_bench";
     bool keep = false;
+    std::string only = "import,append,list,screening";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] {
@@ -287,25 +288,31 @@ int main(int argc, char** argv) {
             root = next();
         else if (a == "--keep")
             keep = true;
+        else if (a == "--only")
+            only = next();
         else
-            die("usage: scale_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep]");
+            die("usage: scale_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep] [--only import,append,list,"
+                "screening]");
     }
+    auto wanted = [&](const char* part) {
+        return ("," + only + ",").find("," + std::string(part) + ",") != std::string::npos;
+    };
     const auto stocks = scaleStocks(stockCount, lengthScale, 1);
     const fs::path app = root / "store", history = root / "history.imp", daily = root / "daily.imp";
     fs::remove_all(root);
     fs::create_directories(root);
     auto t = Clock::now();
     const auto records = writeScaleStore(app, stocks, 1);
-    writeHistoryFile(app, stocks, history);
+    if (wanted("import")) writeHistoryFile(app, stocks, history);
     writeDailyFile(app, stocks, daily);
     std::printf("store: %d stocks, %lld day records, %.2f GB; history file %.2f GB; built in %.1f s\n", stockCount,
                 static_cast<long long>(records), static_cast<double>(records) * kDay / 1e9,
-                static_cast<double>(fs::file_size(history)) / 1e9, since(t));
+                wanted("import") ? static_cast<double>(fs::file_size(history)) / 1e9 : 0.0, since(t));
     std::vector<Row> rows;
 
     // History import into an empty store: streamed (the default budget) and held whole (the
     // way every import went before), each against a plain copy with fsync.
-    {
+    if (wanted("import")) {
         const fs::path streamed = root / "imported", held = root / "imported-held", copy = root / "copy.imp";
         auto importInto = [&](const fs::path& dir, std::size_t budget, bool cold) {
             fs::remove_all(dir);
@@ -340,9 +347,14 @@ int main(int argc, char** argv) {
     }
 
     // Daily append of one day for every stock, against the plain per-record append.
-    {
+    if (wanted("append")) {
         auto once = [&](bool cold, bool plain) {
-            if (cold) dropCache(root);
+            // Every timed run starts with nothing left to flush (the evening's data written long
+            // before): the flush is not timed.
+            if (cold)
+                dropCache(root);
+            else
+                (void)syncFileSystem(app);
             const auto t0 = Clock::now();
             if (plain) {
                 test::literalAppend(app, daily);
@@ -363,10 +375,13 @@ int main(int argc, char** argv) {
     }
 
     // Change-rate list of Shanghai, against each day file read whole.
-    {
+    if (wanted("list")) {
         const Store store(app);
         auto once = [&](bool cold, bool plain) {
-            if (cold) dropCache(root);
+            if (cold)
+                dropCache(root);
+            else
+                (void)syncFileSystem(app);
             const auto t0 = Clock::now();
             if (plain) {
                 (void)plainChangeRateList(app, Market::Shanghai);
@@ -388,7 +403,7 @@ int main(int argc, char** argv) {
 
     // Screening of Shanghai, N = 20, three conditions: the second run against the plain two
     // passes reading each day file in one call.
-    {
+    if (wanted("screening")) {
         auto plan = planRun(benchFormula());
         if (!plan) die(plan.refusals().front().text);
         const long long n = plan->window.n;

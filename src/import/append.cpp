@@ -20,6 +20,7 @@
 #include "store/day_record.h"
 #include "store/market.h"
 #include "store/name_record.h"
+#include "store/read_ahead.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "store/store.h"
@@ -132,6 +133,7 @@ private:
     }
     Status writeNameTables();
     Status writeStock(const StockWork& stock);
+    void readAheadStoredDays();
     std::vector<Entry> freshDays(const StockWork& stock);
     Status createDayFile(const fs::path& path, std::span<const Entry> fresh);
     Status findInserts(const DayFile& file, std::span<const Entry> earlier, std::vector<std::byte>& stored,
@@ -423,6 +425,16 @@ std::optional<std::uint32_t> Appender::stockOf(const std::byte* rec) {
     return s->second.stock;
 }
 
+// Asks for the newest stored day of every stock the import brings, ahead of writeStock's reads
+// of them (they decide whether the new days go at the end).
+void Appender::readAheadStoredDays() {
+    std::vector<fs::path> paths;
+    for (const StockWork& stock : m_stocks)
+        if (m_store.listsDayFile(stock.market, stock.code))
+            if (auto path = m_store.dayFilePath(stock.market, stock.code)) paths.push_back(std::move(*path));
+    readAheadTails(paths, static_cast<std::int64_t>(kDaySize));
+}
+
 // The whole import in memory: one pass in file order groups the days by stock.
 Status Appender::appendHeld() {
     const auto n = static_cast<std::uint32_t>(m_summary.records);
@@ -433,6 +445,7 @@ Status Appender::appendHeld() {
     m_done = m_summary.otherMarket + m_summary.rejected;
     report(m_summary.records + m_done);
     if (auto s = writeNameTables(); !s) return s;
+    readAheadStoredDays();
     for (const StockWork& stock : m_stocks) {
         if (auto s = writeStock(stock); !s) return s;
         m_done += static_cast<std::int64_t>(stock.records.size());
@@ -481,6 +494,7 @@ Status Appender::appendStreamed(const RecordFile& file) {
     m_done = m_summary.otherMarket + m_summary.rejected;
     report(m_summary.records + m_done);
     if (auto s = writeNameTables(); !s) return s;
+    readAheadStoredDays();
     for (StockWork& stock : m_stocks) {
         if (auto s = readBackStock(runs, stock); !s) return s;
         if (auto s = writeStock(stock); !s) return s;

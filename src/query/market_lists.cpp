@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "store/read_ahead.h"
 #include "store/record_file.h"
 
 namespace hf {
@@ -28,6 +29,15 @@ float keyOf(const StockDayRecord& day, ListOrder order) {
 Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
     if (!nameTableExists(store, market)) return std::vector<NameRecord>{};
     return readNameTable(store.nameTablePath(market));
+}
+
+// Asks for the newest records of every stock's day file ahead of the reads (a cold start).
+void readAheadNewest(const Store& store, Market market, std::span<const NameRecord> names, std::int64_t records) {
+    std::vector<fs::path> paths;
+    paths.reserve(names.size());
+    for (const NameRecord& name : names)
+        if (auto path = store.dayFilePath(market, name.codeBytes())) paths.push_back(std::move(*path));
+    readAheadTails(paths, records * static_cast<std::int64_t>(StockDayRecord::kSize));
 }
 
 }  // namespace
@@ -119,6 +129,7 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
     }
     std::vector<KeyedEntry> arrivals;
     arrivals.reserve(names->size());
+    readAheadNewest(store, market, *names, 1);
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
         auto file = openDayFile(store, market, name.codeBytes());
@@ -142,6 +153,7 @@ Result<std::vector<ResultRecord>> buildSignalList(const Store& store, Market mar
     auto names = namesOf(store, market);
     if (!names) return names.error();
     std::vector<ResultRecord> records;
+    readAheadNewest(store, market, *names, 101);
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
         auto file = openDayFile(store, market, name.codeBytes());

@@ -1,6 +1,7 @@
 #include "store/file_handle.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,6 +113,18 @@ Status FileHandle::readAt(std::int64_t offset, std::span<std::byte> out) const {
     if (!got) return got.error();
     if (*got < out.size()) return badFormat(m_path, "记录超出文件末尾");
     return success();
+}
+
+bool FileHandle::readCachedOnly(std::int64_t offset, std::span<std::byte> out) const {
+    iovec io{out.data(), out.size()};
+    ssize_t got;
+    do got = ::preadv2(m_fd, &io, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(out.size());
+}
+
+void FileHandle::adviseWillNeed(std::int64_t offset, std::int64_t length) const {
+    (void)::posix_fadvise(m_fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }
 
 Status FileHandle::writeAt(std::int64_t offset, std::span<const std::byte> bytes) {

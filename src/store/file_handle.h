@@ -56,6 +56,11 @@ public:
     Status readAt(std::int64_t offset, std::span<std::byte> out) const;
     // Reads up to out.size() bytes from offset; returns how many the file had.
     Result<std::size_t> readSome(std::int64_t offset, std::span<std::byte> out) const;
+    // True when out.size() bytes from offset could be read from the page cache without waiting
+    // for the disk (they are then in out); false also where the system cannot tell.
+    bool readCachedOnly(std::int64_t offset, std::span<std::byte> out) const;
+    // Asks the system to bring length bytes from offset into the page cache; does not wait.
+    void adviseWillNeed(std::int64_t offset, std::int64_t length) const;
     Status writeAt(std::int64_t offset, std::span<const std::byte> bytes);
     Status truncate(std::int64_t length);
     // The offset of the first byte of data at or after offset (holes of sparse files skipped),

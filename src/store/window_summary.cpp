@@ -100,8 +100,7 @@ WindowSummary WindowSummary::decodeOwned(std::unique_ptr<std::byte[]> bytes, std
         slot.records = le::getU32(p + at("RecordCount"));
         pos += kWindowSummaryEntryFixedSize;
         if (slot.records > kWindowSummaryMaxRecords || !need(slot.records * StockDayRecord::kSize) ||
-            slot.stamp.size < 0 ||
-            static_cast<std::uint64_t>(slot.stamp.size) / StockDayRecord::kSize < slot.records)
+            slot.stamp.size < 0 || static_cast<std::uint64_t>(slot.stamp.size) / StockDayRecord::kSize < slot.records)
             return {};
         slot.offset = pos;
         pos += slot.records * StockDayRecord::kSize;

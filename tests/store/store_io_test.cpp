@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "query/result_list.h"
 #include "store/file_handle.h"
 #include "store/leftovers.h"
 #include "store/mark_index.h"
+#include "store/read_ahead.h"
 #include "store/record_file.h"
 #include "support/temp_dir.h"
 
@@ -32,6 +35,36 @@ TEST(Leftovers, EveryKindOfAtomicSaveIsCleared) {
     for (const auto& c : cases) test::writeBytes(dir / c.name, test::bytesOf({1}));
     ASSERT_TRUE(removeLeftovers(dir.path()).ok());
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+}
+
+// Reading ahead is a hint: it passes over what cannot be read and leaves every file as it was,
+// times included, whether the data was cached or not.
+TEST(ReadAhead, LeavesEveryFileAsItWas) {
+    test::TempDir dir;
+    test::writeBytes(dir / "a.day", std::vector<std::byte>(192 * 3, std::byte{7}));
+    test::writeBytes(dir / "empty.day", {});
+    fs::create_directories(dir / "folder.day");
+    const std::vector<fs::path> files = {dir / "a.day", dir / "missing.day", dir / "empty.day", dir / "folder.day"};
+    auto stampOf = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0);
+        auto s = FileStamp::of(st);
+        return std::tuple(s.size, s.mtimeNs, s.ctimeNs, s.ino);
+    };
+    const auto before = stampOf(dir / "a.day");
+    {
+        auto file = FileHandle::open(dir / "a.day", FileHandle::Mode::Read);
+        ASSERT_TRUE(file.ok());
+        file->adviseWillNeed(0, 0);  // the whole file
+        std::vector<std::byte> out(192);
+        if (file->readCachedOnly(192, out)) {
+            EXPECT_EQ(out, std::vector<std::byte>(192, std::byte{7}));
+        }
+    }
+    for (std::int64_t tail : {0, 192, 1 << 20}) readAheadTails(files, tail);
+    EXPECT_EQ(stampOf(dir / "a.day"), before);
+    EXPECT_EQ(test::readBytes(dir / "a.day"), std::vector<std::byte>(192 * 3, std::byte{7}));
+    EXPECT_FALSE(fs::exists(dir / "missing.day"));
 }
 
 // Writes never go through a symbolic link nor replace one: each refuses with a sentence naming
