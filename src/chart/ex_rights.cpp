@@ -32,6 +32,9 @@ std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m) {
 float adjustedSingle(float yuan, const PriceMap& m) { return static_cast<float>(m(yuan)); }
 
 void adjustPrices(StockDayRecord& d, const PriceMap& m) {
+    // The amount follows the prices, so that the day's average price (amount ÷ volume × 10, in
+    // yuan) is carried through the events like its other prices; the volume is kept.
+    if (d.Volume > 0) d.Amount = static_cast<std::int32_t>(std::lround(m.scale * d.Amount + m.shift * d.Volume / 10.0));
     d.Open = adjustedLong(d.Open, m);
     d.High = adjustedLong(d.High, m);
     d.Low = adjustedLong(d.Low, m);

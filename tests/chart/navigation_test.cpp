@@ -144,6 +144,8 @@ std::vector<StockDayRecord> bonusIssueDays() {
         days[i].FocusPrice3 = static_cast<float>(price / 1000.0);
         days[i].RefPrice = static_cast<float>((i == 6 ? 15000 : price) / 1000.0);
         days[i].ChangeRate = i == 6 ? -33.33f : 0.0f;
+        days[i].Volume = 10000;
+        days[i].Amount = price;  // an average price (amount ÷ volume × 10) equal to the close
     }
     return days;
 }
@@ -172,8 +174,12 @@ TEST(ExRights, ForwardAdjustedViewHasNoCliff) {
         EXPECT_EQ(adjusted[i].High, 10067) << i;  // 15.10 / 1.5
         EXPECT_FLOAT_EQ(adjusted[i].FocusPrice3, 10.0f);
         EXPECT_EQ(adjusted[i].Volume, days[i].Volume);
+        EXPECT_EQ(adjusted[i].Amount, 10000) << i;  // the average price 15.00 / 1.5
     }
-    for (int i = 6; i < 10; ++i) EXPECT_EQ(adjusted[i].Close, days[i].Close);
+    for (int i = 6; i < 10; ++i) {
+        EXPECT_EQ(adjusted[i].Close, days[i].Close);
+        EXPECT_EQ(adjusted[i].Amount, days[i].Amount);
+    }
     EXPECT_FLOAT_EQ(adjusted[6].RefPrice, 10.0f);
     EXPECT_NEAR(adjusted[6].ChangeRate, 0.0, 1e-6);
     // An event of a day after the newest stored one changes nothing yet.
