@@ -1,6 +1,8 @@
-// Next-stock steps of the chart: load the stock, fill the panel texts, draw the chart area. Two
-// passes in one run: the classic chart (the newest 60 days read), then the chart with the MA
-// lines and the MACD pane (the whole day file read once, those indicators computed over it).
+// Next-stock steps of the chart: load the stock, fill the panel texts, draw the chart area. Three
+// passes in one run: the classic chart (the newest 60 days read), the chart with the MA lines
+// and the MACD pane (the whole day file read once, those indicators computed over it), and the
+// adjusted classic chart over a 10转5 of every stock 30 days back (the whole file read, adjusted,
+// the levels after the event derived again).
 // Usage: step_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include "chart/day_panel.h"
 #include "query/market_lists.h"
 #include "shell/picture_export.h"
+#include "store/events_file.h"
+#include "store/record_file.h"
 #include "synthetic_store.h"
 
 using namespace hf;
@@ -31,16 +35,27 @@ int main(int argc, char** argv) {
     const Store store(root);
     auto list = buildMarketList(store, Market::Shanghai, ListOrder::NameTable);
     if (!list || !writeResultListOf(store, *list)) return 1;
+    std::vector<ExRightsEvent> events;
+    for (const auto& stock : *list) {
+        const std::string code = stock.codeText();
+        auto file = DayFile::open(*store.dayFilePath(Market::Shanghai, code), RecordFile::Access::ReadOnly);
+        if (!file || file->count() < 30) continue;
+        events.push_back({code, *file->dateOf(file->count() - 29), 0, 0, 5, 0, 0});
+    }
+    if (!writeEvents(store, Market::Shanghai, events)) return 1;
 
     std::printf("chart\tstocks\tdays\tsteps\tmean_ms\tp99_ms\tworst_ms\tchecksum\n");
-    for (const bool indicators : {false, true}) {
+    enum class Pass { Classic, Indicators, Adjusted };
+    for (const Pass pass : {Pass::Classic, Pass::Indicators, Pass::Adjusted}) {
         ChartOptions options;
-        if (indicators) {
+        if (pass == Pass::Indicators) {
             options.priceLines = PriceLines::MovingAverages;
             options.pane = LowerPane::Macd;
         }
         ChartSession session(root);
-        if (!session.setIndicators(indicatorsDrawn(options)) || !session.open()) return 1;
+        if (!session.setIndicators(indicatorsDrawn(options)) || !session.setAdjusted(pass == Pass::Adjusted) ||
+            !session.open())
+            return 1;
         std::size_t checksum = 0;
         double worst = 0;
         std::vector<double> times;
@@ -65,8 +80,11 @@ int main(int argc, char** argv) {
         const double total = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         std::sort(times.begin(), times.end());
         const double p99 = times.empty() ? 0 : times[times.size() * 99 / 100];
-        std::printf("%s\t%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n", indicators ? "ma+macd" : "classic", stocks, days, steps,
-                    total / steps, p99, worst, checksum);
+        std::printf("%s\t%d\t%d\t%d\t%.3f\t%.3f\t%.3f\t%zu\n",
+                    pass == Pass::Classic      ? "classic"
+                    : pass == Pass::Indicators ? "ma+macd"
+                                               : "adjusted",
+                    stocks, days, steps, total / steps, p99, worst, checksum);
     }
     fs::remove_all(root);
     return 0;

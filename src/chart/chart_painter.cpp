@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "shell/palette.h"
 #include "shell/twips.h"
@@ -29,7 +31,22 @@ struct Scales {
     double volumeY(double v) const { return volumeBase - (v - minVol) * kv; }
 };
 
-Scales scalesOf(std::span<const StockDayRecord> days, const ChartZones& z) {
+// The price lines drawn besides the candles: the moving averages shown, or the BOLL bands.
+std::vector<std::span<const double>> shownPriceSeries(const ChartFrame& f) {
+    std::vector<std::span<const double>> shown;
+    if (f.options.priceLines == PriceLines::MovingAverages) {
+        for (std::size_t k = 0; k < 4; ++k)
+            if (f.options.maShown[k]) shown.push_back(f.series.ma[k]);
+    } else if (f.options.priceLines == PriceLines::Boll) {
+        shown = {f.series.bollMid, f.series.bollUpper, f.series.bollLower};
+    }
+    return shown;
+}
+
+// The classic chart scales prices to the window's highs and lows; shown indicator lines widen
+// the range, so that a BOLL band or an average beyond the candles stays inside the price zone.
+Scales scalesOf(const ChartFrame& frame, const ChartZones& z) {
+    const auto days = frame.days;
     std::int32_t maxHigh = days.back().High, minLow = days.back().Low;
     std::int32_t maxVol = days.back().Volume, minVol = days.back().Volume;
     for (auto it = days.rbegin(); it != days.rend(); ++it) {
@@ -38,6 +55,14 @@ Scales scalesOf(std::span<const StockDayRecord> days, const ChartZones& z) {
         maxVol = std::max(maxVol, it->Volume);
         minVol = std::min(minVol, it->Volume);
     }
+    for (std::span<const double> series : shownPriceSeries(frame))
+        for (double v : series)
+            if (std::isfinite(v) && v > 0) {
+                const double thousandths = std::round(v * 1000);
+                if (thousandths > std::numeric_limits<std::int32_t>::max()) continue;
+                maxHigh = std::max(maxHigh, static_cast<std::int32_t>(thousandths));
+                minLow = std::min(minLow, static_cast<std::int32_t>(thousandths));
+            }
     Scales s;
     s.priceBottom = z.priceBottom;
     s.volumeBase = z.volumeBase;
@@ -244,7 +269,7 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
     const auto days = frame.days;
 
     if (!days.empty()) {
-        const Scales s = scalesOf(days, z);
+        const Scales s = scalesOf(frame, z);
         for (std::size_t n = 0; n < days.size(); ++n) {
             const StockDayRecord& d = days[n];
             const double i = static_cast<double>(n + 1);
@@ -316,7 +341,7 @@ QImage renderChartArea(std::span<const StockDayRecord> days, bool screeningSide,
 std::optional<double> priceAtY(const ChartFrame& frame, double yTwips) {
     const ChartZones z = chartZones(frame.options.pane);
     if (frame.days.empty() || yTwips < 0 || yTwips > z.priceBottom) return std::nullopt;
-    const Scales s = scalesOf(frame.days, z);
+    const Scales s = scalesOf(frame, z);
     return (s.base + (z.priceBottom - yTwips) / s.k) / 100.0;
 }
 

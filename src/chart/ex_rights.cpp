@@ -32,6 +32,9 @@ std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m) {
 float adjustedSingle(float yuan, const PriceMap& m) { return static_cast<float>(m(yuan)); }
 
 void adjustPrices(StockDayRecord& d, const PriceMap& m) {
+    // The amount follows the prices, so that the day's average price (amount ÷ volume × 10, in
+    // yuan) is carried through the events like its other prices; the volume is kept.
+    if (d.Volume > 0) d.Amount = static_cast<std::int32_t>(std::lround(m.scale * d.Amount + m.shift * d.Volume / 10.0));
     d.Open = adjustedLong(d.Open, m);
     d.High = adjustedLong(d.High, m);
     d.Low = adjustedLong(d.Low, m);
@@ -78,7 +81,12 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
 std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
                                             std::span<const ExRightsEvent> events) {
     std::vector<StockDayRecord> out(days.begin(), days.end());
-    std::vector<ExRightsEvent> sorted(events.begin(), events.end());
+    if (days.empty()) return out;
+    // An event announced for a day not yet stored has no ex-rights day here: the newest stored
+    // day keeps its prices until that day arrives.
+    std::vector<ExRightsEvent> sorted;
+    for (const ExRightsEvent& e : events)
+        if (e.date <= days.back().Date) sorted.push_back(e);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
     // From the newest day back, `after` maps a price through every event after the day.
     PriceMap after;

@@ -25,7 +25,8 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
 // Forward-adjusted copies (前复权) of a stock's days, oldest first: every price of a day before
 // an event is carried through the event's reference-price rule, so the newest day keeps its
 // stored prices and an ex-rights day shows no cliff. Open, High, Low, Close, RefPrice and the
-// High/Focus/Low price levels are adjusted; volumes, amounts and the other values are kept. On
+// High/Focus/Low price levels are adjusted, and the amount with them so that the average price
+// (amount ÷ volume) is adjusted too; volumes and the other values are kept. On
 // an ex-rights day RefPrice becomes the exchange's reference price and ChangeRate the change
 // from it. A day whose 30-day window reaches back across an ex-rights day gets its price levels
 // and Ed values worked out again from the adjusted days, as the import derives them, so no

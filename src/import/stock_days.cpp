@@ -1,6 +1,7 @@
 #include "import/stock_days.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -70,7 +71,9 @@ void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::
                   std::optional<float> preClose) {
     if (!preClose || past.empty() || past.back().close <= 0) return;
     const double previous = past.back().close / 1000.0;
-    if (*preClose != static_cast<float>(previous)) out.push_back({date, previous, static_cast<double>(*preClose)});
+    if (*preClose == static_cast<float>(previous)) return;
+    // The source's decimal price, to the thousandth prices are stored in, without the Single's noise.
+    out.push_back({date, previous, std::round(static_cast<double>(*preClose) * 1000.0) / 1000.0});
 }
 
 }  // namespace

@@ -246,6 +246,44 @@ TEST_F(ChartKeys, IndicatorChoicesAreRememberedBetweenRuns) {
     EXPECT_EQ(readSettings(Store(dir.path()))->get("chart.lower_pane", ""), "kdj");
 }
 
+// Each switch computes what it draws, over the whole file, and nothing else; the classic chart
+// holds only its window. The choice holds for the next stock and for the next opening.
+TEST_F(ChartKeys, SwitchesComputeTheIndicatorsTheyDraw) {
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    const IndicatorSet& shown = s->session().indicators();
+    EXPECT_TRUE(s->session().history().empty());
+    EXPECT_EQ(s->session().dayWindow().size(), 60u);
+    QTest::keyClick(code(s), Qt::Key_F5);  // MACD
+    EXPECT_EQ(shown.macd.dif.size(), 300u);
+    EXPECT_TRUE(shown.kdj.k.empty());
+    EXPECT_TRUE(shown.ma[0].empty());
+    QTest::keyClick(code(s), Qt::Key_F6);  // MA lines
+    EXPECT_EQ(shown.ma[0].size(), 300u);
+    EXPECT_EQ(shown.volumeMa[1].size(), 300u);
+    EXPECT_EQ(shown.macd.dif.size(), 300u);
+    QTest::keyClick(code(s), Qt::Key_PageDown);  // 贵州茅台, 500 days
+    EXPECT_EQ(shown.macd.bar.size(), 500u);
+    EXPECT_EQ(shown.ma[3].size(), 500u);
+    EXPECT_EQ(value(s, 0), QStringLiteral("20000500"));
+    QTest::keyClick(code(s), Qt::Key_F5);  // KDJ
+    EXPECT_EQ(shown.kdj.j.size(), 500u);
+    EXPECT_TRUE(shown.macd.dif.empty());
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F5, Qt::Key_F6, Qt::Key_F6}) QTest::keyClick(code(s), k);  // none, focus
+    EXPECT_EQ(s->options(), ChartOptions{});
+    EXPECT_TRUE(s->session().history().empty());
+    EXPECT_EQ(shown.size(), 0u);
+    EXPECT_EQ(value(s, 0), QStringLiteral("20000500"));  // the window and its day stay
+    QTest::keyClick(code(s), Qt::Key_F5);                // MACD, remembered
+    QTest::keyClick(code(s), Qt::Key_Escape);
+    QApplication::processEvents();
+    navigator.close(navigator.find(ScreenId::Query));
+    QApplication::processEvents();
+    s = openChart();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->session().indicators().macd.dea.size(), 300u);
+}
+
 TEST_F(ChartKeys, AdjustedViewAcrossABonusIssueHasNoCliff) {
     auto days = plainDays(300);
     for (int i = 0; i < 300; ++i) {

@@ -228,6 +228,30 @@ TEST(ChartRender, MovingAveragesInThePriceZone) {
     EXPECT_NE(colourAt(image, 435, 2860, 1.0), kWhite);
 }
 
+// BOLL bands beyond the window's highs and lows widen the price scale, so the bands stay inside
+// the price zone and the crosshair reads the widened scale; the classic lines keep the candles'.
+TEST(ChartRender, ShownLinesBeyondTheCandlesWidenThePriceScale) {
+    const auto days = knownWindow();  // lows 9.00, highs 12.00
+    const std::vector<double> upper(5, 13.0), middle(5, 10.5), lower(5, 8.0);
+    ChartFrame frame;
+    frame.days = days;
+    frame.options.priceLines = PriceLines::Boll;
+    frame.series.bollUpper = upper;
+    frame.series.bollMid = middle;
+    frame.series.bollLower = lower;
+    EXPECT_NEAR(*priceAtY(frame, 0), 13.0, 1e-9);
+    EXPECT_NEAR(*priceAtY(frame, 2860), 8.0, 1e-9);
+    const QImage image = renderChartArea(frame, 1.0);
+    const double k = 2860.0 / 500;  // twips per fen from 8.00 to 13.00
+    EXPECT_EQ(colourAt(image, 435, 2860 - (1300 - 800) * k, 1.0), kYellow);
+    EXPECT_EQ(colourAt(image, 435, 2860 - (1050 - 800) * k, 1.0), kWhite);
+    EXPECT_EQ(colourAt(image, 435, 2860 - (1300 - 800) * k + 60, 1.0), kBackground);
+    // The same bands not shown: the classic scale of the candles.
+    frame.options.priceLines = PriceLines::Focus;
+    EXPECT_NEAR(*priceAtY(frame, 0), 12.0, 1e-9);
+    EXPECT_NEAR(*priceAtY(frame, 2860), 9.0, 1e-9);
+}
+
 TEST(ChartRender, CrosshairLineAndPriceBox) {
     const auto days = knownWindow();
     ChartFrame frame;

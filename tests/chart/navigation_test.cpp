@@ -128,6 +128,12 @@ TEST(ZoomAndCursor, WindowArithmeticTable) {
 
 // A stock with a 10转5 day (10 bonus-transfer shares for every 10... here 5 per 10): the close
 // falls from 15.00 to 10.00 on the ex-rights day, though nothing was lost.
+std::array<std::byte, StockDayRecord::kSize> bytesOf(const StockDayRecord& d) {
+    std::array<std::byte, StockDayRecord::kSize> out{};
+    d.encode(out);
+    return out;
+}
+
 std::vector<StockDayRecord> bonusIssueDays() {
     std::vector<StockDayRecord> days = plainDays(10);
     for (int i = 0; i < 10; ++i) {
@@ -138,6 +144,8 @@ std::vector<StockDayRecord> bonusIssueDays() {
         days[i].FocusPrice3 = static_cast<float>(price / 1000.0);
         days[i].RefPrice = static_cast<float>((i == 6 ? 15000 : price) / 1000.0);
         days[i].ChangeRate = i == 6 ? -33.33f : 0.0f;
+        days[i].Volume = 10000;
+        days[i].Amount = price;  // an average price (amount ÷ volume × 10) equal to the close
     }
     return days;
 }
@@ -166,10 +174,18 @@ TEST(ExRights, ForwardAdjustedViewHasNoCliff) {
         EXPECT_EQ(adjusted[i].High, 10067) << i;  // 15.10 / 1.5
         EXPECT_FLOAT_EQ(adjusted[i].FocusPrice3, 10.0f);
         EXPECT_EQ(adjusted[i].Volume, days[i].Volume);
+        EXPECT_EQ(adjusted[i].Amount, 10000) << i;  // the average price 15.00 / 1.5
     }
-    for (int i = 6; i < 10; ++i) EXPECT_EQ(adjusted[i].Close, days[i].Close);
+    for (int i = 6; i < 10; ++i) {
+        EXPECT_EQ(adjusted[i].Close, days[i].Close);
+        EXPECT_EQ(adjusted[i].Amount, days[i].Amount);
+    }
     EXPECT_FLOAT_EQ(adjusted[6].RefPrice, 10.0f);
     EXPECT_NEAR(adjusted[6].ChangeRate, 0.0, 1e-6);
+    // An event of a day after the newest stored one changes nothing yet.
+    const ExRightsEvent future{"600001", days.back().Date + 1, 3, 0, 5, 0, 0};
+    const auto waiting = forwardAdjusted(days, std::span(&future, 1));
+    for (std::size_t i = 0; i < days.size(); ++i) EXPECT_EQ(bytesOf(waiting[i]), bytesOf(days[i])) << i;
     // The stored days are untouched.
     EXPECT_EQ(days[0].Close, 15000);
     EXPECT_NEAR(days[6].ChangeRate, -33.33, 1e-4);
@@ -226,12 +242,6 @@ TEST(ExRights, SessionTogglesTheAdjustedViewAtDisplayTime) {
     ASSERT_TRUE(s.setAdjusted(false));
     EXPECT_EQ(s.dayWindow().front().Close, 15000);
     EXPECT_EQ(test::readBytes(dir / "shdata/600001.day"), before);
-}
-
-std::array<std::byte, StockDayRecord::kSize> bytesOf(const StockDayRecord& d) {
-    std::array<std::byte, StockDayRecord::kSize> out{};
-    d.encode(out);
-    return out;
 }
 
 // Days whose prices swing, so every indicator moves.

@@ -306,6 +306,30 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     EXPECT_EQ(cell(6)->text(), QStringLiteral("20230103"));
 }
 
+// A CSV whose pre-close falls below the close before it: the summary counts the ex-rights day,
+// which goes into the events file for the adjusted chart.
+TEST_F(DataAppendScreenTest, DailyBarsWithAnExRightsDaySayHowManyEventsTheyImply) {
+    fs::create_directories(dir / "bars");
+    const std::string csv =
+        "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+        "600000.SH,20240104,10.00,10.00,10.00,10.00,10.00,0,0,1000,1000\n"
+        "600000.SH,20240103,10.00,10.00,10.00,10.00,10.00,0,0,1000,1000\n"  // 10转5
+        "600000.SH,20240102,15.00,15.00,15.00,15.00,15.00,0,0,1000,1500\n";
+    test::writeBytes(dir / "bars" / "daily.csv",
+                     std::vector<std::byte>(reinterpret_cast<const std::byte*>(csv.data()),
+                                            reinterpret_cast<const std::byte*>(csv.data()) + csv.size()));
+    dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "bars").string()));
+    screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"))->trigger();
+    ASSERT_TRUE(button("Command2")->isEnabled());
+    button("Command2")->click();
+    EXPECT_TRUE(
+        screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text().endsWith(QStringLiteral(" 除权除息1次")))
+        << screen->findChild<QLabel*>(QStringLiteral("LabelSummary"))->text().toStdString();
+    const auto events = test::readBytes(dir / "shcqcx.csv");
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(events.data()), events.size())
+                    .ends_with("\n600000,20240103,0,0,5,0,0\n"));
+}
+
 }  // namespace
 }  // namespace hf
 

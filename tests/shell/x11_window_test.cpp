@@ -67,6 +67,9 @@ void xdotool(const QStringList& args) {
 
 QString id(QWidget* w) { return QString::number(w->winId()); }
 
+// How long a window manager may take to answer on a loaded machine; a passing run never waits it out.
+constexpr int kManagerTimeoutMs = 30000;
+
 void clickAt(QWidget* target) {
     const QPoint p = target->mapToGlobal(target->rect().center());
     xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("click"),
@@ -90,10 +93,9 @@ protected:
 void minimiseAndWaitForRestore(Screen* screen, MinimiseCounter& counter) {
     const int before = counter.count;
     xdotool({QStringLiteral("windowminimize"), id(screen)});
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return counter.count > before && !screen->isMinimized() && wmState(screen) == 1;
-    })) << "minimised "
-        << counter.count - before << " times, WM_STATE " << wmState(screen);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return counter.count > before && !screen->isMinimized() && wmState(screen) == 1; }, kManagerTimeoutMs))
+        << "minimised " << counter.count - before << " times, WM_STATE " << wmState(screen);
 }
 
 class X11Windows : public ::testing::Test {
@@ -110,8 +112,8 @@ protected:
 
     Screen* openExposed(ScreenId screenId) {
         Screen* s = navigator.open(screenId);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(s));
-        EXPECT_TRUE(QTest::qWaitFor([s] { return !property(s, "_NET_FRAME_EXTENTS").empty(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(s, kManagerTimeoutMs));
+        EXPECT_TRUE(QTest::qWaitFor([s] { return !property(s, "_NET_FRAME_EXTENTS").empty(); }, kManagerTimeoutMs));
         return s;
     }
 
@@ -146,8 +148,8 @@ TEST_F(X11Windows, MessageBoxesAskForNoWindowButtons) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !property(box, "_NET_FRAME_EXTENTS").empty(); }));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box, kManagerTimeoutMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !property(box, "_NET_FRAME_EXTENTS").empty(); }, kManagerTimeoutMs));
         hints = property(box, "_MOTIF_WM_HINTS");
         frame = property(box, "_NET_FRAME_EXTENTS");
         box->done(0);
@@ -183,7 +185,7 @@ TEST_F(X11Windows, MinimiseCannotLeaveTwoScreensUsable) {
     // With the analysis screen gone the same click reaches the menu.
     navigator.close(analysis);
     clickAt(tradesButton);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return tradesOpened == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return tradesOpened == 1; }, kManagerTimeoutMs));
 }
 
 }  // namespace
