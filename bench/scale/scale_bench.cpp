@@ -314,17 +314,24 @@ int main(int argc, char** argv) {
     // way every import went before), each against a plain copy with fsync.
     if (wanted("import")) {
         const fs::path streamed = root / "imported", held = root / "imported-held", copy = root / "copy.imp";
+        // Every run starts with nothing left to flush from the runs before it (not timed).
         auto importInto = [&](const fs::path& dir, std::size_t budget, bool cold) {
             fs::remove_all(dir);
             if (!prepareStore(dir).empty()) die("prepare");
-            if (cold) dropCache(root);
+            if (cold)
+                dropCache(root);
+            else
+                (void)syncFileSystem(root);
             AppendOptions options;
             options.memoryBudget = budget;
             return inChild([&] { return !appendImportFile(dir, history, options).error; });
         };
         auto copyOnce = [&](bool cold) {
             fs::remove(copy);
-            if (cold) dropCache(root);
+            if (cold)
+                dropCache(root);
+            else
+                (void)syncFileSystem(root);
             return inChild([&] { return plainCopy(history, copy); });
         };
         const ChildRun copyWarm = copyOnce(false), copyCold = copyOnce(true);

@@ -1,6 +1,7 @@
 #include "import/append.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -122,6 +124,15 @@ private:
     std::optional<std::uint32_t> stockOf(const std::byte* rec);
     Status appendHeld();
     Status appendStreamed(const RecordFile& file);
+    // A record of a chunk bound for the run: its stock and its 172 stored bytes.
+    struct Routed {
+        std::uint32_t stock;
+        const std::byte* day;
+    };
+    Status route(std::uint32_t stock, const std::byte* day, std::vector<Routed>& toRun);
+    void sendToRuns(std::uint32_t stock, std::vector<Routed>& toRun);
+    Status flushPlaced(std::uint32_t stock, std::vector<Routed>& toRun);
+    Status flushAllPlaced(std::vector<Routed>& toRun);
     Status readBackStock(StockRuns& runs, StockWork& stock);
     void dropRepeatedDates(StockWork& stock);
     Status loadNameTable(Market market);
@@ -185,6 +196,27 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> m_stockIndex;
     std::unordered_map<std::uint64_t, Seen> m_seen;
     std::vector<std::byte> m_stockDays;  // one stock's days read back from the runs
+
+    // A streamed import writes a new stock's days straight into its new day file, piece by
+    // piece in file order, for as long as they come in rising date order (a history file
+    // usually does); the first day out of order sends the stock's days to the runs from there
+    // on (see route).
+    enum class Placing : std::uint8_t { Undecided, Yes, No };
+    struct PlacedStock {
+        Placing placing = Placing::Undecided;
+        bool created = false;            // its day file exists, written by the placement
+        std::int32_t lastDate = 0;       // of the last day placed or waiting
+        std::int64_t records = 0;        // days placed or waiting
+        std::vector<std::byte> waiting;  // stored days not yet written, 192 bytes each
+        std::optional<DayFile> file;     // kept open while descriptors allow
+    };
+    std::vector<PlacedStock> m_placed;     // by stock number
+    std::vector<std::uint32_t> m_carried;  // stocks whose waiting days went to the run being built
+    std::size_t m_waitingBytes = 0;
+    std::size_t m_openPlaced = 0;
+    std::size_t m_maxOpenPlaced = 0;
+    std::int64_t m_placedRecords = 0;
+    bool m_skipCount = false;  // the next file written is one the placement counted already
     std::int64_t m_done = 0;
     std::int64_t m_lastReport = -1;
 
@@ -265,6 +297,7 @@ std::size_t Appender::nameStep(Market market, std::string_view code, std::string
 }
 
 Status Appender::fileWritten() {
+    if (std::exchange(m_skipCount, false)) return success();
     ++m_summary.filesWritten;
     if (m_options.afterFileWritten && !m_options.afterFileWritten(m_summary.filesWritten))
         return refused("追加在写完 " + std::to_string(m_summary.filesWritten) + " 个文件后中止");
@@ -425,6 +458,13 @@ std::optional<std::uint32_t> Appender::stockOf(const std::byte* rec) {
     return s->second.stock;
 }
 
+// Descriptors the placement may keep open: half of what the process may have.
+std::size_t openFilesToSpare() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 512;
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur / 2, rlim_t{1} << 16));
+}
+
 // Asks for the newest stored day of every stock the import brings, ahead of writeStock's reads
 // of them (they decide whether the new days go at the end).
 void Appender::readAheadStoredDays() {
@@ -455,53 +495,153 @@ Status Appender::appendHeld() {
 }
 
 // An import larger than the memory budget: each chunk, read in file order, takes its name
-// steps and goes to the runs grouped by stock; then each stock's days are read back in file
-// order and written as from a held import.
+// steps; a new stock's days in rising date order go straight to its new day file (route), the
+// rest to the runs grouped by stock. Then each stock's days are read back from the runs in
+// file order and written as from a held import.
 Status Appender::appendStreamed(const RecordFile& file) {
     StockRuns runs;
     if (auto s = runs.open(m_store.appDir(), kImported); !s) return s;
-    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, m_options.memoryBudget / 2 / ImportRecord::kSize);
+    const std::uint64_t chunkRecords = std::max<std::uint64_t>(1, m_options.memoryBudget / 4 / ImportRecord::kSize);
     const auto total = static_cast<std::uint64_t>(m_summary.records);
+    m_maxOpenPlaced = openFilesToSpare();
     {
-        constexpr std::uint32_t kSkipped = UINT32_MAX;
         std::vector<std::byte> chunk, grouped;
-        std::vector<std::uint32_t> stockOfRecord, counts, place;
+        std::vector<Routed> toRun;
+        std::vector<std::uint32_t> counts, place;
+        // The days bound for the runs since the last one, grouped by stock, as one run.
+        auto addRun = [&]() -> Status {
+            if (!toRun.empty()) {
+                counts.assign(m_stocks.size(), 0);
+                for (const Routed& r : toRun) ++counts[r.stock];
+                place.assign(m_stocks.size(), 0);
+                std::uint32_t placed = 0;
+                for (std::size_t stock = 0; stock < counts.size(); ++stock)
+                    place[stock] = placed, placed += counts[stock];
+                grouped.resize(std::size_t{placed} * kImported);
+                for (const Routed& r : toRun)
+                    std::memcpy(grouped.data() + std::size_t{place[r.stock]++} * kImported, r.day, kImported);
+                if (auto s = runs.addRun(grouped, counts); !s) return s;
+            }
+            toRun.clear();
+            for (std::uint32_t stock : m_carried) m_placed[stock].waiting = {};
+            m_carried.clear();
+            return success();
+        };
         for (std::uint64_t first = 0; first < total;) {
             const std::uint64_t n = std::min(chunkRecords, total - first);
             chunk.resize(n * ImportRecord::kSize);
             if (auto s = file.read(static_cast<std::int64_t>(first) + 1, static_cast<std::int64_t>(n), chunk); !s)
                 return s;
-            stockOfRecord.assign(n, kSkipped);
-            for (std::uint64_t k = 0; k < n; ++k)
-                if (const auto stock = stockOf(chunk.data() + k * ImportRecord::kSize)) stockOfRecord[k] = *stock;
-            counts.assign(m_stocks.size(), 0);
-            for (const std::uint32_t stock : stockOfRecord)
-                if (stock != kSkipped) ++counts[stock];
-            place.assign(m_stocks.size(), 0);
-            std::uint32_t placed = 0;
-            for (std::size_t stock = 0; stock < counts.size(); ++stock) place[stock] = placed, placed += counts[stock];
-            grouped.resize(std::size_t{placed} * kImported);
             for (std::uint64_t k = 0; k < n; ++k) {
-                if (stockOfRecord[k] == kSkipped) continue;
-                std::memcpy(grouped.data() + std::size_t{place[stockOfRecord[k]]++} * kImported,
-                            chunk.data() + k * ImportRecord::kSize + ImportRecord::kDayOffset, kImported);
+                const std::byte* rec = chunk.data() + k * ImportRecord::kSize;
+                if (const auto stock = stockOf(rec))
+                    if (auto s = route(*stock, rec + ImportRecord::kDayOffset, toRun); !s) return s;
             }
-            if (auto s = runs.addRun(grouped, counts); !s) return s;
+            if (auto s = addRun(); !s) return s;
             first += n;
             report(static_cast<std::int64_t>(first));
         }
+        if (auto s = flushAllPlaced(toRun); !s) return s;
+        if (auto s = addRun(); !s) return s;  // days of a file that appeared meanwhile
     }
-    m_done = m_summary.otherMarket + m_summary.rejected;
+    m_done = m_summary.otherMarket + m_summary.rejected + m_placedRecords;
     report(m_summary.records + m_done);
     if (auto s = writeNameTables(); !s) return s;
     readAheadStoredDays();
-    for (StockWork& stock : m_stocks) {
+    for (std::uint32_t number = 0; number < m_stocks.size(); ++number) {
+        StockWork& stock = m_stocks[number];
         if (auto s = readBackStock(runs, stock); !s) return s;
+        const bool created = number < m_placed.size() && m_placed[number].created;
+        if (created && stock.records.empty()) continue;  // every day placed
+        m_skipCount = created;
         if (auto s = writeStock(stock); !s) return s;
+        m_skipCount = false;
         m_done += static_cast<std::int64_t>(stock.records.size());
         report(m_summary.records + m_done);
         stock.records = {};
     }
+    for (PlacedStock& p : m_placed) p.file.reset();
+    return success();
+}
+
+// Where a stock's next day goes: straight into its new day file while it has none in the
+// store and its days come in rising date order; to the run otherwise. The first day out of
+// order sends the stock to the runs for good, with the days still waiting (the ones already
+// written stay: the stock's file then completes like any file holding its earlier days).
+Status Appender::route(std::uint32_t stock, const std::byte* day, std::vector<Routed>& toRun) {
+    if (m_placed.size() <= stock) m_placed.resize(m_stocks.size());
+    PlacedStock& p = m_placed[stock];
+    if (p.placing == Placing::Undecided) {
+        const StockWork& w = m_stocks[stock];
+        const bool placeable = m_store.dayFilePath(w.market, w.code) && !m_store.listsDayFile(w.market, w.code);
+        p.placing = placeable ? Placing::Yes : Placing::No;
+    }
+    if (p.placing == Placing::Yes && p.records > 0 && le::getI32(day) <= p.lastDate) sendToRuns(stock, toRun);
+    if (p.placing == Placing::No) {
+        toRun.push_back({stock, day});
+        return success();
+    }
+    const std::size_t at = p.waiting.size();
+    p.waiting.resize(at + kDaySize);
+    std::memcpy(p.waiting.data() + at, day, kImported);
+    std::memset(p.waiting.data() + at + kImported, 0, kDaySize - kImported);
+    p.lastDate = le::getI32(day);
+    ++p.records;
+    m_waitingBytes += kDaySize;
+    // The waiting days share half the budget (their buffers may reach twice their content).
+    if (m_waitingBytes > m_options.memoryBudget / 4) return flushAllPlaced(toRun);
+    return success();
+}
+
+// The stock's days from here on go to the runs, the waiting ones first (they came earlier).
+void Appender::sendToRuns(std::uint32_t stock, std::vector<Routed>& toRun) {
+    PlacedStock& p = m_placed[stock];
+    p.placing = Placing::No;
+    for (std::size_t at = 0; at < p.waiting.size(); at += kDaySize) toRun.push_back({stock, p.waiting.data() + at});
+    m_waitingBytes -= p.waiting.size();
+    if (!p.waiting.empty()) m_carried.push_back(stock);  // freed once the run is written
+}
+
+// Writes a stock's waiting days at the end of its day file, creating it with the first piece.
+// A file that appeared since the store was listed sends the stock to the runs instead.
+Status Appender::flushPlaced(std::uint32_t stock, std::vector<Routed>& toRun) {
+    PlacedStock& p = m_placed[stock];
+    if (p.placing != Placing::Yes || p.waiting.empty()) return success();
+    const StockWork& w = m_stocks[stock];
+    const std::int64_t n = static_cast<std::int64_t>(p.waiting.size() / kDaySize);
+    const bool first = !p.created;
+    if (first) {
+        if (auto s = ensureDayDirectory(w.market); !s) return s;
+        const auto path = *m_store.dayFilePath(w.market, w.code);
+        if (auto s = DayFile::createWith(path, p.waiting); !s) {
+            if (s.error().sysErrno != EEXIST || s.error().kind != Error::Kind::Io) return s;
+            sendToRuns(stock, toRun);
+            return success();
+        }
+        p.created = true;
+        if (m_openPlaced < m_maxOpenPlaced) {
+            auto f = DayFile::open(path, RecordFile::Access::ReadWrite);
+            if (!f) return f.error();
+            p.file = std::move(*f);
+            ++m_openPlaced;
+        }
+    } else if (p.file) {
+        if (auto s = p.file->appendRecords(p.waiting); !s) return s;
+    } else {
+        auto f = DayFile::open(*m_store.dayFilePath(w.market, w.code), RecordFile::Access::ReadWrite);
+        if (!f) return f.error();
+        if (auto s = f->appendRecords(p.waiting); !s) return s;
+    }
+    m_waitingBytes -= p.waiting.size();
+    p.waiting = {};
+    m_summary.stored += n;
+    m_placedRecords += n;
+    return first ? fileWritten() : success();  // a file is counted once, at its first piece
+}
+
+Status Appender::flushAllPlaced(std::vector<Routed>& toRun) {
+    for (std::uint32_t stock = 0; stock < m_placed.size(); ++stock)
+        if (auto s = flushPlaced(stock, toRun); !s) return s;
     return success();
 }
 

@@ -44,8 +44,15 @@ Tree storeFiles(const fs::path& app) {
 // A store holding part of a history, and an import that adds later days to every stock,
 // earlier missing days to some (their files are rewritten), new stocks and renames.
 // Run with the import held whole, and grouped by stock through runs as an import larger than
-// the memory budget is.
-class Interrupted : public ::testing::TestWithParam<std::size_t> {
+// the memory budget is; and in date order through runs, as a history file comes, so that the
+// new stocks' days go straight into their new files.
+struct Variant {
+    std::size_t memoryBudget;
+    bool dateOrder;
+    const char* name;
+};
+
+class Interrupted : public ::testing::TestWithParam<Variant> {
 protected:
     void SetUp() override {
         DemoImportOptions o;
@@ -58,7 +65,7 @@ protected:
             const auto d = r.day().Date;
             const auto dayIndex = std::find(days.begin(), days.end(), d) - days.begin();
             const std::string code(r.codeBytes());
-            const bool newStock = code == "600036" || code == "000037";
+            const bool newStock = code == "600015" || code == "002015";
             const bool gap = (code.back() - '0') % 2 == 0 && (dayIndex == 5 || dayIndex == 17);
             if (dayIndex < 40 && !newStock && !gap) stored.push_back(r);
             incoming.push_back(r);
@@ -69,7 +76,11 @@ protected:
             incoming.push_back(renamed);
         }
         std::mt19937 rng(7);
-        std::shuffle(incoming.begin(), incoming.end(), rng);
+        if (GetParam().dateOrder)
+            std::stable_sort(incoming.begin(), incoming.end(),
+                             [](const ImportRecord& a, const ImportRecord& b) { return a.day().Date < b.day().Date; });
+        else
+            std::shuffle(incoming.begin(), incoming.end(), rng);
         ASSERT_TRUE(prepareStore(initial).empty());
         ASSERT_TRUE(writeImportFile(base.path() / "stored.day", stored).ok());
         ASSERT_FALSE(test::append(initial, base.path() / "stored.day").error);
@@ -124,7 +135,7 @@ protected:
 
     AppendOptions options() const {
         AppendOptions o;
-        o.memoryBudget = GetParam();
+        o.memoryBudget = GetParam().memoryBudget;
         return o;
     }
 
@@ -292,10 +303,10 @@ TEST(AppendMemory, ImportLargerThanTheAddressSpaceLeftGoesThroughRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldOrThroughRuns, Interrupted,
-                         ::testing::Values(AppendOptions{}.memoryBudget, std::size_t{64} << 10), [](const auto& info) {
-                             return info.param >= (std::size_t{1} << 20) ? std::string("Held")
-                                                                         : std::string("ThroughRuns");
-                         });
+                         ::testing::Values(Variant{AppendOptions{}.memoryBudget, false, "Held"},
+                                           Variant{std::size_t{64} << 10, false, "ThroughRuns"},
+                                           Variant{std::size_t{16} << 10, true, "InDateOrderPlaced"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hf
