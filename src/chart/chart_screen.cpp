@@ -157,6 +157,11 @@ void ChartView::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
+void ChartView::placeCursor(double xTwips) {
+    m_cursorX = xTwips;
+    update();
+}
+
 void ChartView::leaveEvent(QEvent*) {
     m_crosshairY.reset();
     update();
@@ -391,6 +396,11 @@ void ChartScreen::earlierWindow() { refresh(m_session.earlier(), false); }
 void ChartScreen::laterWindow() { refresh(m_session.later(), false); }
 void ChartScreen::zoom(int direction) { refresh(m_session.zoom(direction), false); }
 
+void ChartScreen::cursorToSelectedDay() {
+    if (!m_session.hasStock() || m_session.selectedDay() < 1) return;
+    m_view->placeCursor(DayGeometry(m_session.width()).centre(static_cast<double>(m_session.selectedDay())));
+}
+
 void ChartScreen::moveDay(int direction) {
     const auto moved = m_session.moveSelected(direction);
     if (!moved) {
@@ -543,21 +553,27 @@ bool ChartScreen::handleKey(QObject* watched, QKeyEvent* key) {
             return true;
         case Qt::Key_Home:
             earlierWindow();
+            cursorToSelectedDay();
             return true;
         case Qt::Key_End:
             laterWindow();
+            cursorToSelectedDay();
             return true;
         case Qt::Key_Left:
             moveDay(-1);
+            cursorToSelectedDay();
             return true;
         case Qt::Key_Right:
             moveDay(+1);
+            cursorToSelectedDay();
             return true;
         case Qt::Key_Up:
             zoom(-1);
+            cursorToSelectedDay();
             return true;
         case Qt::Key_Down:
             zoom(+1);
+            cursorToSelectedDay();
             return true;
         case Qt::Key_Insert:
             addToWatch();

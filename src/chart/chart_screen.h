@@ -31,6 +31,8 @@ public:
     // The chart of a session with options: its window, width and indicators.
     void draw(const ChartSession& session, const ChartOptions& options, bool screeningSide);
     double cursorX() const { return m_cursorX; }
+    // The day cursor put on a day by the keyboard (the mouse moves it where it points).
+    void placeCursor(double xTwips);
     // The crosshair's place in twips (nothing while the pointer is outside the price zone).
     std::optional<double> crosshairY() const { return m_crosshairY; }
     const QImage& picture() const { return m_picture; }
@@ -93,6 +95,9 @@ private:
     void exitScreen();
     void zoom(int direction);
     void moveDay(int direction);
+    // After a move by key the day cursor stands on the selected day, so the user sees which
+    // day the panel shows (the buttons and the mouse leave it where the pointer put it).
+    void cursorToSelectedDay();
     void switchLowerPane();
     void switchPriceLines();
     void switchAdjusted();

@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/register_screens.h"
+#include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
 #include "chart/chart_screen.h"
 #include "chart/store_builder.h"
@@ -71,6 +72,9 @@ protected:
 TEST_F(ChartKeys, ArrowsMoveTheDayAndZoomTheWindow) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);
+    auto* view = s->findChild<ChartView*>(QStringLiteral("pict1"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_DOUBLE_EQ(view->cursorX(), kDayCursorStart);  // where the classic chart puts it
     // Each key, then the window's first record, its days, the selected day and the panel date.
     struct Step {
         Qt::Key key;
@@ -94,6 +98,9 @@ TEST_F(ChartKeys, ArrowsMoveTheDayAndZoomTheWindow) {
         EXPECT_EQ(s->session().shownDays(), st.shown) << st.key;
         EXPECT_EQ(s->session().selectedDay(), st.selected) << st.key;
         EXPECT_EQ(value(s, 0), QString::fromLatin1(st.date)) << st.key;
+        // The day cursor stands on the selected day's candle.
+        EXPECT_DOUBLE_EQ(view->cursorX(), DayGeometry(s->session().width()).centre(static_cast<double>(st.selected)))
+            << st.key;
     }
     // A 40-day stock at 240 days: all of it, the candles 47.5 twips apart.
     QTest::keyClick(code(s), Qt::Key_PageDown);
