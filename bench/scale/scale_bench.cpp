@@ -49,6 +49,14 @@ namespace {
 
 constexpr std::size_t kDay = StockDayRecord::kSize;
 
+// The machine's load average (1, 5 and 15 minutes), as /proc/loadavg gives it.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 [[noreturn]] void die(const std::string& what) {
@@ -297,6 +305,7 @@ int main(int argc, char** argv) {
     auto wanted = [&](const char* part) {
         return ("," + only + ",").find("," + std::string(part) + ",") != std::string::npos;
     };
+    std::printf("load average at the start: %s\n", loadAverage().c_str());
     const auto stocks = scaleStocks(stockCount, lengthScale, 1);
     const fs::path app = root / "store", history = root / "history.imp", daily = root / "daily.imp";
     fs::remove_all(root);
@@ -439,6 +448,7 @@ int main(int argc, char** argv) {
     }
 
     printTable(rows);
+    std::printf("\nload average at the end: %s\n", loadAverage().c_str());
     if (!keep) fs::remove_all(root);
     return 0;
 }

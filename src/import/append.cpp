@@ -191,7 +191,13 @@ private:
     struct Seen {
         std::uint32_t stock;
         std::size_t name;  // kNoName when the market has no name table
+        // The code that followed this one last time, and its entry: a file in date order
+        // brings the stocks in the same order day after day, so the next lookup is mostly
+        // a comparison.
+        std::uint64_t nextKey = 0;
+        Seen* next = nullptr;
     };
+    Seen* m_previousSeen = nullptr;
     std::vector<StockWork> m_stocks;
     std::unordered_map<std::uint64_t, std::uint32_t> m_stockIndex;
     std::unordered_map<std::uint64_t, Seen> m_seen;
@@ -446,17 +452,28 @@ std::optional<std::uint32_t> Appender::stockOf(const std::byte* rec) {
     }
     const std::string_view name = import_fields::name(rec);
     const std::uint64_t marketBits = static_cast<std::uint64_t>(marketNumber(*market)) << 48;
-    auto [s, first] = m_seen.try_emplace(codeKey(code) | marketBits);
-    if (first) {
-        s->second.name = nameStep(*market, code, name);
-        const auto next = static_cast<std::uint32_t>(m_stocks.size());
-        auto [it, inserted] = m_stockIndex.emplace(codeKey(code, true) | marketBits, next);
-        if (inserted) m_stocks.push_back(StockWork{*market, std::string(code), {}});
-        s->second.stock = it->second;
-    } else if (s->second.name != kNoName) {
-        renameTo(tableOf(m_tables, *market).records[s->second.name], name);
+    const std::uint64_t key = codeKey(code) | marketBits;
+    Seen* seen =
+        m_previousSeen && m_previousSeen->next && m_previousSeen->nextKey == key ? m_previousSeen->next : nullptr;
+    if (!seen) {
+        // Entries of the map stay where they are when it grows: the pointers stay good.
+        auto [s, first] = m_seen.try_emplace(key);
+        seen = &s->second;
+        if (first) {
+            seen->name = nameStep(*market, code, name);
+            const auto next = static_cast<std::uint32_t>(m_stocks.size());
+            auto [it, inserted] = m_stockIndex.emplace(codeKey(code, true) | marketBits, next);
+            if (inserted) m_stocks.push_back(StockWork{*market, std::string(code), {}});
+            seen->stock = it->second;
+        } else if (seen->name != kNoName) {
+            renameTo(tableOf(m_tables, *market).records[seen->name], name);
+        }
+        if (m_previousSeen) m_previousSeen->nextKey = key, m_previousSeen->next = seen;
+    } else if (seen->name != kNoName) {
+        renameTo(tableOf(m_tables, *market).records[seen->name], name);
     }
-    return s->second.stock;
+    m_previousSeen = seen;
+    return seen->stock;
 }
 
 // Descriptors the placement may keep open: half of what the process may have.

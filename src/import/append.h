@@ -31,9 +31,11 @@ struct AppendOptions {
     std::function<bool(std::int64_t filesWritten)> afterFileWritten;
     // Flush the file system to disk once at the end.
     bool flush = true;
-    // Memory the import may take. A larger import file is read in chunks of half this size and
-    // grouped by stock through a temporary file in the store directory, so that memory stays
-    // near this figure whatever the file size; a smaller one is held whole.
+    // Memory the import may take. A larger import file is read in chunks of a quarter of this
+    // size: the days of a stock new to the store that come in rising date order (a history
+    // file) are written straight into its new day file, a piece at a time; the others are
+    // grouped by stock through a temporary file in the store directory. Memory stays near this
+    // figure whatever the file size; a smaller file is held whole.
     std::size_t memoryBudget = std::size_t{128} << 20;
 };
 
