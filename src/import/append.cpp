@@ -202,16 +202,16 @@ private:
     // usually does); the first day out of order sends the stock's days to the runs from there
     // on (see route).
     enum class Placing : std::uint8_t { Undecided, Yes, No };
-    struct PlacedStock {
+    struct PlacedStock {  // small: one is looked at for every day read
         Placing placing = Placing::Undecided;
         bool created = false;            // its day file exists, written by the placement
         std::int32_t lastDate = 0;       // of the last day placed or waiting
         std::int64_t records = 0;        // days placed or waiting
         std::vector<std::byte> waiting;  // stored days not yet written, 192 bytes each
-        std::optional<DayFile> file;     // kept open while descriptors allow
     };
-    std::vector<PlacedStock> m_placed;     // by stock number
-    std::vector<std::uint32_t> m_carried;  // stocks whose waiting days went to the run being built
+    std::vector<PlacedStock> m_placed;                  // by stock number
+    std::vector<std::optional<DayFile>> m_placedFiles;  // kept open while descriptors allow
+    std::vector<std::uint32_t> m_carried;               // stocks whose waiting days went to the run being built
     std::size_t m_waitingBytes = 0;
     std::size_t m_openPlaced = 0;
     std::size_t m_maxOpenPlaced = 0;
@@ -247,6 +247,7 @@ Status Appender::loadImport(const RecordFile& file, const fs::path& importPath) 
         const std::span<std::byte> into(m_import.data() + static_cast<std::size_t>(done) * ImportRecord::kSize,
                                         static_cast<std::size_t>(n) * ImportRecord::kSize);
         if (auto s = file.read(done + 1, n, into); !s) return s;
+        file.readAhead(done + n + 1, std::min(kBlock, m_summary.records - done - n));
         done += n;
         report(done);
     }
@@ -532,6 +533,9 @@ Status Appender::appendStreamed(const RecordFile& file) {
             chunk.resize(n * ImportRecord::kSize);
             if (auto s = file.read(static_cast<std::int64_t>(first) + 1, static_cast<std::int64_t>(n), chunk); !s)
                 return s;
+            // The disk brings the next chunk while this one is sorted out.
+            file.readAhead(static_cast<std::int64_t>(first + n) + 1,
+                           static_cast<std::int64_t>(std::min(chunkRecords, total - first - n)));
             for (std::uint64_t k = 0; k < n; ++k) {
                 const std::byte* rec = chunk.data() + k * ImportRecord::kSize;
                 if (const auto stock = stockOf(rec))
@@ -560,7 +564,7 @@ Status Appender::appendStreamed(const RecordFile& file) {
         report(m_summary.records + m_done);
         stock.records = {};
     }
-    for (PlacedStock& p : m_placed) p.file.reset();
+    m_placedFiles.clear();
     return success();
 }
 
@@ -569,7 +573,10 @@ Status Appender::appendStreamed(const RecordFile& file) {
 // order sends the stock to the runs for good, with the days still waiting (the ones already
 // written stay: the stock's file then completes like any file holding its earlier days).
 Status Appender::route(std::uint32_t stock, const std::byte* day, std::vector<Routed>& toRun) {
-    if (m_placed.size() <= stock) m_placed.resize(m_stocks.size());
+    if (m_placed.size() <= stock) {
+        m_placed.resize(m_stocks.size());
+        m_placedFiles.resize(m_stocks.size());
+    }
     PlacedStock& p = m_placed[stock];
     if (p.placing == Placing::Undecided) {
         const StockWork& w = m_stocks[stock];
@@ -581,10 +588,9 @@ Status Appender::route(std::uint32_t stock, const std::byte* day, std::vector<Ro
         toRun.push_back({stock, day});
         return success();
     }
-    const std::size_t at = p.waiting.size();
-    p.waiting.resize(at + kDaySize);
-    std::memcpy(p.waiting.data() + at, day, kImported);
-    std::memset(p.waiting.data() + at + kImported, 0, kDaySize - kImported);
+    static constexpr std::byte kZero[kDaySize - kImported] = {};
+    p.waiting.insert(p.waiting.end(), day, day + kImported);
+    p.waiting.insert(p.waiting.end(), std::begin(kZero), std::end(kZero));
     p.lastDate = le::getI32(day);
     ++p.records;
     m_waitingBytes += kDaySize;
@@ -622,18 +628,23 @@ Status Appender::flushPlaced(std::uint32_t stock, std::vector<Routed>& toRun) {
         if (m_openPlaced < m_maxOpenPlaced) {
             auto f = DayFile::open(path, RecordFile::Access::ReadWrite);
             if (!f) return f.error();
-            p.file = std::move(*f);
+            m_placedFiles[stock] = std::move(*f);
             ++m_openPlaced;
         }
-    } else if (p.file) {
-        if (auto s = p.file->appendRecords(p.waiting); !s) return s;
+    } else if (auto& file = m_placedFiles[stock]) {
+        if (auto s = file->appendRecords(p.waiting); !s) return s;
     } else {
         auto f = DayFile::open(*m_store.dayFilePath(w.market, w.code), RecordFile::Access::ReadWrite);
         if (!f) return f.error();
         if (auto s = f->appendRecords(p.waiting); !s) return s;
     }
     m_waitingBytes -= p.waiting.size();
-    p.waiting = {};
+    // A buffer of about its share of the budget is kept for the next days; a larger one (a
+    // stock whose days came in a long row) is given back.
+    if (p.waiting.capacity() > 2 * m_options.memoryBudget / 4 / std::max<std::size_t>(1, m_stocks.size()))
+        p.waiting = {};
+    else
+        p.waiting.clear();
     m_summary.stored += n;
     m_placedRecords += n;
     return first ? fileWritten() : success();  // a file is counted once, at its first piece

@@ -55,6 +55,12 @@ Status RecordFile::read(std::int64_t first, std::int64_t n, std::span<std::byte>
     return m_file.readAt((first - 1) * static_cast<std::int64_t>(m_recordSize), out.first(total));
 }
 
+void RecordFile::readAhead(std::int64_t first, std::int64_t n) const {
+    if (first < 1 || n <= 0) return;
+    const auto size = static_cast<std::int64_t>(m_recordSize);
+    m_file.adviseWillNeed((first - 1) * size, n * size);
+}
+
 Status RecordFile::write(std::int64_t first, std::span<const std::byte> records) {
     if (first < 1 || first > count() + 1 || records.size() % m_recordSize != 0)
         return internalError("写入位置超出 " + path().string());

@@ -38,6 +38,9 @@ public:
 
     // Reads n records from record number first (1-based) into out (n × record size bytes).
     Status read(std::int64_t first, std::int64_t n, std::span<std::byte> out) const;
+    // Asks the system to bring records first .. first + n - 1 into the page cache without
+    // waiting, for a read that follows later (the next block of a file read in blocks).
+    void readAhead(std::int64_t first, std::int64_t n) const;
     // Writes whole records from number first; first may be at most count + 1.
     Status write(std::int64_t first, std::span<const std::byte> records);
     // Writes whole records after the last; on failure the file is cut back to its old length.
