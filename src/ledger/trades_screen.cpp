@@ -163,7 +163,9 @@ TradesScreen::TradesScreen(AppContext& context)
 }
 
 TradesScreen::~TradesScreen() {
-    // The grid and the bar show the row sets: they go first.
+    // The grid and the bar show the row sets: they go first. The grid's own destruction sends
+    // events that must not reach this screen's filter once it is no longer a grid.
+    if (m_grid) m_grid->removeEventFilter(this);
     delete m_grid;
     delete m_navigatorBar;
     delete m_bound;
