@@ -59,6 +59,26 @@ bool MarkIndex::trusted(const MarkIndexEntry& entry, const FileStamp& now, std::
     return stampTrusted(entry.stamp, now, indexWrittenNs);
 }
 
+static_assert(kMarkIndexEntryFields[0].offset == 0 && kMarkIndexEntryFields[5].offset == kStampBlockSize);
+
+void putStampBlock(std::byte* p, const FileStamp& stamp) {
+    le::putU64(p, stamp.dev);
+    le::putU64(p + 8, stamp.ino);
+    le::putU64(p + 16, static_cast<std::uint64_t>(stamp.size));
+    le::putU64(p + 24, static_cast<std::uint64_t>(stamp.mtimeNs));
+    le::putU64(p + 32, static_cast<std::uint64_t>(stamp.ctimeNs));
+}
+
+FileStamp getStampBlock(const std::byte* p) {
+    FileStamp stamp;
+    stamp.dev = le::getU64(p);
+    stamp.ino = le::getU64(p + 8);
+    stamp.size = static_cast<std::int64_t>(le::getU64(p + 16));
+    stamp.mtimeNs = static_cast<std::int64_t>(le::getU64(p + 24));
+    stamp.ctimeNs = static_cast<std::int64_t>(le::getU64(p + 32));
+    return stamp;
+}
+
 std::vector<std::byte> encodeMarkIndex(const MarkIndexEntries& entries) {
     std::vector<std::byte> raw(kMarkIndexHeaderSize);
     std::memcpy(raw.data(), kIndexMagic, 8);
@@ -70,11 +90,7 @@ std::vector<std::byte> encodeMarkIndex(const MarkIndexEntries& entries) {
         le::putU32(p, static_cast<std::uint32_t>(name.size()));
         std::memcpy(p + kMarkIndexNameLengthWidth, name.data(), name.size());
         p += kMarkIndexNameLengthWidth + name.size();
-        le::putU64(p + at("Dev"), entry.stamp.dev);
-        le::putU64(p + at("Ino"), entry.stamp.ino);
-        le::putU64(p + at("Size"), static_cast<std::uint64_t>(entry.stamp.size));
-        le::putU64(p + at("MtimeNs"), static_cast<std::uint64_t>(entry.stamp.mtimeNs));
-        le::putU64(p + at("CtimeNs"), static_cast<std::uint64_t>(entry.stamp.ctimeNs));
+        putStampBlock(p + at("Dev"), entry.stamp);
         le::putU32(p + at("MarkCount"), static_cast<std::uint32_t>(entry.marks.size()));
         for (std::size_t m = 0; m < entry.marks.size(); ++m)
             le::putU32(p + kMarkIndexEntryFixedSize + 4 * m, entry.marks[m]);
@@ -98,11 +114,7 @@ MarkIndexEntries decodeMarkIndex(std::span<const std::byte> raw) {
         pos += nameLen;
         const std::byte* p = raw.data() + pos;
         MarkIndexEntry entry;
-        entry.stamp.dev = le::getU64(p + at("Dev"));
-        entry.stamp.ino = le::getU64(p + at("Ino"));
-        entry.stamp.size = static_cast<std::int64_t>(le::getU64(p + at("Size")));
-        entry.stamp.mtimeNs = static_cast<std::int64_t>(le::getU64(p + at("MtimeNs")));
-        entry.stamp.ctimeNs = static_cast<std::int64_t>(le::getU64(p + at("CtimeNs")));
+        entry.stamp = getStampBlock(p + at("Dev"));
         const std::uint32_t marks = le::getU32(p + at("MarkCount"));
         pos += kMarkIndexEntryFixedSize;
         if (marks > 255 || !need(4u * marks)) return {};

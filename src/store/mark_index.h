@@ -61,6 +61,11 @@ std::filesystem::path markIndexPath(const std::filesystem::path& appDir, Market 
 // file it names: the file's stamp is the one recorded, and the recorded times are older than
 // the index file, written at indexWrittenNs.
 bool stampTrusted(const FileStamp& recorded, const FileStamp& now, std::int64_t indexWrittenNs);
+// The 40-byte stamp block both indexes start an entry with (Dev, Ino, Size, MtimeNs, CtimeNs,
+// 8 bytes each, little-endian), at p.
+inline constexpr std::size_t kStampBlockSize = 40;
+void putStampBlock(std::byte* p, const FileStamp& stamp);
+FileStamp getStampBlock(const std::byte* p);
 // Replaces an index file atomically once it can be younger than latestNs, the newest time it
 // records; when it cannot, no index is left.
 Status writeYoungerThan(const std::filesystem::path& path, std::span<const std::byte> raw, std::int64_t latestNs);

@@ -10,6 +10,8 @@
 #include "store/record_file.h"
 
 namespace hf {
+
+static_assert(kWindowSummaryEntryFields[0].offset == 0 && kWindowSummaryEntryFields[5].offset == kStampBlockSize);
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,11 +94,7 @@ WindowSummary WindowSummary::decodeOwned(std::unique_ptr<std::byte[]> bytes, std
         pos += nameLen;
         const std::byte* p = raw.data() + pos;
         Slot slot;
-        slot.stamp.dev = le::getU64(p + at("Dev"));
-        slot.stamp.ino = le::getU64(p + at("Ino"));
-        slot.stamp.size = static_cast<std::int64_t>(le::getU64(p + at("Size")));
-        slot.stamp.mtimeNs = static_cast<std::int64_t>(le::getU64(p + at("MtimeNs")));
-        slot.stamp.ctimeNs = static_cast<std::int64_t>(le::getU64(p + at("CtimeNs")));
+        slot.stamp = getStampBlock(p + at("Dev"));
         slot.records = le::getU32(p + at("RecordCount"));
         pos += kWindowSummaryEntryFixedSize;
         if (slot.records > kWindowSummaryMaxRecords || !need(slot.records * StockDayRecord::kSize) ||
@@ -140,11 +138,7 @@ std::vector<std::byte> WindowSummaryBuilder::bytes() const {
         le::putU32(p, static_cast<std::uint32_t>(e.key.size()));
         std::memcpy(p + kWindowSummaryNameLengthWidth, e.key.data(), e.key.size());
         p += kWindowSummaryNameLengthWidth + e.key.size();
-        le::putU64(p + at("Dev"), e.stamp.dev);
-        le::putU64(p + at("Ino"), e.stamp.ino);
-        le::putU64(p + at("Size"), static_cast<std::uint64_t>(e.stamp.size));
-        le::putU64(p + at("MtimeNs"), static_cast<std::uint64_t>(e.stamp.mtimeNs));
-        le::putU64(p + at("CtimeNs"), static_cast<std::uint64_t>(e.stamp.ctimeNs));
+        putStampBlock(p + at("Dev"), e.stamp);
         le::putU32(p + at("RecordCount"), static_cast<std::uint32_t>(e.length / StockDayRecord::kSize));
         p += kWindowSummaryEntryFixedSize;
         if (e.length > 0) std::memcpy(p, e.kept ? e.kept : m_copied.data() + e.offset, e.length);
