@@ -263,6 +263,16 @@ struct Row {
     std::string note;
 };
 
+// A row from one run of each: ours warm and cold, then the baseline warm and cold.
+Row measured(std::string operation, std::string baseline, const std::function<double(bool cold, bool plain)>& once) {
+    Row r{std::move(operation), std::move(baseline)};
+    r.warm = once(false, false);
+    r.cold = once(true, false);
+    r.baseWarm = once(false, true);
+    r.baseCold = once(true, true);
+    return r;
+}
+
 void printTable(const std::vector<Row>& rows) {
     std::printf(
         "\n| operation | warm | cold | baseline | baseline warm | baseline cold | baseline / ours (warm, cold) |\n");
@@ -318,29 +328,30 @@ int main(int argc, char** argv) {
                 static_cast<long long>(records), static_cast<double>(records) * kDay / 1e9,
                 wanted("import") ? static_cast<double>(fs::file_size(history)) / 1e9 : 0.0, since(t));
     std::vector<Row> rows;
+    // Every timed run starts with the page cache dropped (cold) or with nothing left to flush
+    // from the runs before it (warm); neither is timed.
+    auto startRun = [&](bool cold) {
+        if (cold)
+            dropCache(root);
+        else
+            (void)syncFileSystem(root);
+    };
 
     // History import into an empty store: streamed (the default budget) and held whole (the
     // way every import went before), each against a plain copy with fsync.
     if (wanted("import")) {
         const fs::path streamed = root / "imported", held = root / "imported-held", copy = root / "copy.imp";
-        // Every run starts with nothing left to flush from the runs before it (not timed).
         auto importInto = [&](const fs::path& dir, std::size_t budget, bool cold) {
             fs::remove_all(dir);
             if (!prepareStore(dir).empty()) die("prepare");
-            if (cold)
-                dropCache(root);
-            else
-                (void)syncFileSystem(root);
+            startRun(cold);
             AppendOptions options;
             options.memoryBudget = budget;
             return inChild([&] { return !appendImportFile(dir, history, options).error; });
         };
         auto copyOnce = [&](bool cold) {
             fs::remove(copy);
-            if (cold)
-                dropCache(root);
-            else
-                (void)syncFileSystem(root);
+            startRun(cold);
             return inChild([&] { return plainCopy(history, copy); });
         };
         const ChildRun copyWarm = copyOnce(false), copyCold = copyOnce(true);
@@ -365,12 +376,7 @@ int main(int argc, char** argv) {
     // Daily append of one day for every stock, against the plain per-record append.
     if (wanted("append")) {
         auto once = [&](bool cold, bool plain) {
-            // Every timed run starts with nothing left to flush (the evening's data written long
-            // before): the flush is not timed.
-            if (cold)
-                dropCache(root);
-            else
-                (void)syncFileSystem(app);
+            startRun(cold);
             const auto t0 = Clock::now();
             if (plain) {
                 test::literalAppend(app, daily);
@@ -382,22 +388,14 @@ int main(int argc, char** argv) {
             undoDaily(app, stocks);
             return s;
         };
-        Row r{"daily append of one day", "per-record append"};
-        r.warm = once(false, false);
-        r.cold = once(true, false);
-        r.baseWarm = once(false, true);
-        r.baseCold = once(true, true);
-        rows.push_back(r);
+        rows.push_back(measured("daily append of one day", "per-record append", once));
     }
 
     // Change-rate list of Shanghai, against each day file read whole.
     if (wanted("list")) {
         const Store store(app);
         auto once = [&](bool cold, bool plain) {
-            if (cold)
-                dropCache(root);
-            else
-                (void)syncFileSystem(app);
+            startRun(cold);
             const auto t0 = Clock::now();
             if (plain) {
                 (void)plainChangeRateList(app, Market::Shanghai);
@@ -409,12 +407,7 @@ int main(int argc, char** argv) {
             return since(t0);
         };
         (void)once(false, false);
-        Row r{"change-rate list, Shanghai", "each file read whole"};
-        r.warm = once(false, false);
-        r.cold = once(true, false);
-        r.baseWarm = once(false, true);
-        r.baseCold = once(true, true);
-        rows.push_back(r);
+        rows.push_back(measured("change-rate list, Shanghai", "each file read whole", once));
     }
 
     // Screening of Shanghai, N = 20, three conditions: the second run against the plain two
@@ -424,10 +417,7 @@ int main(int argc, char** argv) {
         if (!plan) die(plan.refusals().front().text);
         const long long n = plan->window.n;
         auto once = [&](bool cold, bool plain) {
-            if (cold)
-                dropCache(root);
-            else
-                (void)syncFileSystem(app);
+            startRun(cold);
             const auto t0 = Clock::now();
             if (plain) {
                 if (!test::plainScreeningRun(app, Market::Shanghai, plan->settings, n, test::ClearingReads::WholeFile))
@@ -438,13 +428,8 @@ int main(int argc, char** argv) {
             return since(t0);
         };
         (void)once(false, false);  // the first run, which writes the mark index
-        Row r{"screening, Shanghai, second run", "plain two passes, one read per file"};
-        r.warm = once(false, false);
-        r.cold = once(true, false);
-        r.baseWarm = once(false, true);
-        r.baseCold = once(true, true);
+        rows.push_back(measured("screening, Shanghai, second run", "plain two passes, one read per file", once));
         (void)once(false, false);
-        rows.push_back(r);
     }
 
     printTable(rows);
