@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "base/gbk.h"
 #include "base/le.h"
@@ -20,6 +19,7 @@
 #include "import/demo_import.h"
 #include "import/store_fixture.h"
 #include "store/startup.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -164,20 +164,16 @@ TEST_P(Interrupted, ChildKilledAfterKFiles) {
     for (std::int64_t k : {std::int64_t{1}, std::int64_t{4}, filesWritten / 3, filesWritten - 2}) {
         test::TempDir run;
         test::copyTree(initial, run.path());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = test::waitStatusOfChild([&] {
             AppendOptions killing = options();
             killing.afterFileWritten = [k](std::int64_t n) {
                 if (n == k) ::raise(SIGKILL);
                 return true;
             };
             (void)test::append(run.path(), importPath, killing);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            return 0;
+        });
+        ASSERT_TRUE(test::killedBySigkill(status));
         expectOldOrNewThenRerun(run.path(), "killed after " + std::to_string(k) + ": ");
     }
 }
@@ -187,16 +183,13 @@ TEST_P(Interrupted, ChildKilledAtRandomMoments) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         test::TempDir run;
         test::copyTree(initial, run.path());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            (void)test::append(run.path(), importPath, options());
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = test::waitStatusOfChild(
+            [&] {
+                (void)test::append(run.path(), importPath, options());
+                return 0;
+            },
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 6000)(rng)));
+        ASSERT_NE(status, -1);
         expectOldOrNewThenRerun(run.path(), "random kill " + std::to_string(attempt) + ": ");
     }
 }

@@ -2,19 +2,17 @@
 // and running the same import again gives the store of an uninterrupted import.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "import/bar_import.h"
 #include "import/store_fixture.h"
 #include "store/startup.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -89,19 +87,15 @@ TEST_F(InterruptedImport, ChildKilledAfterKFiles) {
     for (std::int64_t k : {1, 2, 17, 39}) {
         test::TempDir run;
         test::copyTree(initial, run.path());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = test::waitStatusOfChild([&] {
             BarImportOptions options;
             options.progress = [k](std::int64_t done, std::int64_t) {
                 if (done == k) ::raise(SIGKILL);
             };
             (void)importQuietly(run.path(), source, options);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            return 0;
+        });
+        ASSERT_TRUE(test::killedBySigkill(status));
         expectWholeThenRerun(run.path(), "killed after " + std::to_string(k) + ": ");
     }
 }
@@ -111,16 +105,13 @@ TEST_F(InterruptedImport, ChildKilledAtRandomMoments) {
     for (int attempt = 0; attempt < 6; ++attempt) {
         test::TempDir run;
         test::copyTree(initial, run.path());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            (void)importQuietly(run.path(), source);
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(rng)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const int status = test::waitStatusOfChild(
+            [&] {
+                (void)importQuietly(run.path(), source);
+                return 0;
+            },
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(rng)));
+        ASSERT_NE(status, -1);
         expectWholeThenRerun(run.path(), "random kill " + std::to_string(attempt) + ": ");
     }
 }
