@@ -40,32 +40,39 @@ struct Value {
 using Field = float StockDayRecord::*;
 using D = StockDayRecord;
 
-// The Single field a value name reads (of the day, or of the previous day for 前参考).
+struct NamedField {
+    ValueName name;
+    Field field;
+};
+// The Single field each value name reads (of the day, or of the previous day for 前参考).
+constexpr NamedField kNamedFields[] = {
+    {ValueName::Focus3, &D::FocusPrice3},
+    {ValueName::Focus6, &D::FocusPrice6},
+    {ValueName::Focus10, &D::FocusPrice10},
+    {ValueName::Focus20, &D::FocusPrice20},
+    {ValueName::Focus30, &D::FocusPrice30},
+    {ValueName::High3, &D::HighPrice3},
+    {ValueName::High6, &D::HighPrice6},
+    {ValueName::High10, &D::HighPrice10},
+    {ValueName::High20, &D::HighPrice20},
+    {ValueName::High30, &D::HighPrice30},
+    {ValueName::Low3, &D::LowPrice3},
+    {ValueName::Low6, &D::LowPrice6},
+    {ValueName::Low10, &D::LowPrice10},
+    {ValueName::Low20, &D::LowPrice20},
+    {ValueName::Low30, &D::LowPrice30},
+    {ValueName::PrevRef, &D::RefPrice},
+    {ValueName::Ed3, &D::Ed3},
+    {ValueName::Ed6, &D::Ed6},
+    {ValueName::Ed10, &D::Ed10},
+    {ValueName::Ed20, &D::Ed20},
+    {ValueName::Ed30, &D::Ed30},
+};
+
 Field fieldOf(ValueName name) {
-    switch (name) {
-        case ValueName::Focus3: return &D::FocusPrice3;
-        case ValueName::Focus6: return &D::FocusPrice6;
-        case ValueName::Focus10: return &D::FocusPrice10;
-        case ValueName::Focus20: return &D::FocusPrice20;
-        case ValueName::Focus30: return &D::FocusPrice30;
-        case ValueName::High3: return &D::HighPrice3;
-        case ValueName::High6: return &D::HighPrice6;
-        case ValueName::High10: return &D::HighPrice10;
-        case ValueName::High20: return &D::HighPrice20;
-        case ValueName::High30: return &D::HighPrice30;
-        case ValueName::Low3: return &D::LowPrice3;
-        case ValueName::Low6: return &D::LowPrice6;
-        case ValueName::Low10: return &D::LowPrice10;
-        case ValueName::Low20: return &D::LowPrice20;
-        case ValueName::Low30: return &D::LowPrice30;
-        case ValueName::PrevRef: return &D::RefPrice;
-        case ValueName::Ed3: return &D::Ed3;
-        case ValueName::Ed6: return &D::Ed6;
-        case ValueName::Ed10: return &D::Ed10;
-        case ValueName::Ed20: return &D::Ed20;
-        case ValueName::Ed30: return &D::Ed30;
-        default: return nullptr;
-    }
+    for (const NamedField& f : kNamedFields)
+        if (f.name == name) return f.field;
+    return nullptr;
 }
 
 Value valueOf(ValueName name, const StockDayRecord& day, const StockDayRecord& previous) {
@@ -123,8 +130,8 @@ bool conditionFlag(const ScreeningSettings& settings, std::size_t c, const Stock
                     compare(cs.compare, day.ReversalCount, static_cast<float>(cs.number));
             break;
         case K::VolumeRatio:
-            holds = !isAbsent(day, &D::VolumeRatio) &&
-                    compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number));
+            holds =
+                !isAbsent(day, &D::VolumeRatio) && compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number));
             break;
         case K::Focus:
         case K::Ed: {

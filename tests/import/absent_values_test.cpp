@@ -1,5 +1,7 @@
 // Values that cannot exist yet are absent on real bars: a stock with only its first days of
 // trading passes no condition on a level it has no history for.
+#include "store/absent_values.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "import/bar_import.h"
 #include "import/store_fixture.h"
 #include "query/screening_run.h"
-#include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
@@ -71,7 +72,8 @@ TEST(AbsentValues, FirstThirteenDaysPassNoThirtyDayCondition) {
         ed.searchWindow = 12;
         EXPECT_TRUE(hitDates(app, Market::Shanghai, ed).empty());
         Formula ratio = Formula::defaults();
-        ratio[ConditionId::PriceRatio1] = Condition{true, how, "焦点30", "今收盘", how == Compare::Greater ? -100.0 : 100.0};
+        ratio[ConditionId::PriceRatio1] =
+            Condition{true, how, "焦点30", "今收盘", how == Compare::Greater ? -100.0 : 100.0};
         ratio[GroupId::PriceRatio1] = {1, CountMode::Total};
         ratio.searchWindow = 12;
         EXPECT_TRUE(hitDates(app, Market::Shanghai, ratio).empty());

@@ -377,8 +377,9 @@ TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
         const bool open = std::string_view(r.name) == "今开盘";
         if (!ed) (open ? days[1].Close : days[1].Open) = 1000;
         // An ED value exists only beside its focus line.
-        if (ed) days[1].FocusPrice3 = days[1].FocusPrice6 = days[1].FocusPrice10 = days[1].FocusPrice20 =
-                    days[1].FocusPrice30 = 7;
+        if (ed)
+            days[1].FocusPrice3 = days[1].FocusPrice6 = days[1].FocusPrice10 = days[1].FocusPrice20 =
+                days[1].FocusPrice30 = 7;
         for (Compare how : {kGreater, kLess}) {
             const bool greater = how == kGreater;
             Formula f = Formula::defaults();

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "base/le.h"
@@ -137,7 +137,9 @@ StockDayRecord randomDay(std::mt19937& rng, int date) {
     if (small(rng) == 0) d.VolumeRatio = std::numeric_limits<float>::quiet_NaN();
     for (float* p : prices) {
         const int pick = small(rng);
-        *p = pick == 0 ? 0.0f : pick == 1 && small(rng) == 0 ? std::numeric_limits<float>::quiet_NaN() : 9 + 0.5f * small(rng);
+        *p = pick == 0                      ? 0.0f
+             : pick == 1 && small(rng) == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                            : 9 + 0.5f * small(rng);
     }
     float* eds[] = {&d.Ed3, &d.Ed6, &d.Ed10, &d.Ed20, &d.Ed30};
     for (float* e : eds) *e = static_cast<float>(small(rng) - 2);
