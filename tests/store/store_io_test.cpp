@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -87,9 +86,8 @@ TEST(AppFilesRegistry, IsWhatTheArchitecturePageLists) {
         EXPECT_NE(findAppFile(markIndexPath(fs::path(), m).filename().string()), nullptr);
     }
 
-    const char* source = std::getenv("HEFENG_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::ifstream in(fs::path(source) / "docs/architecture.md");
+    std::ifstream in(test::sharedDataDir().parent_path().parent_path() / "docs/architecture.md");
+    ASSERT_TRUE(in.good());
     std::string line, table;
     bool inTable = false;
     while (std::getline(in, line)) {
