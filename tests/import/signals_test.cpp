@@ -68,7 +68,8 @@ std::vector<StockOf> storedStocks(const fs::path& app, Market market) {
     std::vector<StockOf> out;
     const auto names = readNameTable(app / (market == Market::Shanghai ? "shname.tbl" : "szname.tbl"));
     for (const NameRecord& n : *names)
-        out.push_back({n.code(), allDays(app / (market == Market::Shanghai ? "shdata" : "szdata") / (n.code() + ".day"))});
+        out.push_back(
+            {n.code(), allDays(app / (market == Market::Shanghai ? "shdata" : "szdata") / (n.code() + ".day"))});
     return out;
 }
 
