@@ -16,8 +16,8 @@
 #include "base/atomic_file.h"
 #include "formula/formula_library.h"
 #include "formula/formula_screening.h"
-#include "formula/stock_series.h"
 #include "formula/plain_evaluator.h"
+#include "formula/stock_series.h"
 #include "scale_store.h"
 #include "store/record_file.h"
 #include "store/store.h"
@@ -79,9 +79,10 @@ std::size_t plainScreening(const fs::path& app, const CompiledFormula& f, bool e
             auto days = file->readRange(count - read + 1, read);
             if (!days) die(days.error().message());
             if (!evaluate) continue;
-            const StockSeries series(*days, static_cast<std::size_t>(count - read));
+            const StockSeries series(*days);
             test::PlainEvaluator plain(f, series);
-            const long first = static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));
+            const long first =
+                static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));
             for (long i = first; i < static_cast<long>(days->size()); ++i)
                 if (test::holdsPlain(plain.value(f.statements[f.condition].value, i))) ++hits;
         }
@@ -142,12 +143,16 @@ int main(int argc, char** argv) {
     std::printf("formula: %s, window %lld days, best of %d\n", text.c_str(), kWindow, rounds);
     std::size_t ours = 0, plain = 0, none = 0;
     for (bool cold : {false, true}) {
-        const double tOurs = best(rounds, dir, cold, [&] { return formulaScreening(dir, *formula); }, ours);
-        const double tRead = best(rounds, dir, cold, [&] { return plainScreening(dir, *formula, false); }, none);
-        const double tPlain = best(rounds, dir, cold, [&] { return plainScreening(dir, *formula, true); }, plain);
-        std::printf("%s: formula screening %.3f s (%zu hits) | reading the same days only %.3f s | "
-                    "plain interpreter %.3f s (%zu hits) | plain / formula = %.1f\n",
-                    cold ? "cold" : "warm", tOurs, ours, tRead, tPlain, plain, tPlain / tOurs);
+        const double tOurs = best(
+            rounds, dir, cold, [&] { return formulaScreening(dir, *formula); }, ours);
+        const double tRead = best(
+            rounds, dir, cold, [&] { return plainScreening(dir, *formula, false); }, none);
+        const double tPlain = best(
+            rounds, dir, cold, [&] { return plainScreening(dir, *formula, true); }, plain);
+        std::printf(
+            "%s: formula screening %.3f s (%zu hits) | reading the same days only %.3f s | "
+            "plain interpreter %.3f s (%zu hits) | plain / formula = %.1f\n",
+            cold ? "cold" : "warm", tOurs, ours, tRead, tPlain, plain, tPlain / tOurs);
         if (ours != plain) die("the hits differ");
     }
     if (!keep) fs::remove_all(dir);

@@ -26,8 +26,7 @@ Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& a
 Result<FormulaText> findFormulaText(const std::filesystem::path& appDir, std::string_view name);
 // Adds a formula, or replaces the one of that name when replace is set. Refused for a name the
 // book cannot hold, a text that does not compile, or a name taken (without replace).
-Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text,
-                       bool replace);
+Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text, bool replace);
 Status deleteFormulaText(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

@@ -28,7 +28,7 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
     std::ranges::copy_if(*events, std::back_inserter(own), [&](const ExRightsEvent& e) { return e.code == code; });
 
     const std::vector<StockDayRecord> days = formulaDays(*stored, own);
-    const StockSeries series(days, 0);
+    const StockSeries series(days, *stored);
     FormulaEvaluation evaluation(formula, series);
     FormulaLines lines;
     for (const StockDayRecord& d : days) lines.dates.push_back(d.Date);

@@ -17,13 +17,14 @@ std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_vie
     const auto reach = m_formula.statements[m_formula.condition].lookback;
     if (!reach) return count;
     const std::size_t margin = eventsOf(code).empty() ? 0 : kAdjustmentMargin;
-    return static_cast<std::int64_t>(std::min<std::size_t>(static_cast<std::size_t>(count), m_window + *reach + margin));
+    return static_cast<std::int64_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(count), m_window + *reach + margin));
 }
 
-std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t count,
+std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t,
                                                    std::string_view code) const {
     const std::vector<StockDayRecord> days = formulaDays(records, eventsOf(code));
-    const StockSeries series(days, static_cast<std::size_t>(count) - days.size());
+    const StockSeries series(days, records);
     FormulaEvaluation evaluation(m_formula, series);
     const std::size_t shown = std::min(m_window, days.size());
     return daysHolding(evaluation.condition(), days.size() - shown);

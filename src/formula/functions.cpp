@@ -83,7 +83,8 @@ template <typename Better>
 Series extreme(const CallColumns& a, Better better) {
     const Series& x = a.x(0);
     if (a.n(1) == 0)
-        return since(x, kNoValue, [&](double& best, double v) { return best = defined(best) && !better(v, best) ? best : v; });
+        return since(x, kNoValue,
+                     [&](double& best, double v) { return best = defined(best) && !better(v, best) ? best : v; });
     return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
         double best = x[f];
         for (std::size_t k = f + 1; k <= l; ++k)
@@ -98,7 +99,8 @@ Series count(const CallColumns& a) {
     const Series& x = a.x(0);
     if (a.n(1) == 0) return since(x, 0.0, [](double& c, double v) { return c += holds(v) ? 1 : 0; });
     return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
-        return static_cast<double>(std::count_if(x.begin() + static_cast<long>(f), x.begin() + static_cast<long>(l) + 1, holds));
+        return static_cast<double>(
+            std::count_if(x.begin() + static_cast<long>(f), x.begin() + static_cast<long>(l) + 1, holds));
     });
 }
 
@@ -173,12 +175,24 @@ Series eachPair(const CallColumns& a, F f) {
     return out;
 }
 
-Series abs_(const CallColumns& a) { return eachDay(a.x(0), [](double v) { return std::fabs(v); }); }
-Series sqrt_(const CallColumns& a) { return eachDay(a.x(0), [](double v) { return std::sqrt(v); }); }
-Series ln(const CallColumns& a) { return eachDay(a.x(0), [](double v) { return v > 0 ? std::log(v) : kNoValue; }); }
-Series pow_(const CallColumns& a) { return eachPair(a, [](double b, double e) { return std::pow(b, e); }); }
-Series max_(const CallColumns& a) { return eachPair(a, [](double p, double q) { return p > q ? p : q; }); }
-Series min_(const CallColumns& a) { return eachPair(a, [](double p, double q) { return p < q ? p : q; }); }
+Series abs_(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return std::fabs(v); });
+}
+Series sqrt_(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return std::sqrt(v); });
+}
+Series ln(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return v > 0 ? std::log(v) : kNoValue; });
+}
+Series pow_(const CallColumns& a) {
+    return eachPair(a, [](double b, double e) { return std::pow(b, e); });
+}
+Series max_(const CallColumns& a) {
+    return eachPair(a, [](double p, double q) { return p > q ? p : q; });
+}
+Series min_(const CallColumns& a) {
+    return eachPair(a, [](double p, double q) { return p < q ? p : q; });
+}
 
 // A ≤ X ≤ B, or B ≤ X ≤ A.
 Series between(const CallColumns& a) {
@@ -186,8 +200,7 @@ Series between(const CallColumns& a) {
     Series out(x.size(), kNoValue);
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double v = x[i], lo = a.x(1)[i], hi = a.x(2)[i];
-        if (defined(v) && defined(lo) && defined(hi))
-            out[i] = (lo <= v && v <= hi) || (hi <= v && v <= lo) ? 1 : 0;
+        if (defined(v) && defined(lo) && defined(hi)) out[i] = (lo <= v && v <= hi) || (hi <= v && v <= lo) ? 1 : 0;
     }
     return out;
 }

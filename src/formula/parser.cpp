@@ -67,9 +67,7 @@ private:
     [[noreturn]] void fail(const Token& at, std::string message) {
         throw ParseFailure{{at.line, at.column, std::move(message)}};
     }
-    const Token& peek(std::size_t ahead = 0) const {
-        return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)];
-    }
+    const Token& peek(std::size_t ahead = 0) const { return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)]; }
     const Token& next() { return m_tokens[std::min(m_at++, m_tokens.size() - 1)]; }
     void expect(std::string_view op, const char* message) {
         if (!isOp(peek(), op)) fail(peek(), message);
@@ -158,8 +156,8 @@ private:
 
     Node comparison() {
         static const std::map<std::string, BinaryOp, std::less<>> ops = {
-            {"=", BinaryOp::Equal},      {"<>", BinaryOp::NotEqual},     {">", BinaryOp::Greater},
-            {"<", BinaryOp::Less},       {">=", BinaryOp::GreaterEqual}, {"<=", BinaryOp::LessEqual}};
+            {"=", BinaryOp::Equal}, {"<>", BinaryOp::NotEqual},     {">", BinaryOp::Greater},
+            {"<", BinaryOp::Less},  {">=", BinaryOp::GreaterEqual}, {"<=", BinaryOp::LessEqual}};
         Node left = sum();
         for (auto it = ops.end(); peek().kind == TokenKind::Operator && (it = ops.find(peek().text)) != ops.end();) {
             const Token& t = next();
@@ -230,7 +228,8 @@ private:
             n.statement = *k;
             return n;
         }
-        if (functionIndex(t.text) >= 0) fail(t, t.text + "需要" + std::to_string(spec(t.text).params.size()) + "个参数");
+        if (functionIndex(t.text) >= 0)
+            fail(t, t.text + "需要" + std::to_string(spec(t.text).params.size()) + "个参数");
         fail(t, "未知的名称“" + t.text + "”");
     }
 

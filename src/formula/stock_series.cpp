@@ -3,60 +3,62 @@
 #include <cmath>
 
 #include "chart/ex_rights.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
 
-float storedValue(InputField field, const StockDayRecord& d) {
+// The stored Single behind a derived field; nullptr for the fields that are no Single.
+float StockDayRecord::*storedField(InputField field) {
     switch (field) {
         case InputField::RefPrice:
-            return d.RefPrice;
+            return &StockDayRecord::RefPrice;
         case InputField::ChangeRate:
-            return d.ChangeRate;
+            return &StockDayRecord::ChangeRate;
         case InputField::VolumeRatio:
-            return d.VolumeRatio;
+            return &StockDayRecord::VolumeRatio;
         case InputField::HighPrice3:
-            return d.HighPrice3;
+            return &StockDayRecord::HighPrice3;
         case InputField::FocusPrice3:
-            return d.FocusPrice3;
+            return &StockDayRecord::FocusPrice3;
         case InputField::LowPrice3:
-            return d.LowPrice3;
+            return &StockDayRecord::LowPrice3;
         case InputField::HighPrice6:
-            return d.HighPrice6;
+            return &StockDayRecord::HighPrice6;
         case InputField::FocusPrice6:
-            return d.FocusPrice6;
+            return &StockDayRecord::FocusPrice6;
         case InputField::LowPrice6:
-            return d.LowPrice6;
+            return &StockDayRecord::LowPrice6;
         case InputField::HighPrice10:
-            return d.HighPrice10;
+            return &StockDayRecord::HighPrice10;
         case InputField::FocusPrice10:
-            return d.FocusPrice10;
+            return &StockDayRecord::FocusPrice10;
         case InputField::LowPrice10:
-            return d.LowPrice10;
+            return &StockDayRecord::LowPrice10;
         case InputField::HighPrice20:
-            return d.HighPrice20;
+            return &StockDayRecord::HighPrice20;
         case InputField::FocusPrice20:
-            return d.FocusPrice20;
+            return &StockDayRecord::FocusPrice20;
         case InputField::LowPrice20:
-            return d.LowPrice20;
+            return &StockDayRecord::LowPrice20;
         case InputField::HighPrice30:
-            return d.HighPrice30;
+            return &StockDayRecord::HighPrice30;
         case InputField::FocusPrice30:
-            return d.FocusPrice30;
+            return &StockDayRecord::FocusPrice30;
         case InputField::LowPrice30:
-            return d.LowPrice30;
+            return &StockDayRecord::LowPrice30;
         case InputField::Ed3:
-            return d.Ed3;
+            return &StockDayRecord::Ed3;
         case InputField::Ed6:
-            return d.Ed6;
+            return &StockDayRecord::Ed6;
         case InputField::Ed10:
-            return d.Ed10;
+            return &StockDayRecord::Ed10;
         case InputField::Ed20:
-            return d.Ed20;
+            return &StockDayRecord::Ed20;
         case InputField::Ed30:
-            return d.Ed30;
+            return &StockDayRecord::Ed30;
         default:
-            return 0;
+            return nullptr;
     }
 }
 
@@ -77,37 +79,26 @@ double dayValue(InputField field, const StockDayRecord& d) {
         case InputField::Date:
             return d.Date;
         default:
-            return static_cast<double>(storedValue(field, d));
+            return static_cast<double>(d.*storedField(field));
     }
 }
 
 }  // namespace
 
-bool storedFieldPresent(InputField field, std::size_t dayIndex, const StockDayRecord& day) {
-    switch (field) {
-        case InputField::Close:
-        case InputField::Open:
-        case InputField::High:
-        case InputField::Low:
-        case InputField::Volume:
-        case InputField::Amount:
-        case InputField::Date:
-            return true;
-        case InputField::RefPrice:
-        case InputField::ChangeRate:
-            return dayIndex >= 1 || day.RefPrice != 0;
-        case InputField::VolumeRatio:
-            return dayIndex >= 5;
-        default:
-            return dayIndex + 1 >= static_cast<std::size_t>(fieldWindow(field));
-    }
+bool fieldPresent(InputField field, const StockDayRecord& day) {
+    const auto stored = storedField(field);
+    return !stored || !isAbsent(day, stored);
 }
 
 Series StockSeries::field(InputField field) const {
     Series out(m_days.size());
+    // The reference price and change of an ex-rights day are the adjustment's own, known once
+    // its event is; the other derived fields are absent where the store has none.
+    const bool storedDecides = field != InputField::RefPrice && field != InputField::ChangeRate;
     for (std::size_t i = 0; i < m_days.size(); ++i) {
         const double v = dayValue(field, m_days[i]);
-        out[i] = storedFieldPresent(field, m_first + i, m_days[i]) && std::isfinite(v) ? v : kNoValue;
+        const bool present = fieldPresent(field, m_days[i]) && (!storedDecides || fieldPresent(field, m_stored[i]));
+        out[i] = present && std::isfinite(v) ? v : kNoValue;
     }
     return out;
 }

@@ -9,25 +9,24 @@
 
 namespace hf {
 
-// Whether a stored derived field exists on a day, from the day's position in its file (0 for
-// the first day) and the record: an N-day field from the N-th day on, the volume ratio from the
-// sixth (it needs five earlier days), the reference price and change from the second day, or
-// on the first when the source gave a reference price. Before that the store holds a 0 that
-// is no value.
-bool storedFieldPresent(InputField field, std::size_t dayIndex, const StockDayRecord& day);
+// Whether a field of a day holds a value: prices, volume, amount and date always; a stored
+// derived field unless the store's absent rule (isAbsent) says it cannot exist on that day.
+bool fieldPresent(InputField field, const StockDayRecord& day);
 
 // The series of a stock's days as formulas read them: prices and levels in yuan, volume in lots,
-// amount in yuan, derived fields absent (NaN) where storedFieldPresent says so. firstIndex is
-// the position in the day file of days[0] (days may be the file's newest days only).
+// amount in yuan, absent fields undefined (NaN). days may be forward-adjusted copies of stored;
+// a derived field is then absent where it is absent in either (an adjusted 0 is no longer 0).
+// Without stored the days are taken as stored.
 class StockSeries final : public SeriesSource {
 public:
-    StockSeries(std::span<const StockDayRecord> days, std::size_t firstIndex) : m_days(days), m_first(firstIndex) {}
+    explicit StockSeries(std::span<const StockDayRecord> days, std::span<const StockDayRecord> stored = {})
+        : m_days(days), m_stored(stored.empty() ? days : stored) {}
     std::size_t days() const override { return m_days.size(); }
     Series field(InputField field) const override;
 
 private:
     std::span<const StockDayRecord> m_days;
-    std::size_t m_first;
+    std::span<const StockDayRecord> m_stored;
 };
 
 // The days a formula sees for a stock: forward-adjusted (前复权) through the stock's ex-rights

@@ -9,7 +9,20 @@
 
 namespace hf {
 
-enum class BinaryOp { Add, Subtract, Multiply, Divide, Greater, Less, GreaterEqual, LessEqual, Equal, NotEqual, And, Or };
+enum class BinaryOp {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Greater,
+    Less,
+    GreaterEqual,
+    LessEqual,
+    Equal,
+    NotEqual,
+    And,
+    Or
+};
 
 // One node of a checked formula: every name is resolved, every call has its parameters.
 struct Node {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace hf {
 namespace {
@@ -99,8 +99,8 @@ std::optional<FormulaError> skipSpaceAndComments(Scanner& s) {
 }
 
 // The operators, longest first so that ">=" is not read as ">" and "=".
-constexpr std::array<std::string_view, 18> kOperators = {":=", ">=", "<=", "<>", "&&", "||", "+", "-", "*", "/",
-                                                         ">",  "<",  "=",  "(",  ")",  ",",  ";", ":"};
+constexpr std::array<std::string_view, 18> kOperators = {":=", ">=", "<=", "<>", "&&", "||", "+", "-", "*",
+                                                         "/",  ">",  "<",  "=",  "(",  ")",  ",", ";", ":"};
 
 Token readNumber(Scanner& s) {
     const std::size_t from = s.offset();
@@ -114,8 +114,7 @@ Token readNumber(Scanner& s) {
     t.length = t.text.size();
     // Digits with at most one point always read; a number too large reads as infinity, which
     // the evaluation treats as undefined.
-    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.number).ec != std::errc{})
-        t.number = HUGE_VAL;
+    if (std::from_chars(t.text.data(), t.text.data() + t.text.size(), t.number).ec != std::errc{}) t.number = HUGE_VAL;
     return t;
 }
 
@@ -133,8 +132,9 @@ Token readName(Scanner& s) {
 }
 
 std::string shown(std::string_view text, std::size_t at, Character c) {
-    return c.length ? std::string(text.substr(at, c.length)) : "\\x" + std::string(1, "0123456789ABCDEF"[c.code >> 4]) +
-                                                                   std::string(1, "0123456789ABCDEF"[c.code & 15]);
+    return c.length ? std::string(text.substr(at, c.length))
+                    : "\\x" + std::string(1, "0123456789ABCDEF"[c.code >> 4]) +
+                          std::string(1, "0123456789ABCDEF"[c.code & 15]);
 }
 
 }  // namespace
@@ -155,8 +155,8 @@ std::variant<std::vector<Token>, FormulaError> tokenize(std::string_view text) {
             continue;
         }
         const std::string_view rest = text.substr(s.offset());
-        const auto op = std::find_if(kOperators.begin(), kOperators.end(),
-                                     [&](std::string_view o) { return rest.starts_with(o); });
+        const auto op =
+            std::find_if(kOperators.begin(), kOperators.end(), [&](std::string_view o) { return rest.starts_with(o); });
         if (op == kOperators.end()) return errorAt(s, "不认识的符号“" + shown(text, s.offset(), c) + "”");
         Token t{TokenKind::Operator, std::string(*op), 0, s.line(), s.column(), s.offset(), op->size()};
         for (std::size_t k = 0; k < op->size(); ++k) s.advance(s.peek());

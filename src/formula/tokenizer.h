@@ -11,8 +11,8 @@ namespace hf {
 
 enum class TokenKind {
     Number,
-    Name,        // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
-    Operator,    // + - * / > < >= <= = <> && || ( ) , ; := :
+    Name,      // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
+    Operator,  // + - * / > < >= <= = <> && || ( ) , ; := :
     End,
 };
 

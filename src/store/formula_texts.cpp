@@ -13,7 +13,8 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     if (text.empty()) return lines;
     for (std::size_t start = 0;;) {
         const auto end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         if (end == std::string_view::npos) return lines;

@@ -103,9 +103,12 @@ TEST(FormulaDifferential, ColumnEvaluatorMatchesThePlainOne) {
     int compared = 0;
     for (int round = 0; round < 400; ++round) {
         const std::map<InputField, Series> fields = {
-            {InputField::Close, randomSeries(rng, kDays, 0.05)},  {InputField::Open, randomSeries(rng, kDays, 0)},
-            {InputField::High, randomSeries(rng, kDays, 0.1)},    {InputField::Volume, randomSeries(rng, kDays, 0)},
-            {InputField::VolumeRatio, randomSeries(rng, kDays, 0.3)}, {InputField::FocusPrice10, randomSeries(rng, kDays, 0.2)},
+            {InputField::Close, randomSeries(rng, kDays, 0.05)},
+            {InputField::Open, randomSeries(rng, kDays, 0)},
+            {InputField::High, randomSeries(rng, kDays, 0.1)},
+            {InputField::Volume, randomSeries(rng, kDays, 0)},
+            {InputField::VolumeRatio, randomSeries(rng, kDays, 0.3)},
+            {InputField::FocusPrice10, randomSeries(rng, kDays, 0.2)},
         };
         const FakeSeries source(kDays, fields);
         const std::string text = "PREV:=" + gen.expression(2, false) + ";\nR:" + gen.expression(3) + ";";
@@ -116,8 +119,8 @@ TEST(FormulaDifferential, ColumnEvaluatorMatchesThePlainOne) {
             const Series& got = columns.statement(k);
             for (std::size_t i = 0; i < kDays; ++i) {
                 const double want = plain.value(f.statements[k].value, static_cast<long>(i));
-                ASSERT_TRUE(sameValue(got[i], want)) << text << "\nstatement " << k << " day " << i << ": " << got[i]
-                                                     << " plain " << want;
+                ASSERT_TRUE(sameValue(got[i], want))
+                    << text << "\nstatement " << k << " day " << i << ": " << got[i] << " plain " << want;
                 ++compared;
             }
         }

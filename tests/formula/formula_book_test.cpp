@@ -48,8 +48,8 @@ TEST(FormulaBook, ReadsCrLfAndRefusesStrayLines) {
         const char* file;
         std::size_t line;
     };
-    for (const Bad& b : {Bad{"# 禾丰公式 1\n  C>1\n", 2}, Bad{"[A]\n  C\nC>1\n", 3}, Bad{"[]\n", 1},
-                         Bad{"[A]]\n", 1}, Bad{"x\n", 1}}) {
+    for (const Bad& b : {Bad{"# 禾丰公式 1\n  C>1\n", 2}, Bad{"[A]\n  C\nC>1\n", 3}, Bad{"[]\n", 1}, Bad{"[A]]\n", 1},
+                         Bad{"x\n", 1}}) {
         auto r = parseFormulaTexts(b.file, "/d/hfgs.txt");
         ASSERT_FALSE(r) << b.file;
         EXPECT_EQ(r.error().kind, Error::Kind::BadFormat);

@@ -1,10 +1,11 @@
 // Each function of the language on hand-computed values: a series with an undefined first day
 // (the head) and an undefined day in the middle.
+#include "formula/functions.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "formula/functions.h"
 #include "formula_test_support.h"
 
 namespace hf::test {

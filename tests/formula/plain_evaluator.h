@@ -4,8 +4,8 @@
 // one node on one day at a time, recursively. The reference of the differential test and the
 // baseline of the formula benchmark.
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <vector>
@@ -57,18 +57,30 @@ private:
         const double a = value(n.operands[0], i), b = value(n.operands[1], i);
         if (std::isnan(a) || std::isnan(b)) return kNoValue;
         switch (n.op) {
-            case BinaryOp::Add: return finite(a + b);
-            case BinaryOp::Subtract: return finite(a - b);
-            case BinaryOp::Multiply: return finite(a * b);
-            case BinaryOp::Divide: return b == 0 ? kNoValue : finite(a / b);
-            case BinaryOp::Greater: return a > b;
-            case BinaryOp::Less: return a < b;
-            case BinaryOp::GreaterEqual: return a >= b;
-            case BinaryOp::LessEqual: return a <= b;
-            case BinaryOp::Equal: return a == b;
-            case BinaryOp::NotEqual: return a != b;
-            case BinaryOp::And: return holdsPlain(a) && holdsPlain(b);
-            case BinaryOp::Or: return holdsPlain(a) || holdsPlain(b);
+            case BinaryOp::Add:
+                return finite(a + b);
+            case BinaryOp::Subtract:
+                return finite(a - b);
+            case BinaryOp::Multiply:
+                return finite(a * b);
+            case BinaryOp::Divide:
+                return b == 0 ? kNoValue : finite(a / b);
+            case BinaryOp::Greater:
+                return a > b;
+            case BinaryOp::Less:
+                return a < b;
+            case BinaryOp::GreaterEqual:
+                return a >= b;
+            case BinaryOp::LessEqual:
+                return a <= b;
+            case BinaryOp::Equal:
+                return a == b;
+            case BinaryOp::NotEqual:
+                return a != b;
+            case BinaryOp::And:
+                return holdsPlain(a) && holdsPlain(b);
+            case BinaryOp::Or:
+                return holdsPlain(a) || holdsPlain(b);
         }
         return kNoValue;
     }

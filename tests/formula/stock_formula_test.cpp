@@ -31,7 +31,8 @@ protected:
         std::vector<fs::path> paths;
         for (const char* stock : kSampleStocks) {
             const std::string market(stock, 2);
-            paths.push_back(sharedDataDir() / "tdx-sample" / "vipdoc" / market / "lday" / (std::string(stock) + ".day"));
+            paths.push_back(sharedDataDir() / "tdx-sample" / "vipdoc" / market / "lday" /
+                            (std::string(stock) + ".day"));
         }
         BarImportOptions options;
         options.flush = false;
@@ -85,8 +86,9 @@ TEST_F(RealStore, PricesVolumeAndAmountInTheUsersUnits) {
 // The stored N-day fields exist from the N-th day, the volume ratio from the sixth, the change
 // from the second; before that the 0 in the store is no value.
 TEST_F(RealStore, StoredFieldsAreAbsentUntilTheyCanExist) {
-    const FormulaLines l = lines(Market::Shanghai, "688981",
-                                 "F10:焦点10; M10:MA(C,10); G20:高价20; H20:HHV(H,20); E30:ED30; LB:量比; R:涨跌率; P:参考价;");
+    const FormulaLines l =
+        lines(Market::Shanghai, "688981",
+              "F10:焦点10; M10:MA(C,10); G20:高价20; H20:HHV(H,20); E30:ED30; LB:量比; R:涨跌率; P:参考价;");
     const auto firstDefined = [](const Series& s) {
         std::size_t i = 0;
         while (i < s.size() && std::isnan(s[i])) ++i;
@@ -168,8 +170,8 @@ TEST_F(RealStore, AStockOfThirteenDaysPassesNoThirtyDayCondition) {
     std::vector<std::byte> raw;
     raw.resize(13 * StockDayRecord::kSize);
     for (std::size_t i = 0; i < 13; ++i)
-        days[i].encode(std::span<std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize,
-                                                                   StockDayRecord::kSize));
+        days[i].encode(
+            std::span<std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
     ASSERT_TRUE(DayFile::createWith(dir / "app" / "shdata" / "600519.day", raw));
     NameRecord name;
     name.setCode("600519");
@@ -192,7 +194,8 @@ TEST_F(RealStore, AdjustedTailEvaluationEqualsTheWholeFile) {
     const std::int32_t exDay = days[days.size() - 60].Date;
     const ExRightsEvent event{"601012", exDay, 3.5, 2, 2, 0, 0};
     const auto own = std::vector<ExRightsEvent>{event};
-    for (const char* text : {"C>焦点30*1.02 OR 涨跌率>3", "CROSS(MA(C,5),MA(C,20))", "参考价>REF(C,1)", "EMA(C,12)>MA(C,26)"}) {
+    for (const char* text :
+         {"C>焦点30*1.02 OR 涨跌率>3", "CROSS(MA(C,5),MA(C,20))", "参考价>REF(C,1)", "EMA(C,12)>MA(C,26)"}) {
         const CompiledFormula f = compiled(text);
         const ExpressionScreen screen(f, 100, {{"601012", own}});
         const auto count = static_cast<std::int64_t>(days.size());
@@ -201,10 +204,11 @@ TEST_F(RealStore, AdjustedTailEvaluationEqualsTheWholeFile) {
         const auto tailHits = screen.hitDays(tail, count, "601012");
 
         const auto whole = formulaDays(days, own);
-        const StockSeries series(whole, 0);
+        const StockSeries series(whole, days);
         FormulaEvaluation eval(f, series);
         std::vector<std::size_t> wholeHits;
-        for (std::size_t i : daysHolding(eval.condition(), whole.size() - 100)) wholeHits.push_back(i - (days.size() - wanted));
+        for (std::size_t i : daysHolding(eval.condition(), whole.size() - 100))
+            wholeHits.push_back(i - (days.size() - wanted));
         EXPECT_EQ(tailHits, wholeHits) << text;
         EXPECT_FALSE(wholeHits.empty()) << text;
     }
