@@ -80,8 +80,7 @@ Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_
     SignalChoice choice;
     choice.name = formula ? formula->name : std::string();
     const Store store(appDir);
-    if (auto s = rememberSetting(store, kSignalFormulaKey, choice.name); !s)
-        return failed(s.error()).refusals();
+    if (auto s = rememberSetting(store, kSignalFormulaKey, choice.name); !s) return failed(s.error()).refusals();
     for (Market market : kMarkets) {
         if (!store.hasNameTable(market)) continue;
         auto names = readNameTable(store.nameTablePath(market));

@@ -38,16 +38,16 @@ bool signalHolds(const SignalFormula& formula, std::span<const StockDayRecord> d
 bool flagSignals(const SignalFormula* formula, std::span<StockDayRecord> days, std::size_t from);
 
 struct SignalChoice {
-    std::string name;               // the formula chosen, empty for none
-    std::int64_t stocks = 0;        // day files looked at
-    std::int64_t rewritten = 0;     // day files whose flags changed (each replaced whole)
-    std::int64_t flaggedDays = 0;   // days with SignalFlag 1 afterwards
+    std::string name;              // the formula chosen, empty for none
+    std::int64_t stocks = 0;       // day files looked at
+    std::int64_t rewritten = 0;    // day files whose flags changed (each replaced whole)
+    std::int64_t flaggedDays = 0;  // days with SignalFlag 1 afterwards
 };
 
 // Chooses the signal formula by name (empty: none) and works SignalFlag out again over the
 // whole history of every stock of both markets. The choice is remembered first, so a run that
 // stops half-way is completed by choosing again. yield runs once per stock.
 Refusable<SignalChoice> chooseSignalFormula(const std::filesystem::path& appDir, std::string_view name,
-                                           const std::function<void()>& yield = {});
+                                            const std::function<void()>& yield = {});
 
 }  // namespace hf
