@@ -13,8 +13,8 @@ enum class IoStep { Write, FileSync, Rename, DirSync, FsSync, Remove, MakeDir, T
 
 // path is the file written, flushed, removed or created, or the directory flushed; a rename
 // names its source in path and its target in other.
-using IoObserver = std::function<void(IoStep step, const std::filesystem::path& path,
-                                      const std::filesystem::path& other)>;
+using IoObserver =
+    std::function<void(IoStep step, const std::filesystem::path& path, const std::filesystem::path& other)>;
 
 // Installs the observer of this process (an empty one removes it). Not for use while other
 // threads write.

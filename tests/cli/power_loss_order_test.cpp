@@ -46,7 +46,8 @@ protected:
         bool included = false;
         for (const auto& e : events) included = included || e.step == mustInclude;
         EXPECT_TRUE(included) << args[2] << " made no " << mustInclude;
-        for (const std::string& breach : test::powerLossOrderBreaches(events)) ADD_FAILURE() << args[2] << ": " << breach;
+        for (const std::string& breach : test::powerLossOrderBreaches(events))
+            ADD_FAILURE() << args[2] << ": " << breach;
     }
 
     test::TempDir dir;
@@ -78,8 +79,9 @@ TEST_F(PowerLossOrder, ImportAppendListScreenInitAndTheSmallFiles) {
     ASSERT_TRUE(writeFormula(app / kFormulaFileName, 1, all).ok());
     expectOrdered({"screen", "sh", "--number", "1", "--window", "3"}, "rename");
 
-    writeText(dir / "events.csv", "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
-                                  "600000,20240301,5,0,0,0,0\n");
+    writeText(dir / "events.csv",
+              "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
+              "600000,20240301,5,0,0,0,0\n");
     expectOrdered({"import-events", (dir / "events.csv").string()}, "rename");
     expectOrdered({"watch", "add", "sh", "600000"}, "rename");
 
@@ -96,12 +98,22 @@ TEST(PowerLossOrderCheck, FindsEachBreach) {
         std::vector<E> events;
         std::size_t breaches;
     } cases[] = {
-        {"in order", {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"fsync-dir", "a", ""}}, 0},
-        {"syncfs at the end", {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"syncfs", "a", ""}}, 0},
+        {"in order",
+         {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"fsync-dir", "a", ""}},
+         0},
+        {"syncfs at the end",
+         {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"syncfs", "a", ""}},
+         0},
         {"not flushed", {{"write", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"fsync-dir", "a", ""}}, 1},
-        {"written after the flush", {{"fsync", "a/x.tmp1", ""}, {"write", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"fsync-dir", "a", ""}}, 1},
-        {"directory never flushed", {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}}, 1},
-        {"syncfs before the rename only", {{"write", "a/x.tmp1", ""}, {"syncfs", "a", ""}, {"rename", "a/x.tmp1", "a/x"}}, 2},
+        {"written after the flush",
+         {{"fsync", "a/x.tmp1", ""}, {"write", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}, {"fsync-dir", "a", ""}},
+         1},
+        {"directory never flushed",
+         {{"write", "a/x.tmp1", ""}, {"fsync", "a/x.tmp1", ""}, {"rename", "a/x.tmp1", "a/x"}},
+         1},
+        {"syncfs before the rename only",
+         {{"write", "a/x.tmp1", ""}, {"syncfs", "a", ""}, {"rename", "a/x.tmp1", "a/x"}},
+         2},
         {"another directory flushed", {{"mkdir", "a/b", ""}, {"fsync-dir", "a/b", ""}}, 1},
         {"a removal flushed", {{"unlink", "a/x.tmp3", ""}, {"fsync-dir", "a/", ""}}, 0},
     };
