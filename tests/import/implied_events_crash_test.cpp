@@ -70,8 +70,9 @@ protected:
         test::copyTree(initial, expectedApp);
         ASSERT_FALSE(importQuietly(expectedApp, sources).error);
         expected = filesOf(expectedApp);
-        ASSERT_EQ(std::string(reinterpret_cast<const char*>(expected["shcqcx.csv"].data()), expected["shcqcx.csv"].size()),
-                  kEventsHeader + "600000,20240108,0,0,5,0,0\n600001,20240105,0,0,10,0,0\n");
+        ASSERT_EQ(
+            std::string(reinterpret_cast<const char*>(expected["shcqcx.csv"].data()), expected["shcqcx.csv"].size()),
+            kEventsHeader + "600000,20240108,0,0,5,0,0\n600001,20240105,0,0,10,0,0\n");
         const auto& sz = expected["szcqcx.csv"];
         ASSERT_NE(std::string(reinterpret_cast<const char*>(sz.data()), sz.size()).find("\n000001,20240108,"),
                   std::string::npos);
@@ -151,8 +152,10 @@ TEST_F(ImpliedEventsDurability, ADamagedEventsFileIsRefusedBeforeAnyDayIsStored)
     EXPECT_NE(refused.error->message().find("szcqcx.csv"), std::string::npos) << refused.error->message();
     EXPECT_TRUE(filesOf(run.path()) == damaged) << "nothing stored";
 
-    if (good.empty()) fs::remove(events);
-    else test::writeBytes(events, good);
+    if (good.empty())
+        fs::remove(events);
+    else
+        test::writeBytes(events, good);
     rerunAndExpectTheUninterruptedStore(run.path(), "mended: ");
 }
 
@@ -166,12 +169,12 @@ TEST(ImpliedEventsOfStoredDays, FollowTheImportsRule) {
         return d;
     };
     const std::vector<StockDayRecord> days = {
-        day(20240102, 15000, 0.0f),     // first day: nothing before it
-        day(20240103, 15000, 15.0f),    // the previous close: derived
-        day(20240104, 10000, 10.0f),    // a source's pre-close below it: 10转5
-        day(20240105, 10000, 9.996f),   // half a fen: rounding
-        day(20240108, 10000, 10.02f),   // above: no ex-rights price
-        day(20240109, 10000, 0.0f),     // no reference price
+        day(20240102, 15000, 0.0f),    // first day: nothing before it
+        day(20240103, 15000, 15.0f),   // the previous close: derived
+        day(20240104, 10000, 10.0f),   // a source's pre-close below it: 10转5
+        day(20240105, 10000, 9.996f),  // half a fen: rounding
+        day(20240108, 10000, 10.02f),  // above: no ex-rights price
+        day(20240109, 10000, 0.0f),    // no reference price
     };
     const auto events = eventsImpliedByStoredDays("600000", days);
     ASSERT_EQ(events.size(), 1u);
