@@ -124,7 +124,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
         m_file.emplace(std::move(*created));
         m_count = m_file->count();
     }
-    if (auto s = m_file->file().write(m_count + 1, encoded); !s) return s.error();
+    // A failed write (a full disk) takes back whatever part of the new days reached the file.
+    if (auto s = m_file->file().appendRecords(encoded); !s) return s.error();
     const auto n = static_cast<std::int64_t>(days.size());
     m_count += n;
     counts.stored = counts.derived = n;
