@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
+#include <string>
 
 namespace hf {
 namespace {
@@ -78,11 +80,21 @@ TEST(IsNumber, AcceptsSignDigitsDecimalsAndExponentOnly) {
     for (const auto& c : cases) EXPECT_EQ(isNumber(c.text), c.number) << c.text;
 }
 
-TEST(TodayText, IsEightDigits) {
+// The machine's local date as YYYYMMDD, put together field by field.
+std::string plainLocalDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int ymd = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    return std::to_string(ymd);
+}
+
+TEST(TodayText, IsTheLocalDate) {
+    const std::string before = plainLocalDate();
     const std::string t = TodayText();
+    const std::string after = plainLocalDate();
+    EXPECT_TRUE(t == before || t == after) << t << " " << before << " " << after;  // midnight may pass
     ASSERT_EQ(t.size(), 8u);
-    EXPECT_TRUE(isNumber(t));
-    EXPECT_GE(std::stoi(t), 20240101);
 }
 
 }  // namespace

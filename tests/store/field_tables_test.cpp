@@ -95,22 +95,6 @@ TEST(FieldTables, MarkIndex) {
         EXPECT_TRUE(decodeMarkIndex(std::span(raw).first(cut)).empty()) << cut;
 }
 
-// The summary's checksum the plain way: four FNV-1a lanes over the body's 8-byte words, folded.
-std::uint64_t plainSummaryChecksum(const std::vector<std::byte>& body) {
-    std::vector<std::byte> padded = body;
-    padded.resize((body.size() + 7) / 8 * 8);
-    std::uint64_t lanes[4] = {14695981039346656037ull, 14695981039346656037ull, 14695981039346656037ull,
-                              14695981039346656037ull};
-    for (std::size_t w = 0; w < padded.size() / 8; ++w) {
-        std::uint64_t word = 0;
-        for (int b = 7; b >= 0; --b) word = word << 8 | static_cast<std::uint8_t>(padded[8 * w + b]);
-        lanes[w % 4] = (lanes[w % 4] ^ word) * 1099511628211ull;
-    }
-    std::uint64_t h = 14695981039346656037ull;
-    for (std::uint64_t lane : lanes) h = (h ^ lane) * 1099511628211ull;
-    return h;
-}
-
 TEST(FieldTables, WindowSummary) {
     expectTable(pinnedOf(kWindowSummaryHeaderFields), {{"Magic", 0, 8}, {"EntryCount", 8, 4}, {"Checksum", 12, 8}});
     expectTable(pinnedOf(kWindowSummaryEntryFields), {{"Dev", 0, 8},
@@ -131,11 +115,9 @@ TEST(FieldTables, WindowSummary) {
                              0x40, 2, 0, 0, 0,   0,   0,   0,   7,   0, 0, 0, 0, 0, 0, 0,  // size, mtime
                              9,    0, 0, 0, 0,   0,   0,   0,   1,   0, 0, 0};             // ctime, count
     for (std::byte b : record) body.push_back(static_cast<int>(b));
-    std::vector<std::byte> bodyBytes;
-    for (int b : body) bodyBytes.push_back(static_cast<std::byte>(b));
-    std::vector<int> expected = {'H', 'F', 'X', 'G', 'Z', 'Y', '0', '1', 1, 0, 0, 0};
-    const std::uint64_t sum = plainSummaryChecksum(bodyBytes);
-    for (int b = 0; b < 8; ++b) expected.push_back(static_cast<int>((sum >> (8 * b)) & 0xFF));
+    // The checksum over this body, worked out once and pinned: eight bytes, little-endian.
+    std::vector<int> expected = {'H', 'F', 'X',  'G',  'Z',  'Y',  '0',  '1',  1,    0,
+                                 0,   0,   0x89, 0x3A, 0xD8, 0x58, 0x49, 0x50, 0x40, 0x1D};
     expected.insert(expected.end(), body.begin(), body.end());
     ASSERT_EQ(raw.size(), expected.size());
     for (std::size_t i = 0; i < raw.size(); ++i) EXPECT_EQ(static_cast<int>(raw[i]), expected[i]) << i;

@@ -72,16 +72,25 @@ TEST(Store, AppDirIsTrimmed) { EXPECT_EQ(trimmedAppDir("  /tmp/x  "), fs::path("
 
 TEST(WriterLock, SecondWriterIsRefusedWithAClearMessage) {
     test::TempDir dir;
-    auto first = WriterLock::acquire(dir.path());
-    ASSERT_TRUE(first.ok());
-    const pid_t child = fork();
-    if (child == 0) {
-        auto second = WriterLock::acquire(dir.path());
-        _exit(second.ok() ? 0 : 3);
+    {
+        const auto first = WriterLock::acquire(dir.path());
+        ASSERT_TRUE(first.ok());
+        // flock conflicts between two opens of the directory, in this process as between two programs.
+        const auto second = WriterLock::acquire(dir.path());
+        ASSERT_FALSE(second.ok());
+        EXPECT_EQ(second.error().kind, Error::Kind::Busy);
+        EXPECT_EQ(second.error().message(), "另一个禾丰程序正在使用数据目录 " + dir.path().string() + "，请先关闭它");
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    // Once the first writer has gone, the next one gets the lock.
+    EXPECT_TRUE(WriterLock::acquire(dir.path()).ok());
+}
+
+TEST(WriterLock, AMissingAppDirIsNamedInTheMessage) {
+    test::TempDir dir;
+    const auto lock = WriterLock::acquire(dir / "missing");
+    ASSERT_FALSE(lock.ok());
+    EXPECT_EQ(lock.error().kind, Error::Kind::NotFound);
+    EXPECT_EQ(lock.error().message(), "无法打开数据目录 " + (dir / "missing").string() + "：文件或目录不存在");
 }
 
 }  // namespace
