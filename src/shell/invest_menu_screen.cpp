@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "shell/fonts.h"
+#include "shell/menu_layouts.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
@@ -24,22 +25,10 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
     new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
     new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
 
-    struct ButtonLayout {
-        const char* name;
-        const char* caption;
-        double y;
-        double points;
-        ScreenId target;
-    };
-    const ButtonLayout buttons[] = {
-        {"Command1", "股票交易记录", 840, 15.75, ScreenId::Trades},
-        {"Command2", "资金存取记录", 1800, 15.75, ScreenId::Cash},
-        {"Command3", "股票分析管理", 2880, 15.75, ScreenId::Analysis},
-        {"Command4", "退  出", 3840, 12, ScreenId::MainMenu},
-    };
-    for (const auto& entry : buttons) {
-        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), 2900,
-                                  entry.y, 3000, 615, screenFont(kSongTi, entry.points, true));
+    for (const auto& entry : kInvestMenuButtons) {
+        auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),
+                                  kInvestMenuButtonLeft, entry.y, kInvestMenuButtonWidth, kInvestMenuButtonHeight,
+                                  screenFont(kSongTi, entry.points, true));
         connect(button, &QPushButton::clicked, this, [this, target = entry.target] { go(target); });
     }
     // The ledger's fee settings, beside the way out.

@@ -10,6 +10,7 @@
 #include "shell/dialogs.h"
 #include "shell/display_scale.h"
 #include "shell/fonts.h"
+#include "shell/menu_layouts.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
@@ -40,25 +41,11 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
               7900, 300, screenFont(kSongTi, 10.5), kRed);
     addScaleChoice();
 
-    struct ButtonLayout {
-        const char* name;
-        const char* caption;
-        double x;
-        ScreenId target;
-        bool ends;
-    };
-    const ButtonLayout buttons[] = {
-        {"Command1", "盘 后 分 析", 1080, ScreenId::Query, false},
-        {"Command2", "数 据 追 加", 3240, ScreenId::DataAppend, false},
-        {"Command5", "投 资 管 理", 5340, ScreenId::InvestMenu, false},
-        {"Command6", "备 份 恢 复", 7440, ScreenId::Backup, false},
-        {"Command4", "退 出 系 统", 9600, ScreenId::MainMenu, true},
-    };
     const QFont buttonFont = screenFont(kSongTi, 18, true);
-    for (const auto& entry : buttons) {
+    for (const auto& entry : kMainMenuButtons) {
         auto* button = new WrapButton(QString::fromUtf8(entry.caption), this);
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->setGeometry(twips::rect(entry.x, 1800, 615, 2775));
+        button->setGeometry(twips::rect(entry.x, kMainMenuButtonTop, kMainMenuButtonWidth, kMainMenuButtonHeight));
         button->setFont(buttonFont);
         setButtonColour(button, kPeach);
         if (entry.ends)

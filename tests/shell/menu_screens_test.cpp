@@ -7,20 +7,18 @@
 #include <filesystem>
 
 #include "app/register_screens.h"
+#include "shell/menu_layouts.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"
+#include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace hf {
 namespace {
 
-QPushButton* button(Screen* screen, const char* name) {
-    auto* b = screen->findChild<QPushButton*>(QString::fromLatin1(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
+using test::button;
 
 class MenuScreens : public ::testing::Test {
 protected:
@@ -41,19 +39,22 @@ TEST_F(MenuScreens, MainMenuPreparesTheStoreAndShowsItsLayout) {
     EXPECT_EQ(menu->size(), twips::size(11400, 6585));
     EXPECT_FALSE(menu->windowFlags() & Qt::WindowCloseButtonHint);
 
-    const struct {
-        const char* name;
-        const char* caption;
-        int x;
-    } expected[] = {{"Command1", "盘 后 分 析", 1080},
-                    {"Command2", "数 据 追 加", 3240},
-                    {"Command5", "投 资 管 理", 5340},
-                    {"Command4", "退 出 系 统", 9600}};
-    for (const auto& e : expected) {
+    // Every button of the layout table stands where the table says, with its caption.
+    ASSERT_EQ(std::size(kMainMenuButtons), 5u);
+    for (const auto& e : kMainMenuButtons) {
         QPushButton* b = button(menu, e.name);
+        ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::fromUtf8(e.caption));
-        EXPECT_EQ(b->geometry(), twips::rect(e.x, 1800, 615, 2775));
+        EXPECT_EQ(b->geometry(), twips::rect(e.x, kMainMenuButtonTop, kMainMenuButtonWidth, kMainMenuButtonHeight));
         EXPECT_TRUE(b->isEnabled());
+    }
+    EXPECT_EQ(button(menu, "Command4")->text(), QStringLiteral("退 出 系 统"));
+    // The buttons stand inside the window, side by side, none over another.
+    for (const auto& a : kMainMenuButtons) {
+        const QRect ra = button(menu, a.name)->geometry();
+        EXPECT_TRUE(menu->rect().contains(ra)) << a.name;
+        for (const auto& b : kMainMenuButtons)
+            if (&a != &b) EXPECT_FALSE(ra.intersects(button(menu, b.name)->geometry())) << a.name << " " << b.name;
     }
     auto* title = menu->findChild<QLabel*>(QStringLiteral("LabelTitle"));
     ASSERT_NE(title, nullptr);
@@ -70,11 +71,14 @@ TEST_F(MenuScreens, MainMenuToInvestmentMenuAndBack) {
     EXPECT_EQ(navigator.find(ScreenId::MainMenu), nullptr);
     EXPECT_EQ(invest->windowTitle(), QStringLiteral("投资管理"));
     EXPECT_EQ(invest->size(), twips::size(8610, 5190));
-    EXPECT_EQ(button(invest, "Command1")->text(), QStringLiteral("股票交易记录"));
-    EXPECT_EQ(button(invest, "Command2")->text(), QStringLiteral("资金存取记录"));
-    EXPECT_EQ(button(invest, "Command3")->text(), QStringLiteral("股票分析管理"));
+    for (const auto& e : kInvestMenuButtons) {
+        QPushButton* b = button(invest, e.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(b->geometry(),
+                  twips::rect(kInvestMenuButtonLeft, e.y, kInvestMenuButtonWidth, kInvestMenuButtonHeight));
+    }
     EXPECT_EQ(button(invest, "Command4")->text(), QStringLiteral("退  出"));
-    EXPECT_EQ(button(invest, "Command4")->geometry(), twips::rect(2900, 3840, 3000, 615));
 
     button(invest, "Command4")->click();
     QApplication::processEvents();
