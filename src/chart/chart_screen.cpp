@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
@@ -268,14 +267,6 @@ ChartScreen::ChartScreen(AppContext& context)
     exit->setGeometry(twips::rect(kExitBox.x, kExitBox.y, kExitBox.w, kExitBox.h));
     setBackground(exit, kExitColour);
     exit->onClick = [this] { exitScreen(); };
-
-    // The hidden buttons of the day data and the chart drawing.
-    auto* drawButton = makeButton(this, QStringLiteral("Command1"), QStringLiteral("hf--hx"), 0, 0, 100, 100, font());
-    auto* dataButton = makeButton(this, QStringLiteral("Command2"), QStringLiteral("hf--sj"), 0, 0, 100, 100, font());
-    drawButton->hide();
-    dataButton->hide();
-    connect(drawButton, &QPushButton::clicked, this, &ChartScreen::drawChart);
-    connect(dataButton, &QPushButton::clicked, this, &ChartScreen::showDayData);
 
     // The screen sees every key before the control with the focus.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);

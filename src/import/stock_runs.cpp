@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -85,12 +86,6 @@ Result<std::int64_t> StockRuns::readNextStock(const std::function<void(std::span
         }
     }
     return total;
-}
-
-bool isStockRunsLeftover(std::string_view entry) {
-    if (!entry.starts_with(kPrefix) || entry.size() == kPrefix.size()) return false;
-    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(kPrefix.size()), entry.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace hf

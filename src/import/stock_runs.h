@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -16,8 +15,8 @@ namespace hf {
 // store directory. Each chunk of the import becomes one run: its records ordered by stock
 // number, each stock's in file order. A stock read back takes its part of every run in turn,
 // so its records come in file order. The file is unlinked as soon as it is open, so nothing is
-// left once the descriptor closes; a process killed in between leaves a name that
-// isStockRunsLeftover recognises.
+// left once the descriptor closes; a name left by a process killed in between is removed by the
+// leftover sweep of the next writing command (the file is in the store's registry).
 class StockRuns {
 public:
     StockRuns() = default;
@@ -46,8 +45,5 @@ private:
     std::vector<Run> m_runs;
     std::vector<std::byte> m_piece;
 };
-
-// True for the name a temporary run file has: "hfimport.run.tmp" followed by digits.
-bool isStockRunsLeftover(std::string_view entry);
 
 }  // namespace hf

@@ -5,7 +5,6 @@
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/le.h"
-#include "store/file_handle.h"
 #include "store/record_file.h"
 
 namespace hf {
@@ -71,14 +70,6 @@ Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {
     return records;
 }
 
-Result<ResultListFile> ResultListFile::start(const fs::path& path) {
-    if (auto s = refuseLink(path); !s) return s.error();
-    if (auto s = removeFile(path); !s) return s.error();
-    auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::CreateReadWrite);
-    if (!file) return file.error();
-    return ResultListFile(std::move(*file));
-}
-
 Result<ResultListFile> ResultListFile::open(const fs::path& path) {
     auto file = RecordFile::open(path, ResultRecord::kSize, RecordFile::Access::ReadOnly);
     if (!file) return file.error();
@@ -89,12 +80,6 @@ Result<ResultRecord> ResultListFile::get(std::int64_t k) const {
     std::array<std::byte, ResultRecord::kSize> raw;
     if (auto s = m_file.read(k, 1, raw); !s) return s.error();
     return ResultRecord::decode(raw);
-}
-
-Status ResultListFile::put(std::int64_t k, const ResultRecord& record) {
-    std::array<std::byte, ResultRecord::kSize> raw;
-    record.encode(raw);
-    return m_file.write(k, raw);
 }
 
 }  // namespace hf

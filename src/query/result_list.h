@@ -47,20 +47,16 @@ Status writeResultList(const std::filesystem::path& path, std::span<const Result
 // Every record of the list in order; a missing file is an empty list.
 Result<std::vector<ResultRecord>> readResultList(const std::filesystem::path& path);
 
-// The result list as an open record file, for producers that write record by record and for
-// the chart screen, which reads one record at a time while it is shown.
+// The result list as an open record file, for the chart screen, which reads one record at a
+// time while it is shown.
 class ResultListFile final {
 public:
-    // Deletes the list when it exists and creates it empty.
-    static Result<ResultListFile> start(const std::filesystem::path& path);
     // Opens an existing list for reading.
     static Result<ResultListFile> open(const std::filesystem::path& path);
 
     // File length / 23, rounded down: a partial record at the end is not a stock.
     std::int64_t count() const { return m_file.count(); }
     Result<ResultRecord> get(std::int64_t k) const;
-    // Writes record k; k = count + 1 appends.
-    Status put(std::int64_t k, const ResultRecord& record);
 
 private:
     explicit ResultListFile(RecordFile file) : m_file(std::move(file)) {}

@@ -172,13 +172,6 @@ Result<std::vector<StockDayRecord>> DayFile::readRange(std::int64_t first, std::
     return days;
 }
 
-Result<std::vector<StockDayRecord>> DayFile::readTail(std::int64_t n) const {
-    const std::int64_t c = count();
-    const std::int64_t take = std::min(n, c);
-    if (take <= 0) return std::vector<StockDayRecord>{};
-    return readRange(c - take + 1, take);
-}
-
 Result<std::optional<StockDayRecord>> DayFile::latest() const {
     const std::int64_t c = count();
     if (c == 0) return std::optional<StockDayRecord>{};

@@ -96,8 +96,6 @@ public:
                          std::vector<StockDayRecord>& out) const;
     // The raw bytes of records first .. first + n - 1 in one read, into out (resized).
     Status readWindow(std::int64_t first, std::int64_t n, std::vector<std::byte>& out) const;
-    // The last n records in date order (fewer when the file holds fewer).
-    Result<std::vector<StockDayRecord>> readTail(std::int64_t n) const;
     // The newest day, or nothing for an empty file.
     Result<std::optional<StockDayRecord>> latest() const;
     Status appendRecords(std::span<const std::byte> records) { return m_file.appendRecords(records); }

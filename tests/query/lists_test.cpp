@@ -24,26 +24,20 @@ ResultRecord recordFor(int i, double key) {
     return ResultRecord::fromName(Market::Shanghai, n, key);
 }
 
-// The on-disk insertion from the end of the list, record by record, as the list was always
-// built: read record j, compare in single precision, move it down or stop.
-void literalInsert(ResultListFile& list, const ResultRecord& r, bool descending) {
-    const std::int64_t n = list.count();
-    if (n == 0) {
-        ASSERT_TRUE(list.put(1, r));
-        return;
-    }
-    const float key = static_cast<float>(r.sortKey);
-    for (std::int64_t j = n; j >= 1; --j) {
-        const ResultRecord c = *list.get(j);
-        const float ck = static_cast<float>(c.sortKey);
-        const bool stop = descending ? key <= ck : key >= ck;
-        if (stop) {
-            ASSERT_TRUE(list.put(j + 1, r));
-            return;
+// The insertion from the end of the list, record by record, as the list was always built:
+// read record j, compare in single precision, move it down or stop.
+std::vector<ResultRecord> literalInsertion(const std::vector<KeyedEntry>& arrivals, bool descending) {
+    std::vector<ResultRecord> list;
+    for (const auto& a : arrivals) {
+        const float key = static_cast<float>(a.record.sortKey);
+        list.push_back(a.record);  // the slot after the last record
+        for (std::size_t j = list.size() - 1; j >= 1; --j) {
+            const float ck = static_cast<float>(list[j - 1].sortKey);
+            if (descending ? key <= ck : key >= ck) break;
+            std::swap(list[j - 1], list[j]);
         }
-        ASSERT_TRUE(list.put(j + 1, c));
-        ASSERT_TRUE(list.put(j, r));
     }
+    return list;
 }
 
 TEST(ListOrder, MatchesTheOnDiskInsertionOnRandomKeysWithTiesNanAndNegativeZero) {
@@ -68,11 +62,7 @@ TEST(ListOrder, MatchesTheOnDiskInsertionOnRandomKeysWithTiesNanAndNegativeZero)
         }
         for (bool descending : {true, false}) {
             const auto literalPath = dir / "literal.tbl";
-            {
-                auto list = ResultListFile::start(literalPath);
-                ASSERT_TRUE(list);
-                for (const auto& a : arrivals) literalInsert(*list, a.record, descending);
-            }
+            ASSERT_TRUE(writeResultList(literalPath, literalInsertion(arrivals, descending)));
             const auto fast =
                 orderLikeInsertion(arrivals, descending ? SortDirection::Descending : SortDirection::Ascending);
             const auto fastPath = dir / "fast.tbl";
@@ -90,11 +80,10 @@ TEST(ResultListFormat, TwentyThreeBytesWithTheDoubleAtOffset15) {
     n.setCode("600000");
     n.setName("浦发");
     const ResultRecord r = ResultRecord::fromName(Market::Shenzhen, n, 1.5);
-    auto list = ResultListFile::start(dir / "hfcxtbl.tbl");
+    const ResultRecord records[] = {r, ResultRecord::fromName(Market::Shanghai, n, -0.0)};
+    ASSERT_TRUE(writeResultList(dir / "hfcxtbl.tbl", records));
+    auto list = ResultListFile::open(dir / "hfcxtbl.tbl");
     ASSERT_TRUE(list);
-    ASSERT_TRUE(list->put(1, r));
-    ASSERT_TRUE(list->put(2, ResultRecord::fromName(Market::Shanghai, n, -0.0)));
-    EXPECT_FALSE(list->put(4, r));  // no gaps
     EXPECT_EQ(list->count(), 2);
     const auto expected = test::bytesOf({2,   '6', '0', '0', '0', '0', '0', 0xC6, 0xD6, 0xB7, 0xA2, ' ',
                                          ' ', ' ', ' ', 0,   0,   0,   0,   0,    0,    0xF8, 0x3F,  // 1.5
@@ -108,14 +97,15 @@ TEST(ResultListFormat, TwentyThreeBytesWithTheDoubleAtOffset15) {
     EXPECT_EQ(back->nameText(), "浦发");
     EXPECT_TRUE(std::signbit(back->sortKey));
 
-    // A partial record at the end is not counted; starting again leaves an empty list.
+    // A partial record at the end is not counted; an empty list is an empty file.
     auto bytes = expected;
     bytes.resize(bytes.size() + 22, std::byte{0});
     test::writeBytes(dir / "hfcxtbl.tbl", bytes);
     EXPECT_EQ(ResultListFile::open(dir / "hfcxtbl.tbl")->count(), 2);
     EXPECT_EQ(readResultList(dir / "hfcxtbl.tbl")->size(), 2u);
-    EXPECT_EQ(ResultListFile::start(dir / "hfcxtbl.tbl")->count(), 0);
+    ASSERT_TRUE(writeResultList(dir / "hfcxtbl.tbl", {}));
     EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
+    EXPECT_EQ(ResultListFile::open(dir / "hfcxtbl.tbl")->count(), 0);
 }
 
 struct Stock {
@@ -239,9 +229,9 @@ TEST(MarketList, MissingNameTableIsAnEmptyListAndStartDeletesTheOldList) {
     ASSERT_TRUE(writeResultListOf(store, *list));
     EXPECT_EQ(std::filesystem::file_size(dir / "hfcxtbl.tbl"), 0u);
 
-    auto started = ResultListFile::start(dir / "hfcxtbl.tbl");
-    ASSERT_TRUE(started);
-    EXPECT_EQ(started->count(), 0);
+    auto shown = ResultListFile::open(dir / "hfcxtbl.tbl");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->count(), 0);
 }
 
 StockDayRecord withSignal(StockDayRecord d, float code, float flag) {

@@ -23,7 +23,7 @@ TEST(DayFile, ZeroLengthFileHasNoRecordsAndNoLatestDay) {
     auto latest = f->latest();
     ASSERT_TRUE(latest.ok());
     EXPECT_FALSE(latest->has_value());
-    EXPECT_TRUE(f->readTail(60)->empty());
+    EXPECT_TRUE(f->readRange(1, f->count())->empty());
 }
 
 TEST(DayFile, OneRecordIsBothFirstAndLatest) {
@@ -33,7 +33,7 @@ TEST(DayFile, OneRecordIsBothFirstAndLatest) {
     EXPECT_EQ(f->count(), 1);
     EXPECT_EQ((*f->latest())->Date, 20240102);
     EXPECT_EQ(f->read(1)->Date, 20240102);
-    EXPECT_EQ(f->readTail(60)->size(), 1u);
+    EXPECT_EQ(f->readRange(1, f->count())->size(), 1u);
 }
 
 TEST(DayFile, WritesAppendAtCountPlusOneOnlyAndWindowsAreInOrder) {
@@ -41,7 +41,7 @@ TEST(DayFile, WritesAppendAtCountPlusOneOnlyAndWindowsAreInOrder) {
     auto f = DayFile::open(dir / "a.day", RecordFile::Access::CreateReadWrite);
     for (int i = 1; i <= 5; ++i) ASSERT_TRUE(f->write(i, day(20240100 + i)).ok());
     EXPECT_FALSE(f->write(7, day(1)).ok());
-    const auto last = *f->readTail(3);
+    const auto last = *f->readRange(f->count() - 2, 3);
     ASSERT_EQ(last.size(), 3u);
     EXPECT_EQ(last[0].Date, 20240103);
     EXPECT_EQ(last[2].Date, 20240105);

@@ -154,11 +154,6 @@ TEST(SymlinkRule, EveryWriteRefusesALink) {
         {"replace whole", [&] { return DayFile::replaceWhole(link, record, false); }},
         {"name table", [&] { return NameTable::replaceWhole(link, names, false); }},
         {"result list", [&] { return writeResultList(link, std::span(&r, 1)); }},
-        {"result list by record",
-         [&]() -> Status {
-             auto f = ResultListFile::start(link);
-             return f ? success() : Status(f.error());
-         }},
         {"mark index", [&] { return writeMarkIndex(link, {}); }},
     };
     for (const auto& c : cases) {
