@@ -53,8 +53,10 @@ TEST_F(MenuScreens, MainMenuPreparesTheStoreAndShowsItsLayout) {
     for (const auto& a : kMainMenuButtons) {
         const QRect ra = button(menu, a.name)->geometry();
         EXPECT_TRUE(menu->rect().contains(ra)) << a.name;
-        for (const auto& b : kMainMenuButtons)
-            if (&a != &b) EXPECT_FALSE(ra.intersects(button(menu, b.name)->geometry())) << a.name << " " << b.name;
+        for (const auto& b : kMainMenuButtons) {
+            if (&a == &b) continue;
+            EXPECT_FALSE(ra.intersects(button(menu, b.name)->geometry())) << a.name << " " << b.name;
+        }
     }
     auto* title = menu->findChild<QLabel*>(QStringLiteral("LabelTitle"));
     ASSERT_NE(title, nullptr);
