@@ -147,9 +147,24 @@ bool appDirHoldsData(const fs::path& appDir) {
     return false;
 }
 
-Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archive) {
+namespace {
+
+// The data directory to back up must be a directory: a missing one, a file in its place and one
+// that cannot be reached are three different sentences.
+Status checkAppDirToBackUp(const fs::path& appDir) {
     std::error_code ec;
-    if (!fs::is_directory(appDir, ec)) return hf::refused("无法备份：数据目录 " + appDir.string() + " 不存在");
+    const fs::file_status state = fs::status(appDir, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return ioError(appDir, "无法备份数据目录", ec.value());
+    if (!fs::exists(state)) return hf::refused("无法备份：数据目录 " + appDir.string() + " 不存在", appDir);
+    if (!fs::is_directory(state)) return hf::refused("无法备份：" + appDir.string() + " 是文件，不是数据目录", appDir);
+    return success();
+}
+
+}  // namespace
+
+Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archive) {
+    if (Status s = checkAppDirToBackUp(appDir); !s) return s.error();
+    std::error_code ec;
     const fs::path target = fs::absolute(archive, ec);
     if (isInside(target, appDir))
         return hf::refused("备份文件 " + target.string() + " 不能放在数据目录里：恢复时数据目录会被整个替换");

@@ -1,6 +1,7 @@
 #include "ledger/ledger_db.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -263,7 +264,7 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     std::error_code ec;
     const Presence presence = presenceOf(file, ec);
     if (presence == Presence::Unknown)
-        return ledgerError("帐务数据库 " + name + " 无法读取：数据目录不能访问（" + ec.message() + "）。");
+        return ledgerError("帐务数据库 " + name + " 无法读取：数据目录不能访问（" + systemReason(ec.value()) + "）。");
     if (presence == Presence::Directory) return ledgerError("帐务数据库 " + name + " 是一个目录，不是数据库文件");
     const bool exists = presence == Presence::File;
     FileKind kind = FileKind::Empty;
@@ -279,6 +280,10 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     // first read must roll it back, which a read-only handle cannot do. Such a read opens our
     // ledger for writing, and the handle is then kept from any change but the rollback.
     const bool rollBack = readOnly && interruptedWriteOf(file) && kind == FileKind::Sqlite && mayBeOurs(file);
+    // SQLite says why it cannot create a new ledger poorly (on a read-only disk: "no such file").
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    if (!exists && !readOnly && ::access(folder.c_str(), W_OK) != 0)
+        return ledgerError("帐务数据库 " + name + " 无法建立：" + systemReason(errno));
     sqlite3* raw = nullptr;
     const int flags =
         (readOnly && !rollBack ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE)) |

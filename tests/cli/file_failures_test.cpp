@@ -80,6 +80,10 @@ std::vector<Command> commands(const fs::path& outside) {
         {{"signals", "sh"}, true},
         {{"screen", "sh", "--number", "1"}, true},
         {{"append", import}, true},
+        {{"ledger", "show", "trades"}, false},
+        {{"ledger", "export", "trades", "--csv", (outside / "trades.csv").string()}, false},
+        {{"ledger", "deposit", "100"}, true},
+        {{"backup", (outside / "backup.zip").string()}, false},
     };
 }
 
@@ -186,6 +190,123 @@ TEST_F(FileFailures, LongCodesAndHugeSparseFiles) {
     const auto screen = test::runCli({"--appdir", app.string(), "screen", "sh", "--number", "1"});
     EXPECT_EQ(screen.status, 0) << screen.err;
     ::truncate(day.c_str(), 0);
+}
+
+// The ledger and backup commands where a file or directory is missing, unreadable or of the wrong
+// kind: the whole of what they say, word for word, naming the path at fault.
+TEST_F(FileFailures, LedgerAndBackupCommandsSayExactlyWhatFailed) {
+    const fs::path app = base / "app";
+    fillStore(app);
+    ASSERT_EQ(test::runCli({"--appdir", app.string(), "ledger", "deposit", "10000"}).status, 0);
+    const std::string good = (outside / "good.zip").string();
+    ASSERT_EQ(test::runCli({"--appdir", app.string(), "backup", good}).status, 0);
+    const fs::path file = outside / "file";
+    test::writeBytes(file, test::bytesOf({'x'}));
+    const fs::path folder = outside / "folder";
+    fs::create_directories(folder);
+    const fs::path unreadableZip = outside / "unreadable.zip";
+    fs::copy_file(good, unreadableZip);
+    ::chmod(unreadableZip.c_str(), 0);
+    ::chmod(outside.c_str(), 0777);  // the unprivileged runs may write their archives here
+    const fs::path appFile = base / "app-file";
+    test::writeBytes(appFile, test::bytesOf({'x'}));
+    const fs::path missing = base / "missing";
+    const std::string ledgerOfFile = (appFile / "hfjysjk.mdb").string();
+    const std::string ledger = (app / "hfjysjk.mdb").string();
+    const struct {
+        const char* what;
+        fs::path app;
+        std::vector<std::string> args;
+        std::string message;
+        bool unprivileged;
+    } cases[] = {
+        {"show, data directory is a file",
+         appFile,
+         {"ledger", "show", "trades"},
+         "帐务数据库 " + ledgerOfFile + " 无法读取：数据目录不能访问（路径中有同名文件）。"},
+        {"export, data directory is a file",
+         appFile,
+         {"ledger", "export", "cash", "--csv", (outside / "c.csv").string()},
+         "帐务数据库 " + ledgerOfFile + " 无法读取：数据目录不能访问（路径中有同名文件）。"},
+        {"deposit, data directory is a file",
+         appFile,
+         {"ledger", "deposit", "100"},
+         "无法建立数据目录 " + appFile.string() + "：已有同名文件"},
+        {"backup, data directory is a file",
+         appFile,
+         {"backup", (outside / "b.zip").string()},
+         "无法备份：" + appFile.string() + " 是文件，不是数据目录"},
+        {"backup, no data directory",
+         missing,
+         {"backup", (outside / "b.zip").string()},
+         "无法备份：数据目录 " + missing.string() + " 不存在"},
+        {"show, unreadable ledger", app, {"ledger", "show", "cash"}, "帐务数据库 " + ledger + " 无法读取。", true},
+        {"export, unreadable ledger",
+         app,
+         {"ledger", "export", "trades", "--csv", (outside / "t.csv").string()},
+         "帐务数据库 " + ledger + " 无法读取。",
+         true},
+        {"deposit, unreadable ledger", app, {"ledger", "deposit", "100"}, "帐务数据库 " + ledger + " 无法读取。", true},
+        {"backup, unreadable ledger",
+         app,
+         {"backup", (outside / "u.zip").string()},
+         "无法复制账本数据库 " + ledger + "：无法打开",
+         true},
+        {"export below a file",
+         app,
+         {"ledger", "export", "trades", "--csv", (file / "t.csv").string()},
+         "无法建立 " + (file / "t.csv").string() + ".tmp#：路径中有同名文件"},
+        {"export into a missing folder",
+         app,
+         {"ledger", "export", "trades", "--csv", (outside / "none" / "t.csv").string()},
+         "无法建立 " + (outside / "none" / "t.csv").string() + ".tmp#：文件或目录不存在"},
+        {"backup below a file",
+         app,
+         {"backup", (file / "b.zip").string()},
+         "无法建立临时文件于 " + file.string() + "：路径中有同名文件"},
+        {"backup into a missing folder",
+         app,
+         {"backup", (outside / "none" / "b.zip").string()},
+         "无法建立临时文件于 " + (outside / "none").string() + "：文件或目录不存在"},
+        {"restore, no archive",
+         app,
+         {"restore", (outside / "none.zip").string(), "--yes"},
+         "无法打开备份文件 " + (outside / "none.zip").string() + "：文件或目录不存在"},
+        {"restore, a file that is no zip",
+         app,
+         {"restore", file.string(), "--yes"},
+         "备份文件 " + file.string() + " 不能恢复：不是完好的 zip 档案"},
+        {"restore, a folder",
+         app,
+         {"restore", folder.string(), "--yes"},
+         "备份文件 " + folder.string() + " 不能恢复：不是完好的 zip 档案"},
+        {"restore, unreadable archive",
+         app,
+         {"restore", unreadableZip.string(), "--yes"},
+         "无法打开备份文件 " + unreadableZip.string() + "：没有权限",
+         true},
+        {"restore below a file",
+         file / "app",
+         {"restore", good, "--yes"},
+         "无法访问数据目录 " + (file / "app").string() + "：路径中有同名文件"},
+    };
+    ::chmod(ledger.c_str(), 0);
+    const auto before = treeOf(app);
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--appdir", c.app.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = test::runCli(args, c.unprivileged ? std::function<void()>(dropRoot) : nullptr);
+        if (run.status == kSetupFailed) continue;  // cannot change user here
+        // The temporary name beside a file carries a random number.
+        const std::string err = std::regex_replace(run.err, std::regex(R"(\.tmp[0-9]+)"), ".tmp#");
+        EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+        EXPECT_EQ(err, "hefeng-cli: " + c.message + "\n") << c.what;
+    }
+    ::chmod(ledger.c_str(), 0644);
+    EXPECT_EQ(treeOf(app), before) << "a failed command changed the data directory";
+    EXPECT_TRUE(fs::is_regular_file(appFile));
+    EXPECT_FALSE(fs::exists(missing));
+    ::chmod(unreadableZip.c_str(), 0644);
 }
 
 }  // namespace
