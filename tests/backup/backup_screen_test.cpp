@@ -8,12 +8,14 @@
 #include "backup/backup_fixture.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace hf {
 namespace {
 namespace fs = std::filesystem;
+using test::click;
 
 QString text(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -31,14 +33,8 @@ protected:
     // The backup screen, reached from the main menu's 备 份 恢 复.
     Screen* openFromMainMenu() {
         Screen* menu = navigator.open(ScreenId::MainMenu);
-        menu->findChild<QPushButton*>(QStringLiteral("Command6"))->click();
-        QApplication::processEvents();
+        test::click(menu, "Command6");
         return navigator.find(ScreenId::Backup);
-    }
-
-    void click(Screen* screen, const char* name) {
-        screen->findChild<QPushButton*>(QString::fromLatin1(name))->click();
-        QApplication::processEvents();
     }
 
     test::TempDir root;

@@ -27,6 +27,7 @@
 #include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/twips.h"
+#include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -34,19 +35,8 @@
 namespace hf {
 namespace {
 
-template <typename T = QWidget>
-T* child(QWidget* screen, const QString& name) {
-    auto* w = screen->findChild<T*>(name);
-    EXPECT_NE(w, nullptr) << name.toStdString();
-    return w;
-}
-
-void click(QWidget* screen, const char* name) {
-    auto* b = child<QPushButton>(screen, QString::fromLatin1(name));
-    ASSERT_TRUE(b->isEnabled()) << name;
-    b->click();
-    QApplication::processEvents();
-}
+using test::child;
+using test::click;
 
 // Types into a box and leaves it, as the user tabbing on would.
 void typeAndLeave(QWidget* screen, const char* name, const QString& text) {

@@ -7,6 +7,7 @@
 #include "app/register_screens.h"
 #include "shell/navigator.h"
 #include "shell/screen.h"
+#include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -14,11 +15,7 @@
 namespace hf {
 namespace {
 
-QPushButton* button(Screen* screen, const char* name) {
-    auto* b = screen->findChild<QPushButton*>(QString::fromLatin1(name));
-    EXPECT_NE(b, nullptr) << name;
-    return b;
-}
+using test::button;
 
 class WindowRules : public ::testing::Test {
 protected:
