@@ -1,17 +1,26 @@
 #include "chart/day_panel.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "base/numbers.h"
+#include "import/derived_fields.h"
 
 namespace hf {
 
 std::string fixedOfSingle(float value) {
+    if (std::isnan(value)) return "—";
     const std::string decimal = shortestText(value);
     return FormatFixed(std::strtod(decimal.c_str(), nullptr));
 }
 
-std::string percentText(float changeRate) { return fixedOfSingle(changeRate) + "%"; }
+std::string percentText(float changeRate) {
+    return std::isnan(changeRate) ? fixedOfSingle(changeRate) : fixedOfSingle(changeRate) + "%";
+}
+
+std::string dayPanelNotice(const StockDayRecord& day) {
+    return isSuspectedExRightsDay(day) ? kSuspectedExRightsNotice : std::string();
+}
 
 PanelTexts dayPanelTexts(const StockDayRecord& d) {
     PanelTexts t;

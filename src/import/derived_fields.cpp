@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace hf {
 namespace {
@@ -78,5 +80,9 @@ void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
         *l.ed = focus > 0 ? static_cast<float>((yuan(day.Close) / focus - 1.0) * 100.0) : 0.0f;
     }
 }
+
+void markChangeAbsent(StockDayRecord& day) { day.ChangeRate = std::numeric_limits<float>::quiet_NaN(); }
+
+bool isSuspectedExRightsDay(const StockDayRecord& day) { return day.RefPrice > 0 && std::isnan(day.ChangeRate); }
 
 }  // namespace hf

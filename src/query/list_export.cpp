@@ -1,5 +1,7 @@
 #include "query/list_export.h"
 
+#include <cmath>
+
 #include "base/atomic_file.h"
 #include "base/numbers.h"
 #include "query/market_lists.h"
@@ -8,6 +10,7 @@ namespace hf {
 namespace {
 
 std::string keyText(double key) {
+    if (std::isnan(key)) return {};  // an absent value leaves its cell empty
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
@@ -21,7 +24,8 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
-    return std::to_string(d.Date) + ',' + FormatFixed(d.Close / 1000.0) + ',' + FormatFixed(d.ChangeRate) + '%';
+    const std::string change = std::isnan(d.ChangeRate) ? std::string() : FormatFixed(d.ChangeRate) + '%';
+    return std::to_string(d.Date) + ',' + FormatFixed(d.Close / 1000.0) + ',' + change;
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
         return records;
     }
     std::vector<KeyedEntry> arrivals;
+    std::vector<ResultRecord> absent;
     arrivals.reserve(names->size());
     readAheadNewest(store, market, *names, 1);
     for (const NameRecord& name : *names) {
@@ -139,10 +140,17 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
         if (!latest) return latest.error();
         if (!*latest) continue;
         const float key = keyOf(**latest, order);
+        // A value that is absent (a suspected ex-rights day's change) orders last, never first.
+        if (std::isnan(key)) {
+            absent.push_back(ResultRecord::fromName(market, name, static_cast<double>(key)));
+            continue;
+        }
         arrivals.push_back({ResultRecord::fromName(market, name, static_cast<double>(key)), key});
     }
-    return orderLikeInsertion(arrivals,
-                              order == ListOrder::ReversalCount ? SortDirection::Ascending : SortDirection::Descending);
+    records = orderLikeInsertion(
+        arrivals, order == ListOrder::ReversalCount ? SortDirection::Ascending : SortDirection::Descending);
+    records.insert(records.end(), absent.begin(), absent.end());
+    return records;
 }
 
 bool isSignalDay(const StockDayRecord& day) { return day.SignalCode > 0 || day.SignalFlag > 0; }

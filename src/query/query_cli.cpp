@@ -1,4 +1,5 @@
 // Commands of the query lists: list, signals.
+#include <cmath>
 #include <iostream>
 
 #include "base/numbers.h"
@@ -20,6 +21,7 @@ std::optional<ListOrder> orderFromText(const std::string& text) {
 
 // Keys are Single values held as Double: shown as the Single they came from.
 std::string keyText(double key) {
+    if (std::isnan(key)) return "—";  // absent
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
