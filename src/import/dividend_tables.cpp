@@ -57,8 +57,7 @@ bool hasAny(const std::vector<std::string>& header, std::initializer_list<std::s
 // Where the values of an event stand in a table, and what one unit of the table is in shares
 // or yuan per 10 shares.
 struct EventColumns {
-    int code = -1, date = -1, cash = -1, bonus = -1, transfer = -1, combinedShares = -1, rights = -1,
-        rightsPrice = -1;
+    int code = -1, date = -1, cash = -1, bonus = -1, transfer = -1, combinedShares = -1, rights = -1, rightsPrice = -1;
     double per10 = 1;
 };
 
@@ -125,14 +124,14 @@ std::optional<std::int32_t> dateOf(std::string_view text) {
         return std::nullopt;
     std::int32_t v = 0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !isValidDate(v)) return std::nullopt;
+    // The exchanges opened in 1990: an earlier date is no ex-rights day.
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !isValidDate(v) || v < 19900101)
+        return std::nullopt;
     return v;
 }
 
 // Per-share figures times ten, without the noise of the binary product (0.3 × 10).
-double per10Of(double value, double factor) {
-    return factor == 1 ? value : std::round(value * factor * 1e8) / 1e8;
-}
+double per10Of(double value, double factor) { return factor == 1 ? value : std::round(value * factor * 1e8) / 1e8; }
 
 class TableReader {
 public:
@@ -157,11 +156,11 @@ public:
 private:
     std::string_view cell(const std::vector<std::string>& f, int column) const {
         return column >= 0 && static_cast<std::size_t>(column) < f.size() ? std::string_view(f[column])
-                                                                           : std::string_view{};
+                                                                          : std::string_view{};
     }
     std::string columnName(int column) const {
         return column >= 0 && static_cast<std::size_t>(column) < m_headerNames.size() ? m_headerNames[column]
-                                                                                     : std::string("?");
+                                                                                      : std::string("?");
     }
     Error cellError(std::size_t line, int column, std::string what) const {
         return hf::refused("第" + std::to_string(line) + "行「" + columnName(column) + "」列" + what);
@@ -190,7 +189,8 @@ Status TableReader::row(const std::vector<std::string>& f, std::size_t line) {
     std::optional<SecurityCode> code = m_stemCode;
     if (m_columns.code >= 0) {
         code = parseSecurityCode(cell(f, m_columns.code));
-        if (!code) return cellError(line, m_columns.code, "的股票代码无法识别：" + std::string(trim(cell(f, m_columns.code))));
+        if (!code)
+            return cellError(line, m_columns.code, "的股票代码无法识别：" + std::string(trim(cell(f, m_columns.code))));
     }
     const ExchangeTag tag = code->tag == ExchangeTag::None ? tagOfBareCode(code->digits) : code->tag;
     const auto market = marketOfTag(tag);
@@ -205,8 +205,10 @@ Status TableReader::row(const std::vector<std::string>& f, std::size_t line) {
         int column;
         double* target;
     };
-    const Part parts[] = {{m_columns.cash, &e.cashPer10},        {m_columns.bonus, &e.bonusPer10},
-                          {m_columns.transfer, &e.transferPer10}, {m_columns.rights, &e.rightsPer10},
+    const Part parts[] = {{m_columns.cash, &e.cashPer10},
+                          {m_columns.bonus, &e.bonusPer10},
+                          {m_columns.transfer, &e.transferPer10},
+                          {m_columns.rights, &e.rightsPer10},
                           {m_columns.rightsPrice, &e.rightsPrice}};
     for (const Part& p : parts) {
         auto v = value(f, line, p.column);

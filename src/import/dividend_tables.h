@@ -15,8 +15,9 @@ namespace hf {
 // their header line like the bar tables:
 enum class DividendTableKind {
     Per10Columns,  // 送股,转增,派息[,配股,配股价格],除权除息日 — per 10 shares, a code column or the file name
-    TsCodeColumns,     // ts_code,…,stk_div[,stk_bo_rate,stk_co_rate],cash_div[,cash_div_tax],…,ex_date — per share
-    BaostockColumns,   // code,…,dividOperateDate,dividCashPsBeforeTax,…,dividStocksPs[,dividReserveToStockPs] — per share
+    TsCodeColumns,    // ts_code,…,stk_div[,stk_bo_rate,stk_co_rate],cash_div[,cash_div_tax],…,ex_date — per share
+    BaostockColumns,  // code,…,dividOperateDate,dividCashPsBeforeTax,…,dividStocksPs[,dividReserveToStockPs] — per
+                      // share
     NotADividendTable,
 };
 

@@ -14,7 +14,7 @@ namespace hf {
 // before 19961216 and codes of no board here have none.
 struct PriceLimitRule {
     Market market = Market::Shanghai;
-    std::string_view code;  // six digits
+    std::string_view code;     // six digits
     bool riskWarning = false;  // the stock's name carries "ST"
 };
 std::optional<double> dailyPriceLimit(const PriceLimitRule& rule, std::int32_t date);

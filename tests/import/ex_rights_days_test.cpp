@@ -94,15 +94,21 @@ TEST(ExRightsDays, PriceLimitTable) {
         std::optional<double> limit;
     };
     const Case cases[] = {
-        {Market::Shanghai, "600000", false, 20170525, 0.10}, {Market::Shanghai, "600000", true, 20170525, 0.05},
+        {Market::Shanghai, "600000", false, 20170525, 0.10},
+        {Market::Shanghai, "600000", true, 20170525, 0.05},
         {Market::Shanghai, "600000", false, 19961213, std::nullopt},  // before limits
-        {Market::Shanghai, "688981", false, 20210104, 0.20},  {Market::Shanghai, "510300", false, 20210104, 0.10},
+        {Market::Shanghai, "688981", false, 20210104, 0.20},
+        {Market::Shanghai, "510300", false, 20210104, 0.10},
         {Market::Shanghai, "000001", false, 20210104, std::nullopt},  // the Shanghai index
         {Market::Shanghai, "110059", false, 20210104, std::nullopt},  // a bond
-        {Market::Shenzhen, "300059", false, 20200821, 0.10},  {Market::Shenzhen, "300059", false, 20200824, 0.20},
-        {Market::Shenzhen, "300059", true, 20200821, 0.05},   {Market::Shenzhen, "300059", true, 20200824, 0.20},
-        {Market::Shenzhen, "000001", false, 20210104, 0.10},  {Market::Shenzhen, "002594", true, 20210104, 0.05},
-        {Market::Shenzhen, "159915", false, 20210104, 0.10},  {Market::Shenzhen, "399001", false, 20210104, std::nullopt},
+        {Market::Shenzhen, "300059", false, 20200821, 0.10},
+        {Market::Shenzhen, "300059", false, 20200824, 0.20},
+        {Market::Shenzhen, "300059", true, 20200821, 0.05},
+        {Market::Shenzhen, "300059", true, 20200824, 0.20},
+        {Market::Shenzhen, "000001", false, 20210104, 0.10},
+        {Market::Shenzhen, "002594", true, 20210104, 0.05},
+        {Market::Shenzhen, "159915", false, 20210104, 0.10},
+        {Market::Shenzhen, "399001", false, 20210104, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto limit = dailyPriceLimit({c.market, c.code, c.st}, c.date);
@@ -126,10 +132,10 @@ TEST(ExRightsDays, LimitAllowsTheRoundingOfLimitPrices) {
         {3330, 3660, 0.10, false},    // 3.33 × 1.1 = 3.663, limit-up price 3.66
         {3330, 3000, 0.10, false},    // 3.33 × 0.9 = 2.997, limit-down price 3.00
         {10000, 11010, 0.10, false},  // one fen over: still the rounding allowance
-        {10000, 11020, 0.10, true},   {10000, 8980, 0.10, true},
+        {10000, 11020, 0.10, true},  {10000, 8980, 0.10, true},
         {15470, 12930, 0.10, true},  // 600000 on its ex-rights day
-        {1000, 1070, 0.05, true},     {1000, 1050, 0.05, false}, {75500, 42722, 0.20, true},
-        {0, 1000, 0.10, false},  // no previous close
+        {1000, 1070, 0.05, true},    {1000, 1050, 0.05, false},
+        {75500, 42722, 0.20, true},  {0, 1000, 0.10, false},  // no previous close
     };
     for (const Case& c : cases)
         EXPECT_EQ(beyondPriceLimit(c.previous, c.close, c.limit), c.beyond) << c.previous << " → " << c.close;
