@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
@@ -40,14 +41,16 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
                          ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0)
                          : 0.0f;
 
+    // Without a ratio, 0 reads as absent on a day with volume; a day without volume would read
+    // as a real 0, so there the ratio is marked absent explicitly.
     day.VolumeRatio = 0;
-    if (before.size() >= kVolumeDays) {
-        std::int64_t sum = 0;
+    std::int64_t sum = 0;
+    if (before.size() >= kVolumeDays)
         for (const PastDay& p : before.last(kVolumeDays)) sum += p.volume;
-        if (sum > 0)
-            day.VolumeRatio =
-                static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
-    }
+    if (sum > 0)
+        day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
+    else if (day.Volume <= 0)
+        markAbsent(day, &StockDayRecord::VolumeRatio);
 
     derivePriceLevels(day, before);
 }
@@ -81,8 +84,10 @@ void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
     }
 }
 
-void markChangeAbsent(StockDayRecord& day) { day.ChangeRate = std::numeric_limits<float>::quiet_NaN(); }
+void markChangeAbsent(StockDayRecord& day) { markAbsent(day, &StockDayRecord::ChangeRate); }
 
-bool isSuspectedExRightsDay(const StockDayRecord& day) { return day.RefPrice > 0 && std::isnan(day.ChangeRate); }
+bool isSuspectedExRightsDay(const StockDayRecord& day) {
+    return !isAbsent(day, &StockDayRecord::RefPrice) && std::isnan(day.ChangeRate);
+}
 
 }  // namespace hf
