@@ -6,12 +6,14 @@
 #include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "query/market_lists.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
 
+// An absent key leaves its cell empty.
 std::string keyText(double key) {
-    if (std::isnan(key)) return {};  // an absent value leaves its cell empty
+    if (std::isnan(key)) return {};
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
@@ -25,8 +27,9 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
-    const std::string change = std::isnan(d.ChangeRate) ? std::string() : csvCell(FormatFixed(d.ChangeRate) + '%');
-    return csvCell(std::to_string(d.Date)) + ',' + csvCell(FormatFixed(d.Close / 1000.0)) + ',' + change;
+    const auto change = presentValue(d, &StockDayRecord::ChangeRate);
+    return csvCell(std::to_string(d.Date)) + ',' + csvCell(FormatFixed(d.Close / 1000.0)) + ',' +
+           (change ? csvCell(FormatFixed(*change) + '%') : std::string());
 }
 
 }  // namespace
