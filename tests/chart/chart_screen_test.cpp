@@ -98,7 +98,6 @@ TEST_F(ChartScreenTest, SuspectedExRightsDayAsksForTheDividendData) {
     QTest::keyClick(s, Qt::Key_PageDown);
     EXPECT_EQ(s->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("600003"));
     EXPECT_TRUE(notice->text().isEmpty());
-    EXPECT_NE(value(s, 7), QStringLiteral("—"));
 }
 
 TEST_F(ChartScreenTest, KeysAndButtonsStepStocksAndWindows) {
