@@ -69,7 +69,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
                     fits = false;
                     break;
                 }
-                deriver.take(*day, bar.refPrice, true);
+                deriver.take(*day, bar.refPrice, DayDeriver::Fields::All);
                 ImportRecord r;
                 r.setNameBytes(gbkName);
                 r.setCodeBytes(stock.code);

@@ -49,7 +49,7 @@ bool DayDeriver::suspected(const StockDayRecord& day) const {
     return limit && beyondPriceLimit(m_previousClose, day.Close, *limit);
 }
 
-void DayDeriver::take(StockDayRecord& day, std::optional<float> sourceRef, bool derive) {
+void DayDeriver::take(StockDayRecord& day, std::optional<float> sourceRef, Fields fields) {
     const std::optional<double> known = applyKnownEvents(day.Date);
     bool implied = false;
     if (!known && sourceRef && !m_past.empty())
@@ -57,10 +57,12 @@ void DayDeriver::take(StockDayRecord& day, std::optional<float> sourceRef, bool 
             carryPast(*e);
             implied = true;
         }
-    if (derive) {
+    if (fields == Fields::All) {
         const std::optional<float> ref = known ? std::optional<float>(static_cast<float>(*known)) : sourceRef;
         deriveDayFields(day, m_past, ref);
         if (!known && !implied && suspected(day)) markChangeAbsent(day);
+    } else if (fields == Fields::Crossing) {
+        deriveCrossing(day, m_past);
     }
     if (m_past.size() >= 2 * kLongestWindow) m_past.erase(m_past.begin(), m_past.end() - (kLongestWindow - 1));
     m_past.push_back(PastDay::of(day));

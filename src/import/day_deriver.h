@@ -40,10 +40,14 @@ public:
     // The close (thousandths) of the last day taken, as stored; 0 before the first.
     std::int32_t previousClose() const { return m_previousClose; }
 
+    // Which derived fields of a day taken are filled: all of them, only the crossings of the
+    // close and its 10-day line (SignalCode, ReversalCount: a count that carries on from
+    // days derived again), or none (the day is taken as it is).
+    enum class Fields { All, Crossing, None };
+
     // Takes the next day. sourceRef is a reference price the source gave for it (or, for a
-    // stored day, its stored RefPrice where that is not the previous close). With derive, the
-    // day's derived fields are filled; otherwise it is taken as it is.
-    void take(StockDayRecord& day, std::optional<float> sourceRef, bool derive);
+    // stored day, its stored RefPrice where that is not the previous close).
+    void take(StockDayRecord& day, std::optional<float> sourceRef, Fields fields);
 
 private:
     // Applies the known events due on a day dated date; returns the reference price they give

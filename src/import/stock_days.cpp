@@ -7,6 +7,7 @@
 
 #include "base/atomic_file.h"
 #include "import/derived_fields.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -82,15 +83,19 @@ Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days,
                                      std::span<const std::optional<float>> refPrices,
                                      const StockEventContext& context) {
     if (days.empty()) return MergeCounts{};
-    if (days.front().Date > m_span.newest) return appendLater(days, refPrices, context);
-    return rewriteMerged(days, refPrices, context);
+    // A file stored before reversal counts existed gets them worked out once, over its whole
+    // history, with the first new days it receives.
+    const bool countsMissing = m_tail.size() >= 10 && isAbsent(m_tail.back(), &StockDayRecord::ReversalCount);
+    if (days.front().Date > m_span.newest && !countsMissing) return appendLater(days, refPrices, context);
+    return rewriteMerged(days, refPrices, context, countsMissing);
 }
 
 Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
                                            std::span<const std::optional<float>> refPrices,
                                            const StockEventContext& context) {
     DayDeriver deriver(context, m_count - static_cast<std::int64_t>(m_tail.size()));
-    for (StockDayRecord d : m_tail) deriver.take(d, storedReference(d, deriver.previousClose()), false);
+    for (StockDayRecord d : m_tail)
+        deriver.take(d, storedReference(d, deriver.previousClose()), DayDeriver::Fields::None);
     // One buffer for the encoded days of every stock: no fresh pages for each file.
     thread_local std::vector<std::byte> encoded;
     encoded.resize(days.size() * StockDayRecord::kSize);
@@ -98,7 +103,7 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     for (std::size_t i = 0; i < days.size(); ++i) {
         StockDayRecord day = days[i];
         notePreClose(counts.preCloseDifferences, day.Date, deriver.previousClose(), refPrices[i]);
-        deriver.take(day, refPrices[i], true);
+        deriver.take(day, refPrices[i], DayDeriver::Fields::All);
         day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize,
                                                                StockDayRecord::kSize));
     }
@@ -117,7 +122,7 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
 
 Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days,
                                              std::span<const std::optional<float>> refPrices,
-                                             const StockEventContext& context) {
+                                             const StockEventContext& context, bool recountAll) {
     auto storedDays = m_file->readRange(1, m_count);
     if (!storedDays) return storedDays.error();
     const std::vector<StockDayRecord>& stored = *storedDays;
@@ -157,13 +162,18 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
 
     DayDeriver deriver(context, 0);
     std::size_t sinceNew = kLongestWindow;  // days since the last new day
+    bool recount = recountAll;              // reversal counts carry on from the first new day
     std::vector<StockDayRecord> out;
     out.reserve(merged.size());
     for (Item& item : merged) {
         notePreClose(counts.preCloseDifferences, item.day.Date, deriver.previousClose(), item.refPrice);
         sinceNew = item.isNew ? 0 : sinceNew + 1;
+        recount = recount || item.isNew;
         const bool derive = sinceNew < kLongestWindow;
-        deriver.take(item.day, item.refPrice, derive);
+        deriver.take(item.day, item.refPrice,
+                     derive    ? DayDeriver::Fields::All
+                     : recount ? DayDeriver::Fields::Crossing
+                               : DayDeriver::Fields::None);
         if (derive) ++counts.derived;
         out.push_back(item.day);
     }
@@ -189,6 +199,7 @@ Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEvent
     auto nextDate = dates.begin();
     DayDeriver deriver(context, 0);
     std::size_t sinceEvent = kLongestWindow;
+    bool recount = false;  // crossings carry on from the first day an event touches
     std::int64_t derived = 0;
     std::int32_t previousDate = 0;
     for (std::size_t i = 0; i < days.size(); ++i) {
@@ -197,17 +208,18 @@ Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEvent
         for (; nextDate != dates.end() && *nextDate <= day.Date; ++nextDate)
             if (i > 0 && *nextDate > previousDate) touched = true;
         sinceEvent = touched ? 0 : sinceEvent + 1;
+        recount = recount || touched;
         const bool derive = sinceEvent < kLongestWindow;
         const auto ref = storedReference(day, deriver.previousClose());
         previousDate = day.Date;
         if (!derive) {
-            deriver.take(day, ref, false);
+            deriver.take(day, ref, recount ? DayDeriver::Fields::Crossing : DayDeriver::Fields::None);
             continue;
         }
-        // An event changes the ex-rights day's reference price and change and the price levels
-        // of the days after it; the rest stays as stored.
+        // An event changes the ex-rights day's reference price and change, the price levels of
+        // the days after it and the crossings of their closes; the rest stays as stored.
         const StockDayRecord stored = day;
-        deriver.take(day, ref, true);
+        deriver.take(day, ref, DayDeriver::Fields::All);
         day.VolumeRatio = stored.VolumeRatio;
         if (sinceEvent > 0) {
             day.RefPrice = stored.RefPrice;

@@ -60,8 +60,8 @@ private:
     Result<MergeCounts> appendLater(std::span<const StockDayRecord> days,
                                     std::span<const std::optional<float>> refPrices, const StockEventContext& context);
     Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days,
-                                      std::span<const std::optional<float>> refPrices,
-                                      const StockEventContext& context);
+                                      std::span<const std::optional<float>> refPrices, const StockEventContext& context,
+                                      bool recountAll);
 
     std::filesystem::path m_path;
     std::optional<DayFile> m_file;
@@ -71,8 +71,9 @@ private:
 };
 
 // Derives again the days of a stored stock that events of the given dates touch: the first
-// day on or after each date (its reference price and change) and the 29 after it (their
-// levels), replacing the day file atomically when a byte changed. Returns the days derived
+// day on or after each date (its reference price and change), the 29 after it (their levels)
+// and every day from it on (the crossings of the 10-day line), replacing the day file
+// atomically when a byte changed. Returns the days derived
 // again; a missing day file has none.
 Result<std::int64_t> rederiveForEvents(const std::filesystem::path& dayFile, const StockEventContext& context,
                                        std::span<const std::int32_t> eventDates);

@@ -275,7 +275,7 @@ TEST(ExRightsDays, TenForTenKeepsTheLevelsNearThePrice) {
     StockEventContext context{events, Market::Shanghai, "600000", false};
     DayDeriver deriver(context, 0);
     std::vector<StockDayRecord> days = raw;
-    for (StockDayRecord& d : days) deriver.take(d, std::nullopt, true);
+    for (StockDayRecord& d : days) deriver.take(d, std::nullopt, DayDeriver::Fields::All);
 
     const StockDayRecord& ex = days[35];
     EXPECT_FLOAT_EQ(ex.RefPrice, 10.02f);  // 20.04 ÷ 2
@@ -291,7 +291,7 @@ TEST(ExRightsDays, TenForTenKeepsTheLevelsNearThePrice) {
     StockEventContext none{{}, Market::Shanghai, "600000", false};
     DayDeriver plain(none, 0);
     std::vector<StockDayRecord> unadjusted = raw;
-    for (StockDayRecord& d : unadjusted) plain.take(d, std::nullopt, true);
+    for (StockDayRecord& d : unadjusted) plain.take(d, std::nullopt, DayDeriver::Fields::All);
     EXPECT_TRUE(isSuspectedExRightsDay(unadjusted[35]));
     EXPECT_GT(unadjusted[40].HighPrice30, 20.0f);
 
@@ -341,7 +341,7 @@ TEST(ExRightsDays, SuspectedOnlyWithoutAnyEventAndAfterTheFirstFiveDays) {
         }
         DayDeriver deriver({events, Market::Shanghai, "600000", c.st}, 0);
         for (std::size_t i = 0; i < days.size(); ++i)
-            deriver.take(days[i], i == c.jumpAt ? c.sourceRef : std::nullopt, true);
+            deriver.take(days[i], i == c.jumpAt ? c.sourceRef : std::nullopt, DayDeriver::Fields::All);
         EXPECT_EQ(isSuspectedExRightsDay(days[c.jumpAt]), c.suspected);
         EXPECT_EQ(std::count_if(days.begin(), days.end(), isSuspectedExRightsDay), c.suspected ? 1 : 0);
     }
