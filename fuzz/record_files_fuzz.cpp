@@ -3,6 +3,7 @@
 // screening mark index), then everything that reads it runs: the market lists, the chart
 // session over the result list, the day reads of `days` and the screening run. The run with
 // the mark index must leave the same files as the run that reads every day file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,7 +74,8 @@ void readEverything(const fs::path& app) {
     if (auto names = readNameTable(store.nameTablePath(Market::Shanghai)))
         for (const NameRecord& n : *names)
             if (auto file = openDayFile(store, Market::Shanghai, n.code()); file && *file) {
-                (void)(*file)->readTail(30);
+                (void)(*file)->readRange(std::max<std::int64_t>(1, (*file)->count() - 29),
+                                         std::min<std::int64_t>(30, (*file)->count()));
                 (void)(*file)->latest();
             }
 }

@@ -2,6 +2,7 @@
 // on a generated market. Usage: list_bench [STOCKS [DAYS]] (default 5000 stocks, 1000 days).
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,10 +30,24 @@ std::vector<char> bytesOf(const fs::path& p) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// One record of the list on disk, read or written in place.
+ResultRecord getRecord(const RecordFile& list, std::int64_t k) {
+    std::array<std::byte, ResultRecord::kSize> raw{};
+    (void)list.read(k, 1, raw);
+    return ResultRecord::decode(raw);
+}
+
+void putRecord(RecordFile& list, std::int64_t k, const ResultRecord& r) {
+    std::array<std::byte, ResultRecord::kSize> raw{};
+    r.encode(raw);
+    (void)list.write(k, raw);
+}
+
 // The list as it was built on disk: every stock inserted from the end of the file, one record
 // read and up to two written per record passed.
 bool literalList(const Store& store, Market market, const fs::path& out) {
-    auto list = ResultListFile::start(out);
+    fs::remove(out);
+    auto list = RecordFile::open(out, ResultRecord::kSize, RecordFile::Access::CreateReadWrite);
     auto names = readNameTable(store.nameTablePath(market));
     if (!list || !names) return false;
     for (const NameRecord& name : *names) {
@@ -46,18 +61,18 @@ bool literalList(const Store& store, Market market, const fs::path& out) {
         const float key = latest->ChangeRate;
         const std::int64_t n = list->count();
         if (n == 0) {
-            (void)list->put(1, r);
+            putRecord(*list, 1, r);
             continue;
         }
         bool placed = false;
         for (std::int64_t j = n; j >= 1 && !placed; --j) {
-            const ResultRecord c = *list->get(j);
+            const ResultRecord c = getRecord(*list, j);
             if (key <= static_cast<float>(c.sortKey)) {
-                (void)list->put(j + 1, r);
+                putRecord(*list, j + 1, r);
                 placed = true;
             } else {
-                (void)list->put(j + 1, c);
-                (void)list->put(j, r);
+                putRecord(*list, j + 1, c);
+                putRecord(*list, j, r);
             }
         }
     }
