@@ -143,6 +143,10 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     emit focusLost();
 }
 
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r, const std::string& message) {
+    dialogs.inform(parent, QString::fromStdString(message), QString::fromStdString(ledger::refusalTitle(r)));
+}
+
 void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r) {
     dialogs.inform(parent, QString::fromStdString(ledger::refusalMessage(r)),
                    QString::fromStdString(ledger::refusalTitle(r)));

@@ -110,10 +110,12 @@ protected:
 
 // A use case's refusal in its message box, and a database failure (rolled back, nothing stored).
 void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r);
+// The same with its message filled in (a refusal that names a date or a reason).
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r, const std::string& message);
 void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e);
 template <typename T>
 void showOutcome(Dialogs& dialogs, QWidget* parent, const ledger::Outcome<T>& out) {
-    if (out.refused()) showRefusal(dialogs, parent, out.refusal());
+    if (out.refused()) showRefusal(dialogs, parent, out.refusal(), out.message());
     if (out.failed()) showFailure(dialogs, parent, out.error());
 }
 

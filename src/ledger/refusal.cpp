@@ -42,11 +42,22 @@ const std::vector<RefusalText>& refusalTable() {
         {R::CommissionMinInvalid, "最低佣金须为0到100元之间的金额，最多两位小数", "费用设置"},
         {R::StopLossNotNumber, "请用数字表示止损价", "保存设置"},
         {R::FutureDate, "日期晚于今天，不能记入账本", "日期错误"},
+        {R::CannotRefile, "账本中有不是由交易和存取记录得来的持股或资金，不能补记早于已有记录的日期", "日期错误"},
+        {R::RefileFails, "按日期顺序重算账本，%1 这一天的记录不能入账（%2），这条较早日期的记录不能补记", "日期错误"},
     };
     return table;
 }
 
 std::string refusalMessage(Refusal r) { return refusalTable()[static_cast<size_t>(r)].message; }
+std::string refusalMessage(Refusal r, const std::vector<std::string>& args) {
+    std::string text = refusalMessage(r);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+
 std::string refusalTitle(Refusal r) { return refusalTable()[static_cast<size_t>(r)].title; }
 
 std::string failureSentence(const Error& e) {
