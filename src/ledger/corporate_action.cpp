@@ -89,7 +89,7 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
     auto account = findAccount(db);
     if (!account) return account.error();
     if (!*account) return Refusal::NoCashAccount;
-    if ((*account)->balance < total) return Refusal::NotEnoughCash;
+    if ((*account)->balance < total) return Refusal::RightsNotEnoughCash;
     if (auto st = setBalance(db, *account, (*account)->balance - total); !st) return st.error();
     const auto shares = static_cast<double>(added);
     if (auto st = updateHolding(db, h.rowid, h.shares + shares, fixed2(h.invested + total)); !st) return st.error();

@@ -26,9 +26,7 @@ struct Queued {
     std::int64_t oldRowid = 0;  // 0 for the added entry
 };
 
-int rank(LedgerEntry::Kind k) {
-    return k == LedgerEntry::Kind::Deposit ? 0 : k == LedgerEntry::Kind::Trade ? 1 : 2;
-}
+int rank(LedgerEntry::Kind k) { return k == LedgerEntry::Kind::Deposit ? 0 : k == LedgerEntry::Kind::Trade ? 1 : 2; }
 
 Result<std::vector<Queued>> storedEntries(LedgerDb& db) {
     std::vector<Queued> out;
@@ -46,7 +44,8 @@ Result<std::vector<Queued>> storedEntries(LedgerDb& db) {
     std::map<std::int64_t, std::pair<double, std::int64_t>> details;
     if (db.hasTable(d::kTable)) {
         auto rows = db.query(
-            std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kPer10 + ", " + d::kReverses + " FROM " + d::kTable, {});
+            std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kPer10 + ", " + d::kReverses + " FROM " + d::kTable,
+            {});
         if (!rows) return rows.error();
         for (const auto& r : *rows)
             details[static_cast<std::int64_t>(numberOf(r.values[0]))] = {
@@ -85,9 +84,9 @@ struct HoldingExtras {
     std::vector<Value> values;
 };
 const std::vector<const char*>& extraColumns() {
-    static const std::vector<const char*> columns = {h::kClose,          h::kMarketValue, h::kProfitRate,
-                                                     h::kWarningPrice,   h::kZeroCostShares, h::kCostShares,
-                                                     h::kStopLoss,       h::kDate};
+    static const std::vector<const char*> columns = {
+        h::kClose,          h::kMarketValue, h::kProfitRate, h::kWarningPrice,
+        h::kZeroCostShares, h::kCostShares,  h::kStopLoss,   h::kDate};
     return columns;
 }
 constexpr size_t kAlwaysKept = 6;  // the columns before the stop-loss price
@@ -133,11 +132,10 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
     if (!cash) return cash.error();
     if (!cash->balanced()) return false;
     std::map<StockKey, double> shares;
-    auto details = db.hasTable(d::kTable)
-                       ? db.query(std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kSharesDelta + " FROM " +
-                                      d::kTable,
-                                  {})
-                       : Result<std::vector<LedgerDb::Row>>(std::vector<LedgerDb::Row>{});
+    auto details =
+        db.hasTable(d::kTable)
+            ? db.query(std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kSharesDelta + " FROM " + d::kTable, {})
+            : Result<std::vector<LedgerDb::Row>>(std::vector<LedgerDb::Row>{});
     if (!details) return details.error();
     std::map<std::int64_t, double> delta;
     for (const auto& r : *details) delta[static_cast<std::int64_t>(numberOf(r.values[0]))] = numberOf(r.values[1]);
@@ -152,9 +150,8 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
         else if (row.type == tt::kSell)
             s -= row.quantity;
     }
-    auto held = db.query(std::string("SELECT rowid, ") + h::kCode + ", " + h::kMarket + ", " + h::kShares +
-                             " FROM " + h::kTable,
-                         {});
+    auto held = db.query(
+        std::string("SELECT rowid, ") + h::kCode + ", " + h::kMarket + ", " + h::kShares + " FROM " + h::kTable, {});
     if (!held) return held.error();
     std::map<StockKey, double> stored;
     for (const auto& r : *held)

@@ -23,9 +23,10 @@ const std::vector<RefusalText>& refusalTable() {
         {R::PriceNotPositive, "交易单价须大于零", "非法价格"},
         {R::PriceDecimals, "交易单价最多三位小数", "非法价格"},
         {R::FeesInvalid, "交易费用须为不小于零、最多两位小数的金额", "非法费用"},
-        {R::AmountOutOfRange, "金额过大，超出帐户可记的范围（一万亿元）", "金额错误"},
+        {R::AmountOutOfRange, "金额过大，超出账户可记的范围（一万亿元）", "金额错误"},
         {R::NoCashAccount, "请先存入资金", "资金不足"},
         {R::NotEnoughCash, "资金不足，无法买入", "资金不足"},
+        {R::RightsNotEnoughCash, "资金不足，无法配股", "资金不足"},
         {R::NotEnoughShares, "持股不足，无法卖出", "持股不足"},
         {R::NotHeld, "没有该股票的持股", "持股不足"},
         {R::RatioInvalid, "每10股的数额须为大于零的数字", "非法数量"},
@@ -62,7 +63,7 @@ std::string refusalTitle(Refusal r) { return refusalTable()[static_cast<size_t>(
 
 std::string failureSentence(const Error& e) {
     const std::string text = errorText(e);
-    return text.empty() ? "帐务数据库出错，本次未保存任何内容" : text;
+    return text.empty() ? "账务数据库出错，本次未保存任何内容" : text;
 }
 
 }  // namespace hf::ledger

@@ -32,6 +32,7 @@ enum class Refusal {
     AmountOutOfRange,
     NoCashAccount,
     NotEnoughCash,
+    RightsNotEnoughCash,
     NotEnoughShares,
     NotHeld,
     RatioInvalid,
