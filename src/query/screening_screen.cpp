@@ -300,12 +300,13 @@ void ScreeningScreen::buildButtons() {
         setButtonColour(button, kPeach);
     }
     // 信号公式：[formula names]: the stored formula whose days carry the signal flag.
-    SentenceRow signal(this, 6240, 5640, rowFont());
+    // Below the buttons, where no frame reaches.
+    SentenceRow signal(this, 240, 6180, rowFont());
     signal.label(QStringLiteral("信号公式："), 1000);
     m_signal = new QComboBox(this);
     m_signal->setObjectName(QStringLiteral("Combo24"));
     m_signal->setFont(rowFont());
-    m_signal->setGeometry(twips::rect(7260, 5640, 3600, kRowHeight));
+    m_signal->setGeometry(twips::rect(1260, 6180, 3600, kRowHeight));
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
     makeLabel(this, QStringLiteral("Label2"),
@@ -502,11 +503,17 @@ void ScreeningScreen::overwriteFormula() {
     if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     if (!numbersReadable()) return;
     const int x = m_list->currentIndex();
+    const bool wasSignal = x >= 0 && m_signal->currentIndex() == x + 1;  // item 0 is "（无）"
     auto saved =
         hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
         showRefusals(saved.refusals());
         return;
+    }
+    // The signal formula changed: its days are flagged again (under its new name, if renamed).
+    if (wasSignal) {
+        refreshSignalChoices();
+        chooseSignal(m_signal->findText(q(saved->record.nameText())));
     }
     // The item reads as it will after the screen is opened again (a new name included).
     m_list->setItemText(x, q(saved->listItem));
