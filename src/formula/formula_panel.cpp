@@ -78,8 +78,8 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
     m_window->setObjectName(QStringLiteral("Text6"));
     m_window->setFont(rowFont());
     m_window->setGeometry(at(kWindow));
-    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter.x,
-              kWindowAfter.y, kWindowAfter.width, kWindowAfter.height, rowFont(), kBlack);
+    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter.x, kWindowAfter.y,
+              kWindowAfter.width, kWindowAfter.height, rowFont(), kBlack);
 
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { recheck(); });

@@ -43,11 +43,11 @@ private:
 
     std::filesystem::path m_appDir;
     Dialogs& m_dialogs;
-    QComboBox* m_list = nullptr;       // Combo24
-    QLineEdit* m_name = nullptr;       // Text4
+    QComboBox* m_list = nullptr;         // Combo24
+    QLineEdit* m_name = nullptr;         // Text4
     QPlainTextEdit* m_editor = nullptr;  // Text5
-    QLabel* m_error = nullptr;         // Label3
-    QLineEdit* m_window = nullptr;     // Text6
+    QLabel* m_error = nullptr;           // Label3
+    QLineEdit* m_window = nullptr;       // Text6
 };
 
 }  // namespace hf

@@ -158,7 +158,8 @@ TEST_F(FormulaModeTest, AFormulaRunMarksTheHitsAndOpensTheChartAsTheCommandLineD
     for (std::size_t i = 0; i < days.size(); ++i) EXPECT_EQ(days[i].ScreenMark, i >= 9 ? 1.0f : 0.0f) << i;
     EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600002")[0].ScreenMark, 0.0f);
 
-    const auto run = test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--expr", "C>REF(C,1)", "--window", "3"});
+    const auto run =
+        test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--expr", "C>REF(C,1)", "--window", "3"});
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
         EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
