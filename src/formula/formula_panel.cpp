@@ -53,7 +53,7 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
     makeLabel(this, QString(), QStringLiteral("选择公式："), kListLabel.x, kListLabel.y, kListLabel.width,
               kListLabel.height, rowFont(), kBlack);
     m_list = new QComboBox(this);
-    m_list->setObjectName(QStringLiteral("Combo24"));
+    m_list->setObjectName(QStringLiteral("Combo25"));
     m_list->setFont(rowFont());
     m_list->setGeometry(at(kList));
     makeLabel(this, QString(), QStringLiteral("公式名称"), kNameLabel.x, kNameLabel.y, kNameLabel.width,

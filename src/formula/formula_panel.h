@@ -43,7 +43,7 @@ private:
 
     std::filesystem::path m_appDir;
     Dialogs& m_dialogs;
-    QComboBox* m_list = nullptr;         // Combo24
+    QComboBox* m_list = nullptr;         // Combo25
     QLineEdit* m_name = nullptr;         // Text4
     QPlainTextEdit* m_editor = nullptr;  // Text5
     QLabel* m_error = nullptr;           // Label3

@@ -26,6 +26,7 @@ constexpr AppFile kAppFiles[] = {
     {"szcqcx.csv", "store/events_file", false, Atomic, true},
     {"hfsettings.ini", "store/settings_file", false, Atomic, true},
     {"hfimport.run", "import/stock_runs", false, Scratch, false},
+    {"hfevents.pending", "import/implied_events", false, Atomic, false},
 };
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -102,7 +102,7 @@ TEST_F(FormulaModeTest, SaveSelectReplaceAndDeleteInTheFormulaBook) {
     type(s, QStringLiteral("C>REF(C,1)"));
     click(s, "Command1");
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
-    auto* list = child<QComboBox>(s, "Combo24");
+    auto* list = child<QComboBox>(s, "Combo25");
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->itemText(0), QStringLiteral("上涨"));
 
