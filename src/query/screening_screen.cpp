@@ -325,12 +325,13 @@ void ScreeningScreen::buildButtons() {
         setButtonColour(button, kPeach);
     }
     // 信号公式：[formula names]: the stored formula whose days carry the signal flag.
-    SentenceRow signal(this, 6240, 5640, rowFont());
+    // Below the buttons, where no frame reaches.
+    SentenceRow signal(this, 240, 6180, rowFont());
     signal.label(QStringLiteral("信号公式："), 1000);
     m_signal = new QComboBox(this);
     m_signal->setObjectName(QStringLiteral("Combo24"));
     m_signal->setFont(rowFont());
-    m_signal->setGeometry(twips::rect(7260, 5640, 3600, kRowHeight));
+    m_signal->setGeometry(twips::rect(1260, 6180, 3600, kRowHeight));
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
     m_hint = makeLabel(this, QStringLiteral("Label2"), QString(), 240, 6660, 11520, 300, rowFont(), kDarkRed);
