@@ -15,6 +15,8 @@ int runImportEvents(Context& ctx) {
     ctx.out << "Market\tEvents\tNew\tReplaced\n";
     for (const auto& m : summary->markets)
         ctx.out << marketTag(m.market) << '\t' << m.total << '\t' << m.added << '\t' << m.replaced << '\n';
+    if (summary->beijingLines > 0)
+        ctx.err << "跳过 " << summary->beijingLines << " 行北京市场的股票：本系统只存沪深两市\n";
     return kSuccess;
 }
 
@@ -24,7 +26,8 @@ std::vector<Command> eventCommands() {
     return {
         {"import-events", "FILE",
          "merge ex-rights days from a CSV (code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,"
-         "rights_price) into shcqcx.csv / szcqcx.csv; a code is sh600000, 600000.SH or six digits",
+         "rights_price) into shcqcx.csv / szcqcx.csv; a code is six digits, alone or as sh600000, sh.600000, SH#600000 "
+         "or 600000.SH; lines of Beijing stocks are left out",
          true, runImportEvents},
     };
 }

@@ -8,38 +8,27 @@
 
 namespace hf {
 
-std::optional<MarketCode> marketCodeOf(std::string_view text) {
-    text = trimBlanks(text);
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    std::optional<Market> market;
-    std::string code = lower;
-    if (lower.size() == 8 && (lower.starts_with("sh") || lower.starts_with("sz"))) {
-        market = marketFromTag(lower.substr(0, 2));
-        code = lower.substr(2);
-    } else if (lower.size() == 9 && (lower.ends_with(".sh") || lower.ends_with(".sz"))) {
-        market = marketFromTag(lower.substr(7));
-        code = lower.substr(0, 6);
-    }
-    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    if (!market) {
-        if (code[0] == '6' || code[0] == '9' || code[0] == '5')
-            market = Market::Shanghai;
-        else if (code[0] <= '3')
-            market = Market::Shenzhen;
-        else
-            return std::nullopt;
-    }
-    return MarketCode{*market, code};
+namespace {
+
+// The market of an events line's code: a Beijing code is left out (nothing), a code whose
+// market cannot be told refuses the line.
+Result<std::optional<Market>> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber,
+                                           const SecurityCode& code) {
+    const ExchangeTag tag = exchangeOf(code);
+    if (tag == ExchangeTag::Beijing) return std::optional<Market>();
+    if (const auto market = marketOfTag(tag)) return market;
+    return textFormatError(csv, lineNumber,
+                           "的代码 " + code.digits + " 分不出沪深，请写成 sh" + code.digits + " 或 sz" + code.digits);
 }
+
+}  // namespace
 
 Result<EventImport> importEvents(const Store& store, const std::filesystem::path& csv) {
     auto text = readSmallTextFile(csv, 256u << 20);
     if (!text) return text.error();
     if (!*text) return missingFileError(csv);
     std::map<Market, std::vector<ExRightsEvent>> incoming;
+    EventImport summary;
     std::string_view rest = **text;
     if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
     for (std::size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
@@ -49,14 +38,19 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimBlanks(line).empty() || (lineNumber == 1 && trimBlanks(line).starts_with("code"))) continue;
         const auto comma = line.find(',');
-        const auto where = marketCodeOf(line.substr(0, comma));
+        const auto code = parseSecurityCode(line.substr(0, comma));
         std::optional<ExRightsEvent> event;
-        if (where && comma != std::string_view::npos)
-            event = parseEventLine(where->code + std::string(line.substr(comma)));
+        if (code && comma != std::string_view::npos)
+            event = parseEventLine(code->digits + std::string(line.substr(comma)));
         if (!event) return textFormatError(csv, lineNumber, "不是除权除息记录");
-        incoming[where->market].push_back(std::move(*event));
+        auto market = marketOfLine(csv, lineNumber, *code);
+        if (!market) return market.error();
+        if (!*market) {
+            ++summary.beijingLines;
+            continue;
+        }
+        incoming[**market].push_back(std::move(*event));
     }
-    EventImport summary;
     for (auto& [market, events] : incoming) {
         auto merged = mergeEvents(store, market, std::move(events), EventMerge::Replace);
         if (!merged) return merged.error();

@@ -8,17 +8,10 @@
 #include "base/result.h"
 #include "store/events_file.h"
 #include "store/market.h"
+#include "store/security_code.h"
 #include "store/store.h"
 
 namespace hf {
-
-// The market and bare code of a code as data sources write it: "sh600000", "600000.SH", or six
-// digits alone (6, 9 and 5 Shanghai; 0, 1, 2 and 3 Shenzhen).
-struct MarketCode {
-    Market market;
-    std::string code;
-};
-std::optional<MarketCode> marketCodeOf(std::string_view text);
 
 struct EventImport {
     struct PerMarket {
@@ -28,11 +21,14 @@ struct EventImport {
         std::size_t replaced = 0;  // an event of the same stock and day replaced
     };
     std::vector<PerMarket> markets;
+    std::size_t beijingLines = 0;  // lines of Beijing stocks, left out
 };
 
 // Reads a CSV of events (a header line "code,date,..." may lead; blank lines are skipped) and
 // merges them into the markets' events files: an event of a stock and day already there is
-// replaced. A line that is no event refuses the whole file, naming its line; nothing is written.
+// replaced. The market of a code is the one of store/security_code.h; lines of Beijing stocks are
+// left out and counted, a code whose market cannot be told refuses the file. A line that is no
+// event refuses the whole file, naming its line; nothing is written.
 Result<EventImport> importEvents(const Store& store, const std::filesystem::path& csv);
 
 }  // namespace hf
