@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "store/absent_values.h"
+
 namespace hf {
 namespace {
 
@@ -38,14 +40,16 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
                          ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0)
                          : 0.0f;
 
+    // Without a ratio, 0 reads as absent on a day with volume; a day without volume would read
+    // as a real 0, so there the ratio is marked absent explicitly.
     day.VolumeRatio = 0;
-    if (before.size() >= kVolumeDays) {
-        std::int64_t sum = 0;
+    std::int64_t sum = 0;
+    if (before.size() >= kVolumeDays)
         for (const PastDay& p : before.last(kVolumeDays)) sum += p.volume;
-        if (sum > 0)
-            day.VolumeRatio =
-                static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
-    }
+    if (sum > 0)
+        day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
+    else if (day.Volume <= 0)
+        markAbsent(day, &StockDayRecord::VolumeRatio);
 
     derivePriceLevels(day, before);
 }
