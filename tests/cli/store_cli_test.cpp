@@ -92,7 +92,9 @@ TEST_F(StoreCli, CodeArgumentsAreWholeCodes) {
     for (const auto& c : cases) {
         const auto run = cli({"days", "sz", c.code});
         EXPECT_EQ(run.status, c.status) << c.code << ' ' << run.err;
-        if (c.status == 0) EXPECT_EQ(run.out, expected) << c.code;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, expected) << c.code;
+        }
     }
 }
 
