@@ -15,6 +15,7 @@ constexpr AppFile kAppFiles[] = {
     {"szdata", "store/record_file (DayFile)", true, Atomic, true},
     {"hfcxtbl.tbl", "query/result_list", false, Atomic, true},
     {"hfxgtjb.tbl", "query/formula_record", false, Atomic, true},
+    {"hfgs.txt", "store/formula_texts", false, Atomic, true},
     {"hfxgbj_sh.idx", "store/mark_index", false, Atomic, true},
     {"hfxgbj_sz.idx", "store/mark_index", false, Atomic, true},
     {"hfxgzy_sh.idx", "store/window_summary", false, Atomic, true},
