@@ -54,7 +54,7 @@ int runIndicators(Context& ctx) {
     if (auto name = args->option("formula")) {
         if (args->options.contains("adjusted"))
             return usageError(ctx, "--formula always works on forward-adjusted prices; leave out --adjusted");
-        return printFormulaLines(ctx, *market, args->positional[1], *name, last);
+        return printFormulaLines(ctx, stock->market, stock->code, *name, last);
     }
     ChartSession session(ctx.appDir);
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
