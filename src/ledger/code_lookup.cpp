@@ -1,7 +1,7 @@
 #include "ledger/code_lookup.h"
 
 #include "base/gbk.h"
-#include "import/security_code.h"
+#include "store/security_code.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
