@@ -71,18 +71,28 @@ TEST(SpecialTargets, OutputCommandsRefuseThemWithOneSentence) {
     test::TempDir dir;
     const std::string app = (dir / "app").string();
     ASSERT_EQ(test::runCli({"--appdir", app, "init"}).status, 0);
-    ASSERT_EQ(test::runCli({"--appdir", app, "demo-import", (dir / "demo.day").string(), "--stocks", "3", "--days",
-                            "5"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        test::runCli({"--appdir", app, "demo-import", (dir / "demo.day").string(), "--stocks", "3", "--days", "5"})
+            .status,
+        0);
     ASSERT_EQ(test::runCli({"--appdir", app, "append", (dir / "demo.day").string()}).status, 0);
     ASSERT_EQ(test::runCli({"--appdir", app, "ledger", "deposit", "100"}).status, 0);
     const std::vector<std::function<std::vector<std::string>(const std::string&)>> commands = {
-        [](const std::string& out) { return std::vector<std::string>{"list", "sh", "--csv", out}; },
-        [](const std::string& out) { return std::vector<std::string>{"watch", "show", "--csv", out}; },
-        [](const std::string& out) { return std::vector<std::string>{"ledger", "export", "cash", "--csv", out}; },
-        [](const std::string& out) { return std::vector<std::string>{"backup", out}; },
-        [](const std::string& out) { return std::vector<std::string>{"demo-import", out}; },
+        [](const std::string& out) {
+            return std::vector<std::string>{"list", "sh", "--csv", out};
+        },
+        [](const std::string& out) {
+            return std::vector<std::string>{"watch", "show", "--csv", out};
+        },
+        [](const std::string& out) {
+            return std::vector<std::string>{"ledger", "export", "cash", "--csv", out};
+        },
+        [](const std::string& out) {
+            return std::vector<std::string>{"backup", out};
+        },
+        [](const std::string& out) {
+            return std::vector<std::string>{"demo-import", out};
+        },
     };
     for (const Target& t : kTargets) {
         for (const auto& command : commands) {

@@ -70,17 +70,22 @@ TEST(FutureDays, RefusedFromEverySource) {
         const char* name;
         std::function<void(const fs::path&)> write;
     } sources[] = {
-        {"client day file", [](const fs::path& in) { writeClientDays(in / "sh600001.day", {20240102, kFuture}); }},
+        {"client day file",
+         [](const fs::path& in) {
+             writeClientDays(in / "sh600001.day", {20240102, kFuture});
+         }},
         {"text export",
          [](const fs::path& in) {
-             writeText(in / "SH#600001.txt", "600001 测试 日线 不复权\n日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n"
-                                             "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t72000\n"
-                                             "2099/12/31\t7.2\t7.3\t7.1\t7.2\t100\t72000\n");
+             writeText(in / "SH#600001.txt",
+                       "600001 测试 日线 不复权\n日期\t开盘\t最高\t最低\t收盘\t成交量\t成交额\n"
+                       "2024/01/02\t7.2\t7.3\t7.1\t7.2\t100\t72000\n"
+                       "2099/12/31\t7.2\t7.3\t7.1\t7.2\t100\t72000\n");
          }},
         {"csv",
          [&](const fs::path& in) {
-             writeText(in / "ts.csv", tsHeader + "600001.SH,20240102,7.2,7.3,7.1,7.2,7.1,0,0,1,72\n"
-                                                 "600001.SH,20991231,7.2,7.3,7.1,7.2,7.2,0,0,1,72\n");
+             writeText(in / "ts.csv", tsHeader +
+                                          "600001.SH,20240102,7.2,7.3,7.1,7.2,7.1,0,0,1,72\n"
+                                          "600001.SH,20991231,7.2,7.3,7.1,7.2,7.2,0,0,1,72\n");
          }},
         {"212-byte file",
          [](const fs::path& in) {
@@ -209,22 +214,32 @@ TEST(ImportExitStatus, TellsWhetherAnythingWasTaken) {
              writeClientDays(in / "sh600001.day", {20240102});
              fs::resize_file(in / "sh600001.day", 20);
          },
-         false, 1, {"sh600001.day", "没有存入任何日线"}},
+         false,
+         1,
+         {"sh600001.day", "没有存入任何日线"}},
         {"csv whose only row has a bad date",
          [](const fs::path& in) {
-             writeText(in / "ak.csv", "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n"
-                                      "2024-13-02,600000,7.2,7.2,7.3,7.1,100,72000\n");
+             writeText(in / "ak.csv",
+                       "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额\n"
+                       "2024-13-02,600000,7.2,7.2,7.3,7.1,100,72000\n");
          },
-         false, 1, {"ak.csv", "没有存入任何日线"}},
+         false,
+         1,
+         {"ak.csv", "没有存入任何日线"}},
         {"only a day after tomorrow",
-         [](const fs::path& in) { writeClientDays(in / "sh600001.day", {kFuture}); }, false, 1, {"晚于今天"}},
+         [](const fs::path& in) { writeClientDays(in / "sh600001.day", {kFuture}); },
+         false,
+         1,
+         {"晚于今天"}},
         {"mixed folder",
          [](const fs::path& in) {
              writeClientDays(in / "sh600001.day", {20240102});
              writeClientDays(in / "sz000002.day", {20240102});
              fs::resize_file(in / "sz000002.day", 20);
          },
-         false, 0, {"sz000002.day"}},
+         false,
+         0,
+         {"sz000002.day"}},
         {"nothing new", [](const fs::path& in) { writeClientDays(in / "sh600001.day", {20240102}); }, true, 0, {}},
     };
     for (const auto& c : cases) {
