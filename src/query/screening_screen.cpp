@@ -503,11 +503,17 @@ void ScreeningScreen::overwriteFormula() {
     if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     if (!numbersReadable()) return;
     const int x = m_list->currentIndex();
+    const bool wasSignal = x >= 0 && m_signal->currentIndex() == x + 1;  // item 0 is "（无）"
     auto saved =
         hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
         showRefusals(saved.refusals());
         return;
+    }
+    // The signal formula changed: its days are flagged again (under its new name, if renamed).
+    if (wasSignal) {
+        refreshSignalChoices();
+        chooseSignal(m_signal->findText(q(saved->record.nameText())));
     }
     // The item reads as it will after the screen is opened again (a new name included).
     m_list->setItemText(x, q(saved->listItem));

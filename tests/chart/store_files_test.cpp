@@ -92,7 +92,7 @@ TEST(EventsImport, CodesGoWhereTheMarketRuleSays) {
                           "sz100001,20200726,4,0,0,0,0\n399001,20200727,5,0,0,0,0\n";
     const auto imported = importEvents(store, csv);
     ASSERT_TRUE(imported) << imported.error().message();
-    EXPECT_EQ(imported->beijingLines, 1u);
+    EXPECT_EQ(imported->otherMarket, 1);
     EXPECT_EQ(textOf(dir / "shcqcx.csv"),
               "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
               "600000,20200723,1,0,0,0,0\n600519,20200724,2,0,0,0,0\n");
