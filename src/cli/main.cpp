@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     if (!choice) return cli::failure(ctx, choice.error());
     ctx.appDir = choice->dir;
 
+    if (command->needsStore)
+        if (auto s = requireExistingStore(ctx.appDir); !s) return cli::failure(ctx, s.error());
     std::optional<WriterLock> lock;
     if (command->writesStore) {
         if (auto made = ensureAppDir(ctx.appDir); !made) return cli::failure(ctx, made.error());
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
         if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
         if (auto cleared = removeLeftovers(ctx.appDir); !cleared) return cli::failure(ctx, cleared.error());
-        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
+        if (!command->needsStore)
+            for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
     }
     return command->run(ctx);
 }

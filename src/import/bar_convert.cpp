@@ -61,7 +61,9 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             std::vector<PastDay> past;
             bool fits = true;
             for (const SourceBar& bar : stock.bars) {
-                auto day = storedDayOf(bar);
+                std::vector<ValueAtLimit> atLimit;
+                auto day = storedDayOf(bar, &atLimit);
+                for (const ValueAtLimit& v : atLimit) outcome.atLimit.push_back({f.path, atLimitText(stock.code, v)});
                 if (!day) {
                     outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message() + "，该股票未转换"});
                     fits = false;

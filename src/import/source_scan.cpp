@@ -50,7 +50,7 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     if (ext == ".day") {
         if (const auto code = dayFileCode(path)) {
             if (!marketOfTag(code->tag)) {
-                scan.skipped.push_back({path, std::string(skippedMarketText(code->tag)) + "的日线，不存入"});
+                scan.skipped.push_back({path, std::string(skippedMarketText(code->tag)) + "的日线，不存入", true});
                 return;
             }
             scan.files.push_back({path, SourceKind::ClientDayFile});
@@ -121,6 +121,16 @@ void addPath(const fs::path& path, SourceScan& scan) {
 }
 
 }  // namespace
+
+std::optional<SourceKind> sourceKindOf(const fs::path& file) {
+    SourceScan scan;
+    classifyFile(file, scan);
+    if (scan.files.empty()) return std::nullopt;
+    const SourceKind kind = scan.files.front().kind;
+    // Binary records may decode as text of some sort: an import file is told by its records.
+    if (kind != SourceKind::ClientDayFile && looksLikeImportFile(file)) return SourceKind::ImportFile;
+    return kind;
+}
 
 std::optional<SecurityCode> dayFileCode(const fs::path& path) {
     const std::string stem = path.stem().string();

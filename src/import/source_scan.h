@@ -32,6 +32,7 @@ struct SourceFile {
 struct SkippedSource {
     std::filesystem::path path;
     std::string reason;
+    bool otherMarket = false;  // the bars of a market the store does not keep (Beijing)
 };
 
 // The files under the given paths (folders are searched through, in name order). Minute-data
@@ -42,6 +43,10 @@ struct SourceScan {
     std::vector<SkippedSource> skipped;
 };
 SourceScan scanSources(const std::vector<std::filesystem::path>& paths);
+
+// The kind of one file as the scan would tell it; nothing when it is not recognised or holds
+// the bars of a market the store does not keep.
+std::optional<SourceKind> sourceKindOf(const std::filesystem::path& file);
 
 // What the data-append screen shows before the import starts.
 struct SourceSurvey {

@@ -41,7 +41,7 @@ std::string knownIndexName(Market m, const std::string& code) {
     return it == names.end() ? std::string() : it->second;
 }
 
-std::string storedNameOf(const std::string& utf8) {
+std::string fullNameOf(const std::string& utf8) {
     std::string name = utf8;
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
     for (const char* suffix : {"-UW", "-U", "-W"}) {
@@ -50,7 +50,11 @@ std::string storedNameOf(const std::string& utf8) {
             break;
         }
     }
-    return std::string(cutGbk(utf8ToGbk(name), NameRecord::kNameWidth));
+    return name;
+}
+
+std::string storedNameOf(const std::string& utf8) {
+    return std::string(cutGbk(utf8ToGbk(fullNameOf(utf8)), NameRecord::kNameWidth));
 }
 
 }  // namespace hf

@@ -17,6 +17,7 @@ public:
     void add(Market m, const std::string& code, const std::string& name);
     // The name given for a stock, or an empty text.
     std::string find(Market m, const std::string& code) const;
+    const std::map<std::pair<Market, std::string>, std::string>& entries() const { return m_names; }
 
 private:
     std::map<std::pair<Market, std::string>, std::string> m_names;
@@ -31,5 +32,8 @@ std::string knownIndexName(Market m, const std::string& code);
 // The name stored for a stock: board suffixes "-U", "-W", "-UW" removed, GBK, at most 8 bytes
 // cut on a character boundary.
 std::string storedNameOf(const std::string& utf8);
+
+// The whole name a user reads (UTF-8): trailing blanks and the board suffixes removed.
+std::string fullNameOf(const std::string& utf8);
 
 }  // namespace hf

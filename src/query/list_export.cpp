@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/numbers.h"
+#include "import/security_code.h"
 #include "query/market_lists.h"
 
 namespace hf {
@@ -21,7 +22,9 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
-    return std::to_string(d.Date) + ',' + FormatFixed(d.Close / 1000.0) + ',' + FormatFixed(d.ChangeRate) + '%';
+    const int decimals = priceDecimals(*market, r.codeText());
+    const std::string close = (atLongLimit(d.Close) ? "≥" : "") + FormatFixed(d.Close / 1000.0, decimals);
+    return std::to_string(d.Date) + ',' + close + ',' + FormatFixed(d.ChangeRate) + '%';
 }
 
 }  // namespace
@@ -42,14 +45,20 @@ std::string csvField(std::string_view text) {
     return out + '"';
 }
 
+std::string shownName(const FullNames& fullNames, const ResultRecord& r) {
+    const auto market = marketFromNumber(r.market);
+    return market ? fullNames.shown(*market, r.codeText(), r.nameText()) : r.nameText();
+}
+
 std::string listCsvText(const Store& store, std::span<const ResultRecord> records, std::string_view sortKeyTitle) {
+    const FullNames fullNames = fullNamesOrNone(store);
     std::string text = "\xEF\xBB\xBF市场,代码,名称,";
     if (!sortKeyTitle.empty()) text += csvField(sortKeyTitle) + ',';
     text += "日期,收盘,涨跌幅\r\n";
     for (const ResultRecord& r : records) {
         const auto market = marketFromNumber(r.market);
         text += std::string(market ? marketChar(*market) : "") + ',' + codeField(r.codeText()) + ',' +
-                csvField(r.nameText()) + ',';
+                csvField(shownName(fullNames, r)) + ',';
         if (!sortKeyTitle.empty()) text += keyText(r.sortKey) + ',';
         text += newestDayFields(store, r) + "\r\n";
     }

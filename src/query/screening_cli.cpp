@@ -78,8 +78,8 @@ int runScreen(Context& ctx) {
     }
     if (!*chosen) return refused(ctx, chosen->refusals());
 
-    // As on the screen after selecting the formula: the window follows from the day counts
-    // unless given.
+    // As on the screen after selecting the formula: the window kept with it (a formula that
+    // keeps none: its largest day count), unless given.
     Formula formula = formulaFromRecord(**chosen);
     if (auto w = args->option("window")) {
         if (!isNumber(*w)) return usageError(ctx, "--window needs a number of days");
@@ -96,10 +96,11 @@ int runScreen(Context& ctx) {
         if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error());
     }
     ctx.out << "Code\tName\tHitDates\n";
+    const FullNames fullNames = fullNamesOrNone(Store(ctx.appDir));
     for (const ScreenedStock& s : outcome->listed) {
         std::string dates;
         for (std::int32_t d : s.dates) dates += (dates.empty() ? "" : ",") + std::to_string(d);
-        ctx.out << s.entry.codeText() << '\t' << s.entry.nameText() << '\t' << dates << '\n';
+        ctx.out << s.entry.codeText() << '\t' << shownName(fullNames, s.entry) << '\t' << dates << '\n';
     }
     ctx.err << outcome->listed.size() << " of " << outcome->stocks << " stocks listed, window " << plan->window.n
             << " days\n";
@@ -112,10 +113,12 @@ std::vector<Command> screeningCommands() {
     return {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
         {"formulas delete", "K",
-         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete},
+         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete,
+         true},
         {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
-         "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
-         true, runScreen},
+         "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks;\n"
+         "  without --window it searches the window saved with the formula (在最近 N 天), as the screen does",
+         true, runScreen, true},
     };
 }
 

@@ -76,6 +76,7 @@ private:
     void deleteFormula();
     void startRun();
     void showRefusals(const std::vector<FormulaRefusal>& refusals);
+    bool refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals);
     void tell(const FormulaRefusal& message);
     bool ask(const FormulaRefusal& question);
     bool numberLeft(QLineEdit* box);
