@@ -7,16 +7,19 @@
 
 namespace hf {
 
+// What the panel shows for a value that does not exist (store/absent_values.h).
+inline constexpr const char* kAbsentText = "—";
+
 // The 31 value labels of the day panel, by label index.
 inline constexpr int kPanelValueCount = 31;
 using PanelTexts = std::array<std::string, kPanelValueCount>;
 
 // The texts of the panel for one day: prices, indicator values and volume with two decimals,
 // the date as digits, the change rate with a percent sign, the average price Amount / Volume × 10
-// ("0" without volume). A value stored at its limit (a source value too large to store) is shown
-// with "≥" before it.
-// Prices (the day's, its reference price, the 焦点/高价/低价 levels and the average price) are
-// shown with priceDecimals decimals: 3 for funds.
+// ("0" without volume); a derived value that does not exist as "—". A value stored at its
+// limit (a source value too large to store) is shown with "≥" before it. Prices (the day's, its
+// reference price, the 焦点/高价/低价 levels and the average price) are shown with priceDecimals
+// decimals: 3 for funds.
 PanelTexts dayPanelTexts(const StockDayRecord& day, int priceDecimals = 2);
 
 // The change rate as the import delivers it, in percent: -1.98 gives "-1.98%". (Multiplying

@@ -9,6 +9,7 @@
 #include "chart/ex_rights.h"
 #include "import/append.h"
 #include "import/client_day_file.h"
+#include "import/implied_events.h"
 #include "import/stock_days.h"
 #include "import/stock_names.h"
 #include "store/full_names.h"
@@ -293,6 +294,18 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         ++done;
         if (m_options.progress) m_options.progress(done, total);
     };
+    // Nothing is stored before the events of an earlier, stopped import are safe and the
+    // events files are known to be readable.
+    ImpliedEventsGuard eventsGuard(m_store);
+    if (!scan.files.empty()) {
+        auto recovered = eventsGuard.begin();
+        if (!recovered) {
+            m_outcome.error = recovered.error();
+            return m_outcome;
+        }
+        m_outcome.summary.impliedEvents += static_cast<std::int64_t>(*recovered);
+        if (*recovered > 0) m_wrote = true;
+    }
     // 212-byte files go through the append, which does its own name step: before ours.
     for (const SourceFile& f : scan.files) {
         if (f.kind != SourceKind::ImportFile) continue;
@@ -339,6 +352,8 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     if (auto s = recordImpliedEvents(); !s && !m_outcome.error) m_outcome.error = s.error();
     if (m_options.flush && m_wrote)
         if (auto s = syncFileSystem(m_store.appDir()); !s && !m_outcome.error) m_outcome.error = s.error();
+    if (!scan.files.empty() && !m_outcome.error)
+        if (auto s = eventsGuard.end(); !s) m_outcome.error = s.error();
     return m_outcome;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/atomic_file.h"
+#include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
@@ -62,16 +63,9 @@ std::optional<double> newestClose(const std::filesystem::path& appDir, int marke
     return (*latest)->Close / 1000.0;
 }
 
-std::string csvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 std::string csvLine(const std::vector<std::string>& cells) {
     std::string out;
-    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvField(cells[i]);
+    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvCell(cells[i]);
     return out + "\r\n";
 }
 
@@ -288,17 +282,18 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
             int n = 0;
             add(*rows, [&](const LedgerDb::Row& r) {
                 const auto it = realized->find(r.rowid);
-                return std::vector<std::string>{std::to_string(++n),
-                                                textOf(r.values[0]),
-                                                textOf(r.values[1]),
-                                                trimmedText(textOf(r.values[2])),
-                                                trimmedText(textOf(r.values[3])),
-                                                marketText(numberOf(r.values[4])),
-                                                textOf(r.values[5]),
-                                                fixedText(r.values[6]),
-                                                fixedText(r.values[7]),
-                                                fixedText(r.values[8]),
-                                                it == realized->end() ? std::string() : FormatFixed(it->second)};
+                return std::vector<std::string>{
+                    std::to_string(++n),
+                    textOf(r.values[0]),
+                    textOf(r.values[1]),
+                    trimmedText(textOf(r.values[2])),
+                    trimmedText(textOf(r.values[3])),
+                    marketText(numberOf(r.values[4])),
+                    textOf(r.values[5]),
+                    priceText(numberOf(r.values[6]), priceDecimals(trimmedText(textOf(r.values[1])))),
+                    fixedText(r.values[7]),
+                    fixedText(r.values[8]),
+                    it == realized->end() ? std::string() : FormatFixed(it->second)};
             });
             break;
         }
@@ -332,7 +327,7 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
                                                 fixedText(v[5]),
                                                 fixedText(v[6]),
                                                 fixedText(v[7]),
-                                                fixedText(v[8]),
+                                                priceText(numberOf(v[8])),
                                                 FormatFixed(numberOf(v[9]) * 100) + "%",
                                                 textOf(v[10]),
                                                 textOf(v[11])};

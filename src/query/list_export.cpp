@@ -1,14 +1,20 @@
 #include "query/list_export.h"
 
+#include <cmath>
+
 #include "base/atomic_file.h"
+#include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "import/security_code.h"
 #include "query/market_lists.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
 
+// An absent key leaves its cell empty.
 std::string keyText(double key) {
+    if (std::isnan(key)) return {};
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
@@ -22,9 +28,11 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
+    const auto change = presentValue(d, &StockDayRecord::ChangeRate);
     const int decimals = priceDecimals(*market, r.codeText());
     const std::string close = (atLongLimit(d.Close) ? "≥" : "") + FormatFixed(d.Close / 1000.0, decimals);
-    return std::to_string(d.Date) + ',' + close + ',' + FormatFixed(d.ChangeRate) + '%';
+    return csvCell(std::to_string(d.Date)) + ',' + csvCell(close) + ',' +
+           (change ? csvCell(FormatFixed(*change) + '%') : std::string());
 }
 
 }  // namespace
@@ -32,17 +40,7 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
 std::string codeField(std::string_view code) {
     // A code as a formula of text, so spreadsheets keep its leading zeros (000001).
     if (isFileSafeCode(code)) return "=\"" + std::string(code) + '"';
-    return csvField(code);
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
+    return csvCell(code);
 }
 
 std::string shownName(const FullNames& fullNames, const ResultRecord& r) {
@@ -53,13 +51,13 @@ std::string shownName(const FullNames& fullNames, const ResultRecord& r) {
 std::string listCsvText(const Store& store, std::span<const ResultRecord> records, std::string_view sortKeyTitle) {
     const FullNames fullNames = fullNamesOrNone(store);
     std::string text = "\xEF\xBB\xBF市场,代码,名称,";
-    if (!sortKeyTitle.empty()) text += csvField(sortKeyTitle) + ',';
+    if (!sortKeyTitle.empty()) text += csvCell(sortKeyTitle) + ',';
     text += "日期,收盘,涨跌幅\r\n";
     for (const ResultRecord& r : records) {
         const auto market = marketFromNumber(r.market);
         text += std::string(market ? marketChar(*market) : "") + ',' + codeField(r.codeText()) + ',' +
-                csvField(shownName(fullNames, r)) + ',';
-        if (!sortKeyTitle.empty()) text += keyText(r.sortKey) + ',';
+                csvCell(shownName(fullNames, r)) + ',';
+        if (!sortKeyTitle.empty()) text += csvCell(keyText(r.sortKey)) + ',';
         text += newestDayFields(store, r) + "\r\n";
     }
     return text;
