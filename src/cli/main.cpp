@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/app_dir_restore.h"
 #include "base/io_trace.h"
 #include "base/version.h"
 #include "cli/cli_support.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
         auto acquired = WriterLock::acquire(ctx.appDir);
         if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
+        auto settled = settleInterruptedRestore(ctx.appDir);
+        if (!settled) return cli::failure(ctx, settled.error());
+        if (*settled) std::cerr << "hefeng-cli: " << **settled << '\n';
         if (auto cleared = removeLeftovers(ctx.appDir); !cleared) return cli::failure(ctx, cleared.error());
         if (!command->needsStore)
             for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);

@@ -42,6 +42,8 @@ private:
     };
 
     Status importFile(const SourceFile& file);
+    const SignalFormula* signal() const { return m_signal ? &*m_signal : nullptr; }
+    void loadSignalFormula();
     Status importClientDayFile(const fs::path& path);
     Status importStock(StockBars& stock, const fs::path& source, std::optional<StockDays> opened = std::nullopt);
     void touch(Market market, const std::string& code, const std::string& name);
@@ -52,6 +54,8 @@ private:
     Status nameStep();
     Status recordImpliedEvents();
     void noticeOtherMarketsOnce();
+    Status loadKnownEvents();
+    StockEventContext eventContextOf(const StockBars& stock) const;
 
     Store m_store;
     const BarImportOptions& m_options;
@@ -63,7 +67,9 @@ private:
     std::vector<StockKey> m_touched;
     std::set<StockKey> m_touchedSet;
     std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
+    std::array<std::vector<ExRightsEvent>, 2> m_known;    // the events files, by code and date
     bool m_wrote = false;
+    std::optional<SignalFormula> m_signal;  // the chosen signal formula
 };
 
 // Reports the days just stored with a value at its field's limit; a day that was stored before
@@ -111,12 +117,12 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     if (!opened) {
         const auto path = m_store.dayFilePath(stock.market, stock.code);
         if (!path) return hf::refused("股票代码 " + stock.code + " 不能作文件名");
-        auto s = StockDays::open(*path);
+        auto s = StockDays::open(*path, signal());
         if (!s) return s.error();
         opened.emplace(std::move(*s));
     }
     const std::int32_t newestBefore = opened->span().newest;
-    auto counts = opened->merge(days, refPrices);
+    auto counts = opened->merge(days, refPrices, eventContextOf(stock));
     if (!counts) return counts.error();
     noteValuesAtLimit(stock.code, source, atLimit, newestBefore, counts->insertedDates);
     sum.stored += counts->stored;
@@ -130,12 +136,36 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     return success();
 }
 
+Status BarImporter::loadKnownEvents() {
+    for (Market m : kMarkets) {
+        auto events = readEvents(m_store, m);
+        if (!events) return events.error();
+        m_known[m == Market::Shanghai ? 0 : 1] = std::move(*events);
+    }
+    return success();
+}
+
+StockEventContext BarImporter::eventContextOf(const StockBars& stock) const {
+    StockEventContext c;
+    c.market = stock.market;
+    c.code = stock.code;
+    c.events = eventsOfStock(m_known[stock.market == Market::Shanghai ? 0 : 1], stock.code);
+    std::string name = stock.name.empty() ? m_names.find(stock.market, stock.code) : stock.name;
+    if (name.empty()) {
+        const auto& t = m_tables[stock.market == Market::Shanghai ? 0 : 1];
+        if (const auto found = t.byCode.find(stock.code); found != t.byCode.end())
+            name = std::string(t.records[found->second].nameBytes());
+    }
+    c.riskWarning = namedRiskWarning(name);
+    return c;
+}
+
 Status BarImporter::importClientDayFile(const fs::path& path) {
     const auto code = dayFileCode(path);
     const Market market = *marketOfTag(code->tag);
     const auto dayPath = m_store.dayFilePath(market, code->digits);
     if (!dayPath) return hf::refused("股票代码 " + code->digits + " 不能作文件名");
-    auto stored = StockDays::open(*dayPath);
+    auto stored = StockDays::open(*dayPath, signal());
     if (!stored) return stored.error();
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
@@ -277,6 +307,19 @@ void BarImporter::noticeOtherMarketsOnce() {
     (void)rememberSetting(m_store, kOtherMarketNoticeKey, "1");
 }
 
+// A chosen signal formula that cannot be used (deleted, or no longer valid) leaves the new
+// days without signal flags, and the summary says why.
+void BarImporter::loadSignalFormula() {
+    auto chosen = chosenSignalFormula(m_store.appDir());
+    if (chosen) {
+        m_signal = std::move(*chosen);
+        return;
+    }
+    for (const FormulaRefusal& r : chosen.refusals())
+        m_outcome.skipped.push_back(
+            {m_store.appFilePath(kSettingsFileName), "信号公式：" + r.text + "，新日线未计算信号"});
+}
+
 BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
@@ -288,6 +331,7 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     m_outcome.summary.skippedFiles =
         static_cast<std::int64_t>(m_outcome.skipped.size()) + m_outcome.summary.otherMarketFiles;
 
+    loadSignalFormula();
     const auto total = static_cast<std::int64_t>(scan.files.size());
     std::int64_t done = 0;
     auto progress = [&] {
@@ -330,6 +374,11 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     }
     m_store.refresh();
     if (auto s = loadNameTables(); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
+    }
+    // A damaged events file stops the import before any day is stored.
+    if (auto s = loadKnownEvents(); !s) {
         m_outcome.error = s.error();
         return m_outcome;
     }
