@@ -31,9 +31,10 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
 // from it. A day whose 30-day window reaches back across an ex-rights day gets its price levels
 // and Ed values worked out again from the adjusted days, as the import derives them, so no
 // level line jumps after the event. Events of other stocks must not be passed. An adjusted
-// price is rounded once, half away from zero, to priceDecimals places (cents; thousandths for a
-// fund) on its exact decimal value.
+// price is rounded once, half away from zero, to priceDecimals places on its exact decimal
+// value: the chart passes the places it shows (cents; thousandths for a fund), the stored
+// levels' rule keeps thousandths.
 std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days, std::span<const ExRightsEvent> events,
-                                            int priceDecimals = 2);
+                                            int priceDecimals = 3);
 
 }  // namespace hf

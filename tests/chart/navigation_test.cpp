@@ -172,7 +172,7 @@ TEST(ExRights, ForwardAdjustedViewHasNoCliff) {
     ASSERT_EQ(adjusted.size(), days.size());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(adjusted[i].Close, 10000) << i;
-        EXPECT_EQ(adjusted[i].High, 10070) << i;  // 15.10 / 1.5 = 10.0667, in cents
+        EXPECT_EQ(adjusted[i].High, 10067) << i;  // 15.10 / 1.5
         EXPECT_FLOAT_EQ(adjusted[i].FocusPrice3, 10.0f);
         EXPECT_EQ(adjusted[i].Volume, days[i].Volume);
         EXPECT_EQ(adjusted[i].Amount, 10000) << i;  // the average price 15.00 / 1.5

@@ -167,9 +167,9 @@ TEST(ListExport, FundsWithThreeDecimalsAndValuesAtTheLimit) {
     ASSERT_TRUE(exportListCsv(store, *list, dir / "out.csv"));
     EXPECT_EQ(textOf(dir / "out.csv").substr(3),
               "市场,代码,名称,日期,收盘,涨跌幅\r\n"
-              "深,=\"159915\",创业板ET,20000002,2.357,-1.17%\r\n"
-              "深,=\"000001\",平安银行,20000002,2.36,0.00%\r\n"
-              "深,=\"000002\",万科Ａ,20000002,≥2147483.65,0.00%\r\n");
+              "深,=\"159915\",创业板ET,20000002,2.357,\r\n"
+              "深,=\"000001\",平安银行,20000002,2.36,\r\n"
+              "深,=\"000002\",万科Ａ,20000002,≥2147483.65,\r\n");  // changes absent: no reference price
 }
 
 TEST(ListExport, NamesThatLookLikeFormulasAreWrittenAsText) {
