@@ -178,7 +178,7 @@ void TradesScreen::load() {
     if (!m_usable) return;
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("账务数据库"));
         m_usable = false;
         return;
     }
@@ -188,7 +188,7 @@ void TradesScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
     if (!trades || !holdings || !cash) {
         const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
         m_usable = false;
         return;
     }
