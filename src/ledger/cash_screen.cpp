@@ -195,7 +195,9 @@ void CashScreen::save() {
     // The boxes keep the entry while a refusal is shown; the end of the save shows the grid's
     // row again.
     m_saving = true;
-    const ledger::CashRequest r{m_text2->text().toStdString(), m_text4->text().toStdString()};
+    const QString date = m_text2->text();
+    const QString amount = m_text4->text();
+    const ledger::CashRequest r{date.toStdString(), amount.toStdString()};
     const auto out = m_deposit ? ledger::deposit(*m_db, r) : ledger::withdraw(*m_db, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
@@ -203,6 +205,11 @@ void CashScreen::save() {
     for (auto* rows : {m_movements.get(), m_cash.get()})
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     backToBrowse(!out.ok());
+    // A refused entry opens again as typed, for the user to correct.
+    if (!out.refused()) return;
+    startEntry(m_deposit);
+    m_text2->setText(date);
+    m_text4->setText(amount);
 }
 
 void CashScreen::abandon() {

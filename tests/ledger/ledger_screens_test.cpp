@@ -169,11 +169,18 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     click(s, "Command3");
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("持股不足，无法卖出"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+    // The entry stays open with everything as typed, to be corrected.
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
+    for (auto [box, text] : {std::pair{"Text2", "600000"},
+                             {"Text3", "200"},
+                             {"Text4", "15"},
+                             {"Text5", "3"},
+                             {"Text6", "2997"},
+                             {"Text8", "卖出"}})
+        EXPECT_EQ(textOf(s, box), QString::fromUtf8(text)) << box;
 
-    // A sell of the 100 shares held is posted.
-    click(s, "Command2");
-    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    // Corrected to the 100 shares held, the sell is posted.
     typeAndLeave(s, "Text3", QStringLiteral("100"));
     typeAndLeave(s, "Text4", QStringLiteral("15"));
     typeAndLeave(s, "Text5", QStringLiteral("3"));
@@ -471,9 +478,11 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     EXPECT_EQ(dialogs.messages(),
               (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
-    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // The entry stays open with what was typed, to be corrected.
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("取"));
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("600"));
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
 
-    click(s, "Command2");
     child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("500"));
     click(s, "Command3");
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0.00"));
@@ -792,7 +801,7 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     EXPECT_EQ(dialogs.inner.messages(),
               (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("资金不足，无法买入")}));
     EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255")}));
-    EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
+    EXPECT_EQ(textOf(trades, "Text2") + "|" + textOf(trades, "Text6"), QStringLiteral("600000|1255"));
     dialogs.watch = nullptr;
     click(trades, "Command5");
 
@@ -805,7 +814,7 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     dialogs.watch = [cash]() -> QString { return textOf(cash, "Text3") + "|" + textOf(cash, "Text4"); };
     click(cash, "Command3");
     EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("取|5000")});
-    EXPECT_EQ(textOf(cash, "Text3"), QStringLiteral("存"));  // back on the first row
+    EXPECT_EQ(textOf(cash, "Text3") + "|" + textOf(cash, "Text4"), QStringLiteral("取|5000"));  // kept as typed
     EXPECT_EQ(textOf(cash, "Text1"), QStringLiteral("1000.00"));
 }
 
