@@ -5,8 +5,8 @@
 
 #include "base/gbk.h"
 #include "chart/ex_rights.h"
-#include "import/security_code.h"
 #include "query/market_lists.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace fs = std::filesystem;

@@ -27,6 +27,7 @@ struct BarImportSummary {
     std::int64_t atLimit = 0;        // new days stored with a value at its field's limit
     // Day files of markets the store does not keep (Beijing) once they were told: only counted.
     std::int64_t otherMarketFiles = 0;
+    std::int64_t futureDays = 0;  // days dated after tomorrow, left out
 };
 
 struct BarImportOptions {
@@ -44,6 +45,11 @@ struct BarImportOutcome {
     // (summary.otherMarketFiles), so the same notice is not repeated every evening.
     std::vector<SkippedSource> skipped;
     std::vector<SkippedSource> atLimit;  // new days stored with a value at its limit, with the value
+    // Files of days read (name lists aside): accepted when at least one of their stocks was
+    // taken (stored or already there) or they held none; refused when unreadable or when every
+    // stock was left out (a value that does not fit, only days after tomorrow).
+    std::int64_t acceptedSources = 0;
+    std::int64_t refusedSources = 0;
     // Set when the import stopped early (a store file could not be written). What was
     // written stays valid; running the same import again completes it.
     std::optional<Error> error;
@@ -55,6 +61,10 @@ struct BarImportOutcome {
 // name lists, the name table or, failing all, the code. A day whose source gives a pre-close
 // below the close stored before it is an ex-rights day: the event it implies goes into the
 // market's events file, where an event already recorded for that stock and day is kept.
+// True when sources were given and every one was refused: nothing was taken from any of them.
+// An import that finds everything already stored is not such a failure.
+bool everySourceRefused(const BarImportOutcome& outcome);
+
 BarImportOutcome importBars(const std::filesystem::path& appDir, const std::vector<std::filesystem::path>& paths,
                             const BarImportOptions& options = {});
 

@@ -10,7 +10,7 @@
 #include "base/atomic_file.h"
 #include "base/le.h"
 #include "import/demo_import.h"
-#include "import/security_code.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace fs = std::filesystem;

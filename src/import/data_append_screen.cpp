@@ -48,6 +48,7 @@ QString summaryText(const AppendSummary& s) {
                        .arg(s.newStocks)
                        .arg(s.renamedStocks);
     if (s.trailingBytes > 0) text += QStringLiteral("  末尾不完整%1字节已忽略").arg(s.trailingBytes);
+    if (s.futureDays > 0) text += QStringLiteral("  日期晚于今天%1条已跳过").arg(s.futureDays);
     return text;
 }
 
@@ -73,6 +74,7 @@ QString summaryText(const BarImportSummary& s) {
             .arg(s.skippedFiles);
     if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
     if (s.impliedEvents > 0) text += QStringLiteral(" 除权除息%1次").arg(s.impliedEvents);
+    if (s.futureDays > 0) text += QStringLiteral(" 日期晚于今天%1条").arg(s.futureDays);
     if (s.atLimit > 0) text += QStringLiteral(" 按上限存入%1条").arg(s.atLimit);
     if (s.otherMarketFiles > 0) text += QStringLiteral(" 他市日线文件%1个未存入").arg(s.otherMarketFiles);
     return text;

@@ -5,9 +5,9 @@
 #include "base/atomic_file.h"
 #include "base/csv_cell.h"
 #include "base/numbers.h"
-#include "import/security_code.h"
 #include "query/market_lists.h"
 #include "store/absent_values.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace {

@@ -6,8 +6,8 @@
 #include "chart/day_panel.h"
 #include "chart/day_window.h"
 #include "chart/store_builder.h"
-#include "import/security_code.h"
 #include "query/market_lists.h"
+#include "store/security_code.h"
 #include "store/store.h"
 #include "support/temp_dir.h"
 
