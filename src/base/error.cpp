@@ -91,6 +91,21 @@ std::string Error::message() const {
     return "程序内部错误：" + detail;
 }
 
+std::string Error::reason() const {
+    if (path.empty()) return message();
+    switch (kind) {
+        case Kind::NotFound:
+        case Kind::Io: {
+            const int e = sysErrno != 0 ? sysErrno : (kind == Kind::NotFound ? ENOENT : EIO);
+            return (detail.empty() ? "无法访问" : detail) + "：" + systemReason(e);
+        }
+        case Kind::BadFormat:
+            return detail;
+        default:
+            return message();
+    }
+}
+
 Error ioError(const std::filesystem::path& path, std::string_view action, int sysErrno) {
     const Error::Kind kind = sysErrno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io;
     return Error{kind, path, sysErrno, std::string(action)};

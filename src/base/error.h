@@ -25,6 +25,9 @@ struct Error {
 
     // The one sentence a screen or the command line shows for this error, always in Chinese.
     std::string message() const;
+    // The same sentence for a line already headed by the file's name ("跳过 X：…"): the path
+    // left out where the sentence would repeat it.
+    std::string reason() const;
 };
 
 // A failed file operation on path from errno: action says in Chinese what could not be done

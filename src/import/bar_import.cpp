@@ -110,7 +110,7 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
         ++m_outcome.summary.skippedFiles;
-        m_outcome.skipped.push_back({path, read.error().message()});
+        m_outcome.skipped.push_back(skippedFor(path, read.error()));
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
@@ -126,7 +126,7 @@ Status BarImporter::importFile(const SourceFile& file) {
             auto read = readTextStocks(file.path);
             if (!read) {
                 ++m_outcome.summary.skippedFiles;
-                m_outcome.skipped.push_back({file.path, read.error().message()});
+                m_outcome.skipped.push_back(skippedFor(file.path, read.error()));
                 return success();
             }
             m_outcome.summary.otherMarket += read->otherMarketRows;
@@ -216,9 +216,11 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
     m_outcome.skipped = scan.skipped;
     m_outcome.summary.skippedFiles = static_cast<std::int64_t>(scan.skipped.size());
-    for (const fs::path& f : m_options.nameFiles) loadNameFile(f, m_names, m_outcome.skipped);
-    for (const SourceFile& f : scan.files)
-        if (f.kind == SourceKind::NameList) loadNameFile(f.path, m_names, m_outcome.skipped);
+    if (auto s = loadGivenNameFiles(m_options.nameFiles, m_names); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
+    }
+    loadFoundNameFiles(scan.files, m_names, m_outcome.skipped);
     m_outcome.summary.skippedFiles = static_cast<std::int64_t>(m_outcome.skipped.size());
 
     const auto total = static_cast<std::int64_t>(scan.files.size());

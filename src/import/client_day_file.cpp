@@ -47,7 +47,7 @@ Status readAt(int fd, const fs::path& path, std::byte* out, std::size_t bytes, o
             if (errno == EINTR) continue;
             return ioError(path, "无法读取");
         }
-        if (got == 0) return hf::refused("无法读取 " + path.string() + "：文件在读取时变短了");
+        if (got == 0) return badFormat(path, "文件在读取时变短了");
         done += static_cast<std::size_t>(got);
     }
     return success();
@@ -61,15 +61,14 @@ struct Units {
 Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
     SourceBar b;
     b.date = le::getI32(p);
-    if (!isValidDate(b.date))
-        return hf::refused(path.string() + "：日期 " + std::to_string(b.date) + " 无效，不是日线文件");
+    if (!isValidDate(b.date)) return badFormat(path, "日期 " + std::to_string(b.date) + " 无效，不是日线文件");
     b.open = std::int64_t{le::getU32(p + 4)} * units.priceFactor;
     b.high = std::int64_t{le::getU32(p + 8)} * units.priceFactor;
     b.low = std::int64_t{le::getU32(p + 12)} * units.priceFactor;
     b.close = std::int64_t{le::getU32(p + 16)} * units.priceFactor;
     const float amount = le::getF32(p + 20);
-    if (!std::isfinite(amount) || amount < 0)
-        return hf::refused(path.string() + "：" + std::to_string(b.date) + " 的成交额无效");
+    if (!std::isfinite(amount) || amount < 0 || amount > 1e15f)
+        return badFormat(path, std::to_string(b.date) + " 的成交额无效");
     b.amount = std::llround(static_cast<double>(amount) / 1000.0);
     const std::uint32_t volume = le::getU32(p + 24);
     b.volume = units.volumeInLots ? std::int64_t{volume} : std::llround(static_cast<double>(volume) / 100.0);
@@ -84,7 +83,7 @@ Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std
     if (file.fd() < 0) return ioError(path, "无法打开");
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
-    if (st.st_size % kRecord != 0) return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
+    if (st.st_size % kRecord != 0) return badFormat(path, "文件长度不是 32 字节的整数倍，文件不完整");
     ClientDayRead result;
     const std::int64_t n = st.st_size / kRecord;
     result.recordsInFile = n;
@@ -130,7 +129,7 @@ Result<ClientDaySpan> clientDayFileSpan(const std::filesystem::path& path) {
     if (file.fd() < 0) return ioError(path, "无法打开");
     struct stat st {};
     if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
-    if (st.st_size % kRecord != 0) return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
+    if (st.st_size % kRecord != 0) return badFormat(path, "文件长度不是 32 字节的整数倍，文件不完整");
     ClientDaySpan span;
     span.records = st.st_size / kRecord;
     if (span.records == 0) return span;

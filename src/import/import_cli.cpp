@@ -127,6 +127,9 @@ int runImport(Context& ctx) {
     printSkipped(ctx.err, outcome.skipped);
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
     if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
+    // Every file refused: nothing stored and nothing was there already.
+    if (s.stored == 0 && s.duplicates == 0 && !outcome.skipped.empty())
+        return failure(ctx, "没有存入任何日线：找到的文件都被跳过");
     return kSuccess;
 }
 

@@ -65,12 +65,17 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     }
     auto head = readHead(path, kHeadBytes);
     if (!head) {
-        scan.skipped.push_back({path, head.error().message()});
+        scan.skipped.push_back(skippedFor(path, head.error()));
         return;
     }
     // Decode whole lines only: the cut may fall inside a character.
     if (head->size() == kHeadBytes) head->resize(head->rfind('\n') == std::string::npos ? 0 : head->rfind('\n') + 1);
     auto text = decodeForeignText(*head);
+    if (text)
+        if (const auto line = firstOverlongLine(*text)) {
+            scan.skipped.push_back({path, overlongLineError(*line).detail});
+            return;
+        }
     const TextKind kind = text ? classifyText(*text) : TextKind::Unknown;
     switch (kind) {
         case TextKind::ClientExport:
@@ -122,6 +127,15 @@ void addPath(const fs::path& path, SourceScan& scan) {
 
 }  // namespace
 
+SkippedSource skippedFor(const fs::path& path, const Error& why) {
+    return {path, why.path == path ? why.reason() : why.message()};
+}
+
+Error textFileError(const fs::path& path, const Error& why) {
+    if (!why.path.empty() || why.kind != Error::Kind::Refused) return why;
+    return badFormat(path, why.detail);
+}
+
 std::optional<SecurityCode> dayFileCode(const fs::path& path) {
     const std::string stem = path.stem().string();
     if (stem.size() != 8) return std::nullopt;
@@ -136,14 +150,16 @@ Result<std::string> readForeignText(const fs::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) return ioError(path, "无法读取");
-    return decodeForeignText(bytes.str());
+    auto text = decodeForeignText(bytes.str());
+    if (!text) return textFileError(path, text.error());
+    return text;
 }
 
 Result<FileStocks> readTextStocks(const fs::path& path) {
     auto text = readForeignText(path);
     if (!text) return text.error();
     auto parsed = parseTextSource(*text, path.stem().string());
-    if (!parsed) return parsed.error();
+    if (!parsed) return textFileError(path, parsed.error());
     return FileStocks{std::move(parsed->stocks), parsed->otherMarketRows + parsed->suspendedRows};
 }
 
@@ -168,7 +184,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
             const auto code = dayFileCode(f.path);
             auto s = clientDayFileSpan(f.path);
             if (!s) {
-                survey.skipped.push_back({f.path, s.error().message()});
+                survey.skipped.push_back(skippedFor(f.path, s.error()));
                 continue;
             }
             stocks.insert({*marketOfTag(code->tag), code->digits});
@@ -177,7 +193,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
         } else if (f.kind == SourceKind::ClientExport || f.kind == SourceKind::BarTable) {
             auto read = readTextStocks(f.path);
             if (!read) {
-                survey.skipped.push_back({f.path, read.error().message()});
+                survey.skipped.push_back(skippedFor(f.path, read.error()));
                 continue;
             }
             for (const StockBars& s : read->stocks) {

@@ -28,11 +28,12 @@ struct SourceFile {
     SourceKind kind;
 };
 
-// A file or folder left out, with the reason in Chinese.
+// A file or folder left out, with the reason in Chinese (the path not repeated in it).
 struct SkippedSource {
     std::filesystem::path path;
     std::string reason;
 };
+SkippedSource skippedFor(const std::filesystem::path& path, const Error& why);
 
 // The files under the given paths (folders are searched through, in name order). Minute-data
 // folders of a client (minline, fzline) are passed by; anything else not recognised is
@@ -57,8 +58,11 @@ SourceSurvey surveySources(const std::vector<std::filesystem::path>& paths);
 // The code of a client day file's name: two letters of market and six digits ("sh600000").
 std::optional<SecurityCode> dayFileCode(const std::filesystem::path& path);
 
-// The text of a file written by another program, decoded (UTF-8 or GB18030).
+// The text of a file written by another program, decoded (UTF-8 or GB18030). Every refusal
+// names the file.
 Result<std::string> readForeignText(const std::filesystem::path& path);
+// A parser's refusal of the text of path, as an error naming the file.
+Error textFileError(const std::filesystem::path& path, const Error& why);
 
 // The stocks of a text source (client export or CSV), read whole.
 struct FileStocks {
