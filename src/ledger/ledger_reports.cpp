@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/atomic_file.h"
+#include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
@@ -62,16 +63,9 @@ std::optional<double> newestClose(const std::filesystem::path& appDir, int marke
     return (*latest)->Close / 1000.0;
 }
 
-std::string csvField(const std::string& s) {
-    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-    std::string out = "\"";
-    for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
-
 std::string csvLine(const std::vector<std::string>& cells) {
     std::string out;
-    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvField(cells[i]);
+    for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvCell(cells[i]);
     return out + "\r\n";
 }
 

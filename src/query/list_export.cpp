@@ -1,6 +1,7 @@
 #include "query/list_export.h"
 
 #include "base/atomic_file.h"
+#include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "query/market_lists.h"
 
@@ -21,7 +22,8 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
-    return std::to_string(d.Date) + ',' + FormatFixed(d.Close / 1000.0) + ',' + FormatFixed(d.ChangeRate) + '%';
+    return csvCell(std::to_string(d.Date)) + ',' + csvCell(FormatFixed(d.Close / 1000.0)) + ',' +
+           csvCell(FormatFixed(d.ChangeRate) + '%');
 }
 
 }  // namespace
@@ -29,28 +31,18 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
 std::string codeField(std::string_view code) {
     // A code as a formula of text, so spreadsheets keep its leading zeros (000001).
     if (isFileSafeCode(code)) return "=\"" + std::string(code) + '"';
-    return csvField(code);
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + '"';
+    return csvCell(code);
 }
 
 std::string listCsvText(const Store& store, std::span<const ResultRecord> records, std::string_view sortKeyTitle) {
     std::string text = "\xEF\xBB\xBF市场,代码,名称,";
-    if (!sortKeyTitle.empty()) text += csvField(sortKeyTitle) + ',';
+    if (!sortKeyTitle.empty()) text += csvCell(sortKeyTitle) + ',';
     text += "日期,收盘,涨跌幅\r\n";
     for (const ResultRecord& r : records) {
         const auto market = marketFromNumber(r.market);
         text += std::string(market ? marketChar(*market) : "") + ',' + codeField(r.codeText()) + ',' +
-                csvField(r.nameText()) + ',';
-        if (!sortKeyTitle.empty()) text += keyText(r.sortKey) + ',';
+                csvCell(r.nameText()) + ',';
+        if (!sortKeyTitle.empty()) text += csvCell(keyText(r.sortKey)) + ',';
         text += newestDayFields(store, r) + "\r\n";
     }
     return text;

@@ -141,9 +141,24 @@ TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
               "市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r\n"
               "沪,=\"600519\",贵州茅台,1.5,20000003,10.08,-1.98%\r\n"
               "沪,=\"600002\",无数据,0,,,\r\n");
-    EXPECT_EQ(csvField("a,\"b\""), "\"a,\"\"b\"\"\"");
     ASSERT_TRUE(exportListCsv(store, {}, dir / "empty.csv"));
     EXPECT_EQ(textOf(dir / "empty.csv"), "\xEF\xBB\xBF市场,代码,名称,日期,收盘,涨跌幅\r\n");
+}
+
+TEST(ListExport, NamesThatLookLikeFormulasAreWrittenAsText) {
+    test::TempDir dir;
+    StoreBuilder b(dir.path());
+    b.name(Market::Shanghai, "600001", "=1+2*3").name(Market::Shanghai, "600002", "@SUM(1,2");
+    b.name(Market::Shanghai, "600003", "+cmd|x").name(Market::Shanghai, "600004", "-x");
+    const Store store(dir.path());
+    auto list = buildMarketList(store, Market::Shanghai, ListOrder::NameTable);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(listCsvText(store, *list),
+              "\xEF\xBB\xBF市场,代码,名称,日期,收盘,涨跌幅\r\n"
+              "沪,=\"600001\",'=1+2*3,,,\r\n"
+              "沪,=\"600002\",\"'@SUM(1,2\",,,\r\n"
+              "沪,=\"600003\",'+cmd|x,,,\r\n"
+              "沪,=\"600004\",'-x,,,\r\n");
 }
 
 }  // namespace
