@@ -39,14 +39,20 @@ struct Case {
 
 TEST(HostileSources, CrashFilesEndInOneSentenceNamingTheFile) {
     const Case cases[] = {
-        {"name list given with --names", {"import", sampleDay().string(), "--names", "IN/n.csv"},
-         "long-header-names.csv", "有误：第 1 行过长"},
+        {"name list given with --names",
+         {"import", sampleDay().string(), "--names", "IN/n.csv"},
+         "long-header-names.csv",
+         "有误：第 1 行过长"},
         {"name list in the folder", {"import", "IN"}, "long-header-names.csv", "：第 1 行过长"},
         {"bar table in the folder", {"import", "IN"}, "long-header-bars.csv", "：第 1 行过长"},
         {"convert of the folder", {"convert", "IN", "--out", "OUT/x.day"}, "long-header-bars.csv", "第 1 行过长"},
-        {"convert with --names", {"convert", sampleDay().string(), "--out", "OUT/x.day", "--names", "IN/n.csv"},
-         "long-header-names.csv", "有误：第 1 行过长"},
-        {"export titled 日线 only", {"import", "IN/n.csv"}, "title-starts-with-daily.txt",
+        {"convert with --names",
+         {"convert", sampleDay().string(), "--out", "OUT/x.day", "--names", "IN/n.csv"},
+         "long-header-names.csv",
+         "有误：第 1 行过长"},
+        {"export titled 日线 only",
+         {"import", "IN/n.csv"},
+         "title-starts-with-daily.txt",
          "：标题和文件名都没有股票代码"},
     };
     for (const Case& c : cases) {
