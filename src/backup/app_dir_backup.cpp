@@ -16,6 +16,7 @@
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
 #include "ledger/ledger_db.h"
+#include "store/app_files.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -130,10 +131,8 @@ bool isTransientFile(const fs::path& relative) {
 }
 
 bool isDataEntry(const std::string& topLevelName) {
-    if (topLevelName.size() < 2) return false;
-    std::string prefix = topLevelName.substr(0, 2);
-    for (char& c : prefix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return prefix == "hf" || prefix == "sh" || prefix == "sz";
+    const AppFile* file = findAppFile(topLevelName);
+    return file && file->data;
 }
 
 bool appDirHoldsData(const fs::path& appDir) {

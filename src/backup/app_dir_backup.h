@@ -26,8 +26,8 @@ Result<BackupSummary> backupAppDir(const std::filesystem::path& appDir, const st
 // start-up creates (empty name tables, empty day directories) does not count.
 bool appDirHoldsData(const std::filesystem::path& appDir);
 
-// True for a top-level name of the data directory that belongs to the data: every file of the
-// store begins with "hf", "sh" or "sz" (in any letter case). Anything else beside them - the
+// True for a top-level name of the data directory that belongs to the data: a file of the
+// registry (store/app_files.h) marked as data, in any letter case. Anything else beside them - the
 // program itself in a portable copy, a build tree, the user's own files - is neither backed up
 // nor replaced by a restore.
 bool isDataEntry(const std::string& topLevelName);

@@ -16,6 +16,7 @@
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
 #include "ledger/ledger_db.h"
+#include "store/app_files.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -180,6 +181,15 @@ Status swapDirectories(const fs::path& fresh, const fs::path& appDir) {
     return success();
 }
 
+// A temporary of a file of ours, or a side file of the ledger: dropped with the old data. The
+// old ledger's journal beside the restored ledger would be rolled back into it.
+bool isLeftoverOfOurs(const std::string& name) {
+    const auto target = atomicSaveTarget(name);
+    if (target && findAppFile(*target)) return true;
+    const std::string ledger = ledger::kLedgerFileName;
+    return name.starts_with(ledger) && name != ledger;
+}
+
 // Moves what is not data (the program of a portable copy, the user's own files) from the old
 // content into the restored directory. Returns false when something could not be moved; the
 // old content must then be kept.
@@ -188,7 +198,7 @@ bool carryOverNonData(const fs::path& oldContent, const fs::path& appDir) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(oldContent, ec)) {
         const fs::path name = entry.path().filename();
-        if (isDataEntry(name.string())) continue;
+        if (isDataEntry(name.string()) || isLeftoverOfOurs(name.string())) continue;
         if (::rename(entry.path().c_str(), (appDir / name).c_str()) != 0) all = false;
     }
     return all && !ec;

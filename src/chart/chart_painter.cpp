@@ -5,10 +5,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "shell/palette.h"
 #include "shell/twips.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
@@ -162,20 +164,28 @@ void seriesLine(Canvas& c, const DayGeometry& g, std::span<const double> values,
     }
 }
 
-// The classic lines through FocusPrice3/10/30 and along the base, drawn day by day.
+// The classic lines through FocusPrice3/10/30 and along the base, drawn day by day. A line
+// starts on the first day its level exists (a dot there) and leaves out days without it.
 void focusLines(Canvas& c, const DayGeometry& g, std::span<const StockDayRecord> days, const Scales& s) {
-    double prev[4] = {0, 0, 0, 0};
+    using D = StockDayRecord;
+    constexpr float D::*kFields[3] = {&D::FocusPrice3, &D::FocusPrice10, &D::FocusPrice30};
+    std::optional<double> prev[4];
     const QColor colours[4] = {kWhite, kCyan, kMagenta, kMagenta};
     for (std::size_t n = 0; n < days.size(); ++n) {
         const StockDayRecord& d = days[n];
         const double xc = g.centre(static_cast<double>(n + 1));
-        const double points[4] = {s.levelY(d.FocusPrice3), s.levelY(d.FocusPrice10), s.levelY(d.FocusPrice30),
-                                  s.volumeBase};
+        std::optional<double> points[4] = {std::nullopt, std::nullopt, std::nullopt, s.volumeBase};
+        for (int k = 0; k < 3; ++k)
+            if (const auto v = presentValue(d, kFields[k])) points[k] = s.levelY(*v);
         for (int k = 0; k < 4; ++k) {
-            if (n == 0)
-                c.line(xc, points[k], xc, points[k], colours[k]);
+            if (!points[k]) {
+                prev[k].reset();
+                continue;
+            }
+            if (!prev[k])
+                c.line(xc, *points[k], xc, *points[k], colours[k]);
             else
-                c.line(xc - g.spacing, prev[k], xc, points[k], colours[k]);
+                c.line(xc - g.spacing, *prev[k], xc, *points[k], colours[k]);
             prev[k] = points[k];
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/numbers.h"
+#include "store/absent_values.h"
 
 namespace hf {
 
@@ -13,6 +14,19 @@ std::string fixedOfSingle(float value) {
 
 std::string percentText(float changeRate) { return fixedOfSingle(changeRate) + "%"; }
 
+namespace {
+
+using Field = float StockDayRecord::*;
+using D = StockDayRecord;
+
+// Two decimals of a derived field, or "—" where it has no value.
+std::string fieldText(const StockDayRecord& d, Field field) {
+    const auto v = presentValue(d, field);
+    return v ? fixedOfSingle(*v) : std::string(kAbsentText);
+}
+
+}  // namespace
+
 PanelTexts dayPanelTexts(const StockDayRecord& d) {
     PanelTexts t;
     t[0] = std::to_string(d.Date);
@@ -21,16 +35,17 @@ PanelTexts dayPanelTexts(const StockDayRecord& d) {
     t[3] = FormatFixed(d.Low / 1000.0);
     t[4] = FormatFixed(d.Close / 1000.0);
     t[5] = FormatFixed(static_cast<double>(d.Volume));
-    t[6] = fixedOfSingle(d.RefPrice);
-    t[7] = percentText(d.ChangeRate);
-    t[8] = fixedOfSingle(d.ReversalCount);
-    const float levels[] = {d.HighPrice3,   d.FocusPrice3, d.LowPrice3,    d.HighPrice6,   d.FocusPrice6,
-                            d.LowPrice6,    d.HighPrice10, d.FocusPrice10, d.LowPrice10,   d.HighPrice20,
-                            d.FocusPrice20, d.LowPrice20,  d.HighPrice30,  d.FocusPrice30, d.LowPrice30};
-    for (int i = 0; i < 15; ++i) t[static_cast<size_t>(9 + i)] = fixedOfSingle(levels[i]);
-    const float eds[] = {d.Ed3, d.Ed6, d.Ed10, d.Ed20, d.Ed30};
-    for (int i = 0; i < 5; ++i) t[static_cast<size_t>(24 + i)] = fixedOfSingle(eds[i]);
-    t[29] = fixedOfSingle(d.VolumeRatio);
+    t[6] = fieldText(d, &D::RefPrice);
+    const auto change = presentValue(d, &D::ChangeRate);
+    t[7] = change ? percentText(*change) : std::string(kAbsentText);
+    t[8] = fieldText(d, &D::ReversalCount);
+    const Field levels[] = {&D::HighPrice3,   &D::FocusPrice3, &D::LowPrice3,    &D::HighPrice6,   &D::FocusPrice6,
+                            &D::LowPrice6,    &D::HighPrice10, &D::FocusPrice10, &D::LowPrice10,   &D::HighPrice20,
+                            &D::FocusPrice20, &D::LowPrice20,  &D::HighPrice30,  &D::FocusPrice30, &D::LowPrice30};
+    for (int i = 0; i < 15; ++i) t[static_cast<size_t>(9 + i)] = fieldText(d, levels[i]);
+    const Field eds[] = {&D::Ed3, &D::Ed6, &D::Ed10, &D::Ed20, &D::Ed30};
+    for (int i = 0; i < 5; ++i) t[static_cast<size_t>(24 + i)] = fieldText(d, eds[i]);
+    t[29] = fieldText(d, &D::VolumeRatio);
     t[30] = d.Volume <= 0 ? std::string("0") : FormatFixed(static_cast<double>(d.Amount) / d.Volume * 10.0);
     return t;
 }

@@ -7,13 +7,16 @@
 
 namespace hf {
 
+// What the panel shows for a value that does not exist (store/absent_values.h).
+inline constexpr const char* kAbsentText = "—";
+
 // The 31 value labels of the day panel, by label index.
 inline constexpr int kPanelValueCount = 31;
 using PanelTexts = std::array<std::string, kPanelValueCount>;
 
 // The texts of the panel for one day: prices, indicator values and volume with two decimals,
 // the date as digits, the change rate with a percent sign, the average price Amount / Volume × 10
-// ("0" without volume).
+// ("0" without volume); a derived value that does not exist as "—".
 PanelTexts dayPanelTexts(const StockDayRecord& day);
 
 // The change rate as the import delivers it, in percent: -1.98 gives "-1.98%". (Multiplying

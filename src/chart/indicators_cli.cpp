@@ -4,6 +4,8 @@
 
 #include "chart/chart_cli.h"
 #include "chart/chart_session.h"
+#include "formula/formula_library.h"
+#include "formula/formula_lines.h"
 
 namespace hf::cli {
 namespace {
@@ -15,8 +17,31 @@ std::string valueText(double v) {
     return text;
 }
 
+// indicators --formula: the stored formula's output lines, one column each.
+int printFormulaLines(Context& ctx, Market market, const std::string& code, const std::string& name,
+                      std::optional<long long> last) {
+    auto stored = findFormulaText(ctx.appDir, name);
+    if (!stored) return failure(ctx, stored.error());
+    auto formula = checkedFormula(stored->text);
+    if (!formula) return failure(ctx, formula.error());
+    auto lines = formulaLinesOf(ctx.appDir, market, code, *formula);
+    if (!lines) return failure(ctx, lines.error());
+    const std::size_t days = lines->dates.size();
+    const std::size_t from =
+        last && static_cast<std::size_t>(*last) < days ? days - static_cast<std::size_t>(*last) : 0;
+    ctx.out << "Date";
+    for (const std::string& label : lines->labels) ctx.out << '\t' << cellText(label);
+    ctx.out << '\n';
+    for (std::size_t i = from; i < days; ++i) {
+        ctx.out << lines->dates[i];
+        for (const Series& line : lines->values) ctx.out << '\t' << valueText(line[i]);
+        ctx.out << '\n';
+    }
+    return kSuccess;
+}
+
 int runIndicators(Context& ctx) {
-    auto args = parseArgs(ctx, {"last"}, {"adjusted"});
+    auto args = parseArgs(ctx, {"last", "formula"}, {"adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "indicators needs a market and a code");
     const auto market = parseMarket(ctx, args->positional[0]);
@@ -25,6 +50,11 @@ int runIndicators(Context& ctx) {
     if (auto text = args->option("last")) {
         last = parseCount(*text);
         if (!last || *last < 1) return usageError(ctx, "--last needs a number of days from 1");
+    }
+    if (auto name = args->option("formula")) {
+        if (args->options.contains("adjusted"))
+            return usageError(ctx, "--formula always works on forward-adjusted prices; leave out --adjusted");
+        return printFormulaLines(ctx, *market, args->positional[1], *name, last);
     }
     ChartSession session(ctx.appDir);
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
@@ -52,9 +82,10 @@ int runIndicators(Context& ctx) {
 
 std::vector<Command> indicatorCommands() {
     return {
-        {"indicators", "sh|sz CODE [--last N] [--adjusted]",
+        {"indicators", "sh|sz CODE [--last N] [--adjusted] [--formula NAME]",
          "print MA 5/10/20/60, MACD(12,26,9), KDJ(9,3,3), RSI 6/12/24 and BOLL(20,2) of a stock, one row per day "
-         "(the newest N days; --adjusted on forward-adjusted prices)",
+         "(the newest N days; --adjusted on forward-adjusted prices); with --formula the output lines of a stored "
+         "expression formula instead (on forward-adjusted prices)",
          false, runIndicators},
     };
 }

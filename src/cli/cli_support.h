@@ -42,6 +42,7 @@ std::vector<Command> screeningCommands();
 std::vector<Command> chartCommands();
 std::vector<Command> ledgerCommands();
 std::vector<Command> backupCommands();
+std::vector<Command> formulaCommands();
 
 // Splits arguments into positionals and "--name value" options; flags listed in
 // booleanFlags take no value. Unknown options and missing values are usage errors.

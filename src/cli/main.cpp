@@ -24,7 +24,7 @@ namespace {
 std::vector<cli::Command> allCommands() {
     std::vector<cli::Command> all;
     for (auto part : {cli::storeCommands, cli::importCommands, cli::queryCommands, cli::screeningCommands,
-                      cli::chartCommands, cli::ledgerCommands, cli::backupCommands}) {
+                      cli::chartCommands, cli::formulaCommands, cli::ledgerCommands, cli::backupCommands}) {
         auto commands = part();
         all.insert(all.end(), commands.begin(), commands.end());
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "store/absent_values.h"
+
 namespace hf {
 namespace {
 
@@ -38,16 +40,57 @@ void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::
                          ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0)
                          : 0.0f;
 
+    // Without a ratio, 0 reads as absent on a day with volume; a day without volume would read
+    // as a real 0, so there the ratio is marked absent explicitly.
     day.VolumeRatio = 0;
-    if (before.size() >= kVolumeDays) {
-        std::int64_t sum = 0;
+    std::int64_t sum = 0;
+    if (before.size() >= kVolumeDays)
         for (const PastDay& p : before.last(kVolumeDays)) sum += p.volume;
-        if (sum > 0)
-            day.VolumeRatio =
-                static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
-    }
+    if (sum > 0)
+        day.VolumeRatio = static_cast<float>(static_cast<double>(day.Volume) * kVolumeDays / static_cast<double>(sum));
+    else if (day.Volume <= 0)
+        markAbsent(day, &StockDayRecord::VolumeRatio);
 
     derivePriceLevels(day, before);
+    deriveCrossing(day, before);
+}
+
+namespace {
+
+constexpr std::size_t kCrossingLine = 10;
+
+// Which side of its 10-day line a close lies on: 10 × close against the sum of the 10 closes,
+// in whole thousandths, so that no rounding decides a crossing. 1 above, -1 below, 0 on it.
+int sideOfLine(std::int64_t close, std::int64_t sumOfCloses) {
+    const std::int64_t scaled = close * static_cast<std::int64_t>(kCrossingLine);
+    return (scaled > sumOfCloses) - (scaled < sumOfCloses);
+}
+
+}  // namespace
+
+void deriveCrossing(StockDayRecord& day, std::span<const PastDay> before) {
+    day.SignalCode = 0;
+    day.ReversalCount = 0;  // absent until the line exists
+    if (before.size() < kCrossingLine - 1) return;
+    std::int64_t sum = day.Close;
+    for (const PastDay& p : before.last(kCrossingLine - 1)) sum += p.close;
+    if (before.size() < kCrossingLine) {
+        day.ReversalCount = 1;  // the line's first day starts the first count
+        return;
+    }
+    const PastDay& previous = before.back();
+    const std::int64_t previousSum = sum - day.Close + before[before.size() - kCrossingLine].close;
+    const int yesterday = sideOfLine(previous.close, previousSum), today = sideOfLine(day.Close, sum);
+    if (yesterday <= 0 && today > 0)
+        day.SignalCode = 1;
+    else if (yesterday >= 0 && today < 0)
+        day.SignalCode = 2;
+    if (day.SignalCode != 0)
+        day.ReversalCount = 1;
+    else if (previous.reversalCount > 0)
+        day.ReversalCount = previous.reversalCount + 1;
+    // Otherwise the count before is not known (days stored before counts existed): absent
+    // until the next crossing.
 }
 
 void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {

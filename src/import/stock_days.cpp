@@ -7,6 +7,7 @@
 
 #include "base/atomic_file.h"
 #include "import/derived_fields.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -81,8 +82,11 @@ void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::
 Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days,
                                      std::span<const std::optional<float>> refPrices) {
     if (days.empty()) return MergeCounts{};
-    if (days.front().Date > m_span.newest) return appendLater(days, refPrices);
-    return rewriteMerged(days, refPrices);
+    // A file stored before reversal counts existed gets them worked out once, over its whole
+    // history, with the first new days it receives.
+    const bool countsMissing = m_tail.size() >= 10 && isAbsent(m_tail.back(), &StockDayRecord::ReversalCount);
+    if (days.front().Date > m_span.newest && !countsMissing) return appendLater(days, refPrices);
+    return rewriteMerged(days, refPrices, countsMissing);
 }
 
 Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
@@ -116,7 +120,7 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
 }
 
 Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days,
-                                             std::span<const std::optional<float>> refPrices) {
+                                             std::span<const std::optional<float>> refPrices, bool recountAll) {
     auto storedDays = m_file->readRange(1, m_count);
     if (!storedDays) return storedDays.error();
     const std::vector<StockDayRecord>& stored = *storedDays;
@@ -158,14 +162,18 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
     std::vector<PastDay> past;
     past.reserve(merged.size());
     std::size_t sinceNew = kLongestWindow;  // days since the last new day
+    bool recount = recountAll;              // reversal counts carry on from the first new day
     std::vector<StockDayRecord> out;
     out.reserve(merged.size());
     for (Item& item : merged) {
         notePreClose(counts.preCloseDifferences, item.day.Date, past, item.refPrice);
         sinceNew = item.isNew ? 0 : sinceNew + 1;
+        recount = recount || item.isNew;
         if (sinceNew < kLongestWindow) {
             deriveDayFields(item.day, past, item.refPrice);
             ++counts.derived;
+        } else if (recount) {
+            deriveCrossing(item.day, past);
         }
         past.push_back(PastDay::of(item.day));
         out.push_back(item.day);

@@ -57,7 +57,7 @@ private:
     Result<MergeCounts> appendLater(std::span<const StockDayRecord> days,
                                     std::span<const std::optional<float>> refPrices);
     Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days,
-                                      std::span<const std::optional<float>> refPrices);
+                                      std::span<const std::optional<float>> refPrices, bool recountAll);
 
     std::filesystem::path m_path;
     std::optional<DayFile> m_file;

@@ -10,6 +10,7 @@
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_reports.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
 #include "ledger/refusal.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
@@ -297,7 +298,7 @@ void AnalysisScreen::stopLoss() {
         return;
     }
     // A stop-loss price that is not a number is refused and the edit stays open.
-    if (!isNumber(m_text[5]->text().trimmed().toStdString())) {
+    if (!ledger::isDecimal(m_text[5]->text().trimmed().toStdString())) {
         showRefusal(dialogs(), this, ledger::Refusal::StopLossNotNumber);
         m_text[5]->setFocus();
         return;

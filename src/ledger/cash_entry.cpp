@@ -13,7 +13,7 @@ constexpr double kBalanceLimit = 1e12;
 
 Outcome<double> checkedAmount(const std::string& text) {
     const std::string t = trimmedText(text);
-    if (!isNumber(t)) return Refusal::AmountInvalid;
+    if (!isDecimal(t)) return Refusal::AmountInvalid;
     const double a = leadingNumber(t);
     if (!std::isfinite(a) || a > kBalanceLimit) return Refusal::AmountOutOfRange;
     if (!(a > 0)) return Refusal::AmountInvalid;
@@ -23,7 +23,7 @@ Outcome<double> checkedAmount(const std::string& text) {
 
 Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit) {
     const std::string date = trimmedText(r.date);
-    if (!isCalendarDate(date)) return Refusal::BadDate;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
     auto amount = checkedAmount(r.amount);
     if (!amount) return amount;
     Transaction tx(db);

@@ -1,6 +1,7 @@
 #include "ledger/code_lookup.h"
 
 #include "base/gbk.h"
+#include "import/security_code.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -30,6 +31,23 @@ Result<std::optional<std::string>> find(const std::filesystem::path& table, cons
 }
 
 }  // namespace
+
+std::optional<TypedCode> parseTypedCode(const std::string& text) {
+    const auto parsed = parseSecurityCode(trimmed(text));
+    if (!parsed) return std::nullopt;
+    switch (parsed->tag) {
+        case ExchangeTag::None:
+            return TypedCode{parsed->digits, 0};
+        case ExchangeTag::Shanghai:
+            return TypedCode{parsed->digits, 1};
+        case ExchangeTag::Shenzhen:
+            return TypedCode{parsed->digits, 2};
+        case ExchangeTag::Beijing:
+        case ExchangeTag::Other:
+            break;
+    }
+    return std::nullopt;
+}
 
 Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::string& code) {
     const Store store(appDir);

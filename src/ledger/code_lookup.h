@@ -15,6 +15,16 @@ struct CodeLookup {
     std::optional<std::string> shenzhenName;
 };
 
+// A code as the user may type it: exactly six digits, optionally with a market prefix or
+// suffix ("sh600030", "SZ000725", "600030.SH", "sh.600030", "SH#600030"). market is 1 or 2
+// when the prefix or suffix names Shanghai or Shenzhen, 0 without one. Anything else — more
+// or fewer digits, letters among them, another market — is nothing, never a cut code.
+struct TypedCode {
+    std::string digits;
+    int market = 0;
+};
+std::optional<TypedCode> parseTypedCode(const std::string& text);
+
 // Searches every record of each table (a missing table holds no records).
 Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::string& code);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
@@ -15,7 +16,7 @@ namespace h = schema::holdings;
 // The per-10 figure in ten-thousandths.
 Outcome<std::int64_t> checkedPer10(const std::string& text) {
     const std::string t = trimmedText(text);
-    if (!isNumber(t)) return Refusal::RatioInvalid;
+    if (!isDecimal(t)) return Refusal::RatioInvalid;
     const double v = leadingNumber(t);
     if (!std::isfinite(v) || !(v > 0) || v > 1e6) return Refusal::RatioInvalid;
     const double scaled = v * 10000;
@@ -104,14 +105,17 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
 
 Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
     const std::string date = trimmedText(r.date);
-    if (!isCalendarDate(date)) return Refusal::BadDate;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
     if (trimmedText(r.code).empty()) return Refusal::CodeMissing;
+    const auto typed = parseTypedCode(r.code);
+    if (!typed) return Refusal::CodeNotWhole;
+    if (typed->market != 0 && r.market != 0 && typed->market != r.market) return Refusal::MarketMismatch;
     auto per10 = checkedPer10(r.per10);
     if (!per10) return per10.refusal();
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
-    int market = r.market;
-    const std::string code6 = tradeCode(r.code);
+    int market = r.market != 0 ? r.market : typed->market;
+    const std::string code6 = typed->digits;
     auto holding = heldStock(db, code6, market);
     if (!holding) return failureOf<PostedTrade>(holding);
     auto posting = r.kind == ActionKind::Bonus      ? bonus(db, *holding, *per10)

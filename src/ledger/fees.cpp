@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
 
 namespace hf::ledger {
 namespace {
@@ -51,7 +52,7 @@ constexpr const char* kMinimumKey = "commission_min";
 
 // A decimal text with at most `decimals` decimals within [0, max], in units of 10^-decimals.
 std::optional<std::int64_t> scaledValue(const std::string& text, int decimals, double max) {
-    if (!isNumber(text)) return std::nullopt;
+    if (!isDecimal(text)) return std::nullopt;
     const double v = leadingNumber(text);
     if (!std::isfinite(v) || v < 0 || v > max) return std::nullopt;
     const double scaled = v * std::pow(10.0, decimals);
@@ -62,10 +63,12 @@ std::optional<std::int64_t> scaledValue(const std::string& text, int decimals, d
 
 }  // namespace
 
-FeeItems computeFees(const FeeSettings& s, Side side, std::int64_t quantity, std::int64_t priceMilli, int date) {
+FeeItems computeFees(const FeeSettings& s, SecurityKind kind, Side side, std::int64_t quantity, std::int64_t priceMilli,
+                     int date) {
     const std::int64_t amountMilli = quantity * priceMilli;
     FeeItems f;
     f.commission = std::max(feeFen(amountMilli, s.commissionPpm), s.commissionMinFen);
+    if (kind != SecurityKind::Stock) return f;
     f.stampDuty = charge(kStampDuty, side, amountMilli, date);
     f.transferFee = charge(kTransferFee, side, amountMilli, date);
     return f;

@@ -6,6 +6,7 @@
 
 #include "ledger/ledger_db.h"
 #include "ledger/refusal.h"
+#include "ledger/security_kind.h"
 
 namespace hf::ledger {
 
@@ -29,8 +30,10 @@ struct FeeItems {
 };
 
 // The items charged on a trade of `quantity` shares at `priceMilli` thousandths of a yuan on
-// the yyyymmdd `date`, by the rules in force on that date.
-FeeItems computeFees(const FeeSettings& settings, Side side, std::int64_t quantity, std::int64_t priceMilli, int date);
+// the yyyymmdd `date`, by the rules in force on that date: stocks pay all three, funds and
+// bonds the commission only.
+FeeItems computeFees(const FeeSettings& settings, SecurityKind kind, Side side, std::int64_t quantity,
+                     std::int64_t priceMilli, int date);
 
 // A fen amount as two-decimal yuan text: 3265 gives "32.65".
 std::string fenText(std::int64_t fen);

@@ -196,7 +196,7 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
 Status storeStopLoss(RowSet& holdings, const std::string& text) {
     if (holdings.pending() != RowSet::Pending::Edit) return ledgerError("没有正在编辑的持股记录");
     const double price = leadingNumber(text);
-    if (!isNumber(text) || !std::isfinite(price)) return ledgerError(refusalMessage(Refusal::StopLossNotNumber));
+    if (!isDecimal(text) || !std::isfinite(price)) return ledgerError(refusalMessage(Refusal::StopLossNotNumber));
     if (auto st = holdings.set(h::kStopLoss, price); !st) return st;
     return holdings.update();
 }

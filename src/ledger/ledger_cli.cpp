@@ -79,15 +79,19 @@ int runTrade(Context& ctx, Side side) {
 }
 
 int runFee(Context& ctx) {
-    auto args = parseArgs(ctx, {"date"});
+    auto args = parseArgs(ctx, {"date", "market"});
     if (!args) return kUsage;
     const auto& pos = args->positional;
-    if (pos.size() != 3 || (pos[0] != "buy" && pos[0] != "sell")) return usageError(ctx, "needs buy|sell QTY PRICE");
-    int status = kFailure;
+    if (pos.size() != 4 || (pos[1] != "buy" && pos[1] != "sell"))
+        return usageError(ctx, "needs CODE buy|sell QTY PRICE");
+    int status = kUsage;
+    const auto market = marketOption(ctx, *args, status);
+    if (!market) return status;
     auto db = openLedger(ctx, status, true);
     if (!db) return status;
-    const auto out = suggestFees(*db, pos[0] == "buy" ? Side::Buy : Side::Sell, pos[1], pos[2],
-                                 args->option("date").value_or(TodayText()));
+    const FeeRequest request{pos[0], *market, pos[1] == "buy" ? Side::Buy : Side::Sell,
+                             pos[2], pos[3],  args->option("date").value_or(TodayText())};
+    const auto out = suggestFees(*db, request);
     if (!out) return refusedOrFailed(ctx, out);
     ctx.out << "Commission\tStampDuty\tTransferFee\tTotal\n"
             << fenText(out->commission) << '\t' << fenText(out->stampDuty) << '\t' << fenText(out->transferFee) << '\t'
@@ -291,7 +295,8 @@ std::vector<Command> ledgerCommands() {
         {"ledger sell", "CODE QTY PRICE [FEES|auto] [--date YYYYMMDD] [--market sh|sz]",
          "post a sell; without FEES (or with auto) the fee calculator charges them", true,
          [](Context& c) { return runTrade(c, Side::Sell); }},
-        {"ledger fee", "buy|sell QTY PRICE [--date YYYYMMDD]", "print the fees the calculator charges", false, runFee},
+        {"ledger fee", "CODE buy|sell QTY PRICE [--date YYYYMMDD] [--market sh|sz]",
+         "print the fees the calculator charges (stocks, funds and bonds by their code)", false, runFee},
         {"ledger settings", "[--commission-rate PERCENT] [--commission-min YUAN]",
          "print or change the account's commission (rate in percent, minimum per trade)", true, runSettings},
         {"ledger bonus", "CODE SHARES_PER10 [--date YYYYMMDD] [--market sh|sz]",

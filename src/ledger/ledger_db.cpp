@@ -255,6 +255,7 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     sqlite3_extended_result_codes(raw, 1);
     if (auto st = db->checkOwnership(); !st) return st.error();
     if (!readOnly) {
+        if (auto st = db->checkIntact(); !st) return st.error();
         if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();
         if (auto st = db->migrate(); !st) return st.error();
     }
@@ -351,6 +352,18 @@ Status LedgerDb::checkOwnership() {
     if (ours) return success();
     return ledgerError("帐务数据库 " + m_path.string() +
                        " 是其他程序的 SQLite 数据库，不是本系统的帐务数据库，文件未作任何改动。");
+}
+
+// A damaged file is never written: every connection that may write first runs SQLite's quick
+// check over the whole file (a ledger is small; the check reads each page once). A file that
+// fails it, or cannot even be read for it, is refused with the way out.
+Status LedgerDb::checkIntact() {
+    auto rows = query("SELECT 0, quick_check FROM pragma_quick_check(1)", {});
+    const bool intact = rows && !rows->empty() && textOf(rows->front().values[0]) == "ok";
+    if (intact) return success();
+    return ledgerError("账本 " + m_path.string() +
+                       " 已损坏，为免损失更多数据，本次未作任何改动；请在“备份恢复”中用最近的备份恢复数据"
+                       "（命令行：hefeng-cli restore 备份文件.zip）。");
 }
 
 namespace {

@@ -102,6 +102,7 @@ private:
         : m_path(std::move(path)), m_db(db), m_readOnly(readOnly) {}
     static Result<std::unique_ptr<LedgerDb>> openAt(const std::filesystem::path& file, Mode mode);
     Status checkOwnership();
+    Status checkIntact();
     Status migrate();
     Status loadTableNames();
     Result<int> pragmaNumber(const char* pragma);

@@ -282,17 +282,18 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
             int n = 0;
             add(*rows, [&](const LedgerDb::Row& r) {
                 const auto it = realized->find(r.rowid);
-                return std::vector<std::string>{std::to_string(++n),
-                                                textOf(r.values[0]),
-                                                textOf(r.values[1]),
-                                                trimmedText(textOf(r.values[2])),
-                                                trimmedText(textOf(r.values[3])),
-                                                marketText(numberOf(r.values[4])),
-                                                textOf(r.values[5]),
-                                                fixedText(r.values[6]),
-                                                fixedText(r.values[7]),
-                                                fixedText(r.values[8]),
-                                                it == realized->end() ? std::string() : FormatFixed(it->second)};
+                return std::vector<std::string>{
+                    std::to_string(++n),
+                    textOf(r.values[0]),
+                    textOf(r.values[1]),
+                    trimmedText(textOf(r.values[2])),
+                    trimmedText(textOf(r.values[3])),
+                    marketText(numberOf(r.values[4])),
+                    textOf(r.values[5]),
+                    priceText(numberOf(r.values[6]), priceDecimals(trimmedText(textOf(r.values[1])))),
+                    fixedText(r.values[7]),
+                    fixedText(r.values[8]),
+                    it == realized->end() ? std::string() : FormatFixed(it->second)};
             });
             break;
         }
@@ -326,7 +327,7 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
                                                 fixedText(v[5]),
                                                 fixedText(v[6]),
                                                 fixedText(v[7]),
-                                                fixedText(v[8]),
+                                                priceText(numberOf(v[8])),
                                                 FormatFixed(numberOf(v[9]) * 100) + "%",
                                                 textOf(v[10]),
                                                 textOf(v[11])};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "base/numbers.h"
@@ -43,11 +44,30 @@ Result<std::int64_t> insertRow(LedgerDb& db, const char* table, const std::map<s
 
 double fixed2(double v) { return leadingNumber(FormatFixed(v)); }
 
+double roundedTo(double v, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(v * scale) / scale;
+}
+
+int priceDecimals(const std::string& tradeType) { return tradeType == schema::tradeType::kDividend ? 4 : 3; }
+
+std::string priceText(double v, int maxDecimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", maxDecimals, roundedTo(v, maxDecimals));
+    std::string text = buf;
+    const auto point = text.find('.');
+    while (point != std::string::npos && text.size() > point + 3 && text.back() == '0') text.pop_back();
+    if (text == "-0.00") return "0.00";
+    return text;
+}
+
 std::string trimmedText(const std::string& s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
+
+bool isDecimal(const std::string& text) { return isNumber(text) && text.find_first_of("eE") == std::string::npos; }
 
 bool isCalendarDate(const std::string& text) {
     if (text.size() != 8) return false;
@@ -58,6 +78,12 @@ bool isCalendarDate(const std::string& text) {
                                           std::chrono::month{static_cast<unsigned>(n / 100 % 100)},
                                           std::chrono::day{static_cast<unsigned>(n % 100)}};
     return ymd.ok() && n / 10000 >= 1900;
+}
+
+std::optional<Refusal> entryDateRefusal(const std::string& date, const std::string& today) {
+    if (!isCalendarDate(date)) return Refusal::BadDate;
+    if (date > today) return Refusal::FutureDate;
+    return std::nullopt;
 }
 
 Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market, double minShares) {
@@ -98,7 +124,7 @@ Status addHolding(LedgerDb& db, const StockRef& stock, double shares, double inv
                          {h::kShares, shares},
                          {h::kInvested, fixed2(invested)},
                          {h::kDate, date},
-                         {h::kStopLoss, fixed2(stopLoss)},
+                         {h::kStopLoss, roundedTo(stopLoss, 3)},
                          {h::kCostPrice, shares > 0 ? fixed2(invested / shares) : 0.0},
                          {h::kMarket, static_cast<double>(stock.market)}});
     if (!id) return id.error();
@@ -132,7 +158,7 @@ Result<std::int64_t> writeTrade(LedgerDb& db, const TradeRow& row, const Effect&
                          {t::kCode, row.stock.code6},
                          {t::kName, row.stock.name4},
                          {t::kQuantity, fixed2(row.quantity)},
-                         {t::kPrice, fixed2(row.price)},
+                         {t::kPrice, roundedTo(row.price, priceDecimals(row.type))},
                          {t::kFees, fixed2(row.fees)},
                          {t::kTotal, fixed2(row.total)},
                          {t::kMarket, static_cast<double>(row.stock.market)}});

@@ -9,15 +9,30 @@
 #include <string>
 
 #include "ledger/ledger_db.h"
+#include "ledger/refusal.h"
 
 namespace hf::ledger {
 
 // A number as its two-decimal text reads back: the stored value of a rounded column.
 double fixed2(double v);
+// A price or a per-share amount rounded half away from zero to `decimals` decimals.
+double roundedTo(double v, int decimals);
+// Decimals kept for a trade row's price: cash per share of a dividend has four, every other
+// price three.
+int priceDecimals(const std::string& tradeType);
+// A price as shown and exported: at least two decimals, at most `maxDecimals`, trailing zeros
+// beyond the second dropped (4.7 gives "4.70", 4.285 gives "4.285", 0.2933 gives "0.2933").
+std::string priceText(double v, int maxDecimals = 3);
 // True for an eight-digit yyyymmdd text that is a calendar date.
 bool isCalendarDate(const std::string& text);
+// Why a ledger entry's date cannot be stored: not a calendar date, or after today (yyyymmdd);
+// nothing when it can.
+std::optional<Refusal> entryDateRefusal(const std::string& date, const std::string& today);
 // Text without surrounding blanks.
 std::string trimmedText(const std::string& s);
+// A number as a user types one: optional sign, digits, optional decimals, blanks around
+// allowed; no exponent ("1e1" is not a price of 10).
+bool isDecimal(const std::string& text);
 
 // The stock a posting is about: code and name fitted to their widths, and its market.
 struct StockRef {
@@ -47,7 +62,8 @@ Result<std::optional<AccountRow>> findAccount(LedgerDb& db);
 // Sets the shares, invested amount and cost price of a holding (cost = invested / shares,
 // 0 without shares).
 Status updateHolding(LedgerDb& db, std::int64_t rowid, double shares, double invested);
-// Adds a holding row: the first buy of a stock (stop-loss price = the buy price).
+// Adds a holding row: the first buy of a stock (stop-loss price = the buy price, three
+// decimals).
 Status addHolding(LedgerDb& db, const StockRef& stock, double shares, double invested, const std::string& date,
                   double stopLoss);
 // Sets the balance of the account row, adding the row when there is none; cash movements also

@@ -9,6 +9,7 @@ const std::vector<RefusalText>& refusalTable() {
     static const std::vector<RefusalText> table = {
         {R::BadDate, "日期格式为：年月日的数字，如：20020208，请用数字表示", "日期错误"},
         {R::CodeMissing, "请输入证券代码", "代码有误"},
+        {R::CodeNotWhole, "证券代码须为六位数字，可带市场前缀或后缀，如 600030、sh600030、000725.SZ", "代码有误"},
         {R::CodeNotFound, "输入的股票代码可能有误,没有找到相应的股票", "代码有误"},
         {R::CodeInBothMarkets, "该代码沪深两市都有，请选择市场", "代码有误"},
         {R::MarketMismatch, "该股票不在所选的市场", "代码有误"},
@@ -40,6 +41,7 @@ const std::vector<RefusalText>& refusalTable() {
         {R::CommissionRateInvalid, "佣金费率须为0到3之间的百分数，最多四位小数", "费用设置"},
         {R::CommissionMinInvalid, "最低佣金须为0到100元之间的金额，最多两位小数", "费用设置"},
         {R::StopLossNotNumber, "请用数字表示止损价", "保存设置"},
+        {R::FutureDate, "日期晚于今天，不能记入账本", "日期错误"},
     };
     return table;
 }

@@ -15,6 +15,7 @@ namespace hf::ledger {
 enum class Refusal {
     BadDate,
     CodeMissing,
+    CodeNotWhole,
     CodeNotFound,
     CodeInBothMarkets,
     MarketMismatch,
@@ -46,6 +47,7 @@ enum class Refusal {
     CommissionRateInvalid,
     CommissionMinInvalid,
     StopLossNotNumber,
+    FutureDate,
 };
 
 struct RefusalText {

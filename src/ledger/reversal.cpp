@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/numbers.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 
@@ -67,7 +68,7 @@ Effect effectOfOldRow(const TradeRow& row, const std::optional<HoldingRow>& hold
 
 Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
     const std::string date = trimmedText(dateText);
-    if (!isCalendarDate(date)) return Refusal::BadDate;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto stored = tradeAt(db, tradeNo);

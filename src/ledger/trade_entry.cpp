@@ -28,14 +28,15 @@ struct CheckedTrade {
     std::string date;
 };
 
-Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const TradeNumbers& n) {
+Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& stock, const TradeNumbers& n) {
     const std::string text = trimmedText(r.fees);
     if (text.empty() || text == "auto") {
         auto settings = loadFeeSettings(db);
         if (!settings) return settings.error();
-        return computeFees(*settings, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
+        const SecurityKind kind = securityKind(stock.market, trimmedText(stock.code6));
+        return computeFees(*settings, kind, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
     }
-    if (!isNumber(text)) return Refusal::FeesNotNumber;
+    if (!isDecimal(text)) return Refusal::FeesNotNumber;
     const double f = leadingNumber(text);
     if (!std::isfinite(f) || f < 0 || f > kAmountLimit || !hasAtMostDecimals(f, 2)) return Refusal::FeesInvalid;
     return f;
@@ -43,7 +44,11 @@ Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const TradeNumber
 
 Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, int market) {
     if (trimmedText(code).empty()) return Refusal::CodeMissing;
-    auto found = lookupCode(appDir, code);
+    const auto typed = parseTypedCode(code);
+    if (!typed) return Refusal::CodeNotWhole;
+    if (typed->market != 0 && market != 0 && typed->market != market) return Refusal::MarketMismatch;
+    if (market == 0) market = typed->market;
+    auto found = lookupCode(appDir, typed->digits);
     if (!found) return found.error();
     const auto& sh = found->shanghaiName;
     const auto& sz = found->shenzhenName;
@@ -54,13 +59,13 @@ Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::stri
     }
     const auto& name = market == 1 ? sh : sz;
     if ((market != 1 && market != 2) || !name) return Refusal::MarketMismatch;
-    return StockRef{tradeCode(code), tradeName(*name), market};
+    return StockRef{typed->digits, tradeName(*name), market};
 }
 
 Outcome<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
     CheckedTrade c;
     c.date = trimmedText(r.date);
-    if (!isCalendarDate(c.date)) return Refusal::BadDate;
+    if (const auto refused = entryDateRefusal(c.date, TodayText())) return *refused;
     auto stock = findStock(appDir, r.code, r.market);
     if (!stock) return failureOf<CheckedTrade>(stock);
     c.stock = *stock;
@@ -70,7 +75,7 @@ Outcome<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appD
     if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return Refusal::BuyNotWholeLot;
     TradeRequest dated = r;
     dated.date = c.date;
-    auto fees = checkFees(db, dated, c.numbers);
+    auto fees = checkFees(db, dated, c.stock, c.numbers);
     if (!fees) return failureOf<CheckedTrade>(fees);
     c.fees = *fees;
     c.amount = static_cast<double>(c.numbers.quantity) * static_cast<double>(c.numbers.priceMilli) / 1000.0;
@@ -109,9 +114,22 @@ Outcome<Effect> postBuy(LedgerDb& db, const CheckedTrade& c) {
     return Effect{q, c.total, -c.total, 0, 0, 0};
 }
 
+// The invested amount left on `remaining` of `held` shares: their proportional share of the
+// invested amount, rounded half up to the fen; the sold shares take the rest, so the two
+// always add up to what was invested.
+double remainingInvested(double invested, double held, double remaining) {
+    if (!(held > 0) || !(remaining > 0)) return 0;
+    const auto fen = static_cast<__int128>(std::llround(invested * 100));
+    const auto num = fen * static_cast<__int128>(std::llround(remaining));
+    const auto den = static_cast<__int128>(std::llround(held));
+    const __int128 rounded = num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den));
+    return static_cast<double>(static_cast<std::int64_t>(rounded)) / 100.0;
+}
+
 // The sell: the first holding of the stock in its market with enough shares; the cost of the
-// shares sold leaves the invested amount at the unchanged average cost, and what the sale
-// brought beyond that cost is realized profit.
+// shares sold is their proportional share of the invested amount (the stored average cost
+// keeps its two-decimal rounding and stays as it was), and what the sale brought beyond that
+// cost is realized profit.
 Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     const double q = static_cast<double>(c.numbers.quantity);
     auto holding = findHolding(db, c.stock.code6, c.stock.market, q);
@@ -121,8 +139,8 @@ Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     const auto held = static_cast<std::int64_t>(h.shares);
     if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100) return Refusal::SellOddLot;
     const double shares = h.shares - q;
-    const double invested = fixed2(shares * h.cost);
-    const double costOut = h.invested - invested;
+    const double invested = remainingInvested(h.invested, h.shares, shares);
+    const double costOut = fixed2(h.invested - invested);
     if (auto st = db.execute(std::string("UPDATE ") + schema::holdings::kTable + " SET " + schema::holdings::kShares +
                                  " = ?1, " + schema::holdings::kInvested + " = ?2 WHERE rowid = ?3",
                              {shares, invested, static_cast<double>(h.rowid)});
@@ -139,8 +157,8 @@ Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
 }  // namespace
 
 Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price) {
-    if (!isNumber(quantity)) return Refusal::QuantityNotNumber;
-    if (!isNumber(price)) return Refusal::PriceNotNumber;
+    if (!isDecimal(quantity)) return Refusal::QuantityNotNumber;
+    if (!isDecimal(price)) return Refusal::PriceNotNumber;
     const double q = leadingNumber(quantity);
     const double p = leadingNumber(price);
     if (!std::isfinite(q) || q != std::floor(q)) return Refusal::QuantityNotWhole;
@@ -151,15 +169,18 @@ Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::
     return TradeNumbers{static_cast<std::int64_t>(q), static_cast<std::int64_t>(std::llround(p * 1000))};
 }
 
-Outcome<FeeItems> suggestFees(LedgerDb& db, Side side, const std::string& quantity, const std::string& price,
-                              const std::string& date) {
-    auto numbers = checkTradeNumbers(quantity, price);
+Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
+    auto numbers = checkTradeNumbers(r.quantity, r.price);
     if (!numbers) return numbers.refusal();
-    const std::string d = trimmedText(date);
+    const std::string d = trimmedText(r.date);
     if (!isCalendarDate(d)) return Refusal::BadDate;
     auto settings = loadFeeSettings(db);
     if (!settings) return settings.error();
-    return computeFees(*settings, side, numbers->quantity, numbers->priceMilli, std::stoi(d));
+    const auto typed = parseTypedCode(r.code);
+    if (!typed) return Refusal::CodeNotWhole;
+    if (typed->market != 0 && r.market != 0 && typed->market != r.market) return Refusal::MarketMismatch;
+    const SecurityKind kind = securityKind(r.market != 0 ? r.market : typed->market, typed->digits);
+    return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
 Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {

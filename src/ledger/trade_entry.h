@@ -39,10 +39,18 @@ struct TradeNumbers {
 };
 Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price);
 
-// The fee items the calculator charges for the typed quantity and price on the date, by the
-// account's settings.
-Outcome<FeeItems> suggestFees(LedgerDb& db, Side side, const std::string& quantity, const std::string& price,
-                              const std::string& date);
+// The fee items the calculator charges for the typed code (its kind: stock, fund or bond, in
+// the market given or, with 0, the market its number range names), quantity and price on the
+// date, by the account's settings.
+struct FeeRequest {
+    std::string code;
+    int market = 0;
+    Side side = Side::Buy;
+    std::string quantity;
+    std::string price;
+    std::string date;
+};
+Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& request);
 
 // Checks the trade, looks the code up in the name tables, and posts it in one transaction:
 // the trade row, the holding and the cash account, or nothing. The total is always computed

@@ -13,6 +13,7 @@
 #include "ledger/corporate_action.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
 #include "ledger/trade_entry.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
@@ -274,8 +275,10 @@ void TradesScreen::refreshFeesAndTotal() {
     // The calculator fills the fee box as long as it holds what the calculator (or the start of
     // the entry) put there: fees the user typed stay.
     if (box(5)->text() == m_suggestedFees) {
-        auto fees = ledger::suggestFees(*m_db, side, utf8(box(3)->text().trimmed()), utf8(box(4)->text().trimmed()),
-                                        utf8(box(1)->text()));
+        const ledger::FeeRequest request{
+            utf8(box(2)->text().trimmed()), marketForCode(),     side, utf8(box(3)->text().trimmed()),
+            utf8(box(4)->text().trimmed()), utf8(box(1)->text())};
+        auto fees = ledger::suggestFees(*m_db, request);
         if (fees) {
             m_suggestedFees = QString::fromStdString(ledger::fenText(fees->total()));
             box(5)->setText(m_suggestedFees);
@@ -311,7 +314,7 @@ void TradesScreen::startEntry(int mode) {
 
 void TradesScreen::checkDate() {
     if (!m_entry || box(1)->isReadOnly() || m_checking) return;
-    if (isNumber(utf8(trimmedText(box(1))))) return;
+    if (ledger::isDecimal(utf8(trimmedText(box(1))))) return;
     m_checking = true;
     dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"),
                      QStringLiteral("日期错误"));
@@ -423,7 +426,7 @@ void TradesScreen::confirmMarket() {
 
 void TradesScreen::checkNumber(EntryBox* b, const QString& message, const QString& title) {
     if (!m_entry || b->isReadOnly() || m_checking) return;
-    if (!isNumber(utf8(trimmedText(b)))) {
+    if (!ledger::isDecimal(utf8(trimmedText(b)))) {
         m_checking = true;
         dialogs().inform(this, message, title);
         b->setFocus();

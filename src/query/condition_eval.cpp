@@ -6,6 +6,7 @@
 #include "base/gbk.h"
 #include "base/numbers.h"
 #include "query/formula_messages.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
@@ -29,47 +30,55 @@ constexpr NamedValue kValueNames[] = {
 };
 
 // One operand on one day: Single fields keep single precision, the four 今 values are doubles.
+// An absent value (store/absent_values.h) makes every test on it fail.
 struct Value {
     double v = 0;
     bool single = true;
+    bool absent = false;
 };
+
+using Field = float StockDayRecord::*;
+using D = StockDayRecord;
+
+struct NamedField {
+    ValueName name;
+    Field field;
+};
+// The Single field each value name reads (of the day, or of the previous day for 前参考).
+constexpr NamedField kNamedFields[] = {
+    {ValueName::Focus3, &D::FocusPrice3},
+    {ValueName::Focus6, &D::FocusPrice6},
+    {ValueName::Focus10, &D::FocusPrice10},
+    {ValueName::Focus20, &D::FocusPrice20},
+    {ValueName::Focus30, &D::FocusPrice30},
+    {ValueName::High3, &D::HighPrice3},
+    {ValueName::High6, &D::HighPrice6},
+    {ValueName::High10, &D::HighPrice10},
+    {ValueName::High20, &D::HighPrice20},
+    {ValueName::High30, &D::HighPrice30},
+    {ValueName::Low3, &D::LowPrice3},
+    {ValueName::Low6, &D::LowPrice6},
+    {ValueName::Low10, &D::LowPrice10},
+    {ValueName::Low20, &D::LowPrice20},
+    {ValueName::Low30, &D::LowPrice30},
+    {ValueName::PrevRef, &D::RefPrice},
+    {ValueName::Ed3, &D::Ed3},
+    {ValueName::Ed6, &D::Ed6},
+    {ValueName::Ed10, &D::Ed10},
+    {ValueName::Ed20, &D::Ed20},
+    {ValueName::Ed30, &D::Ed30},
+};
+
+Field fieldOf(ValueName name) {
+    for (const NamedField& f : kNamedFields)
+        if (f.name == name) return f.field;
+    return nullptr;
+}
 
 Value valueOf(ValueName name, const StockDayRecord& day, const StockDayRecord& previous) {
     switch (name) {
         case ValueName::None:
             return {0, true};
-        case ValueName::Focus3:
-            return {day.FocusPrice3};
-        case ValueName::Focus6:
-            return {day.FocusPrice6};
-        case ValueName::Focus10:
-            return {day.FocusPrice10};
-        case ValueName::Focus20:
-            return {day.FocusPrice20};
-        case ValueName::Focus30:
-            return {day.FocusPrice30};
-        case ValueName::High3:
-            return {day.HighPrice3};
-        case ValueName::High6:
-            return {day.HighPrice6};
-        case ValueName::High10:
-            return {day.HighPrice10};
-        case ValueName::High20:
-            return {day.HighPrice20};
-        case ValueName::High30:
-            return {day.HighPrice30};
-        case ValueName::Low3:
-            return {day.LowPrice3};
-        case ValueName::Low6:
-            return {day.LowPrice6};
-        case ValueName::Low10:
-            return {day.LowPrice10};
-        case ValueName::Low20:
-            return {day.LowPrice20};
-        case ValueName::Low30:
-            return {day.LowPrice30};
-        case ValueName::PrevRef:
-            return {previous.RefPrice};
         case ValueName::TodayClose:
             return {day.Close / 1000.0, false};
         case ValueName::TodayOpen:
@@ -78,18 +87,12 @@ Value valueOf(ValueName name, const StockDayRecord& day, const StockDayRecord& p
             return {day.High / 1000.0, false};
         case ValueName::TodayLow:
             return {day.Low / 1000.0, false};
-        case ValueName::Ed3:
-            return {day.Ed3};
-        case ValueName::Ed6:
-            return {day.Ed6};
-        case ValueName::Ed10:
-            return {day.Ed10};
-        case ValueName::Ed20:
-            return {day.Ed20};
-        case ValueName::Ed30:
-            return {day.Ed30};
+        default:
+            break;
     }
-    return {0, true};
+    const Field field = fieldOf(name);
+    const StockDayRecord& of = name == ValueName::PrevRef ? previous : day;
+    return {of.*field, true, isAbsent(of, field)};
 }
 
 bool compare(Compare how, double left, double right) { return how == Compare::Greater ? left >= right : left <= right; }
@@ -114,25 +117,33 @@ bool conditionFlag(const ScreeningSettings& settings, std::size_t c, const Stock
     const auto& cs = settings.conditions[c];
     if (!cs.on) return true;
     if (cs.compare == Compare::None) return false;
-    if (cc.kind == K::EdValue) return compare(cs.compare, valueOf(cs.left, day, previous).v, cs.number);
+    if (cc.kind == K::EdValue) {
+        const Value ed = valueOf(cs.left, day, previous);
+        return !ed.absent && compare(cs.compare, ed.v, cs.number);
+    }
     const auto& group = settings.groups[static_cast<std::size_t>(*cc.group)];
     if (group.mode == CountMode::None) return false;
     bool holds = false;
     switch (cc.kind) {
         case K::Reversal:
-            holds = compare(cs.compare, day.ReversalCount, static_cast<float>(cs.number));
+            holds = !isAbsent(day, &D::ReversalCount) &&
+                    compare(cs.compare, day.ReversalCount, static_cast<float>(cs.number));
             break;
         case K::VolumeRatio:
-            holds = compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number));
+            holds =
+                !isAbsent(day, &D::VolumeRatio) && compare(cs.compare, day.VolumeRatio, static_cast<float>(cs.number));
             break;
         case K::Focus:
-        case K::Ed:
-            holds = compare(cs.compare, valueOf(cs.left, day, previous).v, valueOf(cs.right, day, previous).v);
+        case K::Ed: {
+            const Value left = valueOf(cs.left, day, previous), right = valueOf(cs.right, day, previous);
+            holds = !left.absent && !right.absent && compare(cs.compare, left.v, right.v);
             break;
+        }
         case K::PriceRatio: {
             const Value right = valueOf(cs.right, day, previous);
-            if (!(right.v > 0)) return false;  // not tested today: the counter stays, no flag
-            holds = compare(cs.compare, priceRatio(valueOf(cs.left, day, previous), right), cs.number);
+            if (right.absent || !(right.v > 0)) return false;  // not tested today: the counter stays, no flag
+            const Value left = valueOf(cs.left, day, previous);
+            holds = !left.absent && compare(cs.compare, priceRatio(left, right), cs.number);
             break;
         }
         case K::EdValue:

@@ -1,14 +1,19 @@
 #include "query/list_export.h"
 
+#include <cmath>
+
 #include "base/atomic_file.h"
 #include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "query/market_lists.h"
+#include "store/absent_values.h"
 
 namespace hf {
 namespace {
 
+// An absent key leaves its cell empty.
 std::string keyText(double key) {
+    if (std::isnan(key)) return {};
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
@@ -22,8 +27,9 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     auto latest = (*file)->latest();
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
+    const auto change = presentValue(d, &StockDayRecord::ChangeRate);
     return csvCell(std::to_string(d.Date)) + ',' + csvCell(FormatFixed(d.Close / 1000.0)) + ',' +
-           csvCell(FormatFixed(d.ChangeRate) + '%');
+           (change ? csvCell(FormatFixed(*change) + '%') : std::string());
 }
 
 }  // namespace

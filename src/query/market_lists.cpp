@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "store/absent_values.h"
 #include "store/read_ahead.h"
 #include "store/record_file.h"
 
@@ -12,18 +13,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-float keyOf(const StockDayRecord& day, ListOrder order) {
+float StockDayRecord::*keyField(ListOrder order) {
     switch (order) {
         case ListOrder::ChangeRate:
-            return day.ChangeRate;
+            return &StockDayRecord::ChangeRate;
         case ListOrder::ReversalCount:
-            return day.ReversalCount;
+            return &StockDayRecord::ReversalCount;
         case ListOrder::VolumeRatio:
-            return day.VolumeRatio;
+            return &StockDayRecord::VolumeRatio;
         case ListOrder::NameTable:
             break;
     }
-    return 0;
+    return nullptr;
 }
 
 Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
@@ -129,6 +130,7 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
     }
     std::vector<KeyedEntry> arrivals;
     arrivals.reserve(names->size());
+    std::vector<ResultRecord> absentKeys;  // listed last, in name table order
     readAheadNewest(store, market, *names, 1);
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
@@ -138,11 +140,16 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
         auto latest = (*file)->latest();
         if (!latest) return latest.error();
         if (!*latest) continue;
-        const float key = keyOf(**latest, order);
-        arrivals.push_back({ResultRecord::fromName(market, name, static_cast<double>(key)), key});
+        const auto key = presentValue(**latest, keyField(order));
+        if (!key)
+            absentKeys.push_back(ResultRecord::fromName(market, name, kAbsentSortKey));
+        else
+            arrivals.push_back({ResultRecord::fromName(market, name, static_cast<double>(*key)), *key});
     }
-    return orderLikeInsertion(arrivals,
-                              order == ListOrder::ReversalCount ? SortDirection::Ascending : SortDirection::Descending);
+    auto sorted = orderLikeInsertion(
+        arrivals, order == ListOrder::ReversalCount ? SortDirection::Ascending : SortDirection::Descending);
+    sorted.insert(sorted.end(), absentKeys.begin(), absentKeys.end());
+    return sorted;
 }
 
 bool isSignalDay(const StockDayRecord& day) { return day.SignalCode > 0 || day.SignalFlag > 0; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,8 +50,13 @@ Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, st
 // message).
 bool nameTableExists(const Store& store, Market market);
 
+// The sort key of a stock whose newest day has no value for it (store/absent_values.h).
+inline constexpr double kAbsentSortKey = std::numeric_limits<double>::quiet_NaN();
+
 // The market-wide list of a market in the given order. A missing name table gives an empty
-// list; a stock without a day file, or with an empty one, is left out of a sorted list.
+// list; a stock without a day file, or with an empty one, is left out of a sorted list. Stocks
+// whose key is absent on their newest day come last, in name table order, with the key
+// kAbsentSortKey.
 Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market market, ListOrder order,
                                                   const PerStock& perStock = {});
 

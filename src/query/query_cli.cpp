@@ -1,4 +1,5 @@
 // Commands of the query lists: list, signals.
+#include <cmath>
 #include <iostream>
 
 #include "base/numbers.h"
@@ -18,8 +19,9 @@ std::optional<ListOrder> orderFromText(const std::string& text) {
     return std::nullopt;
 }
 
-// Keys are Single values held as Double: shown as the Single they came from.
+// Keys are Single values held as Double: shown as the Single they came from; an absent key as "—".
 std::string keyText(double key) {
+    if (std::isnan(key)) return "—";
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }

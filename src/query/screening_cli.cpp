@@ -3,6 +3,8 @@
 
 #include "base/numbers.h"
 #include "cli/cli_support.h"
+#include "formula/formula_library.h"
+#include "formula/formula_screening.h"
 #include "query/condition_eval.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
@@ -56,15 +58,54 @@ int runDelete(Context& ctx) {
     return kSuccess;
 }
 
+// The listed stocks with their hit dates on stdout, the count on stderr.
+void printOutcome(Context& ctx, const ScreeningOutcome& outcome, long long window) {
+    ctx.out << "Code\tName\tHitDates\n";
+    for (const ScreenedStock& s : outcome.listed) {
+        std::string dates;
+        for (std::int32_t d : s.dates) dates += (dates.empty() ? "" : ",") + std::to_string(d);
+        ctx.out << s.entry.codeText() << '\t' << s.entry.nameText() << '\t' << dates << '\n';
+    }
+    ctx.err << outcome.listed.size() << " of " << outcome.stocks << " stocks listed, window " << window << " days\n";
+}
+
+int exportCsv(Context& ctx, const ParsedArgs& args, const ScreeningOutcome& outcome) {
+    if (auto csv = args.option("csv")) {
+        std::vector<ResultRecord> records;
+        for (const ScreenedStock& s : outcome.listed) records.push_back(s.entry);
+        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error());
+    }
+    return kSuccess;
+}
+
+// screen --expr: the formula text over the window (1 day unless given).
+int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
+    long long window = 1;
+    if (auto w = args.option("window")) {
+        const auto n = parseCount(*w);
+        if (!n || *n < 1) return usageError(ctx, "--window needs a number of days from 1");
+        window = *n;
+    }
+    auto formula = checkedFormula(*args.option("expr"));
+    if (!formula) return failure(ctx, formula.error());
+    auto outcome = runExpressionScreening(ctx.appDir, market, *formula, window);
+    if (!outcome) return failure(ctx, outcome.error());
+    if (const int s = exportCsv(ctx, args, *outcome); s != kSuccess) return s;
+    printOutcome(ctx, *outcome, window);
+    return kSuccess;
+}
+
 int runScreen(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "number", "window", "csv"});
+    auto args = parseArgs(ctx, {"formula", "number", "window", "csv", "expr"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh or sz");
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const auto name = args->option("formula");
     const auto numberText = args->option("number");
-    if (name.has_value() == numberText.has_value()) return usageError(ctx, "give either --formula NAME or --number K");
+    const int given = name.has_value() + numberText.has_value() + args->option("expr").has_value();
+    if (given != 1) return usageError(ctx, "give one of --formula NAME, --number K or --expr TEXT");
+    if (args->option("expr")) return runExpressionScreen(ctx, *args, *market);
 
     const auto book = loadFormulas(ctx);
     if (!book) return kFailure;
@@ -89,20 +130,8 @@ int runScreen(Context& ctx) {
     if (!plan) return refused(ctx, plan.refusals());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
     if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()})});
-
-    if (auto csv = args->option("csv")) {
-        std::vector<ResultRecord> records;
-        for (const ScreenedStock& s : outcome->listed) records.push_back(s.entry);
-        if (auto s = exportListCsv(Store(ctx.appDir), records, *csv); !s) return failure(ctx, s.error());
-    }
-    ctx.out << "Code\tName\tHitDates\n";
-    for (const ScreenedStock& s : outcome->listed) {
-        std::string dates;
-        for (std::int32_t d : s.dates) dates += (dates.empty() ? "" : ",") + std::to_string(d);
-        ctx.out << s.entry.codeText() << '\t' << s.entry.nameText() << '\t' << dates << '\n';
-    }
-    ctx.err << outcome->listed.size() << " of " << outcome->stocks << " stocks listed, window " << plan->window.n
-            << " days\n";
+    if (const int s = exportCsv(ctx, *args, *outcome); s != kSuccess) return s;
+    printOutcome(ctx, *outcome, plan->window.n);
     return kSuccess;
 }
 
@@ -113,8 +142,9 @@ std::vector<Command> screeningCommands() {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
         {"formulas delete", "K",
          "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete},
-        {"screen", "sh|sz --formula NAME|--number K [--window N] [--csv FILE]",
-         "run a stored formula over a market: marks the hit days, writes the result list, prints the listed stocks",
+        {"screen", "sh|sz --formula NAME|--number K|--expr TEXT [--window N] [--csv FILE]",
+         "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
+         "result list, prints the listed stocks; --expr screens the newest N days (1 unless given)",
          true, runScreen},
     };
 }

@@ -87,17 +87,18 @@ struct ReadWindow {
     std::vector<std::int64_t> hits;
 };
 
-// The hit days of a stock over its window bytes (records first .. first + window); nothing
-// when it has none.
+// The hit days of a stock over the records read (the file's newest, of count); nothing when
+// it has none.
 std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std::int64_t firstRecord,
-                                             const NameRecord& name, Market market, const ScreeningSettings& settings,
-                                             std::size_t window) {
+                                             std::int64_t count, const NameRecord& name, Market market,
+                                             const StockScreen& screen) {
+    const std::size_t read = raw.size() / StockDayRecord::kSize;
     std::vector<StockDayRecord> records;
-    records.reserve(window + 1);
-    for (std::size_t i = 0; i <= window; ++i)
+    records.reserve(read);
+    for (std::size_t i = 0; i < read; ++i)
         records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
             raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
-    const auto positions = evaluateStock(settings, records, window);
+    const auto positions = screen.hitDays(records, count, name.code());
     if (positions.empty()) return std::nullopt;
     ScreenedStock stock;
     stock.entry = ResultRecord::fromName(market, name);
@@ -108,18 +109,18 @@ std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std
     return stock;
 }
 
-// Evaluates one stock with more than n records over its last n; a stock with hits is listed.
-Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, Market market,
-                                  const ScreeningSettings& settings, std::size_t window, std::vector<std::byte>& raw,
-                                  ScreeningOutcome& outcome) {
+// Evaluates one stock over the newest records the screen asks for; a stock with hits is listed.
+Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, Market market, const StockScreen& screen,
+                                  std::vector<std::byte>& raw, ScreeningOutcome& outcome) {
     ReadWindow read;
     const std::int64_t count = file.count();
-    if (count <= static_cast<std::int64_t>(window)) return read;
+    const std::int64_t wanted = std::min(count, screen.recordsToRead(count, name.code()));
+    if (wanted <= 0) return read;
     ++outcome.evaluated;
-    const std::int64_t firstRecord = count - static_cast<std::int64_t>(window);
-    if (auto s = file.readWindow(firstRecord, static_cast<std::int64_t>(window) + 1, raw); !s) return s.error();
+    const std::int64_t firstRecord = count - wanted + 1;
+    if (auto s = file.readWindow(firstRecord, wanted, raw); !s) return s.error();
     read.first = firstRecord;
-    auto stock = evaluateRecords(raw, firstRecord, name, market, settings, window);
+    auto stock = evaluateRecords(raw, firstRecord, count, name, market, screen);
     if (!stock) return read;
     read.hits = stock->recordNumbers;
     outcome.listed.push_back(std::move(*stock));
@@ -206,12 +207,11 @@ namespace {
 // One run over a market: the state its steps share while the stocks go by in name-table order.
 class ScreeningPass {
 public:
-    ScreeningPass(const fs::path& appDir, Market market, const ScreeningSettings& settings, std::size_t window,
-                  ScreeningOptions options, std::size_t stocks, std::optional<DirHandle> dayDir)
+    ScreeningPass(const fs::path& appDir, Market market, const StockScreen& screen, ScreeningOptions options,
+                  std::size_t stocks, std::optional<DirHandle> dayDir)
         : m_store(appDir),
           m_market(market),
-          m_settings(settings),
-          m_window(window),
+          m_screen(screen),
           m_options(options),
           m_indexPath(markIndexPath(appDir, market)),
           // A run that stops half-way leaves the old index behind: every file it wrote to has a
@@ -221,7 +221,8 @@ public:
           m_dayDir(std::move(dayDir)),
           m_summaryPath(windowSummaryPath(appDir, market)),
           // Longer windows would make the summary large; they read every window from its file.
-          m_useSummary(options.useMarkIndex && window + 1 <= kWindowSummaryMaxRecords),
+          m_useSummary(options.useMarkIndex && screen.summaryRecords() > 0 &&
+                       screen.summaryRecords() <= kWindowSummaryMaxRecords),
           m_oldSummary(m_useSummary ? WindowSummary::read(m_summaryPath) : WindowSummary{}) {
         m_newIndex.reserve(stocks);
     }
@@ -245,7 +246,7 @@ public:
             if (!found) return found.error();
             old = std::move(*found);
         }
-        auto read = evaluateWindow(file, name, m_market, m_settings, m_window, m_raw, m_outcome);
+        auto read = evaluateWindow(file, name, m_market, m_screen, m_raw, m_outcome);
         if (!read) return read.error();
         if (!first) return success();  // the same file under a second name: its marks are already final
         if (auto s = rewriteMarks(file, old, *read, m_raw, m_retirement); !s) return s;
@@ -284,13 +285,12 @@ private:
         const auto held = m_oldSummary.held(key, now);
         if (!held) return false;
         const std::int64_t count = now.size / static_cast<std::int64_t>(StockDayRecord::kSize);
-        const bool evaluated = count > static_cast<std::int64_t>(m_window);
-        const std::size_t needed = (m_window + 1) * StockDayRecord::kSize;
+        const std::int64_t wanted = std::min(count, m_screen.recordsToRead(count, name.code()));
+        const bool evaluated = wanted > 0;
+        const std::size_t needed = evaluated ? static_cast<std::size_t>(wanted) * StockDayRecord::kSize : 0;
         if (evaluated && held->size() < needed) return false;
         std::optional<ScreenedStock> stock;
-        if (evaluated)
-            stock = evaluateRecords(held->last(needed), count - static_cast<std::int64_t>(m_window), name, m_market,
-                                    m_settings, m_window);
+        if (evaluated) stock = evaluateRecords(held->last(needed), count - wanted + 1, count, name, m_market, m_screen);
         const std::vector<std::uint32_t>& marks = it->second.marks;
         const std::size_t hits = stock ? stock->recordNumbers.size() : 0;
         if (hits != marks.size() ||
@@ -323,8 +323,7 @@ private:
 
     const Store m_store;
     const Market m_market;
-    const ScreeningSettings& m_settings;
-    const std::size_t m_window;
+    const StockScreen& m_screen;
     const ScreeningOptions m_options;
     const fs::path m_indexPath;
     const MarkIndex m_oldIndex;
@@ -344,9 +343,38 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The fourteen conditions over the window of the last n records (and the record before it).
+class FixedConditionScreen final : public StockScreen {
+public:
+    FixedConditionScreen(const ScreeningSettings& settings, std::size_t n) : m_settings(settings), m_n(n) {}
+
+    std::int64_t recordsToRead(std::int64_t count, std::string_view) const override {
+        const auto n = static_cast<std::int64_t>(m_n);
+        return count > n ? n + 1 : 0;
+    }
+    std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t,
+                                     std::string_view) const override {
+        return evaluateStock(m_settings, records, m_n);
+    }
+    std::size_t summaryRecords() const override { return m_n + 1; }
+
+private:
+    const ScreeningSettings& m_settings;
+    std::size_t m_n;
+};
+
+}  // namespace
+
 Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, const ScreeningSettings& settings,
                                       long long n, const std::function<void()>& yield, ScreeningOptions options) {
     if (n < 1 || n > 255) return refused("查找天数必须在1到255之间，现为" + std::to_string(n) + "天");
+    return runScreening(appDir, market, FixedConditionScreen(settings, static_cast<std::size_t>(n)), yield, options);
+}
+
+Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, const StockScreen& screen,
+                                      const std::function<void()>& yield, ScreeningOptions options) {
     const Store store(appDir);
     auto names = readNameTable(store.nameTablePath(market));
     if (!names && names.error().kind == Error::Kind::NotFound) {
@@ -360,7 +388,7 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     auto dayDir = DirHandle::open(store.dayDirPath(market));
     if (!dayDir && dayDir.error().kind != Error::Kind::NotFound && dayDir.error().sysErrno != ENOTDIR)
         return dayDir.error();
-    ScreeningPass pass(appDir, market, settings, static_cast<std::size_t>(n), options, names->size(),
+    ScreeningPass pass(appDir, market, screen, options, names->size(),
                        dayDir ? std::optional<DirHandle>(std::move(*dayDir)) : std::nullopt);
     for (const NameRecord& name : *names) {
         if (yield) yield();

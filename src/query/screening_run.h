@@ -48,6 +48,25 @@ struct RunPlan {
 };
 Refusable<RunPlan> planRun(const Formula& formula);
 
+// What a screening run asks of each stock: how many of its newest records to read, and which
+// of them are hit days. A stock whose file holds more than the window is evaluated.
+class StockScreen {
+public:
+    virtual ~StockScreen() = default;
+    // Records to read from the end of a file of count records; 0 when the stock is not evaluated.
+    virtual std::int64_t recordsToRead(std::int64_t count, std::string_view code) const = 0;
+    // The hit days among records (the file's newest, of count in all), as positions in records.
+    virtual std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t count,
+                                             std::string_view code) const = 0;
+    // Records per stock the window summary keeps for the next run, or 0 for no summary.
+    virtual std::size_t summaryRecords() const = 0;
+};
+
+// The run over one market as below, for any screen: old marks cleared, hit days marked, the
+// result list replaced.
+Result<ScreeningOutcome> runScreening(const std::filesystem::path& appDir, Market market, const StockScreen& screen,
+                                      const std::function<void()>& yield = {}, ScreeningOptions options = {});
+
 // The screening run over one market: clears the marks of the previous run in every stock of
 // the name table, evaluates each stock with more than n records over its last n records, marks
 // the hit days (ScreenMark = 1, in place) and replaces the result list with the listed stocks.

@@ -1,12 +1,11 @@
 #include "store/leftovers.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "store/app_files.h"
 #include "store/file_handle.h"
 #include "store/store.h"
 
@@ -15,25 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 bool isAppFile(std::string_view target) {
-    static constexpr std::string_view kFiles[] = {"SHNAME.TBL",    "SZNAME.TBL",    "HFCXTBL.TBL",
-                                                  "HFXGTJB.TBL",   "HFXGBJ_SH.IDX", "HFXGBJ_SZ.IDX",
-                                                  "HFXGZY_SH.IDX", "HFXGZY_SZ.IDX", "HFIMPORT.RUN"};
-    const std::string upper = upperAscii(target);
-    return std::ranges::find(kFiles, std::string_view(upper)) != std::end(kFiles);
+    const AppFile* file = findAppFile(target);
+    return file && !file->directory && file->leavesTemporaries();
 }
 
 bool isDayFile(std::string_view target) {
-    const std::string upper = upperAscii(target);
-    return upper.size() > 4 && upper.ends_with(".DAY") &&
-           isFileSafeCode(std::string_view(upper).substr(0, upper.size() - 4));
+    if (target.size() <= 4) return false;
+    std::string suffix(target.substr(target.size() - 4));
+    for (char& c : suffix)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return suffix == ".DAY" && isFileSafeCode(target.substr(0, target.size() - 4));
 }
 
 Status removeIn(const fs::path& dir, bool (*ours)(std::string_view)) {

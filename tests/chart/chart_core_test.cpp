@@ -72,6 +72,7 @@ TEST(DayPanel, TextsOfAKnownDay) {
     d.FocusPrice3 = 13.0f;
     d.LowPrice30 = -1.005f;
     d.Ed30 = 0.5f;
+    d.FocusPrice30 = 12.9f;
     d.VolumeRatio = 1.234f;
     const PanelTexts t = dayPanelTexts(d);
     EXPECT_EQ(t[0], "20030101");
@@ -85,7 +86,7 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(t[8], "3.00");
     EXPECT_EQ(t[9], "2.68");
     EXPECT_EQ(t[10], "13.00");
-    EXPECT_EQ(t[23], "-1.01");
+    EXPECT_EQ(t[23], "—");  // a price level below 0 is no level
     EXPECT_EQ(t[28], "0.50");
     EXPECT_EQ(t[29], "1.23");
     EXPECT_EQ(t[30], "1234.56");
@@ -100,6 +101,25 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(percentText(10), "10.00%");
     EXPECT_EQ(designPanelTexts()[0], "12345678");
     EXPECT_EQ(designPanelTexts()[17], "12345");
+}
+
+// The first day of a history: what cannot exist yet shows "—"; a 0 that is a value stays.
+TEST(DayPanel, AbsentValuesShowADash) {
+    StockDayRecord d;
+    d.Date = 20220105;
+    d.Open = d.High = d.Low = d.Close = 57000;
+    d.Volume = 100;
+    const PanelTexts t = dayPanelTexts(d);
+    for (int i : {6, 7, 8, 9, 10, 11, 15, 16, 17, 21, 22, 23, 24, 28, 29}) EXPECT_EQ(t[i], "—") << i;
+    EXPECT_EQ(t[4], "57.00");
+    d.RefPrice = 57;
+    d.FocusPrice3 = 57;
+    d.Volume = 0;
+    const PanelTexts u = dayPanelTexts(d);
+    EXPECT_EQ(u[7], "0.00%");  // unchanged beside a reference price
+    EXPECT_EQ(u[24], "0.00");  // ED3 on its line
+    EXPECT_EQ(u[29], "0.00");  // 量比 of a day without volume
+    EXPECT_EQ(u[28], "—");     // ED30 without its line
 }
 
 // A result list of stocks A..E in Shanghai where B and D have no day file.

@@ -106,6 +106,23 @@ TEST(ChartRender, EqualVolumesAndOneDayWindow) {
     EXPECT_EQ(colourAt(image, 150, 2860 - 200 * (2860.0 / 300.0), 1.0), kWhite);
 }
 
+// A focus line starts on the first day its level exists: no line rises from the bottom edge
+// over the first days of a history; a day without the level leaves a gap.
+TEST(ChartRender, FocusLinesStartWhereTheLevelExists) {
+    std::vector<StockDayRecord> w = {day(10000, 11000, 100), day(10000, 11000, 200), day(10000, 11000, 300),
+                                     day(10000, 11000, 400), day(10000, 11000, 500)};
+    for (std::size_t i : {2u, 3u}) w[i].FocusPrice10 = 10.5f;
+    w[4].FocusPrice10 = std::numeric_limits<float>::quiet_NaN();
+    const QImage image = renderChartArea(w, false, 1.0);
+    const double y = 2860 - (1050 - 900) * (2860.0 / 300.0);
+    for (double x : {150.0, 340.0, 245.0, 435.0})  // days 1 and 2 and between: nothing at the bottom
+        EXPECT_NE(colourAt(image, x, 2850, 1.0), kCyan) << x;
+    EXPECT_NE(colourAt(image, 530, (2860 + y) / 2, 1.0), kCyan);  // no rise into day 3
+    EXPECT_EQ(colourAt(image, 530, y, 1.0), kCyan);               // day 3's dot
+    EXPECT_EQ(colourAt(image, 625, y, 1.0), kCyan);               // joined to day 4
+    EXPECT_NE(colourAt(image, 815, y, 1.0), kCyan);               // none towards day 5
+}
+
 TEST(ChartRender, ValuesFarAboveTheWindowLeaveThePictureSteep) {
     // A FocusPrice10 far above the window: the line from day 1 rises almost straight up from
     // day 2's centre line and leaves the area; nothing is drawn across the price zone between.

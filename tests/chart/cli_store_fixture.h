@@ -23,6 +23,7 @@ protected:
         a.back().ChangeRate = 0.05f;
         c.back().ReversalCount = 1;
         c.back().ChangeRate = -0.02f;
+        a.back().RefPrice = c.back().RefPrice = 10;  // a change beside its reference price
         c[1].SignalCode = 2;
         b.name(Market::Shenzhen, "000001", "平安银行").days(Market::Shenzhen, "000001", a);
         b.name(Market::Shenzhen, "000002", "万科").days(Market::Shenzhen, "000002", c);

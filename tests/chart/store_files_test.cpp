@@ -126,6 +126,7 @@ TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
     test::TempDir dir;
     StoreBuilder b(dir.path());
     auto days = plainDays(3);
+    days.back().RefPrice = 10.28f;
     days.back().ChangeRate = -1.98f;
     b.name(Market::Shanghai, "600519", "贵州茅台").days(Market::Shanghai, "600519", days);
     b.name(Market::Shanghai, "600002", "无数据");

@@ -14,6 +14,7 @@
 #include "import/stock_names.h"
 #include "import/store_fixture.h"
 #include "query/screening_run.h"
+#include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/run_cli.h"
@@ -184,7 +185,10 @@ TEST(BarImport, DerivedFieldsWorkedOutByHand) {
         SCOPED_TRACE(d[i].Date);
         EXPECT_FLOAT_EQ(d[i].RefPrice, e[i].ref);
         EXPECT_NEAR(d[i].ChangeRate, e[i].change, 1e-5);
-        EXPECT_FLOAT_EQ(d[i].VolumeRatio, e[i].ratio);
+        if (e[i].ratio == 0)  // before five earlier days: absent (NaN on the day without volume)
+            EXPECT_TRUE(isAbsent(d[i], &StockDayRecord::VolumeRatio));
+        else
+            EXPECT_FLOAT_EQ(d[i].VolumeRatio, e[i].ratio);
         EXPECT_FLOAT_EQ(d[i].HighPrice3, e[i].high3);
         EXPECT_FLOAT_EQ(d[i].FocusPrice3, e[i].focus3);
         EXPECT_FLOAT_EQ(d[i].LowPrice3, e[i].low3);

@@ -15,7 +15,11 @@ namespace hf::ledger {
 namespace {
 
 TEST(Fees, DatedRulesWorkedExamples) {
+    constexpr auto Stock = SecurityKind::Stock;
+    constexpr auto Fund = SecurityKind::Fund;
+    constexpr auto Bond = SecurityKind::Bond;
     const struct {
+        SecurityKind kind;
         Side side;
         std::int64_t quantity, priceMilli;
         int date;
@@ -25,25 +29,46 @@ TEST(Fees, DatedRulesWorkedExamples) {
         const char* transfer;
         const char* total;
     } cases[] = {
-        {Side::Buy, 1000, 125550, 20240102, {}, "31.39", "0.00", "1.26", "32.65"},
-        {Side::Sell, 1500, 60240, 20240102, {}, "22.59", "45.18", "0.90", "68.67"},
-        {Side::Buy, 100, 10000, 20240102, {}, "5.00", "0.00", "0.01", "5.01"},
+        {Stock, Side::Buy, 1000, 125550, 20240102, {}, "31.39", "0.00", "1.26", "32.65"},
+        {Stock, Side::Sell, 1500, 60240, 20240102, {}, "22.59", "45.18", "0.90", "68.67"},
+        {Stock, Side::Buy, 100, 10000, 20240102, {}, "5.00", "0.00", "0.01", "5.01"},
         // Before 2023-08-28 stamp duty on sells was 0.1 %; before 2022-04-29 the transfer fee 0.002 %.
-        {Side::Sell, 1500, 60240, 20230825, {}, "22.59", "90.36", "0.90", "113.85"},
-        {Side::Buy, 100, 10000, 20220428, {}, "5.00", "0.00", "0.02", "5.02"},
+        {Stock, Side::Sell, 1500, 60240, 20230825, {}, "22.59", "90.36", "0.90", "113.85"},
+        {Stock, Side::Buy, 100, 10000, 20220428, {}, "5.00", "0.00", "0.02", "5.02"},
         // Until 2008-09-18 stamp duty was charged on buys as well.
-        {Side::Buy, 1000, 10000, 20080918, {}, "5.00", "10.00", "0.20", "15.20"},
+        {Stock, Side::Buy, 1000, 10000, 20080918, {}, "5.00", "10.00", "0.20", "15.20"},
         // A minimum of 0: the rate alone.
-        {Side::Buy, 100, 10000, 20240102, {250, 0}, "0.25", "0.00", "0.01", "0.26"},
+        {Stock, Side::Buy, 100, 10000, 20240102, {250, 0}, "0.25", "0.00", "0.01", "0.26"},
+        // Funds and bonds pay the commission with its minimum, neither stamp duty nor transfer fee.
+        {Fund, Side::Sell, 3000, 4158, 20230119, {}, "5.00", "0.00", "0.00", "5.00"},
+        {Fund, Side::Buy, 100000, 4285, 20220801, {}, "107.13", "0.00", "0.00", "107.13"},
+        {Bond, Side::Sell, 1000, 125300, 20080918, {}, "31.33", "0.00", "0.00", "31.33"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
-        const FeeItems f = computeFees(c.settings, c.side, c.quantity, c.priceMilli, c.date);
+        const FeeItems f = computeFees(c.settings, c.kind, c.side, c.quantity, c.priceMilli, c.date);
         EXPECT_EQ(fenText(f.commission), c.commission);
         EXPECT_EQ(fenText(f.stampDuty), c.stamp);
         EXPECT_EQ(fenText(f.transferFee), c.transfer);
         EXPECT_EQ(fenText(f.total()), c.total);
     }
+}
+
+TEST(Fees, KindIsToldFromTheCode) {
+    const struct {
+        int market;
+        const char* code;
+        SecurityKind kind;
+    } cases[] = {
+        {1, "600030", SecurityKind::Stock}, {1, "688981", SecurityKind::Stock}, {1, "900901", SecurityKind::Stock},
+        {1, "510300", SecurityKind::Fund},  {1, "588000", SecurityKind::Fund},  {1, "501018", SecurityKind::Fund},
+        {1, "113050", SecurityKind::Bond},  {1, "019547", SecurityKind::Bond},  {1, "204001", SecurityKind::Bond},
+        {2, "000725", SecurityKind::Stock}, {2, "300750", SecurityKind::Stock}, {2, "200011", SecurityKind::Stock},
+        {2, "159915", SecurityKind::Fund},  {2, "161725", SecurityKind::Fund},  {2, "184801", SecurityKind::Fund},
+        {2, "123001", SecurityKind::Bond},  {2, "128013", SecurityKind::Bond},  {0, "510300", SecurityKind::Fund},
+        {0, "159915", SecurityKind::Fund},  {0, "127045", SecurityKind::Bond},  {0, "000001", SecurityKind::Stock},
+    };
+    for (const auto& c : cases) EXPECT_EQ(securityKind(c.market, c.code), c.kind) << c.market << " " << c.code;
 }
 
 TEST(Fees, SettingsAreStoredCheckedAndUsed) {

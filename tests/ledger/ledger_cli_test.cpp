@@ -97,9 +97,9 @@ TEST(LedgerCliRefusals, SameMessagesAsTheScreen) {
 }
 
 TEST_F(LedgerCli, FeesSettingsActionsReversalAndReports) {
-    EXPECT_EQ(run({"ledger", "fee", "buy", "1000", "125.55", "--date", "20240102"}).out,
+    EXPECT_EQ(run({"ledger", "fee", "600000", "buy", "1000", "125.55", "--date", "20240102"}).out,
               "Commission\tStampDuty\tTransferFee\tTotal\n31.39\t0.00\t1.26\t32.65\n");
-    EXPECT_EQ(run({"ledger", "fee", "sell", "1500", "60.24", "--date", "20240102"}).out,
+    EXPECT_EQ(run({"ledger", "fee", "600000", "sell", "1500", "60.24", "--date", "20240102"}).out,
               "Commission\tStampDuty\tTransferFee\tTotal\n22.59\t45.18\t0.90\t68.67\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb"));  // a read, nothing created
     EXPECT_EQ(run({"ledger", "settings"}).out, "CommissionRate\tCommissionMin\n0.025%\t5.00\n");
@@ -119,8 +119,8 @@ TEST_F(LedgerCli, FeesSettingsActionsReversalAndReports) {
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240126, 7000);
     EXPECT_EQ(run({"ledger", "show", "profit"}).out,
               "Code\tName\tShares\tInvested\tMarketValue\tFloating\tRealized\n"
-              "600000\t浦发银行\t1300\t7970.00\t9100.00\t1130.00\t759.90\n"
-              "Total\t\t\t7970.00\t9100.00\t1130.00\t759.90\n"
+              "600000\t浦发银行\t1300\t7970.07\t9100.00\t1129.93\t759.97\n"
+              "Total\t\t\t7970.07\t9100.00\t1129.93\t759.97\n"
               "\nCash\tTotalAssets\n92789.90\t101889.90\n");
     EXPECT_EQ(run({"ledger", "reverse", "5", "--date", "20240201"}).out, "trade\t6\nbalance\t94289.90\n");
     EXPECT_EQ(run({"ledger", "reverse", "5"}).err, "hefeng-cli: 这笔交易已经冲正\n");
@@ -137,6 +137,62 @@ TEST_F(LedgerCli, FeesSettingsActionsReversalAndReports) {
 }
 
 // A data directory that cannot be read is an error, never an empty ledger.
+// A code is six digits with an optional market prefix or suffix; every ledger command refuses
+// anything else rather than cut it to a stock that happens to be held.
+TEST_F(LedgerCli, CodesAreWholeInEveryCommand) {
+    ASSERT_EQ(run({"ledger", "deposit", "100000", "--date", "20240101"}).status, 0);
+    ASSERT_EQ(run({"ledger", "buy", "600000", "1000", "10", "--date", "20240102"}).status, 0);
+    const auto before = test::readBytes(dir / "hfjysjk.mdb");
+    const std::string refusal = "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::CodeNotWhole) + "\n";
+    for (const std::string code : {"6000000", "600000x", "60000000", "60000", "sh6000000", "600000.BJ", "x600000"}) {
+        for (const std::vector<std::string>& command : {std::vector<std::string>{"ledger", "bonus", code, "5"},
+                                                        {"ledger", "dividend", code, "1"},
+                                                        {"ledger", "rights", code, "1", "5"},
+                                                        {"ledger", "buy", code, "100", "10"},
+                                                        {"ledger", "sell", code, "100", "10"},
+                                                        {"ledger", "fee", code, "buy", "100", "10"}}) {
+            SCOPED_TRACE(command[1] + " " + code);
+            const auto r = run(command);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, refusal);
+        }
+    }
+    EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), before);
+    // With a prefix or suffix the code names its market.
+    EXPECT_EQ(run({"ledger", "bonus", "sh600000", "5", "--date", "20240105"}).status, 0);
+    EXPECT_EQ(run({"ledger", "dividend", "600000.SH", "1", "--date", "20240106"}).status, 0);
+    EXPECT_EQ(run({"ledger", "dividend", "sz600000", "1", "--date", "20240106"}).err,
+              "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::NotHeld) + "\n");
+    EXPECT_EQ(run({"ledger", "fee", "SH510300", "sell", "3000", "4.158", "--date", "20230119"}).out,
+              "Commission\tStampDuty\tTransferFee\tTotal\n5.00\t0.00\t0.00\t5.00\n");
+}
+
+// A ledger whose second page (the first table's rows) was overwritten: reads may still work
+// up to the damage, but no writing command touches the file; each names the way out.
+TEST_F(LedgerCli, DamagedPageRefusesEveryWrite) {
+    ASSERT_EQ(run({"ledger", "deposit", "100000", "--date", "20240101"}).status, 0);
+    ASSERT_EQ(run({"ledger", "buy", "600000", "100", "10", "--date", "20240102"}).status, 0);
+    auto bytes = test::readBytes(dir / "hfjysjk.mdb");
+    ASSERT_GE(bytes.size(), 3 * 4096u);
+    for (size_t i = 4096 + 8; i < 2 * 4096; ++i) bytes[i] = static_cast<std::byte>((i * 7919) & 0xFF);
+    test::writeBytes(dir / "hfjysjk.mdb", bytes);
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"ledger", "deposit", "1"},
+                                                    {"ledger", "withdraw", "1"},
+                                                    {"ledger", "buy", "600000", "100", "10"},
+                                                    {"ledger", "sell", "600000", "100", "10"},
+                                                    {"ledger", "dividend", "600000", "1"},
+                                                    {"ledger", "reverse", "1"},
+                                                    {"ledger", "analyze"},
+                                                    {"ledger", "settings", "--commission-min", "1"}}) {
+        SCOPED_TRACE(command[1]);
+        const auto r = run(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("已损坏"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("hefeng-cli restore"), std::string::npos) << r.err;
+        EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes);
+    }
+}
+
 TEST_F(LedgerCli, UnreadableDataDirectoryIsNoEmptyLedger) {
     const auto file = dir / "plain";
     test::writeBytes(file, {std::byte{'x'}});

@@ -696,7 +696,7 @@ TEST_F(LedgerScreens, FeeSettingsScreen) {
     click(s, "Command2");
     ASSERT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
     // 1000 × 10 at 0.0187 % without a minimum: 1.87 + 0.10.
-    auto fees = ledger::suggestFees(*db(), ledger::Side::Buy, "1000", "10", "20240102");
+    auto fees = ledger::suggestFees(*db(), {"600000", 1, ledger::Side::Buy, "1000", "10", "20240102"});
     ASSERT_TRUE(fees.ok());
     EXPECT_EQ(ledger::fenText(fees->total()), "1.97");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "base/le.h"
 
@@ -86,7 +87,7 @@ const Case kCases[] = {
     {"ED value 小于 0 with ED3 = 0 holds",
      1,
      [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = " ED3 ", .number = 0}; },
-     [](StockDayRecord&, int) {},
+     [](StockDayRecord& d, int) { d.FocusPrice3 = 10; },
      {1}},
     {"price ratio 高价3 比 低价3 大于 10 with 11 and 10 holds",
      1,
@@ -192,9 +193,88 @@ const Case kCases[] = {
      },
      [](StockDayRecord& d, int i) {
          d.ReversalCount = 6;
+         d.FocusPrice3 = 10;
          d.Ed3 = i == 2 ? 1 : 0;
      },
      {2}},
+    // Absent operands: a test on a value that does not exist does not hold, in either direction.
+    {"今收盘 大于 焦点30 before the 30-day line exists fails",
+     2,
+     [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kGreater, .left = "今收盘", .right = "焦点30"}; },
+     [](StockDayRecord& d, int i) {
+         d.Close = 10000;
+         d.FocusPrice30 = i == 2 ? 9.5f : 0;
+     },
+     {2}},
+    {"今收盘 小于 焦点30 before the 30-day line exists fails as well",
+     2,
+     [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kLess, .left = "今收盘", .right = "焦点30"}; },
+     [](StockDayRecord& d, int i) {
+         d.Close = 10000;
+         d.FocusPrice30 = i == 2 ? 10.5f : 0;
+     },
+     {2}},
+    {"a level marked absent (NaN) fails",
+     1,
+     [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kLess, .left = "焦点3", .right = "今收盘"}; },
+     [](StockDayRecord& d, int) {
+         d.Close = 10000;
+         d.FocusPrice3 = std::numeric_limits<float>::quiet_NaN();
+     },
+     {}},
+    {"量比 0 on a day with volume (too few earlier days) fails 小于",
+     2,
+     [](Formula& f) {
+         f[C::VolumeRatio] = {.on = true, .compare = kLess, .number = 100};
+         f[G::VolumeRatio].mode = CountMode::Total;
+     },
+     [](StockDayRecord& d, int i) {
+         d.Volume = 100;
+         d.VolumeRatio = i == 2 ? 0.5f : 0;
+     },
+     {2}},
+    {"量比 0 on a day without volume is a value",
+     1,
+     [](Formula& f) {
+         f[C::VolumeRatio] = {.on = true, .compare = kLess, .number = 1};
+         f[G::VolumeRatio].mode = CountMode::Total;
+     },
+     [](StockDayRecord&, int) {},
+     {1}},
+    {"反转数 0 (absent) fails 小于",
+     1,
+     [](Formula& f) {
+         reversalAbove5(1, CountMode::Total)(f);
+         f[C::Reversal].compare = kLess;
+     },
+     reversals({0}),
+     {}},
+    {"ED value beside an absent line fails",
+     1,
+     [](Formula& f) { f[C::EdValue1] = {.on = true, .compare = kLess, .left = "ED30", .number = 100}; },
+     [](StockDayRecord&, int) {},
+     {}},
+    {"ED against ED with one line absent fails",
+     1,
+     [](Formula& f) { f[C::Ed1] = {.on = true, .compare = kLess, .left = "ED3", .right = "ED30"}; },
+     [](StockDayRecord& d, int) { d.FocusPrice3 = 10; },
+     {}},
+    {"price ratio with an absent left value fails and breaks a 连续 run",
+     3,
+     [](Formula& f) {
+         f[C::PriceRatio1] = {.on = true, .compare = kLess, .left = "焦点30", .right = "今收盘", .number = 100};
+         f[G::PriceRatio1] = {2, CountMode::Consecutive};
+     },
+     [](StockDayRecord& d, int i) {
+         d.Close = 10000;
+         d.FocusPrice30 = i == 2 ? 0 : 10;
+     },
+     {}},
+    {"前参考 of a first day (no reference) fails",
+     1,
+     [](Formula& f) { f[C::Focus1] = {.on = true, .compare = kLess, .left = "前参考", .right = "焦点3"}; },
+     [](StockDayRecord& d, int) { d.FocusPrice3 = 9.5f; },
+     {}},
 };
 
 class Conditions : public ::testing::TestWithParam<Case> {};
@@ -296,6 +376,10 @@ TEST(ValueNames, EachNameReadsItsFieldOfItsDay) {
         // name is 7 (今开盘 itself is held against 今收盘). ED names: ED值1 "name" against 7.
         const bool open = std::string_view(r.name) == "今开盘";
         if (!ed) (open ? days[1].Close : days[1].Open) = 1000;
+        // An ED value exists only beside its focus line.
+        if (ed)
+            days[1].FocusPrice3 = days[1].FocusPrice6 = days[1].FocusPrice10 = days[1].FocusPrice20 =
+                days[1].FocusPrice30 = 7;
         for (Compare how : {kGreater, kLess}) {
             const bool greater = how == kGreater;
             Formula f = Formula::defaults();

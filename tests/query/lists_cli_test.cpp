@@ -44,5 +44,22 @@ TEST_F(ListsCli, ListAndSignalsWriteTheResultListAndPrintIt) {
     EXPECT_EQ(cli({"signals"}).status, 2);
 }
 
+// A stock whose newest day has no change (its first day of trading) is listed last with "—",
+// and its exported cells stay empty.
+TEST_F(ListsCli, AbsentChangeIsListedLastWithADashAndAnEmptyCell) {
+    auto first = test::plainDays(1);
+    first[0].Close = 9870;
+    test::StoreBuilder(dir.path()).days(Market::Shenzhen, "000004", first);
+    const auto csv = dir / "list.csv";
+    const auto run = cli({"list", "sz", "--order", "change", "--csv", csv.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Position\tMarket\tCode\tName\tSortKey\n1\t2\t000001\t平安银行\t0.05\n2\t2\t000002\t万科\t-0.02\n"
+              "3\t2\t000004\t无数据\t—\n");
+    const auto bytes = test::readBytes(csv);
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_NE(text.find("\r\n深,=\"000004\",无数据,,20000001,9.87,\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace hf

@@ -132,6 +132,8 @@ std::vector<std::string> codesOf(const std::vector<ResultRecord>& list) {
     return out;
 }
 
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
 TEST(MarketList, OrdersTable) {
     struct Case {
         const char* what;
@@ -156,6 +158,14 @@ TEST(MarketList, OrdersTable) {
          ListOrder::VolumeRatio,
          {{"A1", true, 0, 0, 1}, {"B1", false, 0, 0, 9}, {"C1", true, 0, 0, 2}},
          {"C1", "A1"}},
+        {"absent changes last, in name order",
+         ListOrder::ChangeRate,
+         {{"A1", true, kNan, 0, 0}, {"B1", true, -1, 0, 0}, {"C1", true, kNan, 0, 0}, {"D1", true, 2, 0, 0}},
+         {"D1", "B1", "A1", "C1"}},
+        {"a reversal count of 0 is absent and comes last, not first",
+         ListOrder::ReversalCount,
+         {{"A1", true, 0, 0, 0}, {"B1", true, 0, 2, 0}, {"C1", true, 0, 1, 0}},
+         {"C1", "B1", "A1"}},
         {"every stock without data: empty",
          ListOrder::VolumeRatio,
          {{"A1", false, 0, 0, 1}, {"B1", false, 0, 0, 2}},
@@ -168,6 +178,7 @@ TEST(MarketList, OrdersTable) {
             b.name(Market::Shenzhen, s.code, "名");
             if (!s.hasFile) continue;
             auto days = plainDays(3);
+            for (auto& d : days) d.RefPrice = 10;  // a change exists beside its reference price
             days.back().ChangeRate = s.changeRate;
             days.back().ReversalCount = s.reversal;
             days.back().VolumeRatio = s.volumeRatio;
@@ -187,6 +198,7 @@ TEST(MarketList, EmptyDayFileKeepsTheStockOutAndNameOrderWritesZeroKeys) {
     StoreBuilder b(dir.path());
     b.name(Market::Shanghai, "600000", "浦发银行").name(Market::Shanghai, "600001", "空");
     auto days = plainDays(2);
+    days.back().RefPrice = 10;
     days.back().ChangeRate = 0.25f;
     b.days(Market::Shanghai, "600000", days).emptyDays(Market::Shanghai, "600001");
     const Store store(dir.path());

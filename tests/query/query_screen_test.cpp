@@ -35,7 +35,8 @@ protected:
         auto a = plainDays(5), c = plainDays(5), s = plainDays(120);
         a.back().ChangeRate = 0.05f;
         c.back().ChangeRate = 0.07f;
-        s[10].SignalCode = 1;  // outside the latest 101 days
+        a.back().RefPrice = c.back().RefPrice = 10;  // a change beside its reference price
+        s[10].SignalCode = 1;                        // outside the latest 101 days
         b.name(Market::Shanghai, "600001", "甲").days(Market::Shanghai, "600001", a);
         b.name(Market::Shanghai, "600002", "乙");
         b.name(Market::Shanghai, "600003", "丙").days(Market::Shanghai, "600003", c);

@@ -21,6 +21,7 @@ protected:
         auto days = test::plainDays(10);
         days[7].ReversalCount = 9;
         days[9].ReversalCount = 9;
+        for (auto& d : days) d.FocusPrice3 = 10;  // ED3 of 0 on its line: a value
         days[2].ScreenMark = 1;
         test::writeDays(dir.path(), Market::Shanghai, "600001", days);
         test::writeDays(dir.path(), Market::Shanghai, "600002", test::plainDays(10));

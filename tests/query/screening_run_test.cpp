@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 
@@ -131,7 +132,15 @@ StockDayRecord randomDay(std::mt19937& rng, int date) {
     float* prices[] = {&d.HighPrice3,   &d.FocusPrice3, &d.LowPrice3,    &d.HighPrice6,   &d.FocusPrice6,
                        &d.LowPrice6,    &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10,   &d.HighPrice20,
                        &d.FocusPrice20, &d.LowPrice20,  &d.HighPrice30,  &d.FocusPrice30, &d.LowPrice30};
-    for (float* p : prices) *p = small(rng) == 0 ? 0.0f : 9 + 0.5f * small(rng);
+    // Absent values (0 before a window is full, NaN where marked) among the present ones.
+    d.Volume = 100 * small(rng);
+    if (small(rng) == 0) d.VolumeRatio = std::numeric_limits<float>::quiet_NaN();
+    for (float* p : prices) {
+        const int pick = small(rng);
+        *p = pick == 0                      ? 0.0f
+             : pick == 1 && small(rng) == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                            : 9 + 0.5f * small(rng);
+    }
     float* eds[] = {&d.Ed3, &d.Ed6, &d.Ed10, &d.Ed20, &d.Ed30};
     for (float* e : eds) *e = static_cast<float>(small(rng) - 2);
     const int mark = small(rng);

@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "query/result_list.h"
+#include "store/app_files.h"
+#include "store/events_file.h"
 #include "store/file_handle.h"
 #include "store/leftovers.h"
 #include "store/mark_index.h"
 #include "store/read_ahead.h"
 #include "store/record_file.h"
+#include "store/settings_file.h"
+#include "store/store.h"
+#include "store/watch_list.h"
+#include "store/window_summary.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -31,10 +41,61 @@ TEST(Leftovers, EveryKindOfAtomicSaveIsCleared) {
         {"hfcxtbl.tbl", false},           {"shdata/600000.day", false},     {"notes.txt.tmp1", false},
         {"shname.tbl.tmp", false},        {"shname.tbl.tmpx1", false},      {"shdata/60 00.day.tmp3", false},
         {"hfjysjk.mdb.tmp3", false},      {"hfxgzy_sh.idx.tmp6", true},     {"HFXGZY_SZ.IDX.tmp7", true},
+        {"hfzxg.txt.tmp11", true},        {"hfsettings.ini.tmp12", true},   {"shcqcx.csv.tmp13", true},
+        {"SZCQCX.CSV.tmp14", true},       {"hfimport.run.tmp4242", true},   {"hfjysjk.mdb-journal", false},
+        {"shdata.tmp15", false},          {"hfzxg.txt.bak", false},
     };
     for (const auto& c : cases) test::writeBytes(dir / c.name, test::bytesOf({1}));
     ASSERT_TRUE(removeLeftovers(dir.path()).ok());
     for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+}
+
+// Every file of the registry that is written beside and renamed has its temporaries swept, in
+// any letter case; the ledger (written in place by SQLite) and the day directories have none.
+TEST(Leftovers, FollowTheRegistry) {
+    test::TempDir dir;
+    std::vector<std::pair<fs::path, bool>> written;
+    for (const AppFile& f : appFiles()) {
+        std::string upper(f.name);
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& name : {std::string(f.name), upper}) {
+            const fs::path p = dir / (name + ".tmp42");
+            test::writeBytes(p, test::bytesOf({1}));
+            written.emplace_back(p, !f.directory && f.writing != AppFile::Writing::Database);
+        }
+    }
+    ASSERT_TRUE(removeLeftovers(dir.path()).ok());
+    for (const auto& [path, removed] : written) EXPECT_EQ(fs::exists(path), !removed) << path;
+}
+
+// The registry names each file once, and the file table of the architecture page lists every
+// one of them, so the page cannot drift from what the sweep and the backup follow.
+TEST(AppFilesRegistry, IsWhatTheArchitecturePageLists) {
+    std::set<std::string> names;
+    for (const AppFile& f : appFiles()) EXPECT_TRUE(names.insert(std::string(f.name)).second) << f.name;
+    EXPECT_EQ(findAppFile("HFCXTBL.TBL"), findAppFile("hfcxtbl.tbl"));
+    EXPECT_EQ(findAppFile("notes.txt"), nullptr);
+    EXPECT_EQ(findAppFile(kResultListFileName)->name, kResultListFileName);
+    EXPECT_EQ(findAppFile(kWatchListFileName)->name, kWatchListFileName);
+    EXPECT_EQ(findAppFile(kSettingsFileName)->name, kSettingsFileName);
+    for (Market m : kMarkets) {
+        EXPECT_NE(findAppFile(nameTableFileName(m)), nullptr);
+        EXPECT_TRUE(findAppFile(dayDirName(m))->directory);
+        EXPECT_NE(findAppFile(eventsFileName(m)), nullptr);
+        EXPECT_NE(findAppFile(windowSummaryPath(fs::path(), m).filename().string()), nullptr);
+        EXPECT_NE(findAppFile(markIndexPath(fs::path(), m).filename().string()), nullptr);
+    }
+
+    std::ifstream in(test::sharedDataDir().parent_path().parent_path() / "docs/architecture.md");
+    ASSERT_TRUE(in.good());
+    std::string line, table;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("## ")) inTable = line == "## Files of AppDir and their owners";
+        if (inTable) table += line + "\n";
+    }
+    for (const AppFile& f : appFiles())
+        EXPECT_NE(table.find("`" + std::string(f.name)), std::string::npos) << f.name << " missing from the page";
 }
 
 // Reading ahead is a hint: it passes over what cannot be read and leaves every file as it was,

@@ -1,0 +1,160 @@
+// Screening a generated market with a formula over the last 250 days of every stock, against a
+// plain per-day, per-stock interpreter of the same checked tree over the same days.
+//
+//   formula_bench [--stocks 5300] [--length-scale 0.1] [--dir DIR] [--keep] [--rounds 3]
+//                 [--expr TEXT]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "base/atomic_file.h"
+#include "formula/formula_library.h"
+#include "formula/formula_screening.h"
+#include "formula/plain_evaluator.h"
+#include "formula/stock_series.h"
+#include "scale_store.h"
+#include "store/record_file.h"
+#include "store/store.h"
+
+namespace fs = std::filesystem;
+using namespace hf;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr long long kWindow = 250;
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+[[noreturn]] void die(const std::string& what) {
+    std::cerr << what << '\n';
+    std::exit(1);
+}
+
+// Drops the cached pages of every file under root (after a sync, so that none is dirty).
+void dropCache(const fs::path& root) {
+    (void)syncFileSystem(root);
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Our screening of both markets; the hits listed.
+std::size_t formulaScreening(const fs::path& app, const CompiledFormula& f) {
+    std::size_t hits = 0;
+    for (Market m : {Market::Shanghai, Market::Shenzhen}) {
+        auto outcome = runExpressionScreening(app, m, f, kWindow);
+        if (!outcome) die(outcome.error().message());
+        for (const auto& s : outcome->listed) hits += s.dates.size();
+    }
+    return hits;
+}
+
+// The plain interpreter: every stock's same newest days read in one call, then the tree walked
+// for each day of the window, one value at a time.
+std::size_t plainScreening(const fs::path& app, const CompiledFormula& f, bool evaluate) {
+    const Store store(app);
+    const std::size_t reach = f.statements[f.condition].lookback.value_or(1u << 30);
+    std::size_t hits = 0;
+    for (Market m : {Market::Shanghai, Market::Shenzhen}) {
+        auto names = NameTable::open(store.nameTablePath(m), RecordFile::Access::ReadOnly);
+        if (!names) die(names.error().message());
+        auto all = names->readAll();
+        if (!all) die(all.error().message());
+        for (const NameRecord& n : *all) {
+            auto file = DayFile::open(*store.dayFilePath(m, n.code()), RecordFile::Access::ReadOnly);
+            if (!file) die(file.error().message());
+            const std::int64_t count = file->count();
+            const std::int64_t read = std::min<std::int64_t>(count, kWindow + static_cast<std::int64_t>(reach));
+            auto days = file->readRange(count - read + 1, read);
+            if (!days) die(days.error().message());
+            if (!evaluate) continue;
+            const StockSeries series(*days);
+            test::PlainEvaluator plain(f, series);
+            const long first =
+                static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));
+            for (long i = first; i < static_cast<long>(days->size()); ++i)
+                if (test::holdsPlain(plain.value(f.statements[f.condition].value, i))) ++hits;
+        }
+    }
+    return hits;
+}
+
+template <typename F>
+double best(int rounds, const fs::path& dir, bool cold, F work, std::size_t& result) {
+    double fastest = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        if (cold)
+            dropCache(dir);
+        else
+            (void)syncFileSystem(dir);
+        const auto t = Clock::now();
+        result = work();
+        fastest = std::min(fastest, since(t));
+    }
+    return fastest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int stocks = 5300;
+    double lengthScale = 0.1;
+    int rounds = 3;
+    fs::path dir = fs::temp_directory_path() / "hefeng_formula_bench";
+    bool keep = false;
+    std::string text = "CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--stocks" && hasValue)
+            stocks = std::stoi(argv[++i]);
+        else if (a == "--length-scale" && hasValue)
+            lengthScale = std::stod(argv[++i]);
+        else if (a == "--rounds" && hasValue)
+            rounds = std::stoi(argv[++i]);
+        else if (a == "--dir" && hasValue)
+            dir = argv[++i];
+        else if (a == "--expr" && hasValue)
+            text = argv[++i];
+        else if (a == "--keep")
+            keep = true;
+        else
+            die("usage: formula_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep] [--rounds R] [--expr TEXT]");
+    }
+    auto formula = checkedFormula(text);
+    if (!formula) die(formula.error().message());
+    if (!fs::exists(dir / "shname.tbl")) {
+        const auto t = Clock::now();
+        const auto records = bench::writeScaleStore(dir, bench::scaleStocks(stocks, lengthScale, 1), 1);
+        std::printf("store: %d stocks, %lld day records, written in %.1f s\n", stocks, static_cast<long long>(records),
+                    since(t));
+    }
+    std::printf("formula: %s, window %lld days, best of %d\n", text.c_str(), kWindow, rounds);
+    std::size_t ours = 0, plain = 0, none = 0;
+    for (bool cold : {false, true}) {
+        const double tOurs = best(
+            rounds, dir, cold, [&] { return formulaScreening(dir, *formula); }, ours);
+        const double tRead = best(
+            rounds, dir, cold, [&] { return plainScreening(dir, *formula, false); }, none);
+        const double tPlain = best(
+            rounds, dir, cold, [&] { return plainScreening(dir, *formula, true); }, plain);
+        std::printf(
+            "%s: formula screening %.3f s (%zu hits) | reading the same days only %.3f s | "
+            "plain interpreter %.3f s (%zu hits) | plain / formula = %.1f\n",
+            cold ? "cold" : "warm", tOurs, ours, tRead, tPlain, plain, tPlain / tOurs);
+        if (ours != plain) die("the hits differ");
+    }
+    if (!keep) fs::remove_all(dir);
+    return 0;
+}

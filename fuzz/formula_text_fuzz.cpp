@@ -1,0 +1,91 @@
+// The formula language and the formula book on any text. The input is tried as a formula:
+// compiling never fails in any other way than with an error whose place lies inside the text,
+// and a formula that compiles evaluates to the same series twice over days made from the
+// input. The same input is tried as a formula book file: what reads writes back as a file
+// that reads the same.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "formula/column_eval.h"
+#include "formula/parser.h"
+#include "fuzz/fuzz_support.h"
+#include "store/formula_texts.h"
+
+namespace {
+
+using namespace hf;
+
+// Days made from the input's bytes, some of them undefined.
+class BytesSeries final : public SeriesSource {
+public:
+    explicit BytesSeries(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t days() const override { return 40; }
+    Series field(InputField f) const override {
+        Series s(days());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const std::size_t k = (i * 7 + static_cast<std::size_t>(f) * 13) % (m_bytes.size() + 1);
+            const int b = k < m_bytes.size() ? static_cast<unsigned char>(m_bytes[k]) : 0;
+            s[i] = b % 17 == 0 ? kNoValue : (b % 50) - 10 + static_cast<double>(i) / 8;
+        }
+        return s;
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+// Line and column of the end of the text, columns counted in characters.
+std::pair<int, int> endOf(std::string_view text) {
+    int line = 1, column = 1;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+bool sameSeries(const Series& a, const Series& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::isnan(a[i]) != std::isnan(b[i]) || (!std::isnan(a[i]) && a[i] != b[i])) return false;
+    return true;
+}
+
+void tryFormula(std::string_view text) {
+    auto compiled = compileFormula(text);
+    if (const auto* e = std::get_if<FormulaError>(&compiled)) {
+        const auto [lastLine, lastColumn] = endOf(text);
+        fuzz::check(e->line >= 1 && e->column >= 1 && !e->message.empty(), "an error without a place");
+        fuzz::check(e->line < lastLine || (e->line == lastLine && e->column <= lastColumn),
+                    "an error placed beyond the end of the text");
+        return;
+    }
+    const CompiledFormula& f = std::get<CompiledFormula>(compiled);
+    const BytesSeries source(text);
+    FormulaEvaluation first(f, source), second(f, source);
+    for (std::size_t k = 0; k < f.statements.size(); ++k)
+        fuzz::check(sameSeries(first.statement(k), second.statement(k)), "a formula evaluated twice differs");
+}
+
+void tryBook(std::string_view text) {
+    auto book = parseFormulaTexts(text, "hfgs.txt");
+    if (!book) return;
+    auto again = parseFormulaTexts(formulaTextsFile(*book), "hfgs.txt");
+    fuzz::check(again && *again == *book, "a formula book does not read back as written");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    tryFormula(text);
+    tryBook(text);
+    return 0;
+}

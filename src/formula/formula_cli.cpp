@@ -1,0 +1,94 @@
+// Commands of the formula book: formula add|show|delete|list|check.
+#include <iostream>
+#include <iterator>
+
+#include "cli/cli_support.h"
+#include "formula/formula_library.h"
+#include "store/text_file.h"
+
+namespace hf::cli {
+namespace {
+
+// The text of --text: a file, or standard input for "-".
+std::optional<std::string> formulaInput(Context& ctx, const std::string& source) {
+    if (source == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    auto text = readSmallTextFile(source, 1u << 20);
+    if (!text) {
+        failure(ctx, text.error());
+        return std::nullopt;
+    }
+    if (!*text) {
+        failure(ctx, missingFileError(source));
+        return std::nullopt;
+    }
+    return std::move(**text);
+}
+
+int runAdd(Context& ctx) {
+    auto args = parseArgs(ctx, {"text"}, {"replace"});
+    if (!args) return kUsage;
+    const auto source = args->option("text");
+    if (args->positional.size() != 1 || !source) return usageError(ctx, "formula add needs NAME --text FILE|-");
+    const auto text = formulaInput(ctx, *source);
+    if (!text) return kFailure;
+    if (auto s = saveFormulaText(ctx.appDir, args->positional[0], *text, args->options.contains("replace")); !s)
+        return failure(ctx, s.error());
+    return kSuccess;
+}
+
+int runShow(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "formula show needs a formula name");
+    auto found = findFormulaText(ctx.appDir, args->positional[0]);
+    if (!found) return failure(ctx, found.error());
+    ctx.out << found->text << '\n';
+    return kSuccess;
+}
+
+int runDelete(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "formula delete needs a formula name");
+    if (auto s = deleteFormulaText(ctx.appDir, args->positional[0]); !s) return failure(ctx, s.error());
+    return kSuccess;
+}
+
+int runList(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (!args->positional.empty()) return usageError(ctx, "formula list takes no arguments");
+    auto all = listFormulaTexts(ctx.appDir);
+    if (!all) return failure(ctx, all.error());
+    for (const FormulaText& f : *all) ctx.out << f.name << '\n';
+    return kSuccess;
+}
+
+int runCheck(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "formula check needs the formula text");
+    auto checked = checkedFormula(args->positional[0]);
+    if (!checked) return failure(ctx, checked.error());
+    ctx.out << "公式正确\n";
+    for (std::size_t k : checked->outputs()) ctx.out << "输出线\t" << checked->outputLabel(k) << '\n';
+    ctx.out << "选股条件\t" << checked->outputLabel(checked->condition) << '\n';
+    return kSuccess;
+}
+
+}  // namespace
+
+std::vector<Command> formulaCommands() {
+    return {
+        {"formula add", "NAME --text FILE|- [--replace]",
+         "store an expression formula in the formula book (hfgs.txt); --replace overwrites one of that name", true,
+         runAdd},
+        {"formula show", "NAME", "print a stored expression formula", false, runShow},
+        {"formula delete", "NAME", "delete a stored expression formula", true, runDelete},
+        {"formula list", "", "list the names of the stored expression formulas", false, runList},
+        {"formula check", "TEXT", "check a formula text: its error with line and column, or its lines", false,
+         runCheck},
+    };
+}
+
+}  // namespace hf::cli

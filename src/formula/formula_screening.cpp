@@ -1,0 +1,47 @@
+#include "formula/formula_screening.h"
+
+#include "formula/stock_series.h"
+
+namespace hf {
+
+ExpressionScreen::ExpressionScreen(const CompiledFormula& formula, std::size_t window,
+                                   std::map<std::string, std::vector<ExRightsEvent>> eventsByCode)
+    : m_formula(formula), m_window(window), m_events(eventsByCode.begin(), eventsByCode.end()) {}
+
+std::span<const ExRightsEvent> ExpressionScreen::eventsOf(std::string_view code) const {
+    const auto it = m_events.find(code);
+    return it == m_events.end() ? std::span<const ExRightsEvent>{} : std::span<const ExRightsEvent>(it->second);
+}
+
+std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_view code) const {
+    const auto reach = m_formula.statements[m_formula.condition].lookback;
+    if (!reach) return count;
+    const std::size_t margin = eventsOf(code).empty() ? 0 : kAdjustmentMargin;
+    return static_cast<std::int64_t>(
+        std::min<std::size_t>(static_cast<std::size_t>(count), m_window + *reach + margin));
+}
+
+std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t,
+                                                   std::string_view code) const {
+    const std::vector<StockDayRecord> days = formulaDays(records, eventsOf(code));
+    const StockSeries series(days, records);
+    FormulaEvaluation evaluation(m_formula, series);
+    const std::size_t shown = std::min(m_window, days.size());
+    return daysHolding(evaluation.condition(), days.size() - shown);
+}
+
+Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& appDir, Market market,
+                                                const CompiledFormula& formula, long long window,
+                                                const std::function<void()>& yield) {
+    if (window < 1 || window > kMaxExpressionWindow)
+        return refused("查找天数必须在1到" + std::to_string(kMaxExpressionWindow) + "之间，现为" +
+                       std::to_string(window) + "天");
+    auto events = readEvents(Store(appDir), market);
+    if (!events) return events.error();
+    std::map<std::string, std::vector<ExRightsEvent>> byCode;
+    for (ExRightsEvent& e : *events) byCode[e.code].push_back(std::move(e));
+    const ExpressionScreen screen(formula, static_cast<std::size_t>(window), std::move(byCode));
+    return runScreening(appDir, market, screen, yield);
+}
+
+}  // namespace hf

@@ -1,0 +1,251 @@
+#include "formula/functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace hf {
+namespace {
+
+// Undefined values are NaN; a computation that leaves the finite numbers is undefined too.
+bool defined(double v) { return !std::isnan(v); }
+double finiteOr(double v) { return std::isfinite(v) ? v : kNoValue; }
+
+// Applies f to each day of a one-series call.
+template <typename F>
+Series eachDay(const Series& x, F f) {
+    Series out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) out[i] = defined(x[i]) ? finiteOr(f(x[i])) : kNoValue;
+    return out;
+}
+
+// A moving window of n days: the value of a day needs the day and the n − 1 before it, all
+// defined. reduce(first, last) sees the window's indices, oldest first, and is only asked for
+// complete windows.
+template <typename Reduce>
+Series window(const Series& x, int n, Reduce reduce) {
+    Series out(x.size(), kNoValue);
+    const auto width = static_cast<std::size_t>(n);
+    std::size_t defined_run = 0;  // defined values ending at i
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        defined_run = defined(x[i]) ? defined_run + 1 : 0;
+        if (defined_run >= width) out[i] = finiteOr(reduce(i + 1 - width, i));
+    }
+    return out;
+}
+
+// Since the first defined value: step folds each defined value into the state and gives the
+// day's value; an undefined day is undefined and leaves the state alone.
+template <typename State, typename Step>
+Series since(const Series& x, State state, Step step) {
+    Series out(x.size(), kNoValue);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (defined(x[i])) out[i] = finiteOr(step(state, x[i]));
+    return out;
+}
+
+Series ma(const CallColumns& a) {
+    const Series& x = a.x(0);
+    const int n = a.n(1);
+    return window(x, n, [&](std::size_t f, std::size_t l) {
+        double sum = 0;
+        for (std::size_t k = f; k <= l; ++k) sum += x[k];
+        return sum / n;
+    });
+}
+
+Series sum(const CallColumns& a) {
+    const Series& x = a.x(0);
+    if (a.n(1) == 0) return since(x, 0.0, [](double& s, double v) { return s += v; });
+    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
+        double s = 0;
+        for (std::size_t k = f; k <= l; ++k) s += x[k];
+        return s;
+    });
+}
+
+// Sample standard deviation: √(Σ(x − mean)² ÷ (N − 1)); undefined for N = 1.
+Series std_(const CallColumns& a) {
+    const Series& x = a.x(0);
+    const int n = a.n(1);
+    return window(x, n, [&](std::size_t f, std::size_t l) {
+        double s = 0;
+        for (std::size_t k = f; k <= l; ++k) s += x[k];
+        const double mean = s / n;
+        double squares = 0;
+        for (std::size_t k = f; k <= l; ++k) squares += (x[k] - mean) * (x[k] - mean);
+        return n > 1 ? std::sqrt(squares / (n - 1)) : kNoValue;
+    });
+}
+
+template <typename Better>
+Series extreme(const CallColumns& a, Better better) {
+    const Series& x = a.x(0);
+    if (a.n(1) == 0)
+        return since(x, kNoValue,
+                     [&](double& best, double v) { return best = defined(best) && !better(v, best) ? best : v; });
+    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
+        double best = x[f];
+        for (std::size_t k = f + 1; k <= l; ++k)
+            if (better(x[k], best)) best = x[k];
+        return best;
+    });
+}
+Series hhv(const CallColumns& a) { return extreme(a, std::greater<double>()); }
+Series llv(const CallColumns& a) { return extreme(a, std::less<double>()); }
+
+Series count(const CallColumns& a) {
+    const Series& x = a.x(0);
+    if (a.n(1) == 0) return since(x, 0.0, [](double& c, double v) { return c += holds(v) ? 1 : 0; });
+    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
+        return static_cast<double>(
+            std::count_if(x.begin() + static_cast<long>(f), x.begin() + static_cast<long>(l) + 1, holds));
+    });
+}
+
+Series every(const CallColumns& a) {
+    const Series& x = a.x(0);
+    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
+        return std::all_of(x.begin() + static_cast<long>(f), x.begin() + static_cast<long>(l) + 1, holds) ? 1.0 : 0.0;
+    });
+}
+
+Series exist(const CallColumns& a) {
+    const Series& x = a.x(0);
+    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
+        return std::any_of(x.begin() + static_cast<long>(f), x.begin() + static_cast<long>(l) + 1, holds) ? 1.0 : 0.0;
+    });
+}
+
+// Y = (w·X + (d − w)·Y′) ÷ d from the first defined X (Y = X there).
+Series smoothing(const Series& x, double w, double d) {
+    return since(x, kNoValue, [&](double& y, double v) { return y = defined(y) ? (w * v + (d - w) * y) / d : v; });
+}
+Series ema(const CallColumns& a) { return smoothing(a.x(0), 2, a.n(1) + 1); }
+Series sma(const CallColumns& a) { return smoothing(a.x(0), a.n(2), a.n(1)); }
+
+Series ref(const CallColumns& a) {
+    const Series& x = a.x(0);
+    const auto n = static_cast<std::size_t>(a.n(1));
+    Series out(x.size(), kNoValue);
+    for (std::size_t i = n; i < x.size(); ++i) out[i] = x[i - n];
+    return out;
+}
+
+Series cross(const CallColumns& a) {
+    const Series& p = a.x(0);
+    const Series& q = a.x(1);
+    Series out(p.size(), kNoValue);
+    for (std::size_t i = 1; i < p.size(); ++i)
+        if (defined(p[i]) && defined(q[i]) && defined(p[i - 1]) && defined(q[i - 1]))
+            out[i] = p[i] > q[i] && p[i - 1] <= q[i - 1] ? 1 : 0;
+    return out;
+}
+
+// Days since X last held: 0 on such a day, undefined before the first.
+Series barsLast(const CallColumns& a) {
+    const Series& x = a.x(0);
+    Series out(x.size(), kNoValue);
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!defined(x[i])) continue;
+        if (holds(x[i])) last = i;
+        if (last) out[i] = static_cast<double>(i - *last);
+    }
+    return out;
+}
+
+Series if_(const CallColumns& a) {
+    const Series& c = a.x(0);
+    Series out(c.size(), kNoValue);
+    for (std::size_t i = 0; i < c.size(); ++i)
+        if (defined(c[i])) out[i] = holds(c[i]) ? a.x(1)[i] : a.x(2)[i];
+    return out;
+}
+
+// Applies f to each day of a two-series call; undefined where either is.
+template <typename F>
+Series eachPair(const CallColumns& a, F f) {
+    const Series& p = a.x(0);
+    const Series& q = a.x(1);
+    Series out(p.size(), kNoValue);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (defined(p[i]) && defined(q[i])) out[i] = finiteOr(f(p[i], q[i]));
+    return out;
+}
+
+Series abs_(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return std::fabs(v); });
+}
+Series sqrt_(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return std::sqrt(v); });
+}
+Series ln(const CallColumns& a) {
+    return eachDay(a.x(0), [](double v) { return v > 0 ? std::log(v) : kNoValue; });
+}
+Series pow_(const CallColumns& a) {
+    return eachPair(a, [](double b, double e) { return std::pow(b, e); });
+}
+Series max_(const CallColumns& a) {
+    return eachPair(a, [](double p, double q) { return p > q ? p : q; });
+}
+Series min_(const CallColumns& a) {
+    return eachPair(a, [](double p, double q) { return p < q ? p : q; });
+}
+
+// A ≤ X ≤ B, or B ≤ X ≤ A.
+Series between(const CallColumns& a) {
+    const Series& x = a.x(0);
+    Series out(x.size(), kNoValue);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double v = x[i], lo = a.x(1)[i], hi = a.x(2)[i];
+        if (defined(v) && defined(lo) && defined(hi)) out[i] = (lo <= v && v <= hi) || (hi <= v && v <= lo) ? 1 : 0;
+    }
+    return out;
+}
+
+constexpr FunctionParam kX{"X", ParamKind::Series};
+constexpr FunctionParam kN{"N", ParamKind::Count};
+constexpr FunctionParam kN0{"N", ParamKind::CountOrZero};
+
+const std::vector<FunctionSpec>& table() {
+    static const std::vector<FunctionSpec> functions = {
+        {"MA", {kX, kN}, Memory::Window, ma},
+        {"EMA", {kX, kN}, Memory::Whole, ema},
+        {"SMA", {kX, kN, {"M", ParamKind::Count}}, Memory::Whole, sma},
+        {"REF", {kX, kN0}, Memory::Shift, ref},
+        {"HHV", {kX, kN0}, Memory::Window, hhv},
+        {"LLV", {kX, kN0}, Memory::Window, llv},
+        {"SUM", {kX, kN0}, Memory::Window, sum},
+        {"STD", {kX, kN}, Memory::Window, std_},
+        {"COUNT", {kX, kN0}, Memory::Window, count},
+        {"EVERY", {kX, kN}, Memory::Window, every},
+        {"EXIST", {kX, kN}, Memory::Window, exist},
+        {"CROSS", {{"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::OneDay, cross},
+        {"BARSLAST", {kX}, Memory::Whole, barsLast},
+        {"IF", {kX, {"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::None, if_},
+        {"ABS", {kX}, Memory::None, abs_},
+        {"MAX", {{"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::None, max_},
+        {"MIN", {{"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::None, min_},
+        {"SQRT", {kX}, Memory::None, sqrt_},
+        {"LN", {kX}, Memory::None, ln},
+        {"POW", {kX, {"Y", ParamKind::Series}}, Memory::None, pow_},
+        {"BETWEEN", {kX, {"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::None, between},
+    };
+    return functions;
+}
+
+}  // namespace
+
+std::span<const FunctionSpec> functionTable() { return table(); }
+
+int functionIndex(std::string_view upperName) {
+    if (upperName == "IFELSE") upperName = "IF";
+    const auto& t = table();
+    for (std::size_t k = 0; k < t.size(); ++k)
+        if (t[k].name == upperName) return static_cast<int>(k);
+    return -1;
+}
+
+}  // namespace hf

@@ -1,0 +1,348 @@
+#include "formula/parser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "formula/functions.h"
+#include "formula/tokenizer.h"
+
+namespace hf {
+namespace {
+
+struct ParseFailure {
+    FormulaError error;
+};
+
+bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Name && t.text == word; }
+bool isOp(const Token& t, std::string_view op) { return t.kind == TokenKind::Operator && t.text == op; }
+bool isKeyword(std::string_view upper) { return upper == "AND" || upper == "OR" || upper == "NOT"; }
+
+// The value of an expression fixed before any day is seen: a number, or a name bound to one.
+std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements) {
+    switch (n.kind) {
+        case Node::Kind::Number:
+            return n.number;
+        case Node::Kind::Statement:
+            return constantOf(statements[n.statement].value, statements);
+        case Node::Kind::Negate: {
+            const auto v = constantOf(n.operands[0], statements);
+            return v ? std::optional<double>(-*v) : std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<std::size_t> plus(std::optional<std::size_t> a, std::size_t b) {
+    return a ? std::optional<std::size_t>(*a + b) : std::nullopt;
+}
+std::optional<std::size_t> larger(std::optional<std::size_t> a, std::optional<std::size_t> b) {
+    return a && b ? std::optional<std::size_t>(std::max(*a, *b)) : std::nullopt;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, std::vector<Token> tokens) : m_text(text), m_tokens(std::move(tokens)) {}
+
+    CompiledFormula formula() {
+        CompiledFormula f;
+        if (peek().kind == TokenKind::End) fail(peek(), "公式是空的");
+        std::optional<std::size_t> xg;
+        while (peek().kind != TokenKind::End) {
+            f.statements.push_back(statement(f.statements));
+            const Statement& s = f.statements.back();
+            if (s.kind == Statement::Kind::Output && s.name == "XG") xg = f.statements.size() - 1;
+            if (isOp(peek(), ";")) {
+                while (isOp(peek(), ";")) next();
+            } else if (peek().kind != TokenKind::End) {
+                fail(peek(), "此处缺少“;”");
+            }
+        }
+        f.condition = xg.value_or(f.statements.size() - 1);
+        return f;
+    }
+
+private:
+    [[noreturn]] void fail(const Token& at, std::string message) {
+        throw ParseFailure{{at.line, at.column, std::move(message)}};
+    }
+    const Token& peek(std::size_t ahead = 0) const { return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)]; }
+    const Token& next() { return m_tokens[std::min(m_at++, m_tokens.size() - 1)]; }
+    void expect(std::string_view op, const char* message) {
+        if (!isOp(peek(), op)) fail(peek(), message);
+        next();
+    }
+
+    Statement statement(const std::vector<Statement>& earlier) {
+        m_statements = &earlier;
+        Statement s;
+        const Token& first = peek();
+        if (first.kind == TokenKind::Name && (isOp(peek(1), ":=") || isOp(peek(1), ":"))) {
+            if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0)
+                fail(first, "“" + first.text + "”已有含义，不能作为名称");
+            if (named(first.text)) fail(first, "名称“" + first.text + "”已经定义过");
+            s.name = first.text;
+            s.kind = isOp(peek(1), ":=") ? Statement::Kind::Intermediate : Statement::Kind::Output;
+            next();
+            next();
+        }
+        const std::size_t from = peek().offset;
+        s.value = expression();
+        const Token& last = m_tokens[m_at - 1];
+        s.text = std::string(m_text.substr(from, last.offset + last.length - from));
+        s.lookback = lookbackOf(s.value);
+        return s;
+    }
+
+    std::optional<std::size_t> named(std::string_view name) const {
+        for (std::size_t k = 0; k < m_statements->size(); ++k)
+            if ((*m_statements)[k].name == name) return k;
+        return std::nullopt;
+    }
+
+    Node at(const Token& t, Node::Kind kind) const {
+        Node n;
+        n.kind = kind;
+        n.line = t.line;
+        n.column = t.column;
+        return n;
+    }
+
+    Node binary(const Token& t, BinaryOp op, Node left, Node right) const {
+        Node n = at(t, Node::Kind::Binary);
+        n.op = op;
+        n.operands.push_back(std::move(left));
+        n.operands.push_back(std::move(right));
+        return n;
+    }
+
+    // Nesting deeper than this is refused rather than allowed to exhaust the stack.
+    static constexpr int kMaxDepth = 200;
+    struct Depth {
+        explicit Depth(Parser& p) : parser(p) {
+            if (++parser.m_depth > kMaxDepth) parser.fail(parser.peek(), "公式嵌套太深");
+        }
+        ~Depth() { --parser.m_depth; }
+        Parser& parser;
+    };
+
+    Node expression() {
+        const Depth depth(*this);
+        Node left = conjunction();
+        while (isWord(peek(), "OR") || isOp(peek(), "||")) {
+            const Token& t = next();
+            left = binary(t, BinaryOp::Or, std::move(left), conjunction());
+        }
+        return left;
+    }
+
+    Node conjunction() {
+        Node left = negation();
+        while (isWord(peek(), "AND") || isOp(peek(), "&&")) {
+            const Token& t = next();
+            left = binary(t, BinaryOp::And, std::move(left), negation());
+        }
+        return left;
+    }
+
+    Node negation() {
+        if (!isWord(peek(), "NOT")) return comparison();
+        const Depth depth(*this);
+        Node n = at(next(), Node::Kind::Not);
+        n.operands.push_back(negation());
+        return n;
+    }
+
+    Node comparison() {
+        static const std::map<std::string, BinaryOp, std::less<>> ops = {
+            {"=", BinaryOp::Equal}, {"<>", BinaryOp::NotEqual},     {">", BinaryOp::Greater},
+            {"<", BinaryOp::Less},  {">=", BinaryOp::GreaterEqual}, {"<=", BinaryOp::LessEqual}};
+        Node left = sum();
+        for (auto it = ops.end(); peek().kind == TokenKind::Operator && (it = ops.find(peek().text)) != ops.end();) {
+            const Token& t = next();
+            left = binary(t, it->second, std::move(left), sum());
+        }
+        return left;
+    }
+
+    Node sum() {
+        Node left = product();
+        while (isOp(peek(), "+") || isOp(peek(), "-")) {
+            const Token& t = next();
+            left = binary(t, t.text == "+" ? BinaryOp::Add : BinaryOp::Subtract, std::move(left), product());
+        }
+        return left;
+    }
+
+    Node product() {
+        Node left = unary();
+        while (isOp(peek(), "*") || isOp(peek(), "/")) {
+            const Token& t = next();
+            left = binary(t, t.text == "*" ? BinaryOp::Multiply : BinaryOp::Divide, std::move(left), unary());
+        }
+        return left;
+    }
+
+    Node unary() {
+        if (isOp(peek(), "+")) {
+            const Depth depth(*this);
+            next();
+            return unary();
+        }
+        if (!isOp(peek(), "-")) return primary();
+        const Depth depth(*this);
+        Node n = at(next(), Node::Kind::Negate);
+        n.operands.push_back(unary());
+        return n;
+    }
+
+    Node primary() {
+        const Token& t = peek();
+        if (t.kind == TokenKind::Number) {
+            Node n = at(next(), Node::Kind::Number);
+            n.number = t.number;
+            return n;
+        }
+        if (isOp(t, "(")) {
+            next();
+            Node inner = expression();
+            expect(")", "缺少“)”");
+            return inner;
+        }
+        if (t.kind == TokenKind::Name && !isKeyword(t.text)) return name();
+        if (t.kind == TokenKind::End) fail(t, "公式不完整，此处需要一个数值");
+        fail(t, "“" + t.text + "”的前面需要一个数值");
+    }
+
+    Node name() {
+        const Token& t = next();
+        if (isOp(peek(), "(")) return call(t);
+        if (const auto field = inputFieldNamed(t.text)) {
+            Node n = at(t, Node::Kind::Field);
+            n.field = *field;
+            return n;
+        }
+        if (const auto k = named(t.text)) {
+            Node n = at(t, Node::Kind::Statement);
+            n.statement = *k;
+            return n;
+        }
+        if (functionIndex(t.text) >= 0)
+            fail(t, t.text + "需要" + std::to_string(spec(t.text).params.size()) + "个参数");
+        fail(t, "未知的名称“" + t.text + "”");
+    }
+
+    static const FunctionSpec& spec(std::string_view name) {
+        return functionTable()[static_cast<std::size_t>(functionIndex(name))];
+    }
+
+    Node call(const Token& t) {
+        const int index = functionIndex(t.text);
+        if (index < 0) fail(t, "未知的名称“" + t.text + "”");
+        const FunctionSpec& f = functionTable()[static_cast<std::size_t>(index)];
+        next();  // (
+        Node n = at(t, Node::Kind::Call);
+        n.function = index;
+        if (!isOp(peek(), ")")) {
+            n.operands.push_back(expression());
+            while (isOp(peek(), ",")) {
+                next();
+                n.operands.push_back(expression());
+            }
+        }
+        if (!isOp(peek(), ")")) fail(peek(), "缺少“)”");
+        if (n.operands.size() != f.params.size())
+            fail(t, std::string(f.name) + "需要" + std::to_string(f.params.size()) + "个参数");
+        next();  // )
+        checkCounts(f, n);
+        return n;
+    }
+
+    void checkCounts(const FunctionSpec& f, Node& n) {
+        n.counts.assign(f.params.size(), 0);
+        for (std::size_t k = 0; k < f.params.size(); ++k) {
+            const FunctionParam& p = f.params[k];
+            if (p.kind == ParamKind::Series) continue;
+            const Node& arg = n.operands[k];
+            const auto v = constantOf(arg, *m_statements);
+            const bool zeroAllowed = p.kind == ParamKind::CountOrZero;
+            const bool whole = v && *v == std::floor(*v) && *v >= (zeroAllowed ? 0 : 1) && *v <= kMaxCount;
+            const Token where{TokenKind::End, {}, 0, arg.line, arg.column, 0};
+            if (!whole) fail(where, std::string(p.name) + (zeroAllowed ? "必须是0或正整数" : "必须是正整数"));
+            n.counts[k] = static_cast<int>(*v);
+        }
+        if (f.name == "SMA" && n.counts[2] > n.counts[1]) {
+            const Node& m = n.operands[2];
+            fail({TokenKind::End, {}, 0, m.line, m.column, 0}, "M不能大于N");
+        }
+    }
+
+    // Days before a day that the node's value depends on; nothing for every earlier day.
+    std::optional<std::size_t> lookbackOf(const Node& n) const {
+        switch (n.kind) {
+            case Node::Kind::Number:
+            case Node::Kind::Field:
+                return 0;
+            case Node::Kind::Statement:
+                return (*m_statements)[n.statement].lookback;
+            default:
+                break;
+        }
+        std::optional<std::size_t> own = 0;
+        for (const Node& o : n.operands)
+            if (o.kind != Node::Kind::Number) own = larger(own, lookbackOf(o));
+        if (n.kind != Node::Kind::Call) return own;
+        const FunctionSpec& f = functionTable()[static_cast<std::size_t>(n.function)];
+        const int count = n.counts.size() > 1 ? n.counts[1] : 0;
+        switch (f.memory) {
+            case Memory::None:
+                return own;
+            case Memory::Window:
+                return count == 0 ? std::nullopt : plus(own, static_cast<std::size_t>(count) - 1);
+            case Memory::Shift:
+                return plus(own, static_cast<std::size_t>(count));
+            case Memory::OneDay:
+                return plus(own, 1);
+            case Memory::Whole:
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Counts beyond this are refused: no stock has that many days.
+    static constexpr double kMaxCount = 100000;
+
+    std::string_view m_text;
+    std::vector<Token> m_tokens;
+    std::size_t m_at = 0;
+    int m_depth = 0;
+    const std::vector<Statement>* m_statements = nullptr;
+};
+
+}  // namespace
+
+std::vector<std::size_t> CompiledFormula::outputs() const {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < statements.size(); ++k)
+        if (statements[k].kind != Statement::Kind::Intermediate) out.push_back(k);
+    return out;
+}
+
+std::string CompiledFormula::outputLabel(std::size_t statement) const {
+    const Statement& s = statements[statement];
+    return s.name.empty() ? s.text : s.name;
+}
+
+std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text) {
+    auto tokens = tokenize(text);
+    if (auto* e = std::get_if<FormulaError>(&tokens)) return *e;
+    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)));
+    try {
+        return parser.formula();
+    } catch (const ParseFailure& f) {
+        return f.error;
+    }
+}
+
+}  // namespace hf

@@ -1,0 +1,111 @@
+#include "formula/stock_series.h"
+
+#include <cmath>
+
+#include "chart/ex_rights.h"
+#include "store/absent_values.h"
+
+namespace hf {
+namespace {
+
+// The stored Single behind a derived field; nullptr for the fields that are no Single.
+float StockDayRecord::*storedField(InputField field) {
+    switch (field) {
+        case InputField::RefPrice:
+            return &StockDayRecord::RefPrice;
+        case InputField::ChangeRate:
+            return &StockDayRecord::ChangeRate;
+        case InputField::VolumeRatio:
+            return &StockDayRecord::VolumeRatio;
+        case InputField::HighPrice3:
+            return &StockDayRecord::HighPrice3;
+        case InputField::FocusPrice3:
+            return &StockDayRecord::FocusPrice3;
+        case InputField::LowPrice3:
+            return &StockDayRecord::LowPrice3;
+        case InputField::HighPrice6:
+            return &StockDayRecord::HighPrice6;
+        case InputField::FocusPrice6:
+            return &StockDayRecord::FocusPrice6;
+        case InputField::LowPrice6:
+            return &StockDayRecord::LowPrice6;
+        case InputField::HighPrice10:
+            return &StockDayRecord::HighPrice10;
+        case InputField::FocusPrice10:
+            return &StockDayRecord::FocusPrice10;
+        case InputField::LowPrice10:
+            return &StockDayRecord::LowPrice10;
+        case InputField::HighPrice20:
+            return &StockDayRecord::HighPrice20;
+        case InputField::FocusPrice20:
+            return &StockDayRecord::FocusPrice20;
+        case InputField::LowPrice20:
+            return &StockDayRecord::LowPrice20;
+        case InputField::HighPrice30:
+            return &StockDayRecord::HighPrice30;
+        case InputField::FocusPrice30:
+            return &StockDayRecord::FocusPrice30;
+        case InputField::LowPrice30:
+            return &StockDayRecord::LowPrice30;
+        case InputField::Ed3:
+            return &StockDayRecord::Ed3;
+        case InputField::Ed6:
+            return &StockDayRecord::Ed6;
+        case InputField::Ed10:
+            return &StockDayRecord::Ed10;
+        case InputField::Ed20:
+            return &StockDayRecord::Ed20;
+        case InputField::Ed30:
+            return &StockDayRecord::Ed30;
+        default:
+            return nullptr;
+    }
+}
+
+double dayValue(InputField field, const StockDayRecord& d) {
+    switch (field) {
+        case InputField::Close:
+            return d.Close / 1000.0;
+        case InputField::Open:
+            return d.Open / 1000.0;
+        case InputField::High:
+            return d.High / 1000.0;
+        case InputField::Low:
+            return d.Low / 1000.0;
+        case InputField::Volume:
+            return d.Volume;
+        case InputField::Amount:
+            return d.Amount * 1000.0;
+        case InputField::Date:
+            return d.Date;
+        default:
+            return static_cast<double>(d.*storedField(field));
+    }
+}
+
+}  // namespace
+
+bool fieldPresent(InputField field, const StockDayRecord& day) {
+    const auto stored = storedField(field);
+    return !stored || !isAbsent(day, stored);
+}
+
+Series StockSeries::field(InputField field) const {
+    Series out(m_days.size());
+    // The reference price and change of an ex-rights day are the adjustment's own, known once
+    // its event is; the other derived fields are absent where the store has none.
+    const bool storedDecides = field != InputField::RefPrice && field != InputField::ChangeRate;
+    for (std::size_t i = 0; i < m_days.size(); ++i) {
+        const double v = dayValue(field, m_days[i]);
+        const bool present = fieldPresent(field, m_days[i]) && (!storedDecides || fieldPresent(field, m_stored[i]));
+        out[i] = present && std::isfinite(v) ? v : kNoValue;
+    }
+    return out;
+}
+
+std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events) {
+    if (events.empty()) return {stored.begin(), stored.end()};
+    return forwardAdjusted(stored, events);
+}
+
+}  // namespace hf

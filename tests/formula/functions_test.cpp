@@ -1,0 +1,147 @@
+// Each function of the language on hand-computed values: a series with an undefined first day
+// (the head) and an undefined day in the middle.
+#include "formula/functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formula_test_support.h"
+
+namespace hf::test {
+namespace {
+
+// X: undefined first day, 2, 4, undefined, 8, 6, 4.
+const Series kX = {N, 2, 4, N, 8, 6, 4};
+
+struct Case {
+    const char* formula;  // over X (written C)
+    Series expected;
+};
+
+const std::vector<Case> kCases = {
+    {"MA(C,2)", {N, N, 3, N, N, 7, 5}},
+    {"MA(C,1)", {N, 2, 4, N, 8, 6, 4}},
+    {"EMA(C,3)", {N, 2, 3, N, 5.5, 5.75, 4.875}},
+    {"SMA(C,3,1)", {N, 2, 8.0 / 3, N, 40.0 / 9, 134.0 / 27, 376.0 / 81}},
+    {"SMA(C,2,2)", {N, 2, 4, N, 8, 6, 4}},
+    {"REF(C,1)", {N, N, 2, 4, N, 8, 6}},
+    {"REF(C,0)", {N, 2, 4, N, 8, 6, 4}},
+    {"REF(C,7)", {N, N, N, N, N, N, N}},
+    {"HHV(C,2)", {N, N, 4, N, N, 8, 6}},
+    {"HHV(C,0)", {N, 2, 4, N, 8, 8, 8}},
+    {"LLV(C,2)", {N, N, 2, N, N, 6, 4}},
+    {"LLV(C,0)", {N, 2, 2, N, 2, 2, 2}},
+    {"SUM(C,2)", {N, N, 6, N, N, 14, 10}},
+    {"SUM(C,0)", {N, 2, 6, N, 14, 20, 24}},
+    {"STD(C,2)", {N, N, std::sqrt(2.0), N, N, std::sqrt(2.0), std::sqrt(2.0)}},
+    {"STD(C,3)", {N, N, N, N, N, N, 2}},
+    {"STD(C,1)", {N, N, N, N, N, N, N}},
+    {"COUNT(C>3,2)", {N, N, 1, N, N, 2, 2}},
+    {"COUNT(C>3,0)", {N, 0, 1, N, 2, 3, 4}},
+    {"EVERY(C>3,2)", {N, N, 0, N, N, 1, 1}},
+    {"EXIST(C>5,2)", {N, N, 0, N, N, 1, 1}},
+    {"CROSS(C,3)", {N, N, 1, N, N, 0, 0}},
+    {"CROSS(5,C)", {N, N, 0, N, N, 0, 1}},
+    {"BARSLAST(C>5)", {N, N, N, N, 0, 0, 1}},
+    {"BARSLAST(C>1)", {N, 0, 0, N, 0, 0, 0}},
+    {"IF(C>3,C,-C)", {N, -2, 4, N, 8, 6, 4}},
+    {"IFELSE(C>3,1,REF(C,1))", {N, N, 1, N, 1, 1, 1}},
+    {"IF(C>5,1,REF(C,1))", {N, N, 2, N, 1, 1, 6}},
+    {"ABS(C-5)", {N, 3, 1, N, 3, 1, 1}},
+    {"MAX(C,5)", {N, 5, 5, N, 8, 6, 5}},
+    {"MIN(C,5)", {N, 2, 4, N, 5, 5, 4}},
+    {"SQRT(C)", {N, std::sqrt(2.0), 2, N, std::sqrt(8.0), std::sqrt(6.0), 2}},
+    {"SQRT(C-5)", {N, N, N, N, std::sqrt(3.0), 1, N}},
+    {"LN(C-4)", {N, N, N, N, std::log(4.0), std::log(2.0), N}},
+    {"POW(C,2)", {N, 4, 16, N, 64, 36, 16}},
+    {"POW(C-4,-1)", {N, -0.5, N, N, 0.25, 0.5, N}},
+    {"BETWEEN(C,3,6)", {N, 0, 1, N, 0, 1, 1}},
+    {"BETWEEN(C,6,3)", {N, 0, 1, N, 0, 1, 1}},
+    // Operators.
+    {"C/(C-4)", {N, -1, N, N, 2, 3, N}},
+    {"C*2-1", {N, 3, 7, N, 15, 11, 7}},
+    {"-C+10", {N, 8, 6, N, 2, 4, 6}},
+    {"C>4 AND C<8", {N, 0, 0, N, 0, 1, 0}},
+    {"C>4 && C<8", {N, 0, 0, N, 0, 1, 0}},
+    {"C<4 OR C>7", {N, 1, 0, N, 1, 0, 0}},
+    {"C<4 || C>7", {N, 1, 0, N, 1, 0, 0}},
+    {"1 OR C", {N, 1, 1, N, 1, 1, 1}},
+    {"NOT C>4", {N, 1, 1, N, 0, 0, 1}},
+    {"NOT(C>4)", {N, 1, 1, N, 0, 0, 1}},
+    {"C=4", {N, 0, 1, N, 0, 0, 1}},
+    {"C<>4", {N, 1, 0, N, 1, 1, 0}},
+    {"C>=4", {N, 0, 1, N, 1, 1, 1}},
+    {"C<=4", {N, 1, 1, N, 0, 0, 1}},
+    {"1+2*3-4/2", {5, 5, 5, 5, 5, 5, 5}},
+    {"(1+2)*3", {9, 9, 9, 9, 9, 9, 9}},
+    {"N:=2; MA(C,N)", {N, N, 3, N, N, 7, 5}},
+    {"A:=C*2; B:A+1; B-A", {N, 1, 1, N, 1, 1, 1}},
+};
+
+TEST(FormulaFunctions, HandComputedValues) {
+    const FakeSeries source(kX.size(), {{InputField::Close, kX}});
+    for (const Case& c : kCases) {
+        const CompiledFormula f = compiled(c.formula);
+        FormulaEvaluation eval(f, source);
+        const Series& got = eval.condition();
+        ASSERT_EQ(got.size(), c.expected.size()) << c.formula;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(sameValue(got[i], c.expected[i], 1e-12))
+                << c.formula << " day " << i << ": " << seriesText(got) << " expected " << seriesText(c.expected);
+    }
+}
+
+TEST(FormulaFunctions, EveryFunctionHasACase) {
+    for (const FunctionSpec& f : functionTable()) {
+        const bool covered = std::any_of(kCases.begin(), kCases.end(), [&](const Case& c) {
+            return std::string(c.formula).starts_with(std::string(f.name) + "(");
+        });
+        EXPECT_TRUE(covered) << f.name;
+    }
+}
+
+TEST(FormulaFunctions, TheConditionIsXgElseTheLastStatement) {
+    const FakeSeries source(kX.size(), {{InputField::Close, kX}});
+    const CompiledFormula withXg = compiled("XG:C>5; M:MA(C,2);");
+    EXPECT_EQ(withXg.condition, 0u);
+    EXPECT_EQ(withXg.outputs(), (std::vector<std::size_t>{0, 1}));
+    const CompiledFormula plain = compiled("A:=C; MA(A,2)");
+    EXPECT_EQ(plain.condition, 1u);
+    EXPECT_EQ(plain.outputs(), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(plain.outputLabel(1), "MA(A,2)");
+}
+
+TEST(FormulaFunctions, AnUndefinedConditionDoesNotHold) {
+    const FakeSeries source(kX.size(), {{InputField::Close, kX}});
+    const CompiledFormula f = compiled("C>3");
+    FormulaEvaluation eval(f, source);
+    EXPECT_EQ(daysHolding(eval.condition(), 0), (std::vector<std::size_t>{2, 4, 5, 6}));
+    EXPECT_EQ(daysHolding(eval.condition(), 5), (std::vector<std::size_t>{5, 6}));
+}
+
+// How far back each statement reaches decides how many days a screening reads.
+TEST(FormulaFunctions, Lookback) {
+    struct Row {
+        const char* formula;
+        std::optional<std::size_t> lookback;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"C>1", 0},
+             {"MA(C,5)", 4},
+             {"CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)", 20},
+             {"REF(MA(C,3),2)", 4},
+             {"A:=REF(C,3); A>C", 3},
+             {"SUM(C,0)", std::nullopt},
+             {"EMA(C,3)", std::nullopt},
+             {"BARSLAST(C>1)", std::nullopt},
+             {"HHV(H,10)", 9},
+             {"N:=5; MA(C,N)", 4},
+         }) {
+        const CompiledFormula f = compiled(r.formula);
+        EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;
+    }
+}
+
+}  // namespace
+}  // namespace hf::test
