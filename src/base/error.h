@@ -42,6 +42,11 @@ Error internalError(std::string detail);
 // replaces one.
 Error linkRefused(const std::filesystem::path& path);
 
+// A piece of a file's content quoted in a message, so that the message stays one short line:
+// control characters (a line end inside a quoted CSV field) shown as "?", and cut after
+// maxBytes on a character boundary, "…" marking the cut.
+std::string shownText(std::string_view text, std::size_t maxBytes = 40);
+
 // The system's reason for errno value e in the user's words ("磁盘空间不足"; "系统错误 N" when unknown).
 std::string systemReason(int e);
 

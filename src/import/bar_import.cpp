@@ -162,7 +162,8 @@ Status BarImporter::nameStep() {
     for (const auto& [market, code] : m_touched) {
         auto& t = m_tables[market == Market::Shanghai ? 0 : 1];
         if (!t.exists) continue;
-        const std::string given = m_names.find(market, code);
+        std::string given = m_names.find(market, code);
+        if (given.empty()) given = knownIndexName(market, code);
         const std::string gbk = given.empty() ? std::string() : storedNameOf(given);
         if (const auto found = t.byCode.find(code); found != t.byCode.end()) {
             NameRecord& known = t.records[found->second];

@@ -17,7 +17,7 @@ std::string NameBook::find(Market m, const std::string& code) const {
 }
 
 Status loadNameFile(const fs::path& path, NameBook& book) {
-    auto text = readForeignText(path);
+    auto text = readForeignText(path, kMaxNameListBytes);
     if (!text) return text.error();
     auto parsed = parseTextSource(*text, path.stem().string());
     if (!parsed) return textFileError(path, parsed.error());

@@ -205,13 +205,13 @@ Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, 
     };
     RawRow r{};
     const auto date = dateOf(field(c.date));
-    if (!date) return hf::refused(rowError(line, "的日期无法识别：" + std::string(field(c.date))));
+    if (!date) return hf::refused(rowError(line, "的日期无法识别：" + shownText(field(c.date))));
     r.date = *date;
     double* targets[] = {&r.open, &r.high, &r.low, &r.close, &r.volume, &r.amount};
     const int columns[] = {c.open, c.high, c.low, c.close, c.volume, c.amount};
     for (int k = 0; k < 6; ++k) {
         const auto v = number(field(columns[k]));
-        if (!v || *v < 0) return hf::refused(rowError(line, "的数值无法识别：" + std::string(field(columns[k]))));
+        if (!v || *v < 0) return hf::refused(rowError(line, "的数值无法识别：" + shownText(field(columns[k]))));
         *targets[k] = *v;
     }
     if (c.preClose >= 0)
@@ -253,7 +253,8 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     const auto daily = std::find(words.begin(), words.end(), "日线");
     if (words.empty() || daily == words.end()) return hf::refused("第 1 行不是导出文件的标题");
     if (daily + 1 != words.end() && *(daily + 1) != "不复权")
-        return hf::refused("这是" + *(daily + 1) + "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出");
+        return hf::refused("这是" + shownText(*(daily + 1)) +
+                           "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出");
     // The words before 日线 are the code and the name; a title may carry neither.
     std::string name;
     if (daily != words.begin())
@@ -346,7 +347,7 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
         }
         std::optional<SecurityCode> code = columns.code >= 0 ? parseSecurityCode(field(columns.code)) : stemCode;
         if (!code) {
-            failure = hf::refused(rowError(line, "的股票代码无法识别：" + std::string(field(columns.code))));
+            failure = hf::refused(rowError(line, "的股票代码无法识别：" + shownText(field(columns.code))));
             return;
         }
         const Located where = locate(*code, stemCode && columns.code < 0 ? stemCode->tag : ExchangeTag::None);
