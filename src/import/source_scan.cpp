@@ -1,6 +1,7 @@
 #include "import/source_scan.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 #include "base/atomic_file.h"
@@ -103,7 +104,10 @@ using WalkedDirs = std::set<std::pair<dev_t, ino_t>>;
 void addPath(const fs::path& path, SourceScan& scan, WalkedDirs& walked) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        scan.skipped.push_back(skippedFor(path, ioError(path, "无法访问")));
+        if (errno == ENOENT)
+            scan.skipped.push_back({path, "文件或目录不存在"});
+        else
+            scan.skipped.push_back(skippedFor(path, ioError(path, "无法访问")));
         return;
     }
     if (!S_ISDIR(st.st_mode)) {
