@@ -15,6 +15,7 @@
 
 #include "app/register_screens.h"
 #include "app/screenshot_tour.h"
+#include "backup/app_dir_restore.h"
 #include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/display_scale.h"
@@ -157,6 +158,12 @@ int main(int argc, char** argv) {
         dialogs.inform(nullptr, QString::fromStdString(lock.error().message()), QStringLiteral("禾丰"));
         return 1;
     }
+    auto settled = settleInterruptedRestore(appDir);
+    if (!settled) {
+        dialogs.inform(nullptr, QString::fromStdString(settled.error().message()), QStringLiteral("数据目录有误"));
+        return 1;
+    }
+    if (*settled) dialogs.inform(nullptr, QString::fromStdString(**settled), QStringLiteral("恢复数据"));
     if (auto cleared = removeLeftovers(appDir); !cleared) {
         dialogs.inform(nullptr, QString::fromStdString(cleared.error().message()), QStringLiteral("数据目录有误"));
         return 1;

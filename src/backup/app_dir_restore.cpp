@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "backup/sqlite_snapshot.h"
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
+#include "base/io_trace.h"
 #include "ledger/ledger_db.h"
 #include "store/app_files.h"
 #include "store/file_handle.h"
@@ -63,6 +65,12 @@ bool readEntry(zip_t* zip, zip_uint64_t index, std::uint64_t size, Sink&& sink) 
         if (!sink(buffer.data(), static_cast<size_t>(n))) return false;
     }
     return total == size;
+}
+
+std::uint64_t unpackedSize(const std::vector<ArchiveEntry>& entries) {
+    std::uint64_t total = 0;
+    for (const ArchiveEntry& e : entries) total += e.size;
+    return total;
 }
 
 // Opened through the store's descriptor wrapper, so a FIFO or device is refused at once rather
@@ -116,10 +124,15 @@ Result<std::vector<ArchiveEntry>> checkEntries(zip_t* zip, const fs::path& archi
         entries.push_back({name, directory, index, size});
     }
     if (!ours) return refused(archive, "其中没有禾丰的数据（名称表或账本）");
+    if (entries.size() > kMaxRestoreEntries || unpackedSize(entries) > kMaxRestoreBytes)
+        return refused(archive, "解开后有 " + std::to_string(entries.size()) + " 项、" +
+                                    std::to_string(unpackedSize(entries)) +
+                                    " 字节，超出恢复的上限（20 万项、64 GiB），不是禾丰的数据目录");
     return entries;
 }
 
 Status syncPath(const fs::path& path, int flags) {
+    noteIo((flags & O_DIRECTORY) ? IoStep::DirSync : IoStep::FileSync, path);
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return ioError(path, "无法打开");
     const int rc = ::fsync(fd);
@@ -129,6 +142,7 @@ Status syncPath(const fs::path& path, int flags) {
 }
 
 Status unpackFile(zip_t* zip, const ArchiveEntry& entry, const fs::path& target) {
+    noteIo(IoStep::Write, target);
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return ioError(target, "无法建立");
     bool writeFailed = false;
@@ -161,6 +175,7 @@ Status unpack(zip_t* zip, const std::vector<ArchiveEntry>& entries, const fs::pa
         const fs::path target = fresh / entry.name;
         const fs::path dir = entry.directory ? target : target.parent_path();
         std::error_code ec;
+        noteIo(IoStep::MakeDir, dir);
         fs::create_directories(dir, ec);
         if (!fs::is_directory(dir, ec)) {
             errno = ec ? ec.value() : ENOTDIR;
@@ -175,9 +190,21 @@ Status unpack(zip_t* zip, const std::vector<ArchiveEntry>& entries, const fs::pa
     return success();
 }
 
+// The restored ledger must be this program's and intact: another program's SQLite file of the
+// same name would leave every ledger command refusing after the swap.
+Status checkRestoredLedger(const fs::path& fresh, const fs::path& archive) {
+    const fs::path ledgerFile = fresh / ledger::kLedgerFileName;
+    std::error_code missing;
+    if (!fs::exists(ledgerFile, missing)) return success();
+    if (!databaseIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
+    if (!ledger::LedgerDb::openReadOnly(fresh)) return refused(archive, "其中的账本不是禾丰的帐务数据库");
+    return success();
+}
+
 // Exchanges the two directories in one step where the file system can; else two renames,
 // undone when the second fails.
 Status swapDirectories(const fs::path& fresh, const fs::path& appDir) {
+    noteIo(IoStep::Rename, fresh, appDir);
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, appDir.c_str(), RENAME_EXCHANGE) == 0) return success();
     if (errno != EINVAL && errno != ENOSYS) return ioError(appDir, "无法换入恢复的数据目录");
     const fs::path aside = fresh.string() + "-old";
@@ -204,18 +231,71 @@ bool isLeftoverOfOurs(const std::string& name) {
     return name.starts_with(ledger) && name != ledger;
 }
 
-// Moves what is not data (the program of a portable copy, the user's own files) from the old
-// content into the restored directory. Returns false when something could not be moved; the
-// old content must then be kept.
-bool carryOverNonData(const fs::path& oldContent, const fs::path& appDir) {
+// Moves what is not data (the program of a portable copy, the user's own files) from one
+// directory into another, leaving out our own leftovers and the restore's mark; a name already
+// taken in the target stays where it is. Returns false when something stayed.
+bool moveNonData(const fs::path& from, const fs::path& to) {
     bool all = true;
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(oldContent, ec)) {
-        const fs::path name = entry.path().filename();
-        if (isDataEntry(name.string()) || isLeftoverOfOurs(name.string())) continue;
-        if (::rename(entry.path().c_str(), (appDir / name).c_str()) != 0) all = false;
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!isDataEntry(name) && !isLeftoverOfOurs(name) && name != kRestoreMarkName) names.push_back(name);
+    }
+    for (const fs::path& name : names) {
+        struct stat taken {};
+        noteIo(IoStep::Rename, from / name, to / name);
+        if (::lstat((to / name).c_str(), &taken) == 0 || ::rename((from / name).c_str(), (to / name).c_str()) != 0)
+            all = false;
     }
     return all && !ec;
+}
+
+Status removeTree(const fs::path& dir) {
+    noteIo(IoStep::Remove, dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (ec) {
+        errno = ec.value();
+        return ioError(dir, "无法删除");
+    }
+    return syncPath(dir.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+// Refuses a data directory that is a mount point (the root of a file system): it cannot be
+// renamed, so the restored directory could not be swapped in.
+Status refuseMountPoint(const fs::path& appDir) {
+    struct stat self {
+    }, parent{};
+    if (::stat(appDir.c_str(), &self) != 0 || ::stat(appDir.parent_path().c_str(), &parent) != 0)
+        return ioError(appDir, "无法打开数据目录");
+    if (self.st_dev == parent.st_dev && self.st_ino != parent.st_ino) return success();
+    return hf::refused("数据目录 " + appDir.string() +
+                       " 是一个挂载点，恢复无法把它整个换掉，什么也没有改动：请在挂载点下建一个目录作为数据目录（--"
+                       "appdir），再恢复到那里");
+}
+
+// Refuses an unpack the disk cannot hold, with room left for the swap and what follows.
+Status refuseWithoutRoom(const fs::path& appDir, std::uint64_t bytes) {
+    struct statvfs fsInfo {};
+    if (::statvfs(appDir.parent_path().c_str(), &fsInfo) != 0) return success();  // unknown: the write will tell
+    const std::uint64_t free = static_cast<std::uint64_t>(fsInfo.f_bavail) * fsInfo.f_frsize;
+    if (bytes + kRestoreRoomToSpare <= free) return success();
+    return hf::refused("磁盘空间不足：恢复要写 " + std::to_string(bytes) + " 字节，" + appDir.parent_path().string() +
+                       " 只剩 " + std::to_string(free) + " 字节，什么也没有改动");
+}
+
+// The leftovers of restores beside the data directory: ".<name>.restore…" directories.
+std::vector<fs::path> restoreLeftovers(const fs::path& appDir) {
+    std::vector<fs::path> found;
+    const std::string prefix = "." + appDir.filename().string() + ".restore";
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(appDir.parent_path(), ec)) {
+        std::error_code dirEc;
+        if (e.path().filename().string().starts_with(prefix) && e.is_directory(dirEc) && !e.is_symlink(dirEc))
+            found.push_back(e.path());
+    }
+    return found;
 }
 
 }  // namespace
@@ -239,41 +319,92 @@ Result<RestoreResult> restoreAppDir(const fs::path& appDirGiven, const fs::path&
     auto entries = checkEntries(zip->get(), archive);
     if (!entries) return entries.error();
 
+    if (Status s = refuseMountPoint(appDir); !s) return s.error();
+    if (Status s = refuseWithoutRoom(appDir, unpackedSize(*entries)); !s) return s.error();
+    if (auto settled = settleInterruptedRestore(appDir); !settled) return settled.error();
+
     std::string pattern = (appDir.parent_path() / ("." + appDir.filename().string() + ".restoreXXXXXX")).string();
+    noteIo(IoStep::MakeDir, pattern);
     if (!::mkdtemp(pattern.data())) return ioError(appDir.parent_path(), "无法在数据目录旁建立恢复目录");
     const fs::path fresh = pattern;
-    struct RemoveFresh {
-        const fs::path& dir;
-        ~RemoveFresh() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
+    // Until the swap a failure undoes everything: what is not data goes back, the rest goes.
+    struct Undo {
+        const fs::path& fresh;
+        const fs::path& appDir;
+        bool armed = true;
+        ~Undo() {
+            if (!armed) return;
+            if (moveNonData(fresh, appDir)) static_cast<void>(removeTree(fresh));
         }
-    } cleanup{fresh};
-
+    } undo{fresh, appDir};
+    // The mark tells the next command what a kill left here: content not yet swapped in.
+    if (Status s = writeFileAtomically(fresh / kRestoreMarkName, {}); !s) return s.error();
     if (Status s = unpack(zip->get(), *entries, fresh); !s) return s.error();
-    const fs::path ledgerFile = fresh / ledger::kLedgerFileName;
-    std::error_code missing;
-    if (fs::exists(ledgerFile, missing) && !databaseIsIntact(ledgerFile))
-        return refused(archive, "其中的账本数据库已损坏");
+    if (Status s = checkRestoredLedger(fresh, archive); !s) return s.error();
     struct stat old {};
     if (::stat(appDir.c_str(), &old) == 0) ::chmod(fresh.c_str(), old.st_mode & 07777);
 
     auto lock = WriterLock::acquire(fresh);
     if (!lock) return lock.error();
+    // What is not data moves before the swap, so the swap carries it: no moment leaves the
+    // user's files only in the hidden directory.
+    if (!moveNonData(appDir, fresh)) return ioError(appDir, "无法把数据目录里的其他文件移入恢复的目录", EBUSY);
+    if (Status s = syncPath(fresh, O_RDONLY | O_DIRECTORY); !s) return s.error();
+    if (Status s = syncPath(appDir, O_RDONLY | O_DIRECTORY); !s) return s.error();
     if (Status s = swapDirectories(fresh, appDir); !s) return s.error();
-    // The swap itself; the data is flushed already, and a lost rename leaves the old data.
+    undo.armed = false;
     static_cast<void>(syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY));
+    // The old content now stands at the fresh name: the mark goes first, so that a kill from
+    // here on leaves what the next command finishes.
+    static_cast<void>(removeFile(appDir / kRestoreMarkName));
+    static_cast<void>(syncPath(appDir, O_RDONLY | O_DIRECTORY));
     size_t files = 0;
     for (const ArchiveEntry& e : *entries) files += e.directory ? 0 : 1;
     RestoreResult result{std::move(*lock), files, {}};
-    // The swap moved the old content to the fresh name; cleanup removes it once what is not
-    // data has moved on, else it stays for the user to take from.
-    if (!carryOverNonData(fresh, appDir)) {
-        const fs::path kept = fresh.string() + "-kept";
-        if (::rename(fresh.c_str(), kept.c_str()) == 0) result.keptOldContent = kept;
-    }
-    static_cast<void>(syncPath(appDir, O_RDONLY | O_DIRECTORY));
+    if (!removeTree(fresh)) result.keptOldContent = fresh;
     return result;
+}
+
+namespace {
+
+bool holdsDataEntry(const fs::path& dir) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+        if (isDataEntry(e.path().filename().string())) return true;
+    return false;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> settleInterruptedRestore(const fs::path& appDirGiven) {
+    std::error_code ec;
+    const fs::path appDir = fs::canonical(appDirGiven, ec);
+    if (ec) return std::optional<std::string>();
+    const auto leftovers = restoreLeftovers(appDir);
+    const bool markInside = fs::exists(appDir / kRestoreMarkName, ec);
+    if (leftovers.empty() && !markInside) return std::optional<std::string>();
+    // The data directory holds the restored data when it holds the mark, or when a directory
+    // beside it without the mark holds data: the old content after the swap.
+    bool restored = markInside;
+    std::vector<fs::path> kept;
+    for (const fs::path& dir : leftovers) {
+        const bool notSwapped = fs::exists(dir / kRestoreMarkName, ec);
+        const bool oldData = !notSwapped && holdsDataEntry(dir);
+        restored = restored || oldData;
+        // Old data beside a data directory that holds none is never thrown away.
+        const bool removable = !oldData || appDirHoldsData(appDir) || !appDirHoldsData(dir);
+        if (moveNonData(dir, appDir) && removable) {
+            if (Status s = removeTree(dir); !s) return s.error();
+        } else {
+            kept.push_back(dir);
+        }
+    }
+    if (markInside)
+        if (Status s = removeFile(appDir / kRestoreMarkName); !s) return s.error();
+    std::string text = restored ? "上次恢复数据被中断，已把它做完：数据目录是恢复后的数据"
+                                : "上次恢复数据被中断，已把它撤销：数据目录是恢复前的数据";
+    for (const fs::path& dir : kept) text += "；" + dir.string() + " 里有无法移回的文件，已保留";
+    return std::optional<std::string>(text + "。");
 }
 
 }  // namespace hf

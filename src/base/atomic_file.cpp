@@ -8,12 +8,15 @@
 #include <cstring>
 #include <random>
 
+#include "base/io_trace.h"
+
 namespace hf {
 namespace fs = std::filesystem;
 
 namespace {
 
 Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) {
+    noteIo(IoStep::Write, path);
     const std::byte* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -28,7 +31,10 @@ Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) 
     return success();
 }
 
+}  // namespace
+
 Status syncDirectory(const fs::path& dir) {
+    noteIo(IoStep::DirSync, dir);
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return ioError(dir, "无法打开目录");
     const int rc = ::fsync(fd);
@@ -37,13 +43,12 @@ Status syncDirectory(const fs::path& dir) {
     return success();
 }
 
-}  // namespace
-
 AtomicFileWriter::AtomicFileWriter(fs::path target) : m_target(std::move(target)) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (m_fd >= 0) {
         ::close(m_fd);
+        noteIo(IoStep::Remove, m_temp);
         ::unlink(m_temp.c_str());
     }
 }
@@ -73,31 +78,36 @@ Status AtomicFileWriter::open() {
 
 Status AtomicFileWriter::write(std::span<const std::byte> bytes) { return writeAll(m_fd, bytes, m_temp); }
 
-Status AtomicFileWriter::commit(bool durable) {
-    if (durable && ::fsync(m_fd) != 0) return ioError(m_temp, "无法写盘");
+Status AtomicFileWriter::commit(bool syncDirectoryNow) {
+    // The new content reaches the disk before its name does: a power cut after the rename
+    // must not leave an empty or partial file under the old name.
+    noteIo(IoStep::FileSync, m_temp);
+    if (::fdatasync(m_fd) != 0) return ioError(m_temp, "无法写盘");
     if (::close(m_fd) != 0) {
         m_fd = -1;
         ::unlink(m_temp.c_str());
         return ioError(m_temp, "无法关闭");
     }
     m_fd = -1;
+    noteIo(IoStep::Rename, m_temp, m_target);
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const Error e = ioError(m_target, "无法替换");
         ::unlink(m_temp.c_str());
         return e;
     }
-    if (durable) return syncDirectory(m_target.parent_path());
+    if (syncDirectoryNow) return syncDirectory(m_target.parent_path());
     return success();
 }
 
-Status writeFileAtomically(const fs::path& target, std::span<const std::byte> bytes, bool durable) {
+Status writeFileAtomically(const fs::path& target, std::span<const std::byte> bytes, bool syncDirectoryNow) {
     AtomicFileWriter writer(target);
     if (auto s = writer.open(); !s) return s;
     if (auto s = writer.write(bytes); !s) return s;
-    return writer.commit(durable);
+    return writer.commit(syncDirectoryNow);
 }
 
 Status syncFileSystem(const fs::path& path) {
+    noteIo(IoStep::FsSync, path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ioError(path, "无法打开");
     const int rc = ::syncfs(fd);

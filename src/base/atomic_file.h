@@ -24,9 +24,10 @@ public:
 
     Status open();
     Status write(std::span<const std::byte> bytes);
-    // Renames the new content into place. With durable, the data and the directory entry are
-    // flushed to disk first; without it the caller flushes once for many files (syncFileSystem).
-    Status commit(bool durable = true);
+    // Flushes the new content to disk and renames it into place. With syncDirectoryNow the
+    // directory entry is flushed too; without it the caller flushes the directory once for
+    // many files (syncDirectory or syncFileSystem) before it ends.
+    Status commit(bool syncDirectoryNow = true);
 
 private:
     std::filesystem::path m_target;
@@ -35,11 +36,15 @@ private:
 };
 
 // Replaces a whole file atomically with the given bytes.
-Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes, bool durable = true);
+Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                           bool syncDirectoryNow = true);
 
 // The file name an atomic replacement's temporary stands for ("a.tbl" for "a.tbl.tmp123"), or
 // nothing for any other name.
 std::optional<std::string_view> atomicSaveTarget(std::string_view fileName);
+
+// Flushes a directory's entries (after a rename, a removal or a new entry in it).
+Status syncDirectory(const std::filesystem::path& dir);
 
 // Flushes every file of the file system that holds path to disk.
 Status syncFileSystem(const std::filesystem::path& path);

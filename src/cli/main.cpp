@@ -1,13 +1,17 @@
 // hefeng-cli: the store, lists, screening and ledger from the command line.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backup/app_dir_restore.h"
+#include "base/io_trace.h"
 #include "base/version.h"
 #include "cli/cli_support.h"
 #include "store/app_dir.h"
@@ -63,9 +67,23 @@ const cli::Command* findCommand(const std::vector<cli::Command>& commands, const
     return best;
 }
 
+// With HEFENG_IO_TRACE=FILE every step by which the command changes files is appended to FILE,
+// one line "step<TAB>path<TAB>other" each: the test of the power-loss order reads it.
+void traceFileChanges() {
+    const char* file = std::getenv("HEFENG_IO_TRACE");
+    if (!file || !*file) return;
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    setIoObserver([fd](IoStep step, const fs::path& path, const fs::path& other) {
+        const std::string line = std::string(ioStepName(step)) + '\t' + path.string() + '\t' + other.string() + '\n';
+        if (::write(fd, line.data(), line.size()) < 0) return;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    traceFileChanges();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::optional<std::string> appDirText;
     if (args.size() >= 2 && args[0] == "--appdir") {
@@ -108,6 +126,9 @@ int main(int argc, char** argv) {
         auto acquired = WriterLock::acquire(ctx.appDir);
         if (!acquired) return cli::failure(ctx, acquired.error());
         lock.emplace(std::move(*acquired));
+        auto settled = settleInterruptedRestore(ctx.appDir);
+        if (!settled) return cli::failure(ctx, settled.error());
+        if (*settled) std::cerr << "hefeng-cli: " << **settled << '\n';
         if (auto cleared = removeLeftovers(ctx.appDir); !cleared) return cli::failure(ctx, cleared.error());
         for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
     }

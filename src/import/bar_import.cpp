@@ -8,10 +8,12 @@
 #include "chart/ex_rights.h"
 #include "import/append.h"
 #include "import/client_day_file.h"
+#include "import/implied_events.h"
 #include "import/stock_days.h"
 #include "import/stock_names.h"
 #include "store/name_record.h"
 #include "store/record_file.h"
+#include "store/settings_file.h"
 #include "store/store.h"
 
 namespace hf {
@@ -35,6 +37,8 @@ private:
     };
 
     Status importFile(const SourceFile& file);
+    const SignalFormula* signal() const { return m_signal ? &*m_signal : nullptr; }
+    void loadSignalFormula();
     Status importClientDayFile(const fs::path& path);
     Status importStock(StockBars& stock, const fs::path& source, std::optional<StockDays> opened = std::nullopt);
     void touch(Market market, const std::string& code, const std::string& name);
@@ -51,6 +55,7 @@ private:
     std::set<StockKey> m_touchedSet;
     std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
     bool m_wrote = false;
+    std::optional<SignalFormula> m_signal;  // the chosen signal formula
 };
 
 void BarImporter::touch(Market market, const std::string& code, const std::string& name) {
@@ -83,7 +88,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     if (!opened) {
         const auto path = m_store.dayFilePath(stock.market, stock.code);
         if (!path) return hf::refused("股票代码 " + stock.code + " 不能作文件名");
-        auto s = StockDays::open(*path);
+        auto s = StockDays::open(*path, signal());
         if (!s) return s.error();
         opened.emplace(std::move(*s));
     }
@@ -105,7 +110,7 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     const Market market = *marketOfTag(code->tag);
     const auto dayPath = m_store.dayFilePath(market, code->digits);
     if (!dayPath) return hf::refused("股票代码 " + code->digits + " 不能作文件名");
-    auto stored = StockDays::open(*dayPath);
+    auto stored = StockDays::open(*dayPath, signal());
     if (!stored) return stored.error();
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
@@ -212,6 +217,19 @@ Status BarImporter::recordImpliedEvents() {
     return success();
 }
 
+// A chosen signal formula that cannot be used (deleted, or no longer valid) leaves the new
+// days without signal flags, and the summary says why.
+void BarImporter::loadSignalFormula() {
+    auto chosen = chosenSignalFormula(m_store.appDir());
+    if (chosen) {
+        m_signal = std::move(*chosen);
+        return;
+    }
+    for (const FormulaRefusal& r : chosen.refusals())
+        m_outcome.skipped.push_back(
+            {m_store.appFilePath(kSettingsFileName), "信号公式：" + r.text + "，新日线未计算信号"});
+}
+
 BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
@@ -224,12 +242,25 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     loadFoundNameFiles(scan.files, m_names, m_outcome.skipped);
     m_outcome.summary.skippedFiles = static_cast<std::int64_t>(m_outcome.skipped.size());
 
+    loadSignalFormula();
     const auto total = static_cast<std::int64_t>(scan.files.size());
     std::int64_t done = 0;
     auto progress = [&] {
         ++done;
         if (m_options.progress) m_options.progress(done, total);
     };
+    // Nothing is stored before the events of an earlier, stopped import are safe and the
+    // events files are known to be readable.
+    ImpliedEventsGuard eventsGuard(m_store);
+    if (!scan.files.empty()) {
+        auto recovered = eventsGuard.begin();
+        if (!recovered) {
+            m_outcome.error = recovered.error();
+            return m_outcome;
+        }
+        m_outcome.summary.impliedEvents += static_cast<std::int64_t>(*recovered);
+        if (*recovered > 0) m_wrote = true;
+    }
     // 212-byte files go through the append, which does its own name step: before ours.
     for (const SourceFile& f : scan.files) {
         if (f.kind != SourceKind::ImportFile) continue;
@@ -275,6 +306,8 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     if (auto s = recordImpliedEvents(); !s && !m_outcome.error) m_outcome.error = s.error();
     if (m_options.flush && m_wrote)
         if (auto s = syncFileSystem(m_store.appDir()); !s && !m_outcome.error) m_outcome.error = s.error();
+    if (!scan.files.empty() && !m_outcome.error)
+        if (auto s = eventsGuard.end(); !s) m_outcome.error = s.error();
     return m_outcome;
 }
 

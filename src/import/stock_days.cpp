@@ -44,16 +44,19 @@ Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
     return d;
 }
 
-Result<StockDays> StockDays::open(const fs::path& path) {
+Result<StockDays> StockDays::open(const fs::path& path, const SignalFormula* signal) {
     StockDays s;
     s.m_path = path;
+    s.m_signal = signal;
     auto file = DayFile::open(path, RecordFile::Access::ReadWrite);
     if (!file) {
         if (file.error().kind != Error::Kind::NotFound) return file.error();
         return s;  // no day file yet: created at the first write
     }
     s.m_count = file->count();
-    const std::int64_t take = std::min(s.m_count, static_cast<std::int64_t>(kLongestWindow - 1));
+    // The derivation looks back 29 days; a signal formula over its window.
+    const std::size_t back = std::max(kLongestWindow - 1, signal ? signal->window : 0);
+    const std::int64_t take = std::min(s.m_count, static_cast<std::int64_t>(back));
     if (take > 0) {
         auto tail = file->readRange(s.m_count - take + 1, take);
         if (!tail) return tail.error();
@@ -98,13 +101,22 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     thread_local std::vector<std::byte> encoded;
     encoded.resize(days.size() * StockDayRecord::kSize);
     MergeCounts counts;
+    std::vector<StockDayRecord> all;  // the stored tail and the new days, for the signal formula
+    if (m_signal) all = m_tail;
     for (std::size_t i = 0; i < days.size(); ++i) {
         StockDayRecord day = days[i];
         notePreClose(counts.preCloseDifferences, day.Date, past, refPrices[i]);
         deriveDayFields(day, past, refPrices[i]);
         past.push_back(PastDay::of(day));
+        if (m_signal) all.push_back(day);
         day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize,
                                                                StockDayRecord::kSize));
+    }
+    if (m_signal) {
+        flagSignals(m_signal, all, m_tail.size());
+        for (std::size_t i = 0; i < days.size(); ++i)
+            all[m_tail.size() + i].encode(std::span<std::byte, StockDayRecord::kSize>(
+                encoded.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
     }
     if (!m_file) {
         auto created = DayFile::open(m_path, RecordFile::Access::CreateReadWrite);
@@ -112,7 +124,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
         m_file.emplace(std::move(*created));
         m_count = m_file->count();
     }
-    if (auto s = m_file->file().write(m_count + 1, encoded); !s) return s.error();
+    // A failed write (a full disk) takes back whatever part of the new days reached the file.
+    if (auto s = m_file->file().appendRecords(encoded); !s) return s.error();
     const auto n = static_cast<std::int64_t>(days.size());
     m_count += n;
     counts.stored = counts.derived = n;
@@ -165,7 +178,9 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
     bool recount = recountAll;              // reversal counts carry on from the first new day
     std::vector<StockDayRecord> out;
     out.reserve(merged.size());
+    std::optional<std::size_t> firstNew;
     for (Item& item : merged) {
+        if (item.isNew && !firstNew) firstNew = out.size();
         notePreClose(counts.preCloseDifferences, item.day.Date, past, item.refPrice);
         sinceNew = item.isNew ? 0 : sinceNew + 1;
         recount = recount || item.isNew;
@@ -178,6 +193,7 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
         past.push_back(PastDay::of(item.day));
         out.push_back(item.day);
     }
+    if (m_signal) flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()));
     if (auto w = writeFileAtomically(m_path, encodeDays(out), false); !w) return w.error();
     m_count = static_cast<std::int64_t>(out.size());
     return counts;

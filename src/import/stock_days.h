@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "import/client_day_file.h"
 #include "import/source_bar.h"
+#include "query/signal_formula.h"
 #include "store/day_record.h"
 #include "store/record_file.h"
 
@@ -42,7 +43,9 @@ struct MergeCounts {
 // same history imported piece by piece store the same bytes.
 class StockDays final {
 public:
-    static Result<StockDays> open(const std::filesystem::path& path);
+    // signal, when given, is the chosen signal formula: the new days (and the days after them
+    // in a rewrite) get their SignalFlag from it. It must outlive the object.
+    static Result<StockDays> open(const std::filesystem::path& path, const SignalFormula* signal = nullptr);
 
     StoredSpan span() const { return m_span; }
 
@@ -60,6 +63,7 @@ private:
                                       std::span<const std::optional<float>> refPrices, bool recountAll);
 
     std::filesystem::path m_path;
+    const SignalFormula* m_signal = nullptr;
     std::optional<DayFile> m_file;
     std::int64_t m_count = 0;
     std::vector<StockDayRecord> m_tail;  // the newest stored days, up to the longest window

@@ -228,6 +228,36 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openReadOnly(const std::filesystem::
     return openAt(Store(appDir).appFilePath(kLedgerFileName), Mode::ReadOnly);
 }
 
+namespace {
+
+// True when a journal of a write that did not finish stands beside the ledger.
+bool interruptedWriteOf(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto journal = std::filesystem::path(file.string() + "-journal");
+    return std::filesystem::is_regular_file(journal, ec) && std::filesystem::file_size(journal, ec) > 0 && !ec;
+}
+
+// True when the header of a SQLite file carries our application id, or none (ledgers made
+// before the id was set): another program's file is never opened for writing.
+bool mayBeOurs(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 72> head{};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (in.gcount() < static_cast<std::streamsize>(head.size())) return false;
+    const std::uint32_t id = (std::uint32_t{head[68]} << 24) | (std::uint32_t{head[69]} << 16) |
+                             (std::uint32_t{head[70]} << 8) | std::uint32_t{head[71]};
+    return id == 0 || id == static_cast<std::uint32_t>(schema::kApplicationId);
+}
+
+Error interruptedWriteError(const std::string& name) {
+    return ledgerError(
+        "帐务数据库 " + name +
+        " 上次写入时被中断，需要先撤回那次未完成的写入，但现在不能写入数据目录：请在数据目录可写时再运行一次本命令"
+        "（任何帐务命令都会先撤回它，已保存的帐目不受影响）。");
+}
+
+}  // namespace
+
 Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& file, Mode mode) {
     const std::string name = file.string();
     std::error_code ec;
@@ -245,15 +275,25 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     const bool readOnly = mode == Mode::ReadOnly;
     if (readOnly && (!exists || kind == FileKind::Empty))
         return std::unique_ptr<LedgerDb>(new LedgerDb(file, nullptr, true));
+    // A write stopped part way (a kill, a power cut) leaves its journal beside the ledger; the
+    // first read must roll it back, which a read-only handle cannot do. Such a read opens our
+    // ledger for writing, and the handle is then kept from any change but the rollback.
+    const bool rollBack = readOnly && interruptedWriteOf(file) && kind == FileKind::Sqlite && mayBeOurs(file);
     sqlite3* raw = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE)) |
-                      SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        (readOnly && !rollBack ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE)) |
+        SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw, readOnly));
     if (rc != SQLITE_OK) return db->sqlError("帐务数据库 " + name + " 无法打开");
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
-    if (auto st = db->checkOwnership(); !st) return st.error();
+    if (auto st = db->checkOwnership(); !st) {
+        if (rollBack || interruptedWriteOf(file)) return interruptedWriteError(name);
+        return st.error();
+    }
+    if (rollBack)
+        if (auto st = db->execute("PRAGMA query_only=1", {}); !st) return st.error();
     if (!readOnly) {
         if (auto st = db->checkIntact(); !st) return st.error();
         if (auto st = db->execute("PRAGMA synchronous=FULL", {}); !st) return st.error();

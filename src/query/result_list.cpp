@@ -52,7 +52,7 @@ Status writeResultList(const fs::path& path, std::span<const ResultRecord> recor
     for (size_t i = 0; i < records.size(); ++i)
         records[i].encode(
             std::span<std::byte, ResultRecord::kSize>(raw.data() + i * ResultRecord::kSize, ResultRecord::kSize));
-    return writeFileAtomically(path, raw, false);
+    return writeFileAtomically(path, raw);
 }
 
 Result<std::vector<ResultRecord>> readResultList(const fs::path& path) {

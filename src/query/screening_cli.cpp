@@ -10,6 +10,7 @@
 #include "query/formula_codec.h"
 #include "query/list_export.h"
 #include "query/screening_run.h"
+#include "query/signal_formula.h"
 
 namespace hf::cli {
 namespace {
@@ -135,6 +136,26 @@ int runScreen(Context& ctx) {
     return kSuccess;
 }
 
+// signal-formula NAME | --none | (nothing: the current choice)
+int runSignalFormula(Context& ctx) {
+    auto args = parseArgs(ctx, {}, {"none"});
+    if (!args) return kUsage;
+    const bool none = args->options.contains("none");
+    if (args->positional.size() > 1 || (none && !args->positional.empty()))
+        return usageError(ctx, "signal-formula takes one formula name, or --none");
+    if (!none && args->positional.empty()) {
+        auto chosen = chosenSignalFormula(ctx.appDir);
+        if (!chosen) return refused(ctx, chosen.refusals());
+        ctx.out << "SignalFormula\t" << (*chosen ? (*chosen)->name : std::string()) << '\n';
+        return kSuccess;
+    }
+    auto choice = chooseSignalFormula(ctx.appDir, none ? std::string_view() : std::string_view(args->positional[0]));
+    if (!choice) return refused(ctx, choice.refusals());
+    ctx.out << "SignalFormula\t" << choice->name << "\nStocks\t" << choice->stocks << "\nRewrittenFiles\t"
+            << choice->rewritten << "\nSignalDays\t" << choice->flaggedDays << '\n';
+    return kSuccess;
+}
+
 }  // namespace
 
 std::vector<Command> screeningCommands() {
@@ -146,6 +167,10 @@ std::vector<Command> screeningCommands() {
          "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
          "result list, prints the listed stocks; --expr screens the newest N days (1 unless given)",
          true, runScreen},
+        {"signal-formula", "[NAME|--none]",
+         "choose the stored formula whose days carry SignalFlag (信号公式) and work the flags out again over every "
+         "stock's history; without arguments print the current choice",
+         true, runSignalFormula},
     };
 }
 

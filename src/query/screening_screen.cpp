@@ -20,6 +20,7 @@
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
 #include "query/screening_run.h"
+#include "query/signal_formula.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -298,6 +299,14 @@ void ScreeningScreen::buildButtons() {
         auto* button = makeButton(this, QString::fromLatin1(b.name), q(b.caption), b.x, 5580, 1300, 480, buttonFont);
         setButtonColour(button, kPeach);
     }
+    // 信号公式：[formula names]: the stored formula whose days carry the signal flag.
+    // Below the buttons, where no frame reaches.
+    SentenceRow signal(this, 240, 6180, rowFont());
+    signal.label(QStringLiteral("信号公式："), 1000);
+    m_signal = new QComboBox(this);
+    m_signal->setObjectName(QStringLiteral("Combo24"));
+    m_signal->setFont(rowFont());
+    m_signal->setGeometry(twips::rect(1260, 6180, 3600, kRowHeight));
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
     makeLabel(this, QStringLiteral("Label2"),
@@ -313,6 +322,7 @@ void ScreeningScreen::connectControls() {
     connect(button("Command6"), &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Query); });
     connect(button("Command7"), &QPushButton::clicked, this, [this] { deleteFormula(); });
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { selectFormula(index); });
+    connect(m_signal, qOverload<int>(&QComboBox::activated), this, [this](int index) { chooseSignal(index); });
     for (const auto& w : m_conditions)
         if (w.number) m_numberBoxes.push_back(w.number);
     for (const auto& g : m_groups) m_numberBoxes.push_back(g.dayCount);
@@ -330,6 +340,7 @@ void ScreeningScreen::load() {
     }
     for (const FormulaRecord& r : book->records) m_list->addItem(q(formulaListItem(r)));
     m_list->setCurrentIndex(-1);
+    fillSignalChoices(book->records);
     showRefusals(book->warnings);
 }
 
@@ -413,6 +424,50 @@ void ScreeningScreen::selectFormula(int index) {
     m_list->setFocus();
 }
 
+namespace {
+const QString kNoSignal = QStringLiteral("（无）");
+}
+
+// "（无）" and the stored formulas by name, the current choice selected.
+void ScreeningScreen::fillSignalChoices(const std::vector<FormulaRecord>& records) {
+    m_signal->clear();
+    m_signal->addItem(kNoSignal);
+    for (const FormulaRecord& r : records) m_signal->addItem(q(r.nameText()));
+    selectCurrentSignal();
+}
+
+// After the formula file changed: the list of the signal formula follows it.
+void ScreeningScreen::refreshSignalChoices() {
+    auto book = openFormulaBook(context().appDir, FormulaFileOpen::ReadOnly);
+    fillSignalChoices(book ? book->records : std::vector<FormulaRecord>{});
+}
+
+void ScreeningScreen::selectCurrentSignal() {
+    auto chosen = chosenSignalFormula(context().appDir);
+    const int at = chosen && *chosen ? m_signal->findText(q((*chosen)->name)) : 0;
+    m_signal->setCurrentIndex(std::max(at, 0));
+}
+
+// Chooses the signal formula and works the signal flags out again over every stock.
+void ScreeningScreen::chooseSignal(int index) {
+    const std::string name = index <= 0 ? std::string() : s8(m_signal->itemText(index));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto choice = chooseSignalFormula(context().appDir, name, [] { QApplication::processEvents(); });
+    QApplication::restoreOverrideCursor();
+    if (!choice) {
+        showRefusals(choice.refusals());
+        selectCurrentSignal();
+        return;
+    }
+    const QString text = name.empty()
+                             ? QStringLiteral("已取消信号公式，%1个股票的信号标记已清除。").arg(choice->rewritten)
+                             : QStringLiteral("信号公式已设为“%1”：%2个股票中共有%3天有信号。")
+                                   .arg(q(choice->name))
+                                   .arg(choice->stocks)
+                                   .arg(choice->flaggedDays);
+    dialogs().inform(this, text, QStringLiteral("信号公式"));
+}
+
 void ScreeningScreen::tell(const FormulaRefusal& message) { dialogs().inform(this, q(message.text), q(message.title)); }
 
 bool ScreeningScreen::ask(const FormulaRefusal& question) {
@@ -439,6 +494,7 @@ void ScreeningScreen::addFormula() {
     // The new formula becomes the selected one, so the next 编辑保存 changes it and no other.
     m_list->addItem(q(saved->listItem));
     m_list->setCurrentIndex(m_list->count() - 1);
+    refreshSignalChoices();
     m_name->setText(q(saved->record.nameStored()));
     m_name->setCursorPosition(0);
 }
@@ -455,6 +511,7 @@ void ScreeningScreen::overwriteFormula() {
     }
     // The item reads as it will after the screen is opened again (a new name included).
     m_list->setItemText(x, q(saved->listItem));
+    refreshSignalChoices();
     m_name->setText(q(saved->record.nameStored()));
     m_name->setCursorPosition(0);
 }
@@ -483,6 +540,7 @@ void ScreeningScreen::deleteFormula() {
     }
     m_list->removeItem(x);
     m_list->setCurrentIndex(-1);
+    refreshSignalChoices();
 }
 
 // Leaving a number box: text that does not read as a number (an empty box, "-", "1e") is

@@ -75,6 +75,10 @@ private:
     void overwriteFormula();
     void deleteFormula();
     void startRun();
+    void fillSignalChoices(const std::vector<FormulaRecord>& records);
+    void selectCurrentSignal();
+    void refreshSignalChoices();
+    void chooseSignal(int index);
     void showRefusals(const std::vector<FormulaRefusal>& refusals);
     void tell(const FormulaRefusal& message);
     bool ask(const FormulaRefusal& question);
@@ -88,6 +92,7 @@ private:
     std::vector<QGroupBox*> m_frames;
     std::vector<QLineEdit*> m_numberBoxes;  // every box that holds a number, the window last
     QComboBox* m_list = nullptr;            // Combo15, the formula list
+    QComboBox* m_signal = nullptr;          // Combo24, the signal formula (信号公式)
     QLineEdit* m_name = nullptr;            // Text2
     QLineEdit* m_window = nullptr;          // Text3
     FormulaRecord m_working;

@@ -26,6 +26,8 @@ constexpr AppFile kAppFiles[] = {
     {"szcqcx.csv", "store/events_file", false, Atomic, true},
     {"hfsettings.ini", "store/settings_file", false, Atomic, true},
     {"hfimport.run", "import/stock_runs", false, Scratch, false},
+    {"hfevents.pending", "import/implied_events", false, Atomic, false},
+    {"hfrestore.new", "backup/app_dir_restore", false, Atomic, false},
 };
 
 bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {

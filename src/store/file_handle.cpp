@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/io_trace.h"
+
 namespace hf {
 namespace fs = std::filesystem;
 
@@ -159,6 +161,7 @@ void FileHandle::adviseWillNeed(std::int64_t offset, std::int64_t length) const 
 }
 
 Status FileHandle::writeAt(std::int64_t offset, std::span<const std::byte> bytes) {
+    noteIo(IoStep::Write, m_path);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
@@ -173,6 +176,7 @@ Status FileHandle::writeAt(std::int64_t offset, std::span<const std::byte> bytes
 }
 
 Status FileHandle::truncate(std::int64_t length) {
+    noteIo(IoStep::Truncate, m_path);
     while (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
         if (errno != EINTR) return ioError(m_path, "无法截短");
     return success();
@@ -204,6 +208,7 @@ Status refuseLink(const fs::path& path) {
 }
 
 Status removeFile(const fs::path& path) {
+    noteIo(IoStep::Remove, path);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ioError(path, "无法删除");
     return success();
 }
@@ -237,11 +242,13 @@ std::optional<struct stat> DirHandle::statAt(const fs::path& path) const {
 }
 
 Status DirHandle::syncFileSystem() const {
+    noteIo(IoStep::FsSync, m_path);
     if (::syncfs(m_fd) != 0) return ioError(m_path, "无法写盘");
     return success();
 }
 
 Status DirHandle::sync() const {
+    noteIo(IoStep::DirSync, m_path);
     if (::fsync(m_fd) != 0) return ioError(m_path, "无法写盘");
     return success();
 }

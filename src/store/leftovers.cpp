@@ -38,7 +38,7 @@ Status removeIn(const fs::path& dir, bool (*ours)(std::string_view)) {
     // A directory that cannot be listed holds nothing this command could have left.
     for (const auto& p : doomed)
         if (auto s = removeFile(p); !s) return s;
-    return success();
+    return doomed.empty() ? success() : syncDirectory(dir);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ bool stampTrusted(const FileStamp& recorded, const FileStamp& now, std::int64_t 
 Status writeYoungerThan(const fs::path& path, std::span<const std::byte> raw, std::int64_t latestNs) {
     // Rewrite until the index is younger than every file it describes (one clock tick at most).
     for (int attempt = 0; attempt < 50; ++attempt) {
-        if (auto s = writeFileAtomically(path, raw, false); !s) return s;
+        if (auto s = writeFileAtomically(path, raw); !s) return s;
         const auto stamp = stampOf(path);
         if (stamp && stamp->mtimeNs > latestNs) return success();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/io_trace.h"
 #include "store/store.h"
 
 namespace hf {
@@ -23,10 +25,21 @@ void ensureDirectory(const fs::path& dir, std::vector<Error>& problems) {
     if (auto s = makeDayDirectory(dir); !s) problems.push_back(s.error());
 }
 
+// Makes one directory and flushes its parent, so the new entry outlives a power cut.
+// Returns false with errno set when mkdir failed.
+bool makeDirectoryDurably(const fs::path& dir, Status& synced) {
+    noteIo(IoStep::MakeDir, dir);
+    if (::mkdir(dir.c_str(), 0755) != 0) return false;
+    synced = syncDirectory(dir.parent_path());
+    return true;
+}
+
 void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
+    noteIo(IoStep::Write, file);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
         ::close(fd);
+        if (auto s = syncDirectory(file.parent_path()); !s) problems.push_back(s.error());
         return;
     }
     if (errno != EEXIST) {
@@ -39,7 +52,8 @@ void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
 }  // namespace
 
 Status makeDayDirectory(const fs::path& dir) {
-    if (::mkdir(dir.c_str(), 0755) == 0) return success();
+    Status synced = success();
+    if (makeDirectoryDurably(dir, synced)) return synced;
     if (errno != EEXIST) return ioError(dir, "无法建立目录");
     if (!isDirectory(dir)) return ioError(dir, "无法建立目录", EEXIST);
     return success();
@@ -52,9 +66,19 @@ Status ensureAppDir(const fs::path& appDir) {
         return ioError(appDir, "无法建立数据目录", EEXIST);
     }
     if (errno != ENOENT) return ioError(appDir, "无法访问数据目录");
-    std::error_code ec;
-    fs::create_directories(appDir, ec);
-    if (ec) return ioError(appDir, "无法建立数据目录", ec.value());
+    // From the first missing ancestor down, each new directory flushed in its parent.
+    std::vector<fs::path> missing;
+    for (fs::path p = appDir.lexically_normal(); !p.empty() && ::stat(p.c_str(), &st) != 0 && errno == ENOENT;
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        Status synced = success();
+        if (!makeDirectoryDurably(*it, synced) && errno != EEXIST) return ioError(appDir, "无法建立数据目录");
+        if (!synced) return synced;
+    }
+    if (::stat(appDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ioError(appDir, "无法建立数据目录", ENOTDIR);
     return success();
 }
 

@@ -6,12 +6,16 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "backup/app_dir_backup.h"
 #include "backup/app_dir_restore.h"
 #include "backup/backup_fixture.h"
+#include "base/io_trace.h"
 #include "ledger/ledger_db.h"
+#include "ledger/ledger_schema.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -122,9 +126,11 @@ TEST(Backup, ALedgerWrittenDuringTheBackupStaysConsistent) {
     fs::create_directories(app);
     test::writeBytes(app / "shname.tbl", {});
     const fs::path ledgerFile = app / ledger::kLedgerFileName;
-    test::execSql(ledgerFile,
-                  "CREATE TABLE flows(amount REAL);"
-                  "CREATE TABLE totals(total REAL, count INTEGER); INSERT INTO totals VALUES(0, 0);");
+    // A ledger of this program (its id), with tables of the test's own.
+    test::execSql(ledgerFile, "PRAGMA application_id = " + std::to_string(ledger::schema::kApplicationId) +
+                                  ";"
+                                  "CREATE TABLE flows(amount REAL);"
+                                  "CREATE TABLE totals(total REAL, count INTEGER); INSERT INTO totals VALUES(0, 0);");
     int committed[2];
     ASSERT_EQ(::pipe(committed), 0);
     const pid_t writer = ::fork();
@@ -251,6 +257,81 @@ TEST(Backup, UnsafeOrDamagedArchivesAreRefusedAndTheDataStaysWhole) {
     const auto junk = checkBackupArchive(root / "junk.zip");
     ASSERT_FALSE(junk.ok());
     EXPECT_NE(junk.error().message().find("不是完好的 zip 档案"), std::string::npos) << junk.error().message();
+}
+
+// A restore whose ledger is another program's SQLite file is refused before the swap: every
+// ledger command would refuse afterwards.
+TEST(Backup, AnArchiveWithAForeignLedgerIsRefused) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    const auto before = test::contentsOf(root / "app");
+    test::execSql(root / "foreign.db", "PRAGMA application_id = 1234; CREATE TABLE notes(x TEXT);");
+    const auto bytes = test::readBytes(root / "foreign.db");
+    writeZip(
+        root / "foreign.zip",
+        {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())}});
+    const auto restored = restoreAppDir(root / "app", root / "foreign.zip");
+    ASSERT_FALSE(restored.ok());
+    EXPECT_NE(restored.error().message().find("不是禾丰的帐务数据库"), std::string::npos) << restored.error().message();
+    EXPECT_EQ(test::contentsOf(root / "app"), before);
+    EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "foreign.db", "foreign.zip"}));
+}
+
+// A restore stopped before each of its steps (a kill, a power cut), then the next command's
+// settling: the data directory holds the old data or the restored data, whole, the user's own
+// files beside it, nothing is left beside the data directory, and only the first settling
+// has anything to say.
+TEST(Backup, RestoreInterruptedAtEveryStepIsFinishedOrUndone) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    ASSERT_TRUE(backupAppDir(root / "app", root / "backup.zip").ok());
+    // Changed after the backup; and without what any restore drops (temporaries, journal).
+    test::writeBytes(root / "app" / "shdata" / "600002.day", randomBytes(192, 9));
+    test::writeBytes(root / "app" / "shname.tbl", randomBytes(16, 10));
+    fs::remove(root / "app" / "hfcxtbl.tbl.tmp12345");
+    fs::remove(root / "app" / (std::string(ledger::kLedgerFileName) + "-journal"));
+    const auto before = test::contentsOf(root / "app");
+    const auto copyOfApp = [&](const fs::path& to) {
+        fs::create_directories(to);
+        fs::copy(root / "app", to / "app", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    };
+
+    int steps = 0;
+    std::map<std::string, std::string> after;
+    {
+        copyOfApp(root / "whole");
+        setIoObserver([&](IoStep, const fs::path&, const fs::path&) { ++steps; });
+        const auto restored = restoreAppDir(root / "whole" / "app", root / "backup.zip");
+        setIoObserver({});
+        ASSERT_TRUE(restored.ok()) << restored.error().message();
+        after = test::contentsOf(root / "whole" / "app");
+        ASSERT_NE(after, before);
+        EXPECT_EQ(after.count("notes/plan.txt"), 1u);
+    }
+    ASSERT_GT(steps, 10);
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("stopped before step " + std::to_string(k));
+        const fs::path place = root / ("k" + std::to_string(k));
+        copyOfApp(place);
+        const int status = test::waitStatusOfChild([&] {
+            int step = 0;
+            setIoObserver([&](IoStep, const fs::path&, const fs::path&) {
+                if (++step == k) ::raise(SIGKILL);
+            });
+            (void)restoreAppDir(place / "app", root / "backup.zip");
+            return 0;
+        });
+        ASSERT_TRUE(test::killedBySigkill(status));
+        const auto settled = settleInterruptedRestore(place / "app");
+        ASSERT_TRUE(settled.ok()) << settled.error().message();
+        const auto contents = test::contentsOf(place / "app");
+        EXPECT_TRUE(contents == before || contents == after);
+        EXPECT_EQ(entriesOf(place), (std::vector<fs::path>{"app"}));
+        const auto again = settleInterruptedRestore(place / "app");
+        ASSERT_TRUE(again.ok());
+        EXPECT_FALSE(again->has_value()) << "said once";
+        fs::remove_all(place);
+    }
 }
 
 }  // namespace

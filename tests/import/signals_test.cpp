@@ -7,9 +7,13 @@
 
 #include "import/bar_import.h"
 #include "import/store_fixture.h"
+#include "query/formula_book.h"
 #include "query/market_lists.h"
+#include "query/signal_formula.h"
 #include "store/record_file.h"
+#include "store/settings_file.h"
 #include "store/startup.h"
+#include "support/run_cli.h"
 #include "support/temp_dir.h"
 
 namespace hf {
@@ -152,6 +156,113 @@ TEST(Signals, AStoreWithoutCountsGetsThemWithItsNextDay) {
     ASSERT_FALSE(importBars(fresh, {sample.parent_path().parent_path().parent_path()}, options).error);
     EXPECT_EQ(allDays(oldStore / "shdata" / "600941.day").size(), n);
     EXPECT_EQ(test::readBytes(oldStore / "shdata" / "600941.day"), test::readBytes(fresh / "shdata" / "600941.day"));
+}
+
+// The days of a chosen signal formula carry SignalFlag: those a screening run with the formula
+// over the days up to each one would mark, by a plain look at the stored fields.
+Formula closeAboveFocus10(int days) {
+    Formula f = Formula::defaults();
+    f[ConditionId::Focus1] = Condition{true, Compare::Greater, "今收盘", "焦点10", 0};
+    f[GroupId::Focus] = {static_cast<double>(days), CountMode::Consecutive};
+    f.searchWindow = days;
+    return f;
+}
+
+bool closeAboveLine(const StockDayRecord& d) {
+    return d.FocusPrice10 > 0 && d.Close / 1000.0 >= static_cast<double>(d.FocusPrice10);
+}
+
+std::int64_t flaggedDays(const fs::path& app) {
+    std::int64_t n = 0;
+    for (Market market : kMarkets)
+        for (const StockOf& s : storedStocks(app, market))
+            for (const StockDayRecord& d : s.days) n += d.SignalFlag != 0;
+    return n;
+}
+
+TEST(SignalFormula, ChosenFormulaFlagsItsDaysAndNoneClearsThem) {
+    test::TempDir dir;
+    const fs::path app = importSample(dir);
+    FormulaRecord working;
+    ASSERT_TRUE(addFormula(app, closeAboveFocus10(3), "站上十日线", "", working).ok());
+    const auto choice = chooseSignalFormula(app, "站上十日线");
+    ASSERT_TRUE(choice.ok());
+    EXPECT_EQ(choice->name, "站上十日线");
+    std::int64_t expectedFlags = 0;
+    for (Market market : kMarkets)
+        for (const StockOf& s : storedStocks(app, market))
+            for (std::size_t i = 0; i < s.days.size(); ++i) {
+                const bool held = i >= 3 && closeAboveLine(s.days[i]) && closeAboveLine(s.days[i - 1]) &&
+                                  closeAboveLine(s.days[i - 2]);
+                ASSERT_EQ(s.days[i].SignalFlag, held ? 1.0f : 0.0f) << s.code << " " << s.days[i].Date;
+                expectedFlags += held;
+            }
+    EXPECT_GT(expectedFlags, 1000);
+    EXPECT_EQ(choice->flaggedDays, expectedFlags);
+    EXPECT_EQ(choice->stocks, 40);
+    EXPECT_EQ(readSettings(Store(app))->get(kSignalFormulaKey, ""), "站上十日线");
+
+    // The same choice again changes no file.
+    const auto again = chooseSignalFormula(app, "站上十日线");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->rewritten, 0);
+
+    const auto none = chooseSignalFormula(app, "");
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(flaggedDays(app), 0);
+    EXPECT_EQ(none->rewritten, 40);
+
+    const auto missing = chooseSignalFormula(app, "没有这个");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.refusals().front().text, "公式库中没有名为“没有这个”的公式");
+}
+
+// With a formula chosen, the import flags the new days as the whole-history choice does: a
+// history imported in two parts stores the bytes of a history flagged after the import.
+TEST(SignalFormula, ImportFlagsNewDaysAsTheWholeHistoryIs) {
+    test::TempDir dir;
+    const fs::path sampleSh = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday";
+    const fs::path early = dir / "early" / "sh" / "lday";
+    fs::create_directories(early);
+    const auto raw = test::readBytes(sampleSh / "sh600941.day");
+    test::writeBytes(early / "sh600941.day", std::vector<std::byte>(raw.begin(), raw.begin() + 200 * 32));
+
+    const fs::path piecewise = dir / "piecewise", after = dir / "after";
+    BarImportOptions options;
+    options.flush = false;
+    for (const fs::path& app : {piecewise, after}) {
+        ASSERT_TRUE(prepareStore(app).empty());
+        FormulaRecord working;
+        ASSERT_TRUE(addFormula(app, closeAboveFocus10(4), "四日", "", working).ok());
+    }
+    ASSERT_TRUE(chooseSignalFormula(piecewise, "四日").ok());
+    ASSERT_FALSE(importBars(piecewise, {dir / "early"}, options).error);
+    ASSERT_FALSE(importBars(piecewise, {sampleSh / "sh600941.day"}, options).error);
+    ASSERT_FALSE(importBars(after, {sampleSh / "sh600941.day"}, options).error);
+    ASSERT_TRUE(chooseSignalFormula(after, "四日").ok());
+    EXPECT_GT(flaggedDays(after), 10);
+    EXPECT_EQ(test::readBytes(piecewise / "shdata" / "600941.day"), test::readBytes(after / "shdata" / "600941.day"));
+}
+
+// The command line chooses, prints and clears the signal formula.
+TEST(SignalFormula, CommandLine) {
+    test::TempDir dir;
+    const fs::path app = importSample(dir);
+    FormulaRecord working;
+    ASSERT_TRUE(addFormula(app, closeAboveFocus10(2), "两日", "", working).ok());
+    auto run = test::runCli({"--appdir", app.string(), "signal-formula"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "SignalFormula\t\n");
+    run = test::runCli({"--appdir", app.string(), "signal-formula", "两日"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("SignalFormula\t两日\nStocks\t40\nRewrittenFiles\t40\nSignalDays\t", 0), 0u) << run.out;
+    run = test::runCli({"--appdir", app.string(), "signal-formula"});
+    EXPECT_EQ(run.out, "SignalFormula\t两日\n");
+    run = test::runCli({"--appdir", app.string(), "signal-formula", "--none"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(flaggedDays(app), 0);
+    EXPECT_EQ(test::runCli({"--appdir", app.string(), "signal-formula", "不存在"}).status, 1);
+    EXPECT_EQ(test::runCli({"--appdir", app.string(), "signal-formula", "两日", "--none"}).status, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ledger/ledger_db.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +202,61 @@ TEST(LedgerDb, KilledSaveLeavesNothingBehind) {
         EXPECT_TRUE(test::tableRows(*db, "gpclb").empty()) << killAfter;
         EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"}) << killAfter;
     }
+}
+
+// A write killed at its commit leaves a hot journal beside the ledger. A read rolls it back
+// and finds the ledger as it was before that write; the disk is never called read-only. Where
+// the directory cannot be written the read says the last write was interrupted and what to do.
+TEST(LedgerDb, ReadAfterAKilledWriteRollsItsJournalBack) {
+    test::TempDir dir;
+    {
+        auto db = openDb(dir.path());
+        ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
+    }
+    // A write large enough that SQLite flushes its journal and changes the file before the
+    // commit, killed there: a hot journal, and a file that is wrong until it is rolled back.
+    const auto killMidWrite = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            sqlite3* raw = nullptr;
+            if (sqlite3_open((dir / "hfjysjk.mdb").c_str(), &raw) != SQLITE_OK) _exit(3);
+            sqlite3_exec(raw, "PRAGMA cache_size=1; BEGIN; UPDATE jyzjb SET jy_ye = 1", nullptr, nullptr, nullptr);
+            for (int i = 0; i < 3000; ++i)
+                sqlite3_exec(raw, "INSERT INTO zjglb VALUES ('20240102', '1', 1, 1)", nullptr, nullptr, nullptr);
+            ::raise(SIGKILL);
+            _exit(4);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    };
+    const std::filesystem::path journal = dir / "hfjysjk.mdb-journal";
+    const auto hot = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(journal, ec) && std::filesystem::file_size(journal, ec) > 0;
+    };
+
+    if (::geteuid() != 0) {  // root writes anywhere
+        killMidWrite();
+        ASSERT_TRUE(hot());
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        auto refused = LedgerDb::openReadOnly(dir.path());
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(errorText(refused.error()).find("上次写入时被中断"), std::string::npos) << errorText(refused.error());
+        EXPECT_EQ(errorText(refused.error()).find("只读"), std::string::npos) << errorText(refused.error());
+    }
+
+    killMidWrite();
+    ASSERT_TRUE(hot()) << "the killed write left its journal";
+    auto db = LedgerDb::openReadOnly(dir.path());
+    ASSERT_TRUE(db.ok()) << errorText(db.error());
+    EXPECT_EQ(test::tableRows(**db, "zjglb").size(), 1u);
+    EXPECT_EQ(test::columnOf(**db, "jyzjb", "jy_ye"), std::vector<std::string>{"10000"});
+    EXPECT_FALSE(hot()) << "rolled back";
+    EXPECT_FALSE((*db)->execute("DELETE FROM jyzjb", {}).ok()) << "the read does not write";
 }
 
 TEST(LedgerDb, KilledCashSaveLeavesNothingBehind) {

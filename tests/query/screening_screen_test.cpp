@@ -669,5 +669,44 @@ TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
         EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
 }
 
+// The signal formula is chosen from the list "信号公式：": the days of the chosen formula carry
+// the signal flag, the choice is remembered, and "（无）" clears the flags again.
+TEST_F(ScreeningRunScreenTest, SignalFormulaChosenFromTheList) {
+    Formula reversal = Formula::defaults();  // 反转数 共有 1 天 大于 5
+    reversal[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    reversal[GroupId::Reversal].mode = CountMode::Total;
+    FormulaRecord r;
+    fillRecord(r, reversal, "反转");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
+    Screen* s = open();
+    QComboBox* signal = combo(s, 24);
+    ASSERT_EQ(signal->count(), 2);
+    EXPECT_EQ(signal->currentText(), QStringLiteral("（无）"));
+    EXPECT_EQ(signal->itemText(1), QStringLiteral("反转"));
+
+    signal->setCurrentIndex(1);
+    emit signal->activated(1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("信号公式已设为“反转”：2个股票中共有1天有信号。"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("信号公式"));
+    auto days = test::readDays(dir.path(), Market::Shanghai, "600001");
+    for (std::size_t i = 0; i < days.size(); ++i) EXPECT_EQ(days[i].SignalFlag, i == 10 ? 1.0f : 0.0f) << i;
+
+    // A formula added on the screen is offered at once.
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("新公式"));
+    click(s, "Command1");
+    EXPECT_EQ(signal->count(), 3);
+    EXPECT_EQ(signal->currentText(), QStringLiteral("反转"));
+
+    navigator.close(s);
+    s = open();
+    EXPECT_EQ(combo(s, 24)->currentText(), QStringLiteral("反转"));
+    combo(s, 24)->setCurrentIndex(0);
+    emit combo(s, 24)->activated(0);
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("已取消信号公式，1个股票的信号标记已清除。"));
+    days = test::readDays(dir.path(), Market::Shanghai, "600001");
+    EXPECT_EQ(days[10].SignalFlag, 0.0f);
+}
+
 }  // namespace
 }  // namespace hf
