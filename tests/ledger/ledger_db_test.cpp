@@ -1,8 +1,10 @@
 #include "ledger/ledger_db.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,18 +238,28 @@ TEST(LedgerDb, ReadAfterAKilledWriteRollsItsJournalBack) {
         return std::filesystem::exists(journal, ec) && std::filesystem::file_size(journal, ec) > 0;
     };
 
-    if (::geteuid() != 0) {  // root writes anywhere
-        killMidWrite();
-        ASSERT_TRUE(hot());
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::remove);
+    // The directory on a read-only mount, for a child alone: the rollback cannot happen there.
+    killMidWrite();
+    ASSERT_TRUE(hot());
+    const pid_t reader = fork();
+    if (reader == 0) {
+        const char* d = dir.path().c_str();
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(d, d, nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, d, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(2);
         auto refused = LedgerDb::openReadOnly(dir.path());
-        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
-        ASSERT_FALSE(refused.ok());
-        EXPECT_NE(errorText(refused.error()).find("上次写入时被中断"), std::string::npos) << errorText(refused.error());
-        EXPECT_EQ(errorText(refused.error()).find("只读"), std::string::npos) << errorText(refused.error());
+        if (refused.ok()) _exit(3);
+        const std::string text = errorText(refused.error());
+        _exit(text.find("上次写入时被中断") != std::string::npos && text.find("只读") == std::string::npos ? 0 : 4);
     }
+    int status = 0;
+    waitpid(reader, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) != 2) {  // 2: no private mount here
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the read names the interrupted write";
+    }
+    EXPECT_TRUE(hot()) << "nothing changed on the read-only mount";
 
     killMidWrite();
     ASSERT_TRUE(hot()) << "the killed write left its journal";
