@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/formula_screening.h"
 #include "formula/plain_evaluator.h"
@@ -60,9 +61,14 @@ std::size_t formulaScreening(const fs::path& app, const CompiledFormula& f) {
     return hits;
 }
 
-// The plain interpreter: every stock's same newest days read in one call, then the tree walked
-// for each day of the window, one value at a time.
-std::size_t plainScreening(const fs::path& app, const CompiledFormula& f, bool evaluate) {
+enum class Evaluation {
+    None,     // only the reading
+    Plain,    // the tree walked for each day of the window, one value at a time
+    Columns,  // the column evaluator
+};
+
+// Every stock's same newest days read in one call, then evaluated as asked; no marks, no list.
+std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation how) {
     const Store store(app);
     const std::size_t reach = f.statements[f.condition].lookback.value_or(1u << 30);
     std::size_t hits = 0;
@@ -78,11 +84,16 @@ std::size_t plainScreening(const fs::path& app, const CompiledFormula& f, bool e
             const std::int64_t read = std::min<std::int64_t>(count, kWindow + static_cast<std::int64_t>(reach));
             auto days = file->readRange(count - read + 1, read);
             if (!days) die(days.error().message());
-            if (!evaluate) continue;
+            if (how == Evaluation::None) continue;
             const StockSeries series(*days);
-            test::PlainEvaluator plain(f, series);
             const long first =
                 static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));
+            if (how == Evaluation::Columns) {
+                FormulaEvaluation columns(f, series);
+                hits += daysHolding(columns.condition(), static_cast<std::size_t>(first)).size();
+                continue;
+            }
+            test::PlainEvaluator plain(f, series);
             for (long i = first; i < static_cast<long>(days->size()); ++i)
                 if (test::holdsPlain(plain.value(f.statements[f.condition].value, i))) ++hits;
         }
@@ -141,19 +152,24 @@ int main(int argc, char** argv) {
                     since(t));
     }
     std::printf("formula: %s, window %lld days, best of %d\n", text.c_str(), kWindow, rounds);
-    std::size_t ours = 0, plain = 0, none = 0;
+    std::size_t ours = 0, plain = 0, columns = 0, none = 0;
     for (bool cold : {false, true}) {
+        const auto runOf = [&](Evaluation how) { return [&, how] { return sameDays(dir, *formula, how); }; };
         const double tOurs = best(
             rounds, dir, cold, [&] { return formulaScreening(dir, *formula); }, ours);
-        const double tRead = best(
-            rounds, dir, cold, [&] { return plainScreening(dir, *formula, false); }, none);
-        const double tPlain = best(
-            rounds, dir, cold, [&] { return plainScreening(dir, *formula, true); }, plain);
+        const double tRead = best(rounds, dir, cold, runOf(Evaluation::None), none);
+        const double tColumns = best(rounds, dir, cold, runOf(Evaluation::Columns), columns);
+        const double tPlain = best(rounds, dir, cold, runOf(Evaluation::Plain), plain);
+        const char* when = cold ? "cold" : "warm";
         std::printf(
-            "%s: formula screening %.3f s (%zu hits) | reading the same days only %.3f s | "
-            "plain interpreter %.3f s (%zu hits) | plain / formula = %.1f\n",
-            cold ? "cold" : "warm", tOurs, ours, tRead, tPlain, plain, tPlain / tOurs);
-        if (ours != plain) die("the hits differ");
+            "%s: screening run (marks, list) %.3f s, %zu hits | same days read only %.3f s | "
+            "read + columns %.3f s | read + plain interpreter %.3f s\n",
+            when, tOurs, ours, tRead, tColumns, tPlain);
+        std::printf(
+            "%s: plain / screening run = %.1f, plain / columns = %.1f, evaluation alone "
+            "(read subtracted) plain / columns = %.1f\n",
+            when, tPlain / tOurs, tPlain / tColumns, (tPlain - tRead) / std::max(1e-9, tColumns - tRead));
+        if (ours != plain || columns != plain) die("the hits differ");
     }
     if (!keep) fs::remove_all(dir);
     return 0;

@@ -44,12 +44,12 @@ Step key(int k, int times = 1) { return {Step::Key, nullptr, k, times}; }
 Step type(const char* text) { return {Step::Type, text}; }
 Step hover(const char* child, int x, int y) { return {Step::Hover, child, 0, 1, x, y}; }
 
-// Main menu → data append → back; query → chart → back → screening → back → main menu;
+// Main menu → data append → back; query → chart → back → screening (both modes) → back → main menu;
 // investment menu → trades, cash, analysis → fund chart → back; backup; then the evening of a
 // chart user: "gzmt" typed on the query screen, its chart walked with the arrow keys, zoomed out
 // to a year with MACD below, 隆基绿能 found by its initials and flipped to the adjusted view
-// across its 10转4, added to the watch list, the watch list opened (with KDJ and BOLL) and
-// exported; the trade
+// across its 10转4, added to the watch list, the watch list opened (with KDJ and BOLL), 卓胜微's
+// day cursor on a suspected ex-rights day, the list exported; the trade
 // screen's code box finding a stock by its initials; exit.
 const std::vector<Step> kTour = {
     capture(),
@@ -63,6 +63,13 @@ const std::vector<Step> kTour = {
     key(Qt::Key_Escape),
     click("Command1"),
     capture(),
+    // The screening screen's formula mode: a formula typed, then one with an error.
+    click("Option2_1"),
+    type("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"),
+    capture("frmtjxg-formula"),
+    type(" AND MAA(C,5)"),
+    capture("frmtjxg-formula-error"),
+    click("Option2_0"),
     click("Command6"),
     click("Command3"),
     click("Command5"),
@@ -109,6 +116,11 @@ const std::vector<Step> kTour = {
     key(Qt::Key_F5),
     key(Qt::Key_F6, 2),
     capture("frmfx-kdj-boll"),
+    // 卓胜微's 10转7 of 2022-06-30 has no event in the tour's data: a suspected ex-rights day.
+    type("300782"),
+    key(Qt::Key_Return),
+    key(Qt::Key_Left, 159),
+    capture("frmfx-300782-suspected"),
     key(Qt::Key_Escape),
     click("CommandExport"),
     captureDisplay("FRMSJCX-export-dialog"),

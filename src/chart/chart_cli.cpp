@@ -46,6 +46,7 @@ int runChart(Context& ctx) {
     content.name = QString::fromStdString(session.nameText());
     content.code = QString::fromStdString(session.codeText());
     content.texts = dayPanelTexts(*session.selected());
+    content.notice = QString::fromStdString(dayPanelNotice(*session.selected()));
     ChartFrame frame;
     frame.days = session.dayWindow();
     frame.width = session.width();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "import/derived_fields.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
 #include "store/absent_values.h"
@@ -303,6 +304,9 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
             if (d.SignalCode == 2) c.fillBox(xl, 4200, xr, 4680, kYellow);
             if (d.SignalFlag > 0) c.fillBox(xl, 4400, xr, 4680, kMagenta);
             if (frame.screeningSide && d.ScreenMark > 0) c.fillBox(xl, 4200, xr, 4380, kYellow);
+            if (isSuspectedExRightsDay(d))
+                c.fillBox(xl, std::max(0.0, yH - kSuspectedMarkGap - kSuspectedMarkHeight), xr,
+                          std::max(0.0, yH - kSuspectedMarkGap), kOrange);
         }
         // Lines stand over every candle and never reach the marker strip, so drawing them after
         // the days gives the same picture as drawing each day's piece with the day.

@@ -14,6 +14,9 @@ namespace hf {
 // The chart area of the chart screen in twips.
 inline constexpr double kChartWidth = 11500;
 inline constexpr double kChartHeight = 4700;
+// The mark above a suspected ex-rights day's high: its height and its gap to the high.
+inline constexpr double kSuspectedMarkHeight = 90;
+inline constexpr double kSuspectedMarkGap = 60;
 // The first place of the day cursor.
 inline constexpr double kDayCursorStart = 2520;
 

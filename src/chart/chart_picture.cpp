@@ -182,6 +182,8 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         p.setFont(scaled(toolFont()));
         p.drawText(r, Qt::AlignCenter, QString::fromUtf8(t.caption));
     }
+    drawText(p, scaled(cellFont(panelCells().front())), bgrColor(kNoticeColour), kNoticeBox.x, kNoticeBox.y,
+             kNoticeBox.w, kNoticeBox.h, content.notice, dpr);
     drawText(p, scaled(statusFont()), bgrColor(kRed), kStatusBox.x, kStatusBox.y, kStatusBox.w, kStatusBox.h,
              content.status, dpr);
     p.fillRect(pixelRect(map, kCodeBox), bgrColor(kCodeBoxColour));

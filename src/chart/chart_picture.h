@@ -72,6 +72,9 @@ inline constexpr std::uint32_t kExitColour = palette::kPink;
 inline constexpr double kCodePoints = 14.25;
 inline constexpr double kExitPoints = 18;
 inline constexpr double kStatusPoints = 12;
+// The panel's notice on a suspected ex-rights day, right of the title.
+inline constexpr Box kNoticeBox{9240, 90, 2580, 330};
+inline constexpr std::uint32_t kNoticeColour = palette::kRed;
 
 // The switches of the bottom row, left of the status line.
 enum class ChartTool { LowerPane, PriceLines, Adjusted, Watch, SavePicture };
@@ -107,6 +110,7 @@ struct ChartScreenContent {
     std::optional<ChartFrame> frame;
     bool adjusted = false;  // the 复权 switch shown pressed
     QString status;
+    QString notice;  // dayPanelNotice of the selected day
 };
 
 // The chart screen as a picture: title, name, day panel, chart area and the bottom row, drawn

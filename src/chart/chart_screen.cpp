@@ -244,6 +244,8 @@ ChartScreen::ChartScreen(AppContext& context)
 
     m_status = makeLabel(this, QStringLiteral("LabelStatus"), QString(), kStatusBox.x, kStatusBox.y, kStatusBox.w,
                          kStatusBox.h, statusFont(), palette::kRed);
+    m_notice = makeLabel(this, QStringLiteral("LabelExRights"), QString(), kNoticeBox.x, kNoticeBox.y, kNoticeBox.w,
+                         kNoticeBox.h, cellFont(panelCells().front()), kNoticeColour);
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));
@@ -375,6 +377,7 @@ void ChartScreen::showDayData() {
     const PanelTexts texts = dayPanelTexts(*day);
     for (int i = 0; i < kPanelValueCount; ++i)
         m_values[static_cast<size_t>(i)]->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
+    m_notice->setText(QString::fromStdString(dayPanelNotice(*day)));
 }
 
 void ChartScreen::drawChart() {
@@ -513,6 +516,7 @@ QImage ChartScreen::picture() const {
     content.frame = m_view->frame();
     content.adjusted = m_session.adjusted();
     content.status = m_status->text();
+    content.notice = m_notice->text();
     return renderChartScreen(content);
 }
 

@@ -120,6 +120,7 @@ private:
     QLabel* m_name = nullptr;
     QLineEdit* m_code = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_notice = nullptr;  // the panel's notice on a suspected ex-rights day
     ChartView* m_view = nullptr;
     JumpPopup* m_jump = nullptr;
     std::map<chart_layout::ChartTool, QToolButton*> m_tools;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/numbers.h"
+#include "import/derived_fields.h"
 #include "store/absent_values.h"
 
 namespace hf {
@@ -13,6 +14,10 @@ std::string fixedOfSingle(float value) {
 }
 
 std::string percentText(float changeRate) { return fixedOfSingle(changeRate) + "%"; }
+
+std::string dayPanelNotice(const StockDayRecord& day) {
+    return isSuspectedExRightsDay(day) ? kSuspectedExRightsNotice : std::string();
+}
 
 namespace {
 

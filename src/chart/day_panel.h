@@ -23,6 +23,11 @@ PanelTexts dayPanelTexts(const StockDayRecord& day);
 // it by 100 once more, as a percent format would, shows -198.00% for a fall of 1.98%.)
 std::string percentText(float changeRate);
 
+// The panel's notice for the day: "除权？请导入分红送配数据" on a suspected ex-rights day (its
+// change absent for want of the event), else empty.
+inline constexpr const char* kSuspectedExRightsNotice = "除权？请导入分红送配数据";
+std::string dayPanelNotice(const StockDayRecord& day);
+
 // What the labels show before a stock is loaded.
 PanelTexts designPanelTexts();
 

@@ -23,11 +23,14 @@ std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_vie
 
 std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t,
                                                    std::string_view code) const {
-    const std::vector<StockDayRecord> days = formulaDays(records, eventsOf(code));
-    const StockSeries series(days, records);
+    const auto events = eventsOf(code);
+    // Most stocks have no events: their stored days are read as they are, without a copy.
+    const std::vector<StockDayRecord> adjusted =
+        events.empty() ? std::vector<StockDayRecord>{} : formulaDays(records, events);
+    const StockSeries series(events.empty() ? records : std::span<const StockDayRecord>(adjusted), records);
     FormulaEvaluation evaluation(m_formula, series);
-    const std::size_t shown = std::min(m_window, days.size());
-    return daysHolding(evaluation.condition(), days.size() - shown);
+    const std::size_t shown = std::min(m_window, records.size());
+    return daysHolding(evaluation.condition(), records.size() - shown);
 }
 
 Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& appDir, Market market,

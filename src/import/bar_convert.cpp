@@ -2,7 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "import/client_day_file.h"
-#include "import/derived_fields.h"
+#include "import/day_deriver.h"
 #include "import/import_check.h"
 #include "import/import_record.h"
 #include "import/stock_days.h"
@@ -66,7 +66,9 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             if (name.empty()) name = knownIndexName(stock.market, stock.code);
             const std::string gbkName = name.empty() ? stock.code : storedNameOf(name);
             buffer.clear();
-            std::vector<PastDay> past;
+            // Derived as the import derives them; no events file is at hand, so an ex-rights
+            // day without the source's pre-close is a suspected one.
+            DayDeriver deriver({{}, stock.market, stock.code, namedRiskWarning(gbkName)}, 0);
             bool fits = true;
             for (const SourceBar& bar : stock.bars) {
                 auto day = storedDayOf(bar);
@@ -75,8 +77,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
                     fits = false;
                     break;
                 }
-                deriveDayFields(*day, past, bar.refPrice);
-                past.push_back(PastDay::of(*day));
+                deriver.take(*day, bar.refPrice, DayDeriver::Fields::All);
                 ImportRecord r;
                 r.setNameBytes(gbkName);
                 r.setCodeBytes(stock.code);

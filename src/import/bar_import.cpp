@@ -45,6 +45,8 @@ private:
     Status loadNameTables();
     Status nameStep();
     Status recordImpliedEvents();
+    Status loadKnownEvents();
+    StockEventContext eventContextOf(const StockBars& stock) const;
 
     Store m_store;
     const BarImportOptions& m_options;
@@ -54,6 +56,7 @@ private:
     std::vector<StockKey> m_touched;
     std::set<StockKey> m_touchedSet;
     std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
+    std::array<std::vector<ExRightsEvent>, 2> m_known;    // the events files, by code and date
     bool m_wrote = false;
     std::optional<SignalFormula> m_signal;  // the chosen signal formula
 };
@@ -92,7 +95,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         if (!s) return s.error();
         opened.emplace(std::move(*s));
     }
-    auto counts = opened->merge(days, refPrices);
+    auto counts = opened->merge(days, refPrices, eventContextOf(stock));
     if (!counts) return counts.error();
     sum.stored += counts->stored;
     sum.duplicates += counts->duplicates;
@@ -103,6 +106,30 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
             m_implied[stock.market == Market::Shanghai ? 0 : 1].push_back(std::move(*e));
     touch(stock.market, stock.code, stock.name);
     return success();
+}
+
+Status BarImporter::loadKnownEvents() {
+    for (Market m : kMarkets) {
+        auto events = readEvents(m_store, m);
+        if (!events) return events.error();
+        m_known[m == Market::Shanghai ? 0 : 1] = std::move(*events);
+    }
+    return success();
+}
+
+StockEventContext BarImporter::eventContextOf(const StockBars& stock) const {
+    StockEventContext c;
+    c.market = stock.market;
+    c.code = stock.code;
+    c.events = eventsOfStock(m_known[stock.market == Market::Shanghai ? 0 : 1], stock.code);
+    std::string name = stock.name.empty() ? m_names.find(stock.market, stock.code) : stock.name;
+    if (name.empty()) {
+        const auto& t = m_tables[stock.market == Market::Shanghai ? 0 : 1];
+        if (const auto found = t.byCode.find(stock.code); found != t.byCode.end())
+            name = std::string(t.records[found->second].nameBytes());
+    }
+    c.riskWarning = namedRiskWarning(name);
+    return c;
 }
 
 Status BarImporter::importClientDayFile(const fs::path& path) {
@@ -285,6 +312,11 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     }
     m_store.refresh();
     if (auto s = loadNameTables(); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
+    }
+    // A damaged events file stops the import before any day is stored.
+    if (auto s = loadKnownEvents(); !s) {
         m_outcome.error = s.error();
         return m_outcome;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "store/absent_values.h"
 
@@ -120,6 +121,12 @@ void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
         *l.focus = static_cast<float>(focus);
         *l.ed = focus > 0 ? static_cast<float>((yuan(day.Close) / focus - 1.0) * 100.0) : 0.0f;
     }
+}
+
+void markChangeAbsent(StockDayRecord& day) { markAbsent(day, &StockDayRecord::ChangeRate); }
+
+bool isSuspectedExRightsDay(const StockDayRecord& day) {
+    return !isAbsent(day, &StockDayRecord::RefPrice) && std::isnan(day.ChangeRate);
 }
 
 }  // namespace hf

@@ -39,4 +39,10 @@ void deriveCrossing(StockDayRecord& day, std::span<const PastDay> before);
 // adjusted chart view works these out again from adjusted prices.
 void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before);
 
+// A suspected ex-rights day (a move the daily price limit rules out, with no event known): its
+// change cannot be known and is stored absent (a quiet NaN in ChangeRate); RefPrice stays the
+// previous close.
+void markChangeAbsent(StockDayRecord& day);
+bool isSuspectedExRightsDay(const StockDayRecord& day);
+
 }  // namespace hf

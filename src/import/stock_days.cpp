@@ -71,10 +71,10 @@ Result<StockDays> StockDays::open(const fs::path& path, const SignalFormula* sig
 namespace {
 
 // Notes a source's pre-close of a day that is not the close before it.
-void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::span<const PastDay> past,
+void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::int32_t previousClose,
                   std::optional<float> preClose) {
-    if (!preClose || past.empty() || past.back().close <= 0) return;
-    const double previous = past.back().close / 1000.0;
+    if (!preClose || previousClose <= 0) return;
+    const double previous = previousClose / 1000.0;
     if (*preClose == static_cast<float>(previous)) return;
     // The source's decimal price, to the thousandth prices are stored in, without the Single's noise.
     out.push_back({date, previous, std::round(static_cast<double>(*preClose) * 1000.0) / 1000.0});
@@ -83,20 +83,22 @@ void notePreClose(std::vector<PreCloseDifference>& out, std::int32_t date, std::
 }  // namespace
 
 Result<MergeCounts> StockDays::merge(std::span<const StockDayRecord> days,
-                                     std::span<const std::optional<float>> refPrices) {
+                                     std::span<const std::optional<float>> refPrices,
+                                     const StockEventContext& context) {
     if (days.empty()) return MergeCounts{};
     // A file stored before reversal counts existed gets them worked out once, over its whole
     // history, with the first new days it receives.
     const bool countsMissing = m_tail.size() >= 10 && isAbsent(m_tail.back(), &StockDayRecord::ReversalCount);
-    if (days.front().Date > m_span.newest && !countsMissing) return appendLater(days, refPrices);
-    return rewriteMerged(days, refPrices, countsMissing);
+    if (days.front().Date > m_span.newest && !countsMissing) return appendLater(days, refPrices, context);
+    return rewriteMerged(days, refPrices, context, countsMissing);
 }
 
 Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
-                                           std::span<const std::optional<float>> refPrices) {
-    std::vector<PastDay> past;
-    past.reserve(m_tail.size() + days.size());
-    for (const StockDayRecord& d : m_tail) past.push_back(PastDay::of(d));
+                                           std::span<const std::optional<float>> refPrices,
+                                           const StockEventContext& context) {
+    DayDeriver deriver(context, m_count - static_cast<std::int64_t>(m_tail.size()));
+    for (StockDayRecord d : m_tail)
+        deriver.take(d, storedReference(d, deriver.previousClose()), DayDeriver::Fields::None);
     // One buffer for the encoded days of every stock: no fresh pages for each file.
     thread_local std::vector<std::byte> encoded;
     encoded.resize(days.size() * StockDayRecord::kSize);
@@ -105,9 +107,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
     if (m_signal) all = m_tail;
     for (std::size_t i = 0; i < days.size(); ++i) {
         StockDayRecord day = days[i];
-        notePreClose(counts.preCloseDifferences, day.Date, past, refPrices[i]);
-        deriveDayFields(day, past, refPrices[i]);
-        past.push_back(PastDay::of(day));
+        notePreClose(counts.preCloseDifferences, day.Date, deriver.previousClose(), refPrices[i]);
+        deriver.take(day, refPrices[i], DayDeriver::Fields::All);
         if (m_signal) all.push_back(day);
         day.encode(std::span<std::byte, StockDayRecord::kSize>(encoded.data() + i * StockDayRecord::kSize,
                                                                StockDayRecord::kSize));
@@ -133,7 +134,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
 }
 
 Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> days,
-                                             std::span<const std::optional<float>> refPrices, bool recountAll) {
+                                             std::span<const std::optional<float>> refPrices,
+                                             const StockEventContext& context, bool recountAll) {
     auto storedDays = m_file->readRange(1, m_count);
     if (!storedDays) return storedDays.error();
     const std::vector<StockDayRecord>& stored = *storedDays;
@@ -162,18 +164,16 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
     for (; s < stored.size(); ++s) merged.push_back({stored[s], false, std::nullopt});
     if (counts.stored == 0) return counts;
 
-    // A stored reference price that is not the close before it came from the source (an
-    // ex-rights price) and stays; otherwise it follows the new previous day.
+    // A stored reference price that is not the close before it came from the source or an
+    // event (an ex-rights price) and stays; otherwise it follows the new previous day.
     std::int32_t previousStoredClose = 0;
     for (Item& item : merged) {
         if (item.isNew) continue;
-        const float asPrevious = previousStoredClose > 0 ? static_cast<float>(previousStoredClose / 1000.0) : 0.0f;
-        if (item.day.RefPrice != 0 && item.day.RefPrice != asPrevious) item.refPrice = item.day.RefPrice;
+        item.refPrice = storedReference(item.day, previousStoredClose);
         previousStoredClose = item.day.Close;
     }
 
-    std::vector<PastDay> past;
-    past.reserve(merged.size());
+    DayDeriver deriver(context, 0);
     std::size_t sinceNew = kLongestWindow;  // days since the last new day
     bool recount = recountAll;              // reversal counts carry on from the first new day
     std::vector<StockDayRecord> out;
@@ -181,22 +181,72 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
     std::optional<std::size_t> firstNew;
     for (Item& item : merged) {
         if (item.isNew && !firstNew) firstNew = out.size();
-        notePreClose(counts.preCloseDifferences, item.day.Date, past, item.refPrice);
+        notePreClose(counts.preCloseDifferences, item.day.Date, deriver.previousClose(), item.refPrice);
         sinceNew = item.isNew ? 0 : sinceNew + 1;
         recount = recount || item.isNew;
-        if (sinceNew < kLongestWindow) {
-            deriveDayFields(item.day, past, item.refPrice);
-            ++counts.derived;
-        } else if (recount) {
-            deriveCrossing(item.day, past);
-        }
-        past.push_back(PastDay::of(item.day));
+        const bool derive = sinceNew < kLongestWindow;
+        deriver.take(item.day, item.refPrice,
+                     derive    ? DayDeriver::Fields::All
+                     : recount ? DayDeriver::Fields::Crossing
+                               : DayDeriver::Fields::None);
+        if (derive) ++counts.derived;
         out.push_back(item.day);
     }
     if (m_signal) flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()));
     if (auto w = writeFileAtomically(m_path, encodeDays(out), false); !w) return w.error();
     m_count = static_cast<std::int64_t>(out.size());
     return counts;
+}
+
+Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEventContext& context,
+                                       std::span<const std::int32_t> eventDates) {
+    auto file = DayFile::open(dayFile, RecordFile::Access::ReadOnly);
+    if (!file) {
+        if (file.error().kind == Error::Kind::NotFound) return std::int64_t{0};
+        return file.error();
+    }
+    auto read = file->readRange(1, file->count());
+    if (!read) return read.error();
+    std::vector<StockDayRecord>& days = *read;
+    const std::vector<std::byte> before = encodeDays(days);
+
+    std::vector<std::int32_t> dates(eventDates.begin(), eventDates.end());
+    std::sort(dates.begin(), dates.end());
+    auto nextDate = dates.begin();
+    DayDeriver deriver(context, 0);
+    std::size_t sinceEvent = kLongestWindow;
+    bool recount = false;  // crossings carry on from the first day an event touches
+    std::int64_t derived = 0;
+    std::int32_t previousDate = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        StockDayRecord& day = days[i];
+        bool touched = false;
+        for (; nextDate != dates.end() && *nextDate <= day.Date; ++nextDate)
+            if (i > 0 && *nextDate > previousDate) touched = true;
+        sinceEvent = touched ? 0 : sinceEvent + 1;
+        recount = recount || touched;
+        const bool derive = sinceEvent < kLongestWindow;
+        const auto ref = storedReference(day, deriver.previousClose());
+        previousDate = day.Date;
+        if (!derive) {
+            deriver.take(day, ref, recount ? DayDeriver::Fields::Crossing : DayDeriver::Fields::None);
+            continue;
+        }
+        // An event changes the ex-rights day's reference price and change, the price levels of
+        // the days after it and the crossings of their closes; the rest stays as stored.
+        const StockDayRecord stored = day;
+        deriver.take(day, ref, DayDeriver::Fields::All);
+        day.VolumeRatio = stored.VolumeRatio;
+        if (sinceEvent > 0) {
+            day.RefPrice = stored.RefPrice;
+            day.ChangeRate = stored.ChangeRate;
+        }
+        ++derived;
+    }
+    auto after = encodeDays(days);
+    if (after == before) return derived;
+    if (auto w = writeFileAtomically(dayFile, after, false); !w) return w.error();
+    return derived;
 }
 
 }  // namespace hf

@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "import/client_day_file.h"
+#include "import/day_deriver.h"
 #include "import/source_bar.h"
 #include "query/signal_formula.h"
 #include "store/day_record.h"
@@ -52,15 +53,18 @@ public:
     // Merges bars sorted by date without repeated dates. Days later than the newest stored day
     // are appended after reading only the stored tail; a day that goes before it makes one
     // whole rewrite of the file (write beside, rename over), in which the stored days whose
-    // window now holds a new day get their derived fields computed again.
-    Result<MergeCounts> merge(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices);
+    // window now holds a new day get their derived fields computed again. The stock's
+    // ex-rights events decide the reference prices and carry earlier prices (DayDeriver).
+    Result<MergeCounts> merge(std::span<const StockDayRecord> days, std::span<const std::optional<float>> refPrices,
+                              const StockEventContext& context);
 
 private:
     StockDays() = default;
     Result<MergeCounts> appendLater(std::span<const StockDayRecord> days,
-                                    std::span<const std::optional<float>> refPrices);
+                                    std::span<const std::optional<float>> refPrices, const StockEventContext& context);
     Result<MergeCounts> rewriteMerged(std::span<const StockDayRecord> days,
-                                      std::span<const std::optional<float>> refPrices, bool recountAll);
+                                      std::span<const std::optional<float>> refPrices, const StockEventContext& context,
+                                      bool recountAll);
 
     std::filesystem::path m_path;
     const SignalFormula* m_signal = nullptr;
@@ -69,5 +73,13 @@ private:
     std::vector<StockDayRecord> m_tail;  // the newest stored days, up to the longest window
     StoredSpan m_span;
 };
+
+// Derives again the days of a stored stock that events of the given dates touch: the first
+// day on or after each date (its reference price and change), the 29 after it (their levels)
+// and every day from it on (the crossings of the 10-day line), replacing the day file
+// atomically when a byte changed. Returns the days derived
+// again; a missing day file has none.
+Result<std::int64_t> rederiveForEvents(const std::filesystem::path& dayFile, const StockEventContext& context,
+                                       std::span<const std::int32_t> eventDates);
 
 }  // namespace hf

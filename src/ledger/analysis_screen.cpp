@@ -52,6 +52,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
         b->setGeometry(twips::rect(x, y, w, 330));
         b->setFont(font);
         b->setReadOnly(true);
+        if (i != 5) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_text[i] = b;
     };
     makeLabel(frame, QStringLiteral("Label11"), QStringLiteral("投资总额:"), 120, 330, 1100, 300, font, kBlack);
@@ -104,6 +105,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
         b->setGeometry(twips::rect(p.x + p.labelWidth, 3450, p.boxWidth, 330));
         b->setFont(small);
         b->setReadOnly(true);
+        if (p.box != 9) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_text[p.box] = b;
     }
     auto* exportButton =
@@ -128,7 +130,7 @@ AnalysisScreen::~AnalysisScreen() {
 void AnalysisScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
         return;
     }
     m_db = std::move(*db);
@@ -136,7 +138,7 @@ void AnalysisScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "jyzjb");
     if (!holdings || !cash) {
         const Error e = !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("账务数据库"));
         return;
     }
     m_holdings = std::move(*holdings);
@@ -145,30 +147,31 @@ void AnalysisScreen::load() {
     if ((*cash)->count() > 0) m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
 
     m_bound = new BoundRowSet(*m_holdings, this);
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票帐户一览表"), 120, 480, 11340,
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票账户一览表"), 120, 480, 11340,
                               330, screenFont(kSongTi, 12, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
+    const bool number = true;
     m_grid = new LedgerGrid(this, *m_bound,
                             {{QStringLiteral("股票编号"), "gp_bh", asIs},
                              {QStringLiteral("股票名称"), "gp_mc", asIs},
-                             {QStringLiteral("在手数量"), "gp_zmsl", asIs},
-                             {QStringLiteral("成本价"), "gp_pjjg", twoDecimals},
-                             {QStringLiteral("投资金额"), "gp_cbze", twoDecimals},
-                             {QStringLiteral("收盘价"), "gp_cpj", twoDecimals},
-                             {QStringLiteral("市值"), "gp_sjj", twoDecimals},
-                             {QStringLiteral("此损价位"), "gp_jxjg", twoDecimals},
-                             {QStringLiteral("获利率"), "gp_hljg", percentTwoDecimals},
-                             {QStringLiteral("预警价位"), "gp_gjj", asIs},
-                             {QStringLiteral("零成本股数"), "gp_lcbs", asIs},
+                             {QStringLiteral("在手数量"), "gp_zmsl", wholeNumber, {}, {}, number},
+                             {QStringLiteral("成本价"), "gp_pjjg", twoDecimals, {}, {}, number},
+                             {QStringLiteral("投资金额"), "gp_cbze", twoDecimals, {}, {}, number},
+                             {QStringLiteral("收盘价"), "gp_cpj", priceDecimals, {}, {}, number},
+                             {QStringLiteral("市值"), "gp_sjj", twoDecimals, {}, {}, number},
+                             {QStringLiteral("止损价位"), "gp_jxjg", priceDecimals, {}, {}, number},
+                             {QStringLiteral("获利率"), "gp_hljg", percentTwoDecimals, {}, {}, number},
+                             {QStringLiteral("预警价位"), "gp_gjj", priceDecimals, {}, {}, number},
+                             {QStringLiteral("零成本股数"), "gp_lcbs", wholeNumber, {}, {}, number},
                              {QStringLiteral("浮动盈亏"), nullptr, twoDecimals,
                               [](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
                                   namespace h = ledger::schema::holdings;
                                   return ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarketValue))) -
                                          ledger::numberOf(rows.cell(row, rows.columnIndex(h::kInvested)));
                               },
-                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }},
+                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number},
                              {QStringLiteral("已实现盈亏"), nullptr, twoDecimals,
                               [this](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
                                   namespace h = ledger::schema::holdings;
@@ -178,7 +181,8 @@ void AnalysisScreen::load() {
                                   const auto it = m_realized.find(key);
                                   return it == m_realized.end() ? 0.0 : it->second;
                               },
-                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }}});
+                              [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number}});
+    m_grid->fitColumnsToContents();
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(120, 810, 11340, 2610));
     m_grid->setFont(screenFont(kSongTi, 9.75));
@@ -198,7 +202,7 @@ void AnalysisScreen::activated() {
     }
     if (m_holdings->count() > 0)
         if (auto st = ledger::deleteEmptyHoldings(*m_db, *m_holdings); !st)
-            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("帐务数据库"));
+            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
     // Whenever the screen is shown (back from the chart, after trades elsewhere) its figures are
     // those of the ledger now.
     refreshOverview(true);
@@ -209,21 +213,21 @@ void AnalysisScreen::showReturn(std::optional<double> ratio) {
     const double q = *ratio;
     // Break-even in black: white would vanish on the white box.
     setTextColour(m_text[3], q > 1 ? kRed : q < 1 ? kBlue : kBlack);
-    m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)));
+    m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)) + QLatin1Char('%'));
 }
 
 void AnalysisScreen::refreshOverview(bool totals) {
     auto report = ledger::profitReport(*m_db, context().appDir);
     if (!report) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(report.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(report.error())), QStringLiteral("账务数据库"));
         return;
     }
     m_realized.clear();
     for (const auto& p : report->holdings) m_realized[stockKey(p.code, p.market)] += p.realized;
     m_text[4]->setText(money(report->cash));
     if (totals && !report->holdings.empty()) {
-        m_text[1]->setText(QString::fromStdString(ledger::plainNumber(report->invested)));
-        m_text[2]->setText(QString::fromStdString(ledger::plainNumber(report->marketValue)));
+        m_text[1]->setText(money(report->invested));
+        m_text[2]->setText(money(report->marketValue));
         if (report->invested > 0) showReturn(report->marketValue / report->invested);
     }
     for (auto [box, amount] : {std::pair{6, report->floating}, {7, report->realized}}) {
@@ -245,7 +249,7 @@ void AnalysisScreen::exportTables() {
     if (folder.isEmpty()) return;
     const std::pair<ledger::ExportKind, const char*> files[] = {{ledger::ExportKind::Trades, "交易记录.csv"},
                                                                 {ledger::ExportKind::Cash, "资金存取.csv"},
-                                                                {ledger::ExportKind::Holdings, "股票帐户.csv"},
+                                                                {ledger::ExportKind::Holdings, "股票账户.csv"},
                                                                 {ledger::ExportKind::History, "资金走势.csv"}};
     for (const auto& [kind, name] : files) {
         const auto path = std::filesystem::path(folder.toStdString()) / name;
@@ -254,7 +258,7 @@ void AnalysisScreen::exportTables() {
             return;
         }
     }
-    dialogs().inform(this, QStringLiteral("已导出交易记录、资金存取、股票帐户和资金走势四个表格到 ") + folder,
+    dialogs().inform(this, QStringLiteral("已导出交易记录、资金存取、股票账户和资金走势四个表格到 ") + folder,
                      QStringLiteral("导出表格"));
 }
 
@@ -278,8 +282,8 @@ void AnalysisScreen::runAnalysis() {
         dialogs().inform(this, QString::fromStdString(ledger::errorText(r.error())), QStringLiteral("分析数据"));
         return;
     }
-    m_text[1]->setText(QString::fromStdString(ledger::plainNumber(r->investment)));
-    m_text[2]->setText(QString::fromStdString(ledger::plainNumber(r->marketValue)));
+    m_text[1]->setText(money(r->investment));
+    m_text[2]->setText(money(r->marketValue));
     showReturn(r->ratio);
     refreshOverview(false);
     m_holdings->moveFirst();

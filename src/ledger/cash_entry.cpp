@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/refile.h"
 
 namespace hf::ledger {
 namespace {
@@ -28,25 +29,46 @@ Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit)
     if (!amount) return amount;
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
+    auto later = hasEntriesAfter(db, date);
+    if (!later) return later.error();
+    double balance = 0;
+    if (*later) {
+        LedgerEntry entry;
+        entry.kind = isDeposit ? LedgerEntry::Kind::Deposit : LedgerEntry::Kind::Withdrawal;
+        entry.date = date;
+        entry.amount = *amount;
+        auto refiled = refileWith(db, entry);
+        if (!refiled) return failureOf<double>(refiled);
+        balance = refiled->balance;
+    } else {
+        auto posted = applyMovement(db, date, isDeposit, *amount);
+        if (!posted) return failureOf<double>(posted);
+        balance = posted->balance;
+    }
+    if (auto st = tx.commit(); !st) return st.error();
+    return balance;
+}
+
+}  // namespace
+
+Outcome<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool isDeposit, double amount) {
     auto account = findAccount(db);
     if (!account) return account.error();
     const double before = *account ? (*account)->balance : 0.0;
-    if (!isDeposit && before < *amount) return Refusal::WithdrawTooMuch;
-    const double after = fixed2(isDeposit ? before + *amount : before - *amount);
+    if (!isDeposit && before < amount) return Refusal::WithdrawTooMuch;
+    const double after = fixed2(isDeposit ? before + amount : before - amount);
     if (after > kBalanceLimit) return Refusal::AmountOutOfRange;
     namespace m = schema::movements;
     if (auto st = db.execute(std::string("INSERT INTO ") + m::kTable + " (" + m::kDate + ", " + m::kType + ", " +
                                  m::kAmount + ", " + m::kBalance + ") VALUES (?1, ?2, ?3, ?4)",
-                             {date, std::string(isDeposit ? "存" : "取"), *amount, after});
+                             {date, std::string(isDeposit ? "存" : "取"), amount, after});
         !st)
         return st.error();
+    const std::int64_t rowid = db.lastInsertRowid();
     if (auto st = db.afterWrite(); !st) return st.error();
     if (auto st = setBalance(db, *account, after, date); !st) return st.error();
-    if (auto st = tx.commit(); !st) return st.error();
-    return after;
+    return MovementPosted{rowid, after};
 }
-
-}  // namespace
 
 Outcome<double> deposit(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, true); }
 Outcome<double> withdraw(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, false); }

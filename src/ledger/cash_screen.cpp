@@ -39,7 +39,7 @@ CashScreen::CashScreen(AppContext& context)
     const BoxSpec specs[] = {{"Label2", "Text2", "存取日期", &m_text2},
                              {"Label3", "Text3", "存取类型", &m_text3},
                              {"Label4", "Text4", "交易金额", &m_text4},
-                             {"Label5", "Text1", "帐目余额", &m_text1}};
+                             {"Label5", "Text1", "账目余额", &m_text1}};
     double y = 1200;
     for (const auto& s : specs) {
         makeLabel(this, QString::fromLatin1(s.label), QString::fromUtf8(s.caption), 6840, y + 30, 1200, 300, font,
@@ -75,7 +75,7 @@ CashScreen::~CashScreen() {
 void CashScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("账务数据库"));
         return;
     }
     m_db = std::move(*db);
@@ -83,7 +83,7 @@ void CashScreen::load() {
     auto movements = ledger::RowSet::open(*m_db, "select * from zjglb");
     if (!cash || !movements) {
         const Error e = !cash ? cash.error() : movements.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
         return;
     }
     m_cash = std::move(*cash);
@@ -195,7 +195,9 @@ void CashScreen::save() {
     // The boxes keep the entry while a refusal is shown; the end of the save shows the grid's
     // row again.
     m_saving = true;
-    const ledger::CashRequest r{m_text2->text().toStdString(), m_text4->text().toStdString()};
+    const QString date = m_text2->text();
+    const QString amount = m_text4->text();
+    const ledger::CashRequest r{date.toStdString(), amount.toStdString()};
     const auto out = m_deposit ? ledger::deposit(*m_db, r) : ledger::withdraw(*m_db, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
@@ -203,6 +205,11 @@ void CashScreen::save() {
     for (auto* rows : {m_movements.get(), m_cash.get()})
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     backToBrowse(!out.ok());
+    // A refused entry opens again as typed, for the user to correct.
+    if (!out.refused()) return;
+    startEntry(m_deposit);
+    m_text2->setText(date);
+    m_text4->setText(amount);
 }
 
 void CashScreen::abandon() {

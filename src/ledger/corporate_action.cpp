@@ -7,6 +7,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/refile.h"
 
 namespace hf::ledger {
 namespace {
@@ -88,7 +89,7 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
     auto account = findAccount(db);
     if (!account) return account.error();
     if (!*account) return Refusal::NoCashAccount;
-    if ((*account)->balance < total) return Refusal::NotEnoughCash;
+    if ((*account)->balance < total) return Refusal::RightsNotEnoughCash;
     if (auto st = setBalance(db, *account, (*account)->balance - total); !st) return st.error();
     const auto shares = static_cast<double>(added);
     if (auto st = updateHolding(db, h.rowid, h.shares + shares, fixed2(h.invested + total)); !st) return st.error();
@@ -101,6 +102,15 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
     return p;
 }
 
+const char* typeText(ActionKind kind) {
+    return kind == ActionKind::Bonus      ? schema::tradeType::kBonus
+           : kind == ActionKind::Dividend ? schema::tradeType::kDividend
+                                          : schema::tradeType::kRights;
+}
+
+Outcome<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
+                         const std::string& date);
+
 }  // namespace
 
 Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
@@ -112,28 +122,64 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     if (typed->market != 0 && r.market != 0 && typed->market != r.market) return Refusal::MarketMismatch;
     auto per10 = checkedPer10(r.per10);
     if (!per10) return per10.refusal();
+    double price = 0;
+    if (r.kind == ActionKind::Rights) {
+        auto numbers = checkTradeNumbers("1", r.price);
+        if (!numbers) return numbers.refusal();
+        price = static_cast<double>(numbers->priceMilli) / 1000;
+    }
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
-    int market = r.market != 0 ? r.market : typed->market;
-    const std::string code6 = typed->digits;
-    auto holding = heldStock(db, code6, market);
-    if (!holding) return failureOf<PostedTrade>(holding);
-    auto posting = r.kind == ActionKind::Bonus      ? bonus(db, *holding, *per10)
-                   : r.kind == ActionKind::Dividend ? dividend(db, *holding, *per10)
-                                                    : rights(db, *holding, *per10, r.price);
-    if (!posting) return failureOf<PostedTrade>(posting);
-    posting->row.date = date;
-    posting->row.stock = StockRef{code6, tradeName(holding->name), market};
-    auto id = writeTrade(db, posting->row, posting->effect);
-    if (!id) return id.error();
-    auto number = tradeNumber(db, *id);
+    const StockRef stock{typed->digits, "", r.market != 0 ? r.market : typed->market};
+    auto later = hasEntriesAfter(db, date);
+    if (!later) return later.error();
+    Outcome<Refiled> posted = Refiled{};
+    if (*later) {
+        LedgerEntry entry;
+        entry.date = date;
+        entry.row = TradeRow{date, typeText(r.kind), stock, 0, price, 0, 0};
+        entry.per10 = static_cast<double>(*per10) / 10000;
+        posted = refileWith(db, entry);
+    } else {
+        posted = postNow(db, r.kind, stock, *per10, price, date);
+    }
+    if (!posted) return failureOf<PostedTrade>(posted);
+    auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
-    auto account = findAccount(db);
-    if (!account) return account.error();
     if (auto st = tx.commit(); !st) return st.error();
-    return PostedTrade{*number, posting->row.stock.name4, posting->row.quantity,
-                       0,       posting->row.total,       *account ? (*account)->balance : 0.0,
+    return PostedTrade{*number, posted->row.stock.name4, posted->row.quantity, 0, posted->row.total, posted->balance,
                        0};
 }
+
+Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                                 double price) {
+    int market = stock.market;
+    auto holding = heldStock(db, stock.code6, market);
+    if (!holding) return failureOf<std::pair<TradeRow, Effect>>(holding);
+    const std::int64_t units = std::llround(per10 * 10000);
+    auto posting = kind == ActionKind::Bonus      ? bonus(db, *holding, units)
+                   : kind == ActionKind::Dividend ? dividend(db, *holding, units)
+                                                  : rights(db, *holding, units, priceText(price, 3));
+    if (!posting) return failureOf<std::pair<TradeRow, Effect>>(posting);
+    posting->row.stock = StockRef{stock.code6, tradeName(holding->name), market};
+    return std::pair{posting->row, posting->effect};
+}
+
+namespace {
+
+Outcome<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
+                         const std::string& date) {
+    auto applied = applyAction(db, kind, stock, static_cast<double>(per10) / 10000, price);
+    if (!applied) return failureOf<Refiled>(applied);
+    auto [row, effect] = *applied;
+    row.date = date;
+    auto id = writeTrade(db, row, effect);
+    if (!id) return id.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    return Refiled{*id, row, effect, *account ? (*account)->balance : 0.0};
+}
+
+}  // namespace
 
 }  // namespace hf::ledger

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "ledger/ledger_db.h"
+#include "ledger/posting.h"
 #include "ledger/refusal.h"
 #include "ledger/trade_entry.h"
 
@@ -26,6 +28,13 @@ struct ActionRequest {
 // Posts the action on the holding of the stock as a trade row of its own type, with the
 // holding and the cash in the same transaction. Shares that come to a fraction are dropped;
 // a dividend is rounded half up to the fen.
+// An action dated before stored entries is filed among them in date order (ledger/refile.h).
 Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& request);
+
+// Posts an action on the holding of the stock (in its market, or with 0 the one market it is
+// held in) inside the caller's transaction: per10 shares or yuan per 10 shares, the price of a
+// rights issue. Gives the trade row (without its date) and what it did.
+Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                                 double price);
 
 }  // namespace hf::ledger

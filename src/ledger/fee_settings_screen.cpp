@@ -50,14 +50,14 @@ FeeSettingsScreen::~FeeSettingsScreen() = default;
 void FeeSettingsScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
         return;
     }
     m_db = std::move(*db);
     auto settings = ledger::loadFeeSettings(*m_db);
     if (!settings) {
         dialogs().inform(this, QString::fromStdString(ledger::errorText(settings.error())),
-                         QStringLiteral("帐务数据库"));
+                         QStringLiteral("账务数据库"));
         return;
     }
     m_rate->setText(QString::fromStdString(ledger::percentText(settings->commissionPpm)));

@@ -19,6 +19,9 @@ inline constexpr const char* kTitleText = "资 金 走 势 图";
 inline constexpr double kTitlePoints = 15;
 
 inline constexpr Box kSurface{360, 480, 10300, 4600};
+// The amount scale's labels on the surface: left edge, text height (twips of the surface).
+inline constexpr int kScaleLabelX = 20;
+inline constexpr int kScaleLabelHeight = 180;
 
 inline constexpr double kLabelPoints = 10.5;
 inline constexpr Box kStartDate{360, 5130, 1500, 300};
@@ -32,8 +35,8 @@ struct LegendEntry {
     int y;
 };
 inline constexpr LegendEntry kLegend[] = {{1, 2, "总资金", palette::kRed, 5460},
-                                          {2, 3, "股票市值", palette::kYellow, 5700},
-                                          {3, 4, "帐户现金", palette::kBlue, 5940}};
+                                          {2, 3, "股票市值", palette::kGold, 5700},
+                                          {3, 4, "账户现金", palette::kBlue, 5940}};
 inline constexpr int kLegendLineFrom = 8400;
 inline constexpr int kLegendLineTo = 9000;
 inline constexpr int kLegendLineBelowTop = 120;  // the line runs through the label's middle

@@ -14,6 +14,31 @@ namespace {
 
 using namespace palette;
 
+constexpr int kLoneDotRadius = 45;  // twips: a single day's point stays visible
+
+// A grey rule at each step of the amount scale with its amount above it at the left edge.
+void drawScale(QPainter& painter, const FundChartAxis& axis) {
+    namespace L = fundChartLayout;
+    QFont font = screenFont(kSongTi, 9);
+    font.setPixelSize(L::kScaleLabelHeight);
+    painter.setFont(font);
+    QPen rule(kSilver);
+    rule.setCosmetic(true);
+    for (double v : axis.ticks()) {
+        const int y = fundChartY(axis, v);
+        painter.setPen(rule);
+        painter.drawLine(200, y, 10000, y);
+        painter.setPen(kBlack);
+        // Above its rule; the top one, which has no room above, below it.
+        const int top = y - L::kScaleLabelHeight - 10 >= 0 ? y - L::kScaleLabelHeight - 10 : y + 10;
+        const QString text = QString::fromStdString(amountText(v));
+        const QRect box(L::kScaleLabelX, top, 1600, L::kScaleLabelHeight);
+        // On the background colour, so that the dotted grid does not run through the amount.
+        painter.fillRect(painter.boundingRect(box, Qt::AlignLeft | Qt::AlignVCenter, text), kLightGrey);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
 }  // namespace
 
 void drawFundSurface(QPainter& painter, const FundChartData& data) {
@@ -39,17 +64,25 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
         }
     painter.setWorldTransform(toDevice);
 
+    drawScale(painter, fundChartAxis(data));
+
+    // Only the points that hold a row: a lone row is a dot, more rows are joined by lines.
     const FundChartPoints p = fundChartPoints(data);
     const struct {
         const std::array<int, 51>* ys;
         QColor colour;
-    } series[] = {{&p.cash, kBlue}, {&p.total, kRed}, {&p.stock, kYellow}};
-    for (int i = 2; i <= 50; ++i)
-        for (const auto& s : series) {
-            pen.setColor(s.colour);
-            painter.setPen(pen);
-            painter.drawLine(200 * (i - 1), (*s.ys)[i - 1], 200 * i, (*s.ys)[i]);
+    } series[] = {{&p.cash, kBlue}, {&p.total, kRed}, {&p.stock, kGold}};
+    pen.setWidth(2);
+    for (const auto& s : series) {
+        pen.setColor(s.colour);
+        painter.setPen(pen);
+        if (p.first == 50) {
+            painter.setBrush(s.colour);
+            painter.drawEllipse(QPoint(200 * 50, (*s.ys)[50]), kLoneDotRadius, kLoneDotRadius);
+            painter.setBrush(Qt::NoBrush);
         }
+        for (int i = p.first + 1; i <= 50; ++i) painter.drawLine(200 * (i - 1), (*s.ys)[i - 1], 200 * i, (*s.ys)[i]);
+    }
     painter.restore();
 }
 
@@ -99,14 +132,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
     painter.setPen(kNavy);
     painter.setFont(screenFont(kSongTi, L::kNoticePoints));
     painter.drawText(rect(L::kNotice), Qt::AlignLeft | Qt::TextWordWrap, QString::fromUtf8(L::kNoticeText));
-
-    // The return button: its frame and caption where the screen puts the button.
-    const QRect back = rect(L::kBack);
-    painter.setPen(kGrey);
-    painter.drawRect(back.adjusted(0, 0, -1, -1));
-    painter.setPen(kBlack);
-    painter.setFont(screenFont(kSongTi, L::kBackPoints, true));
-    painter.drawText(back, Qt::AlignCenter, QString::fromUtf8(L::kBackCaption));
+    // No return button: a picture has nothing to return to.
     return image;
 }
 

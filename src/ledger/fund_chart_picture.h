@@ -12,15 +12,16 @@ namespace hf::ledger {
 inline constexpr int kFundSurfaceWidth = fundChartLayout::kSurface.width;
 inline constexpr int kFundSurfaceHeight = fundChartLayout::kSurface.height;
 
-// Draws the dotted grid and the cash, total and stock value lines (in that order) onto a
-// painter whose coordinates are twips of the surface, over its light grey background.
+// Draws the dotted grid, the amount scale and the cash, total and stock value lines (in that
+// order, the points that hold a row only) onto a painter whose coordinates are twips of the
+// surface, over its light grey background.
 void drawFundSurface(QPainter& painter, const FundChartData& data);
 
 // The surface alone at the given twips per pixel (15 = screen size).
 QImage renderFundSurface(const FundChartData& data, double twipsPerPixel);
 
-// The chart as the screen shows it: title, surface, the two dates, the legend and the notice,
-// for export without a display.
+// The chart as the screen shows it without its return button: title, surface, the two dates,
+// the legend and the notice, for export without a display.
 QImage renderFundChartPicture(const FundChartData& data);
 
 }  // namespace hf::ledger

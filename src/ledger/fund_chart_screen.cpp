@@ -79,7 +79,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
 void FundChartScreen::load() {
     const std::string today = TodayText();
     m_label6->setText(QString::fromStdString(today));
-    m_label5->setText(QString::fromStdString(ledger::daysBefore(today, 49)));
+    m_label5->setText(QString::fromStdString(today));
 }
 
 void FundChartScreen::activated() {
@@ -89,11 +89,11 @@ void FundChartScreen::activated() {
     data.startDate = m_label5->text().toStdString();
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
     } else if (auto loaded = ledger::loadFundChart(**db, today); !loaded) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(loaded.error())), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(loaded.error())), QStringLiteral("账务数据库"));
     } else {
-        // The newest row's date (today when there is none) and the date 49 days before today.
+        // The dates of the oldest and the newest row drawn (today when there is none).
         data = *loaded;
         m_label6->setText(QString::fromStdString(data.endDate));
         m_label5->setText(QString::fromStdString(data.startDate));

@@ -216,46 +216,93 @@ std::string daysBefore(const std::string& yyyymmdd, int days) {
 }
 
 Result<FundChartData> loadFundChart(LedgerDb& db, const std::string& today) {
-    auto fund = RowSet::open(db, fh::kTable);
-    if (!fund) return fund.error();
     FundChartData d;
+    d.startDate = today;
     d.endDate = today;
-    d.startDate = daysBefore(today, 49);
-    RowSet& f = **fund;
-    if (f.count() > 0) {
-        f.moveLast();
-        d.endDate = f.text(fh::kDate);
-        for (int k = 50; k > 1 && !f.bof(); --k, f.movePrevious()) {
-            d.cash[k] = f.number(fh::kCash);
-            d.total[k] = f.number(fh::kTotal);
-            d.stock[k] = f.number(fh::kStockValue);
-        }
+    if (!db.hasTable(fh::kTable)) return d;
+    auto rows = db.query(std::string("SELECT rowid, ") + fh::kDate + ", " + fh::kCash + ", " + fh::kTotal + ", " +
+                             fh::kStockValue + " FROM " + fh::kTable + " ORDER BY rowid DESC LIMIT 49",
+                         {});
+    if (!rows) return rows.error();
+    int k = 50;
+    for (const auto& r : *rows) {
+        if (k == 50) d.endDate = textOf(r.values[0]);
+        d.startDate = textOf(r.values[0]);
+        d.cash[k] = numberOf(r.values[1]);
+        d.total[k] = numberOf(r.values[2]);
+        d.stock[k] = numberOf(r.values[3]);
+        d.first = k--;
     }
     return d;
 }
 
-FundChartPoints fundChartPoints(const FundChartData& d) {
-    double lo = std::isfinite(d.cash[50]) ? d.cash[50] : 0;
-    double hi = lo;
+namespace {
+
+// The round step (1, 2 or 5 × 10^n) of at least `raw`.
+double roundStep(double raw) {
+    if (!(raw > 0) || !std::isfinite(raw)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw * (1 - 1e-12)) return m * power;
+    return 10 * power;
+}
+
+}  // namespace
+
+std::vector<double> FundChartAxis::ticks() const {
+    std::vector<double> out;
+    for (int i = 0; lo + i * step <= hi + step * 1e-9 && i <= 20; ++i) out.push_back(lo + i * step);
+    return out;
+}
+
+FundChartAxis fundChartAxis(const FundChartData& d) {
+    double lo = 0;
+    double hi = 0;
+    bool any = false;
     for (const auto* s : {&d.cash, &d.total, &d.stock})
-        for (int i = 1; i <= 50; ++i) {
-            if (!std::isfinite((*s)[i])) continue;
-            lo = std::min(lo, (*s)[i]);
-            hi = std::max(hi, (*s)[i]);
+        for (int i = d.first; i <= 50; ++i) {
+            const double v = (*s)[i];
+            if (!std::isfinite(v) || std::fabs(v) > 1e15) continue;
+            lo = any ? std::min(lo, v) : v;
+            hi = any ? std::max(hi, v) : v;
+            any = true;
         }
-    double scale = (hi - lo) / 4400;
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-    // A stored amount that is not a finite number (or one far beyond any account) is drawn on
-    // the bottom line instead of reaching the conversion to a whole twip.
-    auto y = [scale](double v) {
-        const double at = std::floor(4500 - v / scale);
-        return std::isfinite(at) && std::fabs(at) < 1e9 ? static_cast<int>(at) : 4500;
-    };
+    FundChartAxis axis;
+    // About four steps over the range; a flat history gets a step of a quarter of its amount.
+    axis.step = roundStep(hi > lo ? (hi - lo) / 4 : std::max(std::fabs(hi), 4.0) / 4);
+    axis.lo = std::floor(lo / axis.step) * axis.step;
+    axis.hi = std::ceil(hi / axis.step) * axis.step;
+    if (axis.hi <= axis.lo) axis.hi = axis.lo + axis.step;
+    return axis;
+}
+
+std::string amountText(double amount) {
+    const double a = std::fabs(amount);
+    const double unit = a >= 1e8 ? 1e8 : a >= 1e4 ? 1e4 : 1;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", amount / unit);
+    std::string text = buf;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text + (unit == 1e8 ? "亿" : unit == 1e4 ? "万" : "");
+}
+
+int fundChartY(const FundChartAxis& axis, double amount) {
+    const double at = std::floor(4500 - (amount - axis.lo) * 4400 / (axis.hi - axis.lo));
+    // An amount that is not a finite number is drawn on the bottom line instead of reaching the
+    // conversion to a whole twip.
+    return std::isfinite(at) && std::fabs(at) < 1e9 ? static_cast<int>(at) : 4500;
+}
+
+FundChartPoints fundChartPoints(const FundChartData& d) {
+    const FundChartAxis axis = fundChartAxis(d);
     FundChartPoints p;
-    for (int i = 1; i <= 50; ++i) {
-        p.cash[i] = y(d.cash[i]);
-        p.total[i] = y(d.total[i]);
-        p.stock[i] = y(d.stock[i]);
+    p.first = d.first;
+    for (int i = d.first; i <= 50; ++i) {
+        p.cash[i] = fundChartY(axis, d.cash[i]);
+        p.total[i] = fundChartY(axis, d.total[i]);
+        p.stock[i] = fundChartY(axis, d.stock[i]);
     }
     return p;
 }

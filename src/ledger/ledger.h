@@ -44,23 +44,42 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
 // Stores the typed stop-loss price into the holding being edited.
 Status storeStopLoss(RowSet& holdings, const std::string& text);
 
-// The fund history over the newest 49 rows: points 50 (newest) down to 2; 0 and 1 stay 0.
+// The fund history over the newest 49 rows: points 50 (newest) down to `first` (at least 2);
+// the points before `first` hold no row and are not drawn.
 struct FundChartData {
     std::array<double, 51> cash{};
     std::array<double, 51> total{};
     std::array<double, 51> stock{};
-    std::string startDate;  // 49 days before today
-    std::string endDate;    // newest row's date, or today when there is none
+    int first = 51;         // the oldest point that holds a row; 51 when there is none
+    std::string startDate;  // the oldest drawn row's date, or today when there is none
+    std::string endDate;    // the newest row's date, or today when there is none
 };
 Result<FundChartData> loadFundChart(LedgerDb& db, const std::string& today);
 
-// Where the points lie on the 10300 × 4600 twip surface: x = 200 × i, y per series.
+// The amount scale: from lo (bottom, y 4500) to hi (top, y 100) in steps of a round amount
+// (1, 2 or 5 × 10^n), each step a labelled line.
+struct FundChartAxis {
+    double lo = 0;
+    double hi = 1;
+    double step = 1;
+    std::vector<double> ticks() const;
+};
+FundChartAxis fundChartAxis(const FundChartData& data);
+// An amount as the scale labels it: below 10 000 as it is, then in 万, from 10^8 in 亿, with at
+// most two decimals and no trailing zeros (5000, 12.5万, -3万, 1.2亿).
+std::string amountText(double amount);
+
+// Where the points lie on the 10300 × 4600 twip surface: x = 200 × i, y per series; only the
+// points from `first` on hold a row.
 struct FundChartPoints {
     std::array<int, 51> cash{};
     std::array<int, 51> total{};
     std::array<int, 51> stock{};
+    int first = 51;
 };
 FundChartPoints fundChartPoints(const FundChartData& data);
+// The y of an amount on the scale.
+int fundChartY(const FundChartAxis& axis, double amount);
 
 // yyyymmdd text of the date `days` days before the yyyymmdd date (the text itself when it is
 // not a date).

@@ -193,14 +193,14 @@ Result<std::unique_ptr<LedgerDb>> refuseKind(FileKind kind, const std::string& n
     switch (kind) {
         case FileKind::Jet:
         case FileKind::Ace:
-            return ledgerError("帐务数据库 " + name +
+            return ledgerError("账务数据库 " + name +
                                " 是 Access (Jet) "
-                               "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的帐务数据库，"
+                               "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的账务数据库，"
                                "或将该文件移走后由系统新建。");
         case FileKind::Other:
-            return ledgerError("帐务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。");
+            return ledgerError("账务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。");
         case FileKind::Unreadable:
-            return ledgerError("帐务数据库 " + name + " 无法读取。");
+            return ledgerError("账务数据库 " + name + " 无法读取。");
         case FileKind::Empty:
         case FileKind::Sqlite:
             break;
@@ -263,8 +263,8 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     std::error_code ec;
     const Presence presence = presenceOf(file, ec);
     if (presence == Presence::Unknown)
-        return ledgerError("帐务数据库 " + name + " 无法读取：数据目录不能访问（" + ec.message() + "）。");
-    if (presence == Presence::Directory) return ledgerError("帐务数据库 " + name + " 是一个目录，不是数据库文件");
+        return ledgerError("账务数据库 " + name + " 无法读取：数据目录不能访问（" + ec.message() + "）。");
+    if (presence == Presence::Directory) return ledgerError("账务数据库 " + name + " 是一个目录，不是数据库文件");
     const bool exists = presence == Presence::File;
     FileKind kind = FileKind::Empty;
     if (exists) {
@@ -285,7 +285,7 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
         SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw, readOnly));
-    if (rc != SQLITE_OK) return db->sqlError("帐务数据库 " + name + " 无法打开");
+    if (rc != SQLITE_OK) return db->sqlError("账务数据库 " + name + " 无法打开");
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
     if (auto st = db->checkOwnership(); !st) {
@@ -355,7 +355,7 @@ Result<int> LedgerDb::pragmaNumber(const char* pragma) {
 
 Result<std::set<std::string>> LedgerDb::storedTableNames() {
     auto existing = query("SELECT 0, name FROM sqlite_master WHERE type = 'table'", {});
-    if (!existing) return ledgerError("帐务数据库 " + m_path.string() + " 无法读取：" + errorText(existing.error()));
+    if (!existing) return ledgerError("账务数据库 " + m_path.string() + " 无法读取：" + errorText(existing.error()));
     std::set<std::string> names;
     for (const auto& r : *existing) {
         std::string n = textOf(r.values[0]);
@@ -390,8 +390,8 @@ Status LedgerDb::checkOwnership() {
     bool ours = *app == 0 && names->empty();
     for (const auto& t : ledgerTables()) ours = ours || (*app == 0 && names->contains(t.name));
     if (ours) return success();
-    return ledgerError("帐务数据库 " + m_path.string() +
-                       " 是其他程序的 SQLite 数据库，不是本系统的帐务数据库，文件未作任何改动。");
+    return ledgerError("账务数据库 " + m_path.string() +
+                       " 是其他程序的 SQLite 数据库，不是本系统的账务数据库，文件未作任何改动。");
 }
 
 // A damaged file is never written: every connection that may write first runs SQLite's quick
@@ -436,7 +436,7 @@ Status LedgerDb::migrate() {
     auto version = pragmaNumber("user_version");
     if (!version) return version.error();
     if (*version > schema::kVersion)
-        return ledgerError("帐务数据库 " + m_path.string() + " 由较新版本的程序建立，本程序只能读取，不能修改它。");
+        return ledgerError("账务数据库 " + m_path.string() + " 由较新版本的程序建立，本程序只能读取，不能修改它。");
     auto names = storedTableNames();
     if (!names) return names.error();
     auto columnsOf = [this](const char* table) {
@@ -464,13 +464,13 @@ Status LedgerDb::migrate() {
         std::string text = msg ? msg : "";
         sqlite3_free(msg);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return ledgerError("帐务数据库 " + m_path.string() + " 无法建立数据表：" + text);
+        return ledgerError("账务数据库 " + m_path.string() + " 无法建立数据表：" + text);
     }
     return success();
 }
 
 Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& params) {
-    if (!m_db) return ledgerError("帐务数据库 " + m_path.string() + " 只读打开，不能修改");
+    if (!m_db) return ledgerError("账务数据库 " + m_path.string() + " 只读打开，不能修改");
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
     bindAll(stmt, params);
@@ -505,15 +505,15 @@ Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const
 std::int64_t LedgerDb::lastInsertRowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 Status LedgerDb::begin() {
-    if (m_readOnly) return ledgerError("帐务数据库 " + m_path.string() + " 只读打开，不能修改");
-    if (m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 已有未完成的事务");
+    if (m_readOnly) return ledgerError("账务数据库 " + m_path.string() + " 只读打开，不能修改");
+    if (m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 已有未完成的事务");
     if (auto st = execute("BEGIN IMMEDIATE", {}); !st) return st;
     m_inTransaction = true;
     return success();
 }
 
 Status LedgerDb::commit() {
-    if (!m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
+    if (!m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 没有进行中的事务");
     if (auto st = execute("COMMIT", {}); !st) {
         if (auto rolledBack = rollback(); !rolledBack)
             return ledgerError(errorText(st.error()) + "；" + errorText(rolledBack.error()));
@@ -524,7 +524,7 @@ Status LedgerDb::commit() {
 }
 
 Status LedgerDb::rollback() {
-    if (!m_inTransaction) return ledgerError("帐务数据库 " + m_path.string() + " 没有进行中的事务");
+    if (!m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 没有进行中的事务");
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});

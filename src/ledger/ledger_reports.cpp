@@ -109,7 +109,7 @@ Result<CashReconciliation> reconcileCash(LedgerDb& db) {
 
 std::string reconciliationText(const CashReconciliation& r) {
     std::string text = "存入 " + FormatFixed(r.deposits) + " − 取出 " + FormatFixed(r.withdrawals) + " + 交易 " +
-                       FormatFixed(r.tradeFlows) + " = " + FormatFixed(r.expected()) + "，帐目余额 " +
+                       FormatFixed(r.tradeFlows) + " = " + FormatFixed(r.expected()) + "，账目余额 " +
                        FormatFixed(r.balance);
     if (r.balanced()) return text + "，相符";
     return text + "，不符，相差 " + FormatFixed(r.balance - r.expected());
@@ -335,7 +335,7 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
             break;
         }
         case ExportKind::History: {
-            out += csvLine({"日期", "股票市值", "总资金", "帐户现金"});
+            out += csvLine({"日期", "股票市值", "总资金", "账户现金"});
             auto rows = rowsOf(db, f::kTable,
                                std::string(f::kDate) + ", " + f::kStockValue + ", " + f::kTotal + ", " + f::kCash);
             if (!rows) return rows.error();

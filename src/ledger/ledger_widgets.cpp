@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 #include "base/numbers.h"
+#include "ledger/posting.h"
 #include "shell/dialogs.h"
 #include "shell/palette.h"
 
@@ -37,8 +39,11 @@ int RowSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const {
-    if ((role != Qt::DisplayRole && role != Qt::ForegroundRole) || !index.isValid()) return {};
+    if (!index.isValid()) return {};
     const auto& c = m_columns[static_cast<size_t>(index.column())];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter | (c.number ? Qt::AlignRight : Qt::AlignLeft));
+    if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return {};
     const int stored = m_indexes[static_cast<size_t>(index.column())];
     const ledger::Value v = c.derive      ? c.derive(m_bound.rows(), index.row())
                             : stored >= 0 ? m_bound.rows().cell(index.row(), stored)
@@ -77,6 +82,13 @@ LedgerGrid::LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColu
         followRowSet();
     });
     followRowSet();
+}
+
+void LedgerGrid::fitColumnsToContents() {
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
 }
 
 void LedgerGrid::followRowSet() {
@@ -143,6 +155,10 @@ void EntryBox::focusOutEvent(QFocusEvent* event) {
     emit focusLost();
 }
 
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r, const std::string& message) {
+    dialogs.inform(parent, QString::fromStdString(message), QString::fromStdString(ledger::refusalTitle(r)));
+}
+
 void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r) {
     dialogs.inform(parent, QString::fromStdString(ledger::refusalMessage(r)),
                    QString::fromStdString(ledger::refusalTitle(r)));
@@ -166,6 +182,16 @@ QString plainText(const ledger::Value& v) { return QString::fromStdString(ledger
 QString twoDecimals(const ledger::Value& v) {
     if (ledger::isEmpty(v)) return {};
     return QString::fromStdString(FormatFixed(ledger::numberOf(v)));
+}
+
+QString priceDecimals(const ledger::Value& v) {
+    if (ledger::isEmpty(v)) return {};
+    return QString::fromStdString(ledger::priceText(ledger::numberOf(v), 3));
+}
+
+QString wholeNumber(const ledger::Value& v) {
+    if (ledger::isEmpty(v)) return {};
+    return QString::number(static_cast<qlonglong>(std::floor(ledger::numberOf(v))));
 }
 
 QColor gainColour(double amount) {

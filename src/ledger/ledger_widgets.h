@@ -46,6 +46,8 @@ struct GridColumn {
     std::function<ledger::Value(const ledger::RowSet&, std::int64_t)> derive = {};
     // The text colour of a value; the grid's own when empty or invalid.
     std::function<QColor(const ledger::Value&)> colour = {};
+    // Numbers stand right-aligned so that their decimals line up.
+    bool number = false;
 };
 
 // Read-only table model over the stored rows of a row set.
@@ -72,6 +74,9 @@ public:
     LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColumn> columns);
     // Selects row index (0-based) as the user would.
     void selectRow(int row) { QTableView::selectRow(row); }
+    // Each column as wide as its heading and its widest value (the grid scrolls sideways when
+    // they do not fit), instead of all sharing the width: nothing is cut at any display scale.
+    void fitColumnsToContents();
 
 private:
     void followRowSet();
@@ -110,10 +115,12 @@ protected:
 
 // A use case's refusal in its message box, and a database failure (rolled back, nothing stored).
 void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r);
+// The same with its message filled in (a refusal that names a date or a reason).
+void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r, const std::string& message);
 void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e);
 template <typename T>
 void showOutcome(Dialogs& dialogs, QWidget* parent, const ledger::Outcome<T>& out) {
-    if (out.refused()) showRefusal(dialogs, parent, out.refusal());
+    if (out.refused()) showRefusal(dialogs, parent, out.refusal(), out.message());
     if (out.failed()) showFailure(dialogs, parent, out.error());
 }
 
@@ -124,6 +131,10 @@ void setTextColour(QWidget* box, const QColor& colour);
 QString plainText(const ledger::Value& v);
 QString twoDecimals(const ledger::Value& v);
 QString percentTwoDecimals(const ledger::Value& v);
+// A price: at least two decimals, at most three (4.70, 4.285).
+QString priceDecimals(const ledger::Value& v);
+// Whole shares without decimals.
+QString wholeNumber(const ledger::Value& v);
 // Gains red, losses green, as Chinese investors read them; break-even black.
 QColor gainColour(double amount);
 

@@ -23,9 +23,10 @@ const std::vector<RefusalText>& refusalTable() {
         {R::PriceNotPositive, "交易单价须大于零", "非法价格"},
         {R::PriceDecimals, "交易单价最多三位小数", "非法价格"},
         {R::FeesInvalid, "交易费用须为不小于零、最多两位小数的金额", "非法费用"},
-        {R::AmountOutOfRange, "金额过大，超出帐户可记的范围（一万亿元）", "金额错误"},
+        {R::AmountOutOfRange, "金额过大，超出账户可记的范围（一万亿元）", "金额错误"},
         {R::NoCashAccount, "请先存入资金", "资金不足"},
         {R::NotEnoughCash, "资金不足，无法买入", "资金不足"},
+        {R::RightsNotEnoughCash, "资金不足，无法配股", "资金不足"},
         {R::NotEnoughShares, "持股不足，无法卖出", "持股不足"},
         {R::NotHeld, "没有该股票的持股", "持股不足"},
         {R::RatioInvalid, "每10股的数额须为大于零的数字", "非法数量"},
@@ -42,16 +43,27 @@ const std::vector<RefusalText>& refusalTable() {
         {R::CommissionMinInvalid, "最低佣金须为0到100元之间的金额，最多两位小数", "费用设置"},
         {R::StopLossNotNumber, "请用数字表示止损价", "保存设置"},
         {R::FutureDate, "日期晚于今天，不能记入账本", "日期错误"},
+        {R::CannotRefile, "账本中有不是由交易和存取记录得来的持股或资金，不能补记早于已有记录的日期", "日期错误"},
+        {R::RefileFails, "按日期顺序重算账本，%1 这一天的记录不能入账（%2），这条较早日期的记录不能补记", "日期错误"},
     };
     return table;
 }
 
 std::string refusalMessage(Refusal r) { return refusalTable()[static_cast<size_t>(r)].message; }
+std::string refusalMessage(Refusal r, const std::vector<std::string>& args) {
+    std::string text = refusalMessage(r);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string mark = "%" + std::to_string(i + 1);
+        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+
 std::string refusalTitle(Refusal r) { return refusalTable()[static_cast<size_t>(r)].title; }
 
 std::string failureSentence(const Error& e) {
     const std::string text = errorText(e);
-    return text.empty() ? "帐务数据库出错，本次未保存任何内容" : text;
+    return text.empty() ? "账务数据库出错，本次未保存任何内容" : text;
 }
 
 }  // namespace hf::ledger

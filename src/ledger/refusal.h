@@ -32,6 +32,7 @@ enum class Refusal {
     AmountOutOfRange,
     NoCashAccount,
     NotEnoughCash,
+    RightsNotEnoughCash,
     NotEnoughShares,
     NotHeld,
     RatioInvalid,
@@ -48,6 +49,8 @@ enum class Refusal {
     CommissionMinInvalid,
     StopLossNotNumber,
     FutureDate,
+    CannotRefile,
+    RefileFails,
 };
 
 struct RefusalText {
@@ -59,6 +62,8 @@ struct RefusalText {
 // Every refusal with its message and title, in the order of the enumeration.
 const std::vector<RefusalText>& refusalTable();
 std::string refusalMessage(Refusal r);
+// The message with its placeholders %1, %2 … replaced by the arguments, in order.
+std::string refusalMessage(Refusal r, const std::vector<std::string>& args);
 std::string refusalTitle(Refusal r);
 
 // What a use case gives back: its result, a refusal (nothing stored), or a failure of the
@@ -68,12 +73,15 @@ class [[nodiscard]] Outcome {
 public:
     Outcome(T value) : m_v(std::move(value)) {}
     Outcome(Refusal r) : m_v(r) {}
+    // A refusal whose message names what it is about (a date, a reason).
+    Outcome(Refusal r, std::vector<std::string> args) : m_v(r), m_args(std::move(args)) {}
     Outcome(Error e) : m_v(std::move(e)) {}
 
     bool ok() const { return std::holds_alternative<T>(m_v); }
     explicit operator bool() const { return ok(); }
     bool refused() const { return std::holds_alternative<Refusal>(m_v); }
     Refusal refusal() const { return std::get<Refusal>(m_v); }
+    const std::vector<std::string>& refusalArgs() const { return m_args; }
     bool failed() const { return std::holds_alternative<Error>(m_v); }
     const Error& error() const { return std::get<Error>(m_v); }
     T& value() { return std::get<T>(m_v); }
@@ -87,6 +95,7 @@ public:
 
 private:
     std::variant<T, Refusal, Error> m_v;
+    std::vector<std::string> m_args;
 };
 
 std::string failureSentence(const Error& e);
@@ -94,13 +103,13 @@ std::string failureSentence(const Error& e);
 // The refusal or failure of one outcome passed on as another's.
 template <typename T, typename U>
 Outcome<T> failureOf(const Outcome<U>& o) {
-    if (o.refused()) return o.refusal();
+    if (o.refused()) return Outcome<T>(o.refusal(), o.refusalArgs());
     return o.error();
 }
 
 template <typename T>
 std::string Outcome<T>::message() const {
-    if (refused()) return refusalMessage(refusal());
+    if (refused()) return refusalMessage(refusal(), m_args);
     if (failed()) return failureSentence(error());
     return {};
 }

@@ -5,6 +5,7 @@
 #include "base/numbers.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/refile.h"
 
 namespace hf::ledger {
 namespace {
@@ -17,12 +18,14 @@ struct StoredTrade {
     TradeRow row;
 };
 
-Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t tradeNo) {
-    if (tradeNo < 1) return std::optional<StoredTrade>{};
-    auto rows = db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " +
-                             t::kName + ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal +
-                             ", " + t::kMarket + " FROM " + t::kTable + " ORDER BY rowid LIMIT 1 OFFSET ?1",
-                         {static_cast<double>(tradeNo - 1)});
+// The trade row at a 1-based position in stored order, or (byRowid) with that rowid.
+Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t n, bool byRowid = false) {
+    if (n < 1) return std::optional<StoredTrade>{};
+    auto rows =
+        db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " +
+                     t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal + ", " + t::kMarket +
+                     " FROM " + t::kTable + (byRowid ? " WHERE rowid = ?1" : " ORDER BY rowid LIMIT 1 OFFSET ?1"),
+                 {static_cast<double>(byRowid ? n : n - 1)});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<StoredTrade>{};
     const auto& v = rows->front().values;
@@ -64,21 +67,9 @@ Effect effectOfOldRow(const TradeRow& row, const std::optional<HoldingRow>& hold
     return Effect{-row.quantity, -fixed2(row.quantity * cost), row.total, 0, 0, 0};
 }
 
-}  // namespace
-
-Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
-    const std::string date = trimmedText(dateText);
-    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
-    Transaction tx(db);
-    if (!tx.status()) return tx.status().error();
-    auto stored = tradeAt(db, tradeNo);
-    if (!stored) return stored.error();
-    if (!*stored) return Refusal::TradeNotFound;
-    const StoredTrade& s = **stored;
-    if (s.row.type == schema::tradeType::kReversal) return Refusal::ReversalOfReversal;
-    auto reversed = isReversed(db, s.rowid);
-    if (!reversed) return reversed.error();
-    if (*reversed) return Refusal::AlreadyReversed;
+// Takes back on the holding and the cash what the stored trade did; gives the reversal's row
+// and what it does.
+Outcome<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTrade& s, const std::string& date) {
     auto detail = detailOf(db, s.rowid);
     if (!detail) return detail.error();
     auto holding = findHolding(db, s.row.stock.code6, s.row.stock.market);
@@ -104,13 +95,58 @@ Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std:
     TradeRow row = s.row;
     row.date = date;
     row.type = schema::tradeType::kReversal;
-    const Effect opposite{-e.sharesDelta, -e.investedDelta, -e.cashDelta, -e.realized, e.per10, s.rowid};
-    auto id = writeTrade(db, row, opposite);
-    if (!id) return id.error();
-    auto number = tradeNumber(db, *id);
+    return std::pair{row, Effect{-e.sharesDelta, -e.investedDelta, -e.cashDelta, -e.realized, e.per10, s.rowid}};
+}
+
+}  // namespace
+
+Outcome<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date) {
+    auto stored = tradeAt(db, rowid, true);
+    if (!stored) return stored.error();
+    if (!*stored) return Refusal::TradeNotFound;
+    return reverseStored(db, **stored, date);
+}
+
+Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
+    const std::string date = trimmedText(dateText);
+    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
+    Transaction tx(db);
+    if (!tx.status()) return tx.status().error();
+    auto stored = tradeAt(db, tradeNo);
+    if (!stored) return stored.error();
+    if (!*stored) return Refusal::TradeNotFound;
+    const StoredTrade& s = **stored;
+    if (s.row.type == schema::tradeType::kReversal) return Refusal::ReversalOfReversal;
+    auto reversed = isReversed(db, s.rowid);
+    if (!reversed) return reversed.error();
+    if (*reversed) return Refusal::AlreadyReversed;
+    auto later = hasEntriesAfter(db, date);
+    if (!later) return later.error();
+    Outcome<Refiled> posted = Refiled{};
+    if (*later) {
+        LedgerEntry entry;
+        entry.date = date;
+        entry.row = s.row;
+        entry.row.date = date;
+        entry.row.type = schema::tradeType::kReversal;
+        entry.reverses = s.rowid;
+        posted = refileWith(db, entry);
+    } else {
+        auto applied = reverseStored(db, s, date);
+        if (!applied) return failureOf<PostedTrade>(applied);
+        auto id = writeTrade(db, applied->first, applied->second);
+        if (!id) return id.error();
+        auto account = findAccount(db);
+        if (!account) return account.error();
+        posted = Refiled{*id, applied->first, applied->second, *account ? (*account)->balance : 0.0};
+    }
+    if (!posted) return failureOf<PostedTrade>(posted);
+    auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
     if (auto cs = tx.commit(); !cs) return cs.error();
-    return PostedTrade{*number, row.stock.name4, row.quantity, row.fees, row.total, balance, -e.realized};
+    const TradeRow& row = posted->row;
+    return PostedTrade{*number,   row.stock.name4, row.quantity,           row.fees,
+                       row.total, posted->balance, posted->effect.realized};
 }
 
 }  // namespace hf::ledger

@@ -38,7 +38,7 @@ std::string selectSql(const TableInfo& t) {
 
 Result<std::unique_ptr<RowSet>> RowSet::open(LedgerDb& db, std::string_view source) {
     const TableInfo* table = tableOfSource(source);
-    if (!table) return internalError("没有帐务表 " + std::string(source));
+    if (!table) return internalError("没有账务表 " + std::string(source));
     std::unique_ptr<RowSet> rs(new RowSet(db, *table));
     if (auto st = rs->requery(); !st) return st.error();
     db.m_rowSets.push_back(rs.get());
@@ -122,7 +122,7 @@ void RowSet::addNew() {
 }
 
 Status RowSet::edit() {
-    if (!hasCurrent()) return internalError(std::string("帐务表 ") + m_table->name + " 没有当前记录");
+    if (!hasCurrent()) return internalError(std::string("账务表 ") + m_table->name + " 没有当前记录");
     m_pending = Pending::Edit;
     m_pendingValues = m_rows[static_cast<size_t>(m_pos)].values;
     m_dirty.assign(m_pendingValues.size(), false);
@@ -136,16 +136,16 @@ Value RowSet::coerce(int column, const Value& value) const {
 }
 
 Status RowSet::set(std::string_view column, const Value& value) {
-    if (m_pending == Pending::None) return internalError(std::string("帐务表 ") + m_table->name + " 没有待保存的记录");
+    if (m_pending == Pending::None) return internalError(std::string("账务表 ") + m_table->name + " 没有待保存的记录");
     const int i = columnIndex(column);
-    if (i < 0) return internalError(std::string("帐务表 ") + m_table->name + " 没有字段 " + std::string(column));
+    if (i < 0) return internalError(std::string("账务表 ") + m_table->name + " 没有字段 " + std::string(column));
     m_pendingValues[static_cast<size_t>(i)] = coerce(i, value);
     if (m_pending == Pending::Edit) m_dirty[static_cast<size_t>(i)] = true;
     return success();
 }
 
 Status RowSet::update() {
-    if (m_pending == Pending::None) return internalError(std::string("帐务表 ") + m_table->name + " 没有待保存的记录");
+    if (m_pending == Pending::None) return internalError(std::string("账务表 ") + m_table->name + " 没有待保存的记录");
     const auto& cols = m_table->columns;
     if (m_pending == Pending::New) {
         std::string sql = std::string("INSERT INTO ") + m_table->name + " (";
@@ -192,7 +192,7 @@ void RowSet::cancel() {
 }
 
 Status RowSet::deleteCurrent() {
-    if (!hasCurrent()) return internalError(std::string("帐务表 ") + m_table->name + " 没有当前记录");
+    if (!hasCurrent()) return internalError(std::string("账务表 ") + m_table->name + " 没有当前记录");
     dropPending();
     const auto rowid = m_rows[static_cast<size_t>(m_pos)].rowid;
     if (auto st = m_db.execute(std::string("DELETE FROM ") + m_table->name + " WHERE rowid = ?1",

@@ -7,6 +7,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/refile.h"
 
 namespace hf::ledger {
 namespace {
@@ -183,24 +184,56 @@ Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
+Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {
+    CheckedTrade c;
+    c.numbers = TradeNumbers{static_cast<std::int64_t>(row.quantity),
+                             static_cast<std::int64_t>(std::llround(row.price * 1000))};
+    c.amount = row.quantity * row.price;
+    c.fees = row.fees;
+    c.total = row.total;
+    c.stock = row.stock;
+    c.date = row.date;
+    return side == Side::Buy ? postBuy(db, c) : postSell(db, c);
+}
+
+namespace {
+
+// After the stored entries when none is dated later, else filed among them in date order.
+Outcome<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side) {
+    auto later = hasEntriesAfter(db, c.date);
+    if (!later) return later.error();
+    const TradeRow row = rowOf(c, side);
+    if (*later) {
+        LedgerEntry entry;
+        entry.date = c.date;
+        entry.row = row;
+        return refileWith(db, entry);
+    }
+    auto effect = side == Side::Buy ? postBuy(db, c) : postSell(db, c);
+    if (!effect) return failureOf<Refiled>(effect);
+    auto id = writeTrade(db, row, *effect);
+    if (!id) return id.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
+    return Refiled{*id, row, *effect, *account ? (*account)->balance : 0.0};
+}
+
+}  // namespace
+
 Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto checked = checkTrade(db, appDir, r);
     if (!checked) return failureOf<PostedTrade>(checked);
     const CheckedTrade& c = *checked;
-    auto effect = r.side == Side::Buy ? postBuy(db, c) : postSell(db, c);
-    if (!effect) return failureOf<PostedTrade>(effect);
-    auto id = writeTrade(db, rowOf(c, r.side), *effect);
-    if (!id) return id.error();
-    auto number = tradeNumber(db, *id);
+    auto posted = postInDateOrder(db, c, r.side);
+    if (!posted) return failureOf<PostedTrade>(posted);
+    auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
-    auto account = findAccount(db);
-    if (!account) return account.error();
     if (auto st = tx.commit(); !st) return st.error();
-    return PostedTrade{*number,         c.stock.name4, static_cast<double>(c.numbers.quantity),
-                       c.fees,          c.total,       *account ? (*account)->balance : 0.0,
-                       effect->realized};
+    return PostedTrade{
+        *number,         c.stock.name4,          static_cast<double>(c.numbers.quantity), c.fees, c.total,
+        posted->balance, posted->effect.realized};
 }
 
 }  // namespace hf::ledger

@@ -6,6 +6,7 @@
 
 #include "ledger/fees.h"
 #include "ledger/ledger_db.h"
+#include "ledger/posting.h"
 #include "ledger/refusal.h"
 
 namespace hf::ledger {
@@ -52,9 +53,14 @@ struct FeeRequest {
 };
 Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& request);
 
+// Posts a stored buy or sell row (its fees and total as stored) on the holding and the cash
+// inside the caller's transaction, as a new entry would be; gives what it did.
+Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row);
+
 // Checks the trade, looks the code up in the name tables, and posts it in one transaction:
 // the trade row, the holding and the cash account, or nothing. The total is always computed
-// from quantity, price and fees (buy: amount + fees, sell: amount − fees).
+// from quantity, price and fees (buy: amount + fees, sell: amount − fees). A trade dated before
+// stored entries is filed among them in date order (ledger/refile.h).
 Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& request);
 
 }  // namespace hf::ledger

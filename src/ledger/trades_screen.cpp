@@ -178,7 +178,7 @@ void TradesScreen::load() {
     if (!m_usable) return;
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("账务数据库"));
         m_usable = false;
         return;
     }
@@ -188,7 +188,7 @@ void TradesScreen::load() {
     auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
     if (!trades || !holdings || !cash) {
         const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("帐务数据库"));
+        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
         m_usable = false;
         return;
     }
@@ -465,10 +465,29 @@ void TradesScreen::save() {
     const auto out = ledger::enterTrade(*m_db, context().appDir, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
+    finishSave(out.refused());
+}
+
+// After a save: the stored rows are read again and the entry ends; a refused entry opens again
+// with everything as typed, so that the user corrects what the message named.
+void TradesScreen::finishSave(bool refused) {
+    std::vector<QString> typed;
+    for (int i = 1; i <= 8; ++i) typed.push_back(box(i)->text());
+    const QString suggested = m_suggestedFees;
+    const int mode = m_entryMode;
+    const int kind = m_actionKind;
     m_trades->cancel();
     for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     endEntry();
+    if (!refused) return;
+    startEntry(mode);
+    if (mode == 3) {
+        m_actionOptions[kind]->setChecked(true);
+        chooseAction(kind);
+    }
+    for (int i = 1; i <= 8; ++i) box(i)->setText(typed[static_cast<size_t>(i - 1)]);
+    m_suggestedFees = suggested;
 }
 
 int TradesScreen::marketForCode() const { return m_marketCode == trimmedText(box(2)) ? m_tradeMarket : 0; }
@@ -487,10 +506,7 @@ void TradesScreen::saveAction() {
     const auto out = ledger::enterCorporateAction(*m_db, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
-    m_trades->cancel();
-    for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
-        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
-    endEntry();
+    finishSave(out.refused());
 }
 
 // While a bonus, dividend or rights entry is open the quantity box takes the figure per 10

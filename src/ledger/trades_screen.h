@@ -52,6 +52,7 @@ private:
     void save();
     void abandon();
     void endEntry();
+    void finishSave(bool refused);
     void setState(bool entry, bool waiting);
     void checkDate();
     void lookupCode();

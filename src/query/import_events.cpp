@@ -4,6 +4,10 @@
 #include <map>
 
 #include "base/gbk.h"
+#include "base/text_decode.h"
+#include "import/dividend_tables.h"
+#include "import/stock_days.h"
+#include "store/record_file.h"
 #include "store/text_file.h"
 
 namespace hf {
@@ -35,13 +39,13 @@ std::optional<MarketCode> marketCodeOf(std::string_view text) {
     return MarketCode{*market, code};
 }
 
-Result<EventImport> importEvents(const Store& store, const std::filesystem::path& csv) {
-    auto text = readSmallTextFile(csv, 256u << 20);
-    if (!text) return text.error();
-    if (!*text) return missingFileError(csv);
-    std::map<Market, std::vector<ExRightsEvent>> incoming;
-    std::string_view rest = **text;
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+namespace {
+
+using IncomingEvents = std::map<Market, std::vector<ExRightsEvent>>;
+
+// The events files' own layout: code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price.
+Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesystem::path& csv) {
+    IncomingEvents incoming;
     for (std::size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
         const auto end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -50,17 +54,80 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
         if (trimBlanks(line).empty() || (lineNumber == 1 && trimBlanks(line).starts_with("code"))) continue;
         const auto comma = line.find(',');
         const auto where = marketCodeOf(line.substr(0, comma));
-        std::optional<ExRightsEvent> event;
-        if (where && comma != std::string_view::npos)
-            event = parseEventLine(where->code + std::string(line.substr(comma)));
-        if (!event) return textFormatError(csv, lineNumber, "不是除权除息记录");
+        if (!where || comma == std::string_view::npos) return textFormatError(csv, lineNumber, "不是除权除息记录");
+        auto event = readEventLine(where->code + std::string(line.substr(comma)));
+        if (!event) return textFormatError(csv, lineNumber, event.error().detail);
         incoming[where->market].push_back(std::move(*event));
     }
+    return incoming;
+}
+
+std::vector<NameRecord> namesOf(const Store& store, Market market) {
+    auto names = readNameTable(store.nameTablePath(market));
+    return names ? std::move(*names) : std::vector<NameRecord>{};
+}
+
+// Derives again the stored days of every stock the incoming events of a market touch.
+Result<std::int64_t> rederiveTouched(const Store& store, Market market, const std::vector<ExRightsEvent>& incoming) {
+    auto known = readEvents(store, market);
+    if (!known) return known.error();
+    std::map<std::string, std::vector<std::int32_t>> datesByStock;
+    for (const ExRightsEvent& e : incoming) datesByStock[e.code].push_back(e.date);
+    std::map<std::string, std::string> nameByCode;
+    for (const NameRecord& r : namesOf(store, market)) nameByCode.emplace(r.codeBytes(), r.nameBytes());
+    std::int64_t rederived = 0;
+    for (const auto& [code, dates] : datesByStock) {
+        const auto path = store.dayFilePath(market, code);
+        if (!path) continue;
+        StockEventContext context;
+        context.events = eventsOfStock(*known, code);
+        context.market = market;
+        context.code = code;
+        const auto name = nameByCode.find(code);
+        context.riskWarning = name != nameByCode.end() && namedRiskWarning(name->second);
+        auto days = rederiveForEvents(*path, context, dates);
+        if (!days) return days.error();
+        rederived += *days;
+    }
+    return rederived;
+}
+
+}  // namespace
+
+Result<EventImport> importEvents(const Store& store, const std::filesystem::path& csv) {
+    auto bytes = readSmallTextFile(csv, 256u << 20);
+    if (!bytes) return bytes.error();
+    if (!*bytes) return missingFileError(csv);
+    auto text = decodeForeignText(**bytes);
+    if (!text) return badFormat(csv, text.error().detail);
+    std::string_view rest = *text;
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+
     EventImport summary;
+    IncomingEvents incoming;
+    const auto firstLine = trimBlanks(rest.substr(0, rest.find('\n')));
+    if (classifyDividendHeader(firstLine) != DividendTableKind::NotADividendTable) {
+        auto table = parseDividendTable(rest, csv.stem().string());
+        if (!table) return badFormat(csv, table.error().detail);
+        for (MarketEvent& m : table->events) incoming[m.market].push_back(std::move(m.event));
+        summary.notCarriedOut = table->notCarriedOut;
+        summary.otherMarket = table->otherMarket;
+    } else {
+        auto own = ownLayoutEvents(rest, csv);
+        if (!own) return own.error();
+        incoming = std::move(*own);
+    }
     for (auto& [market, events] : incoming) {
-        auto merged = mergeEvents(store, market, std::move(events), EventMerge::Replace);
+        auto merged = mergeEvents(store, market, events, EventMerge::Replace);
         if (!merged) return merged.error();
-        summary.markets.push_back({market, merged->total, merged->added, merged->replaced});
+        summary.markets.push_back({market, merged->total, merged->added, merged->replaced, 0});
+    }
+    // The events file is written first: a run stopped before the days are derived again
+    // leaves the events in place, and running it again derives the days.
+    for (auto& m : summary.markets) {
+        auto rederived = rederiveTouched(store, m.market, incoming[m.market]);
+        if (!rederived) return rederived.error();
+        m.rederived = *rederived;
     }
     return summary;
 }

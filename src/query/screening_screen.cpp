@@ -16,6 +16,9 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "formula/formula_library.h"
+#include "formula/formula_panel.h"
+#include "formula/formula_screening.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
@@ -137,6 +140,7 @@ void ScreeningScreen::build() {
     buildSpareButtons();
     buildWindowRow();
     buildButtons();
+    buildModeSwitch();
     connectControls();
 }
 
@@ -150,17 +154,38 @@ void ScreeningScreen::buildHeading() {
 // 选择公式：[list]  公式名称 [name]  [删除公式]
 void ScreeningScreen::buildFormulaRow() {
     SentenceRow row(this, 240, 780, rowFont());
-    row.label(QStringLiteral("选择公式："), 1000);
+    m_conditionMode.push_back(row.label(QStringLiteral("选择公式："), 1000));
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("Combo15"));
     m_list->setFont(rowFont());
     m_list->setGeometry(twips::rect(1260, 780, 3600, kRowHeight));
     SentenceRow name(this, 5160, 780, rowFont());
-    name.label(QStringLiteral("公式名称"), 900);
+    m_conditionMode.push_back(name.label(QStringLiteral("公式名称"), 900));
     m_name = name.box(QStringLiteral("Text2"), 3000);
     auto* remove = makeButton(this, QStringLiteral("Command7"), QStringLiteral("删除公式"), 10440, 750, 1320, 375,
                               screenFont(kSongTi, 9, true));
     setButtonColour(remove, kPeach);
+    m_conditionMode.insert(m_conditionMode.end(), {m_list, m_name, remove});
+}
+
+// 条件选股 | 公式选股, at the right of the heading.
+void ScreeningScreen::buildModeSwitch() {
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("ModeSwitch"));
+    box->setGeometry(twips::rect(9240, 240, 2640, kRowHeight));
+    const QString captions[] = {QStringLiteral("条件选股"), QStringLiteral("公式选股")};
+    for (int k = 0; k < 2; ++k) {
+        auto* r = new QRadioButton(captions[k], box);
+        r->setObjectName(QStringLiteral("Option2_%1").arg(k));
+        r->setFont(rowFont());
+        r->setGeometry(twips::rect(k * 1320, 0, 1320, kRowHeight));
+        r->setChecked(k == 0);
+        if (k == 1) m_formulaMode = r;
+    }
+    m_conditionMode.insert(m_conditionMode.end(), m_frames.begin(), m_frames.end());
+    m_panel = new FormulaPanel(this, context().appDir, dialogs());
+    m_panel->setGeometry(twips::rect(120, 750, 11760, 4560));
+    m_panel->hide();
 }
 
 void ScreeningScreen::buildFrames() {
@@ -309,16 +334,18 @@ void ScreeningScreen::buildButtons() {
     m_signal->setGeometry(twips::rect(1260, 6180, 3600, kRowHeight));
     auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
     rule->lower();
-    makeLabel(this, QStringLiteral("Label2"),
-              QStringLiteral("勾选条件并设好数值，\"开始选股\"在所选市场中查找最近几天内满足全部条件的股票。"), 240,
-              6660, 11520, 300, rowFont(), kDarkRed);
+    m_hint = makeLabel(this, QStringLiteral("Label2"), QString(), 240, 6660, 11520, 300, rowFont(), kDarkRed);
 }
 
 void ScreeningScreen::connectControls() {
     auto button = [this](const char* name) { return findChild<QPushButton*>(QString::fromLatin1(name)); };
-    connect(button("Command1"), &QPushButton::clicked, this, [this] { addFormula(); });
-    connect(button("Command2"), &QPushButton::clicked, this, [this] { overwriteFormula(); });
-    connect(button("Command5"), &QPushButton::clicked, this, [this] { startRun(); });
+    connect(button("Command1"), &QPushButton::clicked, this,
+            [this] { formulaMode() ? m_panel->addFormula() : addFormula(); });
+    connect(button("Command2"), &QPushButton::clicked, this,
+            [this] { formulaMode() ? m_panel->overwriteFormula() : overwriteFormula(); });
+    connect(button("Command5"), &QPushButton::clicked, this,
+            [this] { formulaMode() ? startFormulaRun() : startRun(); });
+    connect(m_formulaMode, &QRadioButton::toggled, this, [this](bool on) { showMode(on); });
     connect(button("Command6"), &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Query); });
     connect(button("Command7"), &QPushButton::clicked, this, [this] { deleteFormula(); });
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { selectFormula(index); });
@@ -331,6 +358,8 @@ void ScreeningScreen::connectControls() {
 }
 
 void ScreeningScreen::load() {
+    showMode(formulaMode());
+    m_panel->load();
     showFormula(Formula::defaults());
     m_name->clear();
     auto book = openFormulaBook(context().appDir, FormulaFileOpen::CreateIfMissing);
@@ -503,11 +532,17 @@ void ScreeningScreen::overwriteFormula() {
     if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     if (!numbersReadable()) return;
     const int x = m_list->currentIndex();
+    const bool wasSignal = x >= 0 && m_signal->currentIndex() == x + 1;  // item 0 is "（无）"
     auto saved =
         hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
         showRefusals(saved.refusals());
         return;
+    }
+    // The signal formula changed: its days are flagged again (under its new name, if renamed).
+    if (wasSignal) {
+        refreshSignalChoices();
+        chooseSignal(m_signal->findText(q(saved->record.nameText())));
     }
     // The item reads as it will after the screen is opened again (a new name included).
     m_list->setItemText(x, q(saved->listItem));
@@ -602,6 +637,18 @@ bool ScreeningScreen::eventFilter(QObject* watched, QEvent* event) {
     return Screen::eventFilter(watched, event);
 }
 
+bool ScreeningScreen::formulaMode() const { return m_formulaMode->isChecked(); }
+
+// The conditions and their formula row, or the formula panel in their place.
+void ScreeningScreen::showMode(bool formula) {
+    for (QWidget* w : m_conditionMode) w->setVisible(!formula);
+    m_panel->setVisible(formula);
+    if (formula) m_panel->focusEditor();
+    m_hint->setText(
+        formula ? QStringLiteral("写好公式，\"开始选股\"在所选市场中查找最近几天内公式条件成立的股票。")
+                : QStringLiteral("勾选条件并设好数值，\"开始选股\"在所选市场中查找最近几天内满足全部条件的股票。"));
+}
+
 void ScreeningScreen::startRun() {
     if (!numbersReadable()) return;
     auto plan = planRun(formula());
@@ -609,17 +656,34 @@ void ScreeningScreen::startRun() {
         showRefusals(plan.refusals());
         return;
     }
-    state().FromScreening = 1;
     if (plan->window.raised) m_window->setText(QString::number(plan->window.raisedTo));
+    runAndShowHits([&](Market market) {
+        return runScreening(context().appDir, market, plan->settings, plan->window.n,
+                            [] { QApplication::processEvents(); });
+    });
+}
+
+void ScreeningScreen::startFormulaRun() {
+    auto compiled = checkedFormula(m_panel->text());
+    if (!compiled) return m_panel->tell(compiled.error().message());
+    const long long window = m_panel->window();
+    if (window < 1 || window > kMaxExpressionWindow)
+        return m_panel->tell("查找天数必须在1到" + std::to_string(kMaxExpressionWindow) + "之间");
+    runAndShowHits([&](Market market) {
+        return runExpressionScreening(context().appDir, market, *compiled, window,
+                                      [] { QApplication::processEvents(); });
+    });
+}
+
+void ScreeningScreen::runAndShowHits(const std::function<Result<ScreeningOutcome>(Market)>& run) {
+    state().FromScreening = 1;
     const auto market = marketFromNumber(state().ScreeningMarket);
     navigator().hide(this);
     Screen* notice = navigator().open(ScreenId::SearchNotice);
     QApplication::processEvents();
 
     Result<ScreeningOutcome> outcome = ScreeningOutcome{};
-    if (market)
-        outcome = runScreening(context().appDir, *market, plan->settings, plan->window.n,
-                               [] { QApplication::processEvents(); });
+    if (market) outcome = run(*market);
     if (notice) navigator().close(notice);
     if (!outcome) {
         tell(formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()}));

@@ -1,28 +1,37 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "query/formula.h"
 #include "query/formula_messages.h"
 #include "query/formula_record.h"
 #include "shell/screen.h"
+#include "store/market.h"
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace hf {
 
 struct ConditionControls;
+class FormulaPanel;
+struct ScreeningOutcome;
+template <typename T>
+class Result;
 struct GroupControls;
 class SentenceRow;
 
 // The screening screen: one formula of up to fourteen conditions, read as sentences, the
 // formula list with add, overwrite and delete, and the start of the screening run over the
 // market chosen on the query screen. Its controls are built from the formula's control table.
+// A second mode, 公式选股, puts a formula of the formula language in their place (FormulaPanel);
+// the buttons then save, replace and run that formula.
 class ScreeningScreen final : public Screen {
     Q_OBJECT
 public:
@@ -74,7 +83,13 @@ private:
     void addFormula();
     void overwriteFormula();
     void deleteFormula();
+    void buildModeSwitch();
+    void showMode(bool formulaMode);
+    bool formulaMode() const;
     void startRun();
+    void startFormulaRun();
+    // Hides the screen behind the wait window, runs, and opens the chart on the hits.
+    void runAndShowHits(const std::function<Result<ScreeningOutcome>(Market)>& run);
     void fillSignalChoices(const std::vector<FormulaRecord>& records);
     void selectCurrentSignal();
     void refreshSignalChoices();
@@ -96,6 +111,10 @@ private:
     QLineEdit* m_name = nullptr;            // Text2
     QLineEdit* m_window = nullptr;          // Text3
     FormulaRecord m_working;
+    std::vector<QWidget*> m_conditionMode;  // what the 公式选股 mode hides
+    FormulaPanel* m_panel = nullptr;
+    QRadioButton* m_formulaMode = nullptr;  // Option2_1
+    QLabel* m_hint = nullptr;               // Label2
     bool m_checking = false;
 };
 

@@ -1,5 +1,6 @@
 #include "query/signal_formula.h"
 
+#include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
@@ -93,6 +94,9 @@ Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_
                 return failed(s.error()).refusals();
         }
     }
+    // The directory entries of the replaced files reach the disk once, at the end.
+    if (choice.rewritten > 0)
+        if (auto s = syncFileSystem(appDir); !s) return failed(s.error()).refusals();
     return choice;
 }
 

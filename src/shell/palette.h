@@ -31,11 +31,13 @@ inline constexpr Colour kNavy{0x00800000};           // (0, 0, 128): notices and
 inline constexpr Colour kMidnight{0x00400000};       // (0, 0, 64): the chart area
 inline constexpr Colour kArrowNavy{0x00802020};      // (32, 32, 128): arrows of the picture buttons
 inline constexpr Colour kYellow{0x0000FFFF};         // (255, 255, 0)
+inline constexpr Colour kGold{0x000090C8};           // (200, 144, 0): stock value on the light grey fund chart
 inline constexpr Colour kGreen{0x00008000};          // (0, 128, 0): losses in the ledger
 inline constexpr Colour kLime{0x0000FF00};           // (0, 255, 0): the MA60 line of the chart
 inline constexpr Colour kCyan{0x00FFFF00};           // (0, 255, 255)
 inline constexpr Colour kDarkCyan{0x00C0C000};       // (0, 192, 192): chart area borders
 inline constexpr Colour kMagenta{0x00FF00FF};        // (255, 0, 255)
+inline constexpr Colour kOrange{0x000080FF};         // (255, 128, 0): a suspected ex-rights day on the chart
 inline constexpr Colour kMenuGrey{0x00EEEEEE};       // (238, 238, 238): main menu and screening faces
 inline constexpr Colour kLightGrey{0x00E0E0E0};      // (224, 224, 224): fund chart, picture buttons
 inline constexpr Colour kButtonBorder{0x00D8D8D8};   // (216, 216, 216): raised button edges

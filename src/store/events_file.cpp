@@ -36,22 +36,59 @@ bool byCodeAndDate(const ExRightsEvent& a, const ExRightsEvent& b) {
 
 }  // namespace
 
+std::span<const ExRightsEvent> eventsOfStock(std::span<const ExRightsEvent> sorted, std::string_view code) {
+    const auto from = std::lower_bound(sorted.begin(), sorted.end(), code,
+                                       [](const ExRightsEvent& e, std::string_view c) { return e.code < c; });
+    auto to = from;
+    while (to != sorted.end() && to->code == code) ++to;
+    return {from, to};
+}
+
+std::optional<EventBound> valueOutOfBounds(const ExRightsEvent& e) {
+    auto outside = [](double v, double most) { return !(v >= 0 && v <= most); };
+    if (outside(e.cashPer10, 1000)) return EventBound{"cash_per10", "每10股派现0至1000元"};
+    if (outside(e.bonusPer10, 100)) return EventBound{"bonus_per10", "每10股送股0至100股"};
+    if (outside(e.transferPer10, 100)) return EventBound{"transfer_per10", "每10股转增0至100股"};
+    if (outside(e.rightsPer10, 10)) return EventBound{"rights_per10", "每10股配股0至10股"};
+    if (outside(e.rightsPrice, 1000) || (e.rightsPer10 > 0 && !(e.rightsPrice > 0)))
+        return EventBound{"rights_price", "有配股时配股价大于0元，且不超过1000元"};
+    return std::nullopt;
+}
+
+std::string outOfBoundsText(const EventBound& bound, std::string_view column, double value) {
+    return "「" + std::string(column) + "」列的值 " + shortestText(value) + " 超出范围（" + bound.what + "）";
+}
+
 const char* eventsFileName(Market market) { return market == Market::Shanghai ? "shcqcx.csv" : "szcqcx.csv"; }
 
-std::optional<ExRightsEvent> parseEventLine(std::string_view line) {
+Result<ExRightsEvent> readEventLine(std::string_view line) {
+    const Error notAnEvent = hf::refused("不是除权除息记录");
     const auto f = splitFields(line);
-    if (f.size() != 7 || f[0].size() > 6 || !isFileSafeCode(f[0]) || f[1].size() != 8) return std::nullopt;
+    if (f.size() != 7 || f[0].size() > 6 || !isFileSafeCode(f[0]) || f[1].size() != 8) return notAnEvent;
     ExRightsEvent e;
     e.code = std::string(f[0]);
     const auto r = std::from_chars(f[1].data(), f[1].data() + 8, e.date);
-    if (r.ec != std::errc() || r.ptr != f[1].data() + 8 || e.date < 19000101) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != f[1].data() + 8 || e.date < 19000101) return notAnEvent;
     double* targets[] = {&e.cashPer10, &e.bonusPer10, &e.transferPer10, &e.rightsPer10, &e.rightsPrice};
     for (std::size_t k = 0; k < 5; ++k) {
         const auto v = amount(f[k + 2]);
-        if (!v) return std::nullopt;
+        if (!v) return notAnEvent;
         *targets[k] = *v;
     }
+    if (const auto bound = valueOutOfBounds(e)) {
+        const double values[] = {e.cashPer10, e.bonusPer10, e.transferPer10, e.rightsPer10, e.rightsPrice};
+        const std::string_view columns[] = {"cash_per10", "bonus_per10", "transfer_per10", "rights_per10",
+                                            "rights_price"};
+        const auto k = static_cast<std::size_t>(std::find(columns, columns + 5, bound->column) - columns);
+        return hf::refused(outOfBoundsText(*bound, bound->column, values[k]));
+    }
     return e;
+}
+
+std::optional<ExRightsEvent> parseEventLine(std::string_view line) {
+    auto e = readEventLine(line);
+    if (!e) return std::nullopt;
+    return std::move(*e);
 }
 
 std::string eventLine(const ExRightsEvent& e) {
@@ -73,8 +110,8 @@ Result<std::vector<ExRightsEvent>> readEvents(const Store& store, Market market)
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (lineNumber == 1 && line == kEventsHeader) continue;
         if (trimBlanks(line).empty()) continue;
-        auto e = parseEventLine(line);
-        if (!e) return textFormatError(path, lineNumber, "不是除权除息记录");
+        auto e = readEventLine(line);
+        if (!e) return textFormatError(path, lineNumber, e.error().detail);
         events.push_back(std::move(*e));
     }
     std::stable_sort(events.begin(), events.end(), byCodeAndDate);

@@ -50,9 +50,25 @@ struct EventMergeCounts {
 Result<EventMergeCounts> mergeEvents(const Store& store, Market market, std::vector<ExRightsEvent> events,
                                      EventMerge rule);
 
+// The events of one stock within a market's events sorted by code and date.
+std::span<const ExRightsEvent> eventsOfStock(std::span<const ExRightsEvent> sorted, std::string_view code);
+
+// What a real corporate action can be, per 10 shares: cash 0 to 1,000 yuan, bonus and transfer
+// shares 0 to 100 each, rights shares 0 to 10 at a price above 0 and at most 1,000 yuan (0 when
+// there are no rights shares). The column of the first value outside them, or nothing.
+struct EventBound {
+    const char* column;  // the events file's column name
+    const char* what;    // the bound, as a user reads it
+};
+std::optional<EventBound> valueOutOfBounds(const ExRightsEvent& event);
+// The message for such a value: "cash_per10 为 3000000000，超出范围（…）".
+std::string outOfBoundsText(const EventBound& bound, std::string_view column, double value);
+
 // One line of the layout above (without its end), or nothing when it is not one: a code that
-// can name a day file, an eight-digit date, five finite numbers none of them negative.
+// can name a day file, an eight-digit date, five finite numbers within the bounds above.
 std::optional<ExRightsEvent> parseEventLine(std::string_view line);
+// The same, saying why a line is none: "不是除权除息记录" or the value out of bounds.
+Result<ExRightsEvent> readEventLine(std::string_view line);
 std::string eventLine(const ExRightsEvent& event);
 
 }  // namespace hf

@@ -27,7 +27,7 @@ TEST(Error, EveryKindReadsAsOneChineseSentence) {
         {badFormat("", "日期无效"), "数据有误：日期无效"},
         {refused("查找天数必须在1到255之间，现为0天"), "查找天数必须在1到255之间，现为0天"},
         {busy("另一个禾丰程序正在使用数据目录 /d，请先关闭它", "/d"), "另一个禾丰程序正在使用数据目录 /d，请先关闭它"},
-        {internalError("帐务表 t 没有当前记录"), "程序内部错误：帐务表 t 没有当前记录"},
+        {internalError("账务表 t 没有当前记录"), "程序内部错误：账务表 t 没有当前记录"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }

@@ -90,8 +90,9 @@ TEST_F(ChartCli, IndicatorsAndTheAdjustedViewAfterImportingEvents) {
                              "000001.SZ,20000004,0,10,0,0,0\n600000,20000002,1,0,0,0,0\n";
     run = cli({"import-events", events.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Market\tEvents\tNew\tReplaced\nsh\t1\t1\t0\nsz\t1\t1\t0\n");
-    EXPECT_EQ(cli({"import-events", events.string()}).out, "Market\tEvents\tNew\tReplaced\nsh\t1\t0\t1\nsz\t1\t0\t1\n");
+    EXPECT_EQ(run.out, "Market\tEvents\tNew\tReplaced\tRederivedDays\nsh\t1\t1\t0\t0\nsz\t1\t1\t0\t2\n");
+    EXPECT_EQ(cli({"import-events", events.string()}).out,
+              "Market\tEvents\tNew\tReplaced\tRederivedDays\nsh\t1\t0\t1\t0\nsz\t1\t0\t1\t2\n");
     std::ofstream(events) << "000001,2000004,0,10,0,0,0\n";
     run = cli({"import-events", events.string()});
     EXPECT_EQ(run.status, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "chart/chart_session.h"
 #include "chart/day_panel.h"
 #include "chart/day_window.h"
@@ -99,6 +101,14 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(percentText(0.05f), "0.05%");
     EXPECT_EQ(percentText(-0.004f), "0.00%");
     EXPECT_EQ(percentText(10), "10.00%");
+    // An absent change: a suspected ex-rights day asks for its event; a first day (no
+    // reference price) does not.
+    EXPECT_EQ(dayPanelNotice(d), "");
+    d.ChangeRate = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(dayPanelTexts(d)[7], "—");
+    EXPECT_EQ(dayPanelNotice(d), "除权？请导入分红送配数据");
+    d.RefPrice = 0;
+    EXPECT_EQ(dayPanelNotice(d), "");
     EXPECT_EQ(designPanelTexts()[0], "12345678");
     EXPECT_EQ(designPanelTexts()[17], "12345");
 }

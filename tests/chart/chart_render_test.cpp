@@ -94,6 +94,26 @@ TEST(ChartRender, ColoursAtComputedPoints) {
     }
 }
 
+// A suspected ex-rights day (a change that is absent) gets an orange mark just above its high.
+TEST(ChartRender, SuspectedExRightsDayMarkedAboveItsHigh) {
+    const QColor kOrange(255, 128, 0);
+    std::vector<StockDayRecord> days = {day(10000, 11000, 100), day(10000, 10500, 200), day(10000, 10500, 300)};
+    days[1].High = 11000;  // 110 fen above the base of 900: below the top of 1200
+    days[1].RefPrice = 12.0f;
+    days[1].ChangeRate = std::numeric_limits<float>::quiet_NaN();
+    const double yHigh = 2860 - (1100 - 900) * (2860.0 / 300.0);
+    const double markMiddle = yHigh - kSuspectedMarkGap - kSuspectedMarkHeight / 2;
+    for (double dpr : {1.0, 2.0}) {
+        const QImage marked = renderChartArea(days, false, dpr);
+        EXPECT_EQ(colourAt(marked, 340, markMiddle, dpr), kOrange) << dpr;
+        EXPECT_EQ(colourAt(marked, 340, yHigh - kSuspectedMarkGap - kSuspectedMarkHeight - 30, dpr), kBackground);
+        EXPECT_EQ(colourAt(marked, 150, markMiddle, dpr), kRed) << dpr;  // the first day's shadow only
+        days[1].ChangeRate = -12.5f;
+        EXPECT_EQ(colourAt(renderChartArea(days, false, dpr), 340, markMiddle, dpr), kBackground) << dpr;
+        days[1].ChangeRate = std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
 TEST(ChartRender, EqualVolumesAndOneDayWindow) {
     std::vector<StockDayRecord> one = {day(10000, 11000, 700)};
     one[0].FocusPrice3 = 11.0f;

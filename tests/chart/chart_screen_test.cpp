@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
 
 #include "app/register_screens.h"
 #include "chart/chart_painter.h"
+#include "chart/chart_picture.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
@@ -76,6 +78,26 @@ TEST_F(ChartScreenTest, OpensOnTheFirstStockWithItsNewestDay) {
     EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("Command3"))->toolTip(), QStringLiteral("下一股票"));
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("pict1"))->geometry(), twips::rect(0, 2040, 11500, 4700));
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A suspected ex-rights day: its change shows "—" and the panel asks for the dividend data;
+// the next stock's day clears the notice.
+TEST_F(ChartScreenTest, SuspectedExRightsDayAsksForTheDividendData) {
+    auto days = plainDays(100);
+    days.back().RefPrice = 10.0f;
+    days.back().ChangeRate = std::numeric_limits<float>::quiet_NaN();
+    StoreBuilder(dir.path()).days(Market::Shanghai, "600001", days);
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    auto* notice = s->findChild<QLabel*>(QStringLiteral("LabelExRights"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("除权？请导入分红送配数据"));
+    EXPECT_EQ(value(s, 7), QStringLiteral("—"));
+    EXPECT_EQ(notice->geometry(), twips::rect(chart_layout::kNoticeBox.x, chart_layout::kNoticeBox.y,
+                                              chart_layout::kNoticeBox.w, chart_layout::kNoticeBox.h));
+    QTest::keyClick(s, Qt::Key_PageDown);
+    EXPECT_EQ(s->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("600003"));
+    EXPECT_TRUE(notice->text().isEmpty());
 }
 
 TEST_F(ChartScreenTest, KeysAndButtonsStepStocksAndWindows) {

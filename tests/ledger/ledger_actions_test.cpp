@@ -155,7 +155,8 @@ TEST_F(Account, CorporateActionRefusals) {
     EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "0.05", ""}).refusal(),
               Refusal::NoSharesFromRatio);
     EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Rights, "20240110", "600000", 0, "10", "100"}).refusal(),
-              Refusal::NotEnoughCash);
+              Refusal::RightsNotEnoughCash);
+    EXPECT_EQ(refusalMessage(Refusal::RightsNotEnoughCash), "资金不足，无法配股");
 }
 
 TEST(Returns, HandComputedFlows) {

@@ -179,13 +179,47 @@ TEST(FundChart, OneRowPicturePoints) {
                             {std::string("20240110"), 50000.0, 150000.0, 100000.0}));
     auto data = loadFundChart(*db, "20240112");
     ASSERT_TRUE(data.ok());
+    // The axis spans the one row drawn; the scale runs 5万 to 15万 in steps of 5万.
+    EXPECT_EQ(data->startDate, "20240110");
     EXPECT_EQ(data->endDate, "20240110");
-    EXPECT_EQ(data->startDate, "20231124");
+    EXPECT_EQ(data->first, 50);
+    const auto axis = fundChartAxis(*data);
+    EXPECT_EQ(axis.ticks(), (std::vector<double>{50000, 100000, 150000}));
     const auto p = fundChartPoints(*data);
-    EXPECT_EQ(p.cash[50], 1566);
+    EXPECT_EQ(p.first, 50);
+    EXPECT_EQ(p.cash[50], 2300);
     EXPECT_EQ(p.total[50], 100);
-    EXPECT_EQ(p.stock[50], 3033);
-    for (int i = 1; i < 50; ++i) EXPECT_EQ(p.cash[i] + p.total[i] + p.stock[i], 3 * 4500) << i;
+    EXPECT_EQ(p.stock[50], 4500);
+}
+
+TEST(FundChart, AxisLabelsSpanTheRowsDrawn) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    const struct {
+        const char* date;
+        double cash, total, stock;
+    } rows[] = {
+        {"20230829", 50000, 300000, 250000}, {"20230830", 60000, 310000, 250000}, {"20230831", 55000, 305500, 250500}};
+    for (const auto& r : rows)
+        ASSERT_TRUE(db->execute("INSERT INTO hfzjfx (zjdate, gpj, zzj, zj) VALUES (?1, ?2, ?3, ?4)",
+                                {std::string(r.date), r.stock, r.total, r.cash}));
+    auto data = loadFundChart(*db, "20261025");
+    ASSERT_TRUE(data.ok());
+    EXPECT_EQ(data->startDate, "20230829");
+    EXPECT_EQ(data->endDate, "20230831");
+    EXPECT_EQ(data->first, 48);
+    std::vector<std::string> labels;
+    for (double v : fundChartAxis(*data).ticks()) labels.push_back(amountText(v));
+    EXPECT_EQ(labels, (std::vector<std::string>{"0", "10万", "20万", "30万", "40万"}));
+    // 310000 of 400000: 4500 − 310000 × 4400 / 400000
+    EXPECT_EQ(fundChartPoints(*data).total[49], 1090);
+}
+
+TEST(FundChart, AmountsOfTheScale) {
+    const std::pair<double, const char*> cases[] = {{0, "0"},           {5000, "5000"},       {125000, "12.5万"},
+                                                    {-30000, "-3万"},   {120000000, "1.2亿"}, {99999.5, "10万"},
+                                                    {2500000, "250万"}, {0.5, "0.5"}};
+    for (const auto& [amount, text] : cases) EXPECT_EQ(amountText(amount), text) << amount;
 }
 
 TEST(FundChart, NewestFortyNineRows) {
@@ -198,11 +232,11 @@ TEST(FundChart, NewestFortyNineRows) {
     ASSERT_TRUE(data.ok());
     EXPECT_EQ(data->total[50], 120);
     EXPECT_EQ(data->total[2], 24);  // row 12 is the oldest of the newest 49
-    EXPECT_EQ(data->total[1], 0);
+    EXPECT_EQ(data->first, 2);
+    EXPECT_EQ(data->startDate, "20240012");
     EXPECT_EQ(data->endDate, "20240060");
     auto empty = FundChartData{};
-    const auto flat = fundChartPoints(empty);
-    EXPECT_EQ(flat.cash[50], 4500);
+    EXPECT_EQ(fundChartPoints(empty).first, 51);
     EXPECT_EQ(daysBefore("20240301", 49), "20240112");
 }
 

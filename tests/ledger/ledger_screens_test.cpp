@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -168,11 +169,18 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     click(s, "Command3");
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("持股不足，无法卖出"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
-    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+    // The entry stays open with everything as typed, to be corrected.
+    EXPECT_FALSE(child<QPushButton>(s, QStringLiteral("Command1"))->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
+    for (auto [box, text] : {std::pair{"Text2", "600000"},
+                             {"Text3", "200"},
+                             {"Text4", "15"},
+                             {"Text5", "3"},
+                             {"Text6", "2997"},
+                             {"Text8", "卖出"}})
+        EXPECT_EQ(textOf(s, box), QString::fromUtf8(text)) << box;
 
-    // A sell of the 100 shares held is posted.
-    click(s, "Command2");
-    typeAndLeave(s, "Text2", QStringLiteral("600000"));
+    // Corrected to the 100 shares held, the sell is posted.
     typeAndLeave(s, "Text3", QStringLiteral("100"));
     typeAndLeave(s, "Text4", QStringLiteral("15"));
     typeAndLeave(s, "Text5", QStringLiteral("3"));
@@ -470,9 +478,11 @@ TEST_F(LedgerScreens, CashDepositWithdrawAndRefusals) {
     EXPECT_EQ(dialogs.messages(),
               (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("取出金额过多")}));
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("500.00"));
-    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
+    // The entry stays open with what was typed, to be corrected.
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("取"));
+    EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("600"));
+    EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command3"))->isEnabled());
 
-    click(s, "Command2");
     child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("500"));
     click(s, "Command3");
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("0.00"));
@@ -501,12 +511,25 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
         child(s, QString::fromLatin1(name));
 
     click(s, "Command5");  // 分析数据
-    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20000"));
-    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("25000"));
-    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("25.00"));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20000.00"));
+    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("25000.00"));
+    EXPECT_EQ(textOf(s, "Text3"), QStringLiteral("25.00%"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_EQ(grid->model()->index(0, 8).data().toString(), QStringLiteral("25.00%"));
     EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("25.00"));
+    EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("止损价位"));
+    // Numbers right-aligned with their decimals; every heading and value whole in its column.
+    for (int c : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+        EXPECT_TRUE(grid->model()->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight)
+            << c;
+    EXPECT_FALSE(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString heading = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->fontMetrics().horizontalAdvance(heading)) << c;
+        EXPECT_GE(grid->columnWidth(c),
+                  grid->fontMetrics().horizontalAdvance(grid->model()->index(0, c).data().toString()))
+            << c;
+    }
 
     click(s, "Command1");  // 设置
     auto* stop = child<QLineEdit>(s, QStringLiteral("Text5"));
@@ -527,14 +550,17 @@ TEST_F(LedgerScreens, AnalysisRunStopLossAndFundChart) {
     EXPECT_EQ(chart->windowTitle(), QStringLiteral("资金图"));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->pos(), twips::point(360, 5130));
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->pos(), twips::point(10080, 5130));
+    // One row, recorded today: the axis starts and ends on it.
     EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->text(), QString::fromStdString(TodayText()));
-    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->text(),
-              QString::fromStdString(ledger::daysBefore(TodayText(), 49)));
-    // The newest point of the total line lies at the top: (10000, 100) twips.
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label5"))->text(), QString::fromStdString(TodayText()));
+    // The newest point of the total line lies where the scale puts it, at x 10000 twips.
+    auto data = ledger::loadFundChart(*db(), TodayText());
+    ASSERT_TRUE(data.ok());
+    const int totalY = ledger::fundChartPoints(*data).total[50];
     const QImage shot = child(chart, QStringLiteral("Pictzjt"))->grab().toImage();
     bool red = false;
     for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) red |= shot.pixelColor(667 + dx, 7 + dy) == QColor(255, 0, 0);
+        for (int dy = -1; dy <= 1; ++dy) red |= shot.pixelColor(667 + dx, twips::px(totalY) + dy) == QColor(255, 0, 0);
     EXPECT_TRUE(red);
 
     click(chart, "Command1");  // 返   回
@@ -579,9 +605,9 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
         ASSERT_NE(s, nullptr);
         const QColor before = child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text);
         click(s, "Command5");  // 分析数据
-        EXPECT_EQ(textOf(s, "Text1"), c.invested);
-        EXPECT_EQ(textOf(s, "Text2"), c.value);
-        EXPECT_EQ(textOf(s, "Text3"), c.ret);
+        EXPECT_EQ(textOf(s, "Text1"), c.invested + QStringLiteral(".00"));
+        EXPECT_EQ(textOf(s, "Text2"), c.value + QStringLiteral(".00"));
+        EXPECT_EQ(textOf(s, "Text3"), c.ret.isEmpty() ? c.ret : c.ret + QLatin1Char('%'));
         EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->palette().color(QPalette::Text),
                   c.colour.isValid() ? c.colour : before);
         const int cash = c.close ? 10000 : 30000;
@@ -605,8 +631,8 @@ TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 18000);
     Screen* s = openFromMenu("Command3", ScreenId::Analysis);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000"));
-    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("9000"));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000.00"));
+    EXPECT_EQ(textOf(s, "Text2"), QStringLiteral("9000.00"));
     EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("21000.00"));
     EXPECT_EQ(textOf(s, "Text6"), QStringLiteral("-1000.00"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text6"))->palette().color(QPalette::Text), QColor(0, 128, 0));
@@ -626,7 +652,7 @@ TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
     s = navigator.find(ScreenId::Analysis);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(textOf(s, "Text4"), QStringLiteral("20000.00"));
-    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000"));
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("10000.00"));
 
     click(s, "Command1");  // 设置
     child<QLineEdit>(s, QStringLiteral("Text5"))->setText(QStringLiteral("abc"));
@@ -642,7 +668,7 @@ TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
     std::filesystem::create_directory(folder);
     dialogs.fileAnswers = {QString::fromStdString(folder.string())};
     click(s, "Command6");  // 导出表格
-    for (const char* name : {"交易记录.csv", "资金存取.csv", "股票帐户.csv", "资金走势.csv"})
+    for (const char* name : {"交易记录.csv", "资金存取.csv", "股票账户.csv", "资金走势.csv"})
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
 }
 
@@ -672,10 +698,39 @@ TEST_F(LedgerScreens, FundChartPictureMatchesTheScreen) {
         for (int x = 0; x < shot.width(); ++x)
             differing += shot.pixel(x, y) != picture.pixel(surfaceAt.x() + x, surfaceAt.y() + y);
     EXPECT_EQ(differing, 0);
-    // The picture frames its return button exactly where the screen's button stands.
-    EXPECT_EQ(picture.pixelColor(backAt.left(), backAt.center().y()), QColor(palette::kGrey));
-    EXPECT_EQ(picture.pixelColor(backAt.right(), backAt.center().y()), QColor(palette::kGrey));
-    EXPECT_NE(picture.pixelColor(backAt.left() - 1, backAt.center().y()), QColor(palette::kGrey));
+    // The picture has no return button: where the screen's button stands it shows the background.
+    for (const QPoint at :
+         {QPoint(backAt.left(), backAt.center().y()), backAt.center(), QPoint(backAt.right(), backAt.center().y())})
+        EXPECT_EQ(picture.pixelColor(at), QColor(palette::kLightGrey));
+}
+
+// The fund chart draws only the days it has: the newest total at its point, and nothing where
+// no row was (no line rising from 0 at the left).
+TEST_F(LedgerScreens, FundChartDrawsOnlyTheRowsItHas) {
+    const struct {
+        const char* date;
+        double cash, total, stock;
+    } rows[] = {
+        {"20230829", 50000, 300000, 250000}, {"20230830", 60000, 310000, 250000}, {"20230831", 55000, 305500, 250500}};
+    for (const auto& r : rows)
+        ASSERT_TRUE(db()->execute("INSERT INTO hfzjfx (zjdate, gpj, zzj, zj) VALUES (?1, ?2, ?3, ?4)",
+                                  {std::string(r.date), r.stock, r.total, r.cash}));
+    auto data = ledger::loadFundChart(*db(), "20261025");
+    ASSERT_TRUE(data.ok());
+    const auto points = ledger::fundChartPoints(*data);
+    const QImage image = ledger::renderFundSurface(*data, 15);
+    auto colourNear = [&](int xTwips, int yTwips, const QColor& colour) {
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                if (image.pixelColor(xTwips / 15 + dx, yTwips / 15 + dy) == colour) return true;
+        return false;
+    };
+    const QColor red(255, 0, 0), blue(0, 0, 255), gold(palette::kGold);
+    EXPECT_TRUE(colourNear(10000, points.total[50], red));
+    EXPECT_TRUE(colourNear(9800, points.stock[49], gold));
+    EXPECT_TRUE(colourNear(9600, points.cash[48], blue));
+    for (int x = 400; x <= 9200; x += 200)
+        for (const QColor& c : {red, blue, gold}) EXPECT_FALSE(colourNear(x, 4500, c) || colourNear(x, 1090, c)) << x;
 }
 
 // The fee settings screen from the investment menu: shows the defaults, refuses a rate out of
@@ -746,7 +801,7 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     EXPECT_EQ(dialogs.inner.messages(),
               (QStringList{QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("资金不足，无法买入")}));
     EXPECT_EQ(dialogs.seen, (QStringList{QStringLiteral("600000|1255")}));
-    EXPECT_TRUE(child<QPushButton>(trades, QStringLiteral("Command1"))->isEnabled());
+    EXPECT_EQ(textOf(trades, "Text2") + "|" + textOf(trades, "Text6"), QStringLiteral("600000|1255"));
     dialogs.watch = nullptr;
     click(trades, "Command5");
 
@@ -759,7 +814,7 @@ TEST(LedgerSaveMessages, TheEntryStaysShownWhileARefusalIsReported) {
     dialogs.watch = [cash]() -> QString { return textOf(cash, "Text3") + "|" + textOf(cash, "Text4"); };
     click(cash, "Command3");
     EXPECT_EQ(dialogs.seen, QStringList{QStringLiteral("取|5000")});
-    EXPECT_EQ(textOf(cash, "Text3"), QStringLiteral("存"));  // back on the first row
+    EXPECT_EQ(textOf(cash, "Text3") + "|" + textOf(cash, "Text4"), QStringLiteral("取|5000"));  // kept as typed
     EXPECT_EQ(textOf(cash, "Text1"), QStringLiteral("1000.00"));
 }
 
@@ -775,14 +830,16 @@ TEST(FundChartPicture, OneRowDrawsAtTheComputedPoints) {
     d.cash[50] = 100000;
     d.total[50] = 150000;
     d.stock[50] = 50000;
+    d.first = 50;
     const double k = 5;  // twips per pixel
     const QImage image = ledger::renderFundSurface(d, k);
     ASSERT_EQ(image.size(), QSize(2060, 920));
-    EXPECT_TRUE(near(image, 2000, 1566 / 5, QColor(0, 0, 255)));
+    // The scale runs 5万 (y 4500) to 15万 (y 100): the one row is a dot of each colour.
+    EXPECT_TRUE(near(image, 2000, 2300 / 5, QColor(0, 0, 255)));
     EXPECT_TRUE(near(image, 2000, 100 / 5, QColor(255, 0, 0)));
-    EXPECT_TRUE(near(image, 2000, 3033 / 5, QColor(255, 255, 0)));
-    // Along the bottom, yellow lies over red over blue.
-    EXPECT_EQ(image.pixelColor(1000, 900), QColor(255, 255, 0));
+    EXPECT_TRUE(near(image, 2000, 4500 / 5, QColor(palette::kGold)));
+    // No line leads to it: along the bottom only the scale's lowest rule.
+    EXPECT_EQ(image.pixelColor(1000, 900), QColor(palette::kSilver));
     // The dotted grid: a dash from y 20 to 30 twips, a gap up to 40.
     EXPECT_EQ(image.pixelColor(40, 4), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(40, 7), QColor(224, 224, 224));

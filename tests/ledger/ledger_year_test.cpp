@@ -3,6 +3,8 @@
 // the cash after each step, the invested amount left after each sale and its realized profit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 
 #include "base/numbers.h"
@@ -124,6 +126,78 @@ TEST_F(Year, EveryFigureAgreesWithTheHandCalculation) {
         << *csv;
     EXPECT_NE(csv->find(",现金分红,601398,工商银行,沪,15000,0.2933,0.00,4399.50,"), std::string::npos) << *csv;
     EXPECT_NE(csv->find(",卖出,601398,工商银行,沪,5000,4.75,29.93,23720.07,213.73\r\n"), std::string::npos) << *csv;
+}
+
+// The entries of the year, typed in date order.
+const std::vector<std::string> kYear = {
+    "deposit 20220301 200000",        "buy 20220302 601398 20000 4.70", "sell 20220617 601398 5000 4.75",
+    "dividend 20220715 601398 2.933", "buy 20220801 510300 3000 4.285", "buy 20220905 000725 1000 4.02",
+    "bonus 20220920 000725 0.5",      "sell 20221010 000725 50 3.50",   "sell 20230119 510300 3000 4.158",
+    "rights 20230710 601398 3 3.60",  "withdraw 20230720 1000",         "sell 20230901 601398 5000 4.60",
+};
+
+// A user backfilling last year in any order: each entry is tried in turn; one that cannot be
+// filed yet (a sale before its buy was typed) is tried again after the others. The ledger
+// ends as the one typed in date order, table by table, row by row.
+TEST_F(Year, BackfillingInAnyOrderEndsWithTheSameLedger) {
+    for (const auto& e : kYear) ASSERT_EQ(post(*db, dir.path(), e), "") << e;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        test::TempDir other;
+        test::addName(other.path(), Market::Shanghai, "601398", "工商银行");
+        test::addName(other.path(), Market::Shanghai, "510300", "300ETF");
+        test::addName(other.path(), Market::Shenzhen, "000725", "京东方Ａ");
+        auto backfilled = std::move(*LedgerDb::open(other.path()));
+        std::vector<std::string> pending(kYear.begin(), kYear.end());
+        std::shuffle(pending.begin(), pending.end(), std::mt19937(seed));
+        int refusedOnce = 0;
+        for (int pass = 0; !pending.empty() && pass < 20; ++pass) {
+            std::vector<std::string> later;
+            for (const auto& e : pending)
+                if (!post(*backfilled, other.path(), e).empty()) later.push_back(e);
+            refusedOnce += static_cast<int>(later.size());
+            pending = later;
+        }
+        ASSERT_TRUE(pending.empty());
+        EXPECT_GT(refusedOnce, 0);  // the shuffle did put some entry before what it needs
+        for (const char* table : {"jygpb", "hfjymx", "zjglb", "jyzjb", "gpclb"})
+            EXPECT_EQ(test::tableRows(*backfilled, table), test::tableRows(*db, table)) << table;
+    }
+}
+
+// An entry dated before others is refused when posting the ledger again in date order fails
+// on some date, naming that date; the ledger stays as it was.
+TEST_F(Year, BackdatedEntryIsRefusedWithTheDateItBreaks) {
+    for (const auto& e : kYear) ASSERT_EQ(post(*db, dir.path(), e), "") << e;
+    const auto before = test::tableRows(*db, "jygpb");
+    const auto cash = test::tableRows(*db, "zjglb");
+    const struct {
+        const char* entry;
+        const char* date;
+        Refusal why;
+    } cases[] = {
+        // Cash for the fund bought on 20220801 would be gone.
+        {"withdraw 20220720 125000", "20220801", Refusal::NotEnoughCash},
+        {"withdraw 20220303 110000", "20220303", Refusal::WithdrawTooMuch},
+        {"sell 20220301 601398 100 4.70", "20220301", Refusal::NotEnoughShares},
+        {"dividend 20220301 601398 1", "20220301", Refusal::NotHeld},
+        {"buy 20220301 601398 100000 4.70", "20220301", Refusal::NotEnoughCash},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(post(*db, dir.path(), c.entry),
+                  refusalMessage(Refusal::RefileFails, {c.date, refusalMessage(c.why)}));
+        EXPECT_EQ(test::tableRows(*db, "jygpb"), before);
+        EXPECT_EQ(test::tableRows(*db, "zjglb"), cash);
+    }
+    // Nothing may be dated after today.
+    EXPECT_EQ(post(*db, dir.path(), "deposit 20991231 1"), refusalMessage(Refusal::FutureDate));
+    // A backdated deposit is filed in date order, and every later balance follows it.
+    ASSERT_EQ(post(*db, dir.path(), "deposit 20220720 1000"), "");
+    const auto balances = test::columnOf(*db, "zjglb", "zj_ye");
+    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_date"), (std::vector<std::string>{"20220301", "20220720", "20230720"}));
+    EXPECT_EQ(balances, (std::vector<std::string>{"200000", "135094.19", "113647.97"}));
+    EXPECT_EQ(balance(), "136630.49");
 }
 
 }  // namespace

@@ -708,5 +708,28 @@ TEST_F(ScreeningRunScreenTest, SignalFormulaChosenFromTheList) {
     EXPECT_EQ(days[10].SignalFlag, 0.0f);
 }
 
+// Overwriting the signal formula flags its days again, under its new name when renamed.
+TEST_F(ScreeningRunScreenTest, OverwritingTheSignalFormulaFlagsAgain) {
+    Formula reversal = Formula::defaults();
+    reversal[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    reversal[GroupId::Reversal].mode = CountMode::Total;
+    FormulaRecord r;
+    fillRecord(r, reversal, "反转");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
+    Screen* s = open();
+    combo(s, 24)->setCurrentIndex(1);
+    emit combo(s, 24)->activated(1);
+    EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[10].SignalFlag, 1.0f);
+
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    text1(s, 0)->setText(QStringLiteral("10"));  // 反转数 大于 10: no day any more
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("反转十"));
+    click(s, "Command2");
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("信号公式已设为“反转十”：2个股票中共有0天有信号。"));
+    EXPECT_EQ(combo(s, 24)->currentText(), QStringLiteral("反转十"));
+    EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[10].SignalFlag, 0.0f);
+}
+
 }  // namespace
 }  // namespace hf

@@ -1,0 +1,157 @@
+#include "formula/formula_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "base/numbers.h"
+#include "formula/formula_library.h"
+#include "shell/dialogs.h"
+#include "shell/fonts.h"
+#include "shell/palette.h"
+#include "shell/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+using namespace palette;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s8(const QString& s) { return s.toStdString(); }
+
+const QString kTitle = QStringLiteral("公式选股");
+
+// Where the panel's controls stand, in twips from the panel's top left.
+struct PanelLayout {
+    double x, y, width, height;
+};
+constexpr PanelLayout kListLabel{120, 45, 1000, 285};
+constexpr PanelLayout kList{1140, 30, 3600, 315};
+constexpr PanelLayout kNameLabel{5040, 45, 900, 285};
+constexpr PanelLayout kName{5940, 30, 3000, 315};
+constexpr PanelLayout kDelete{10320, 0, 1320, 375};
+constexpr PanelLayout kEditor{120, 480, 11520, 3000};
+constexpr PanelLayout kError{120, 3540, 11520, 300};
+constexpr PanelLayout kWindowBefore{120, 3975, 720, 285};
+constexpr PanelLayout kWindow{840, 3960, 600, 315};
+constexpr PanelLayout kWindowAfter{1480, 3975, 4000, 285};
+
+QRect at(const PanelLayout& l) { return twips::rect(l.x, l.y, l.width, l.height); }
+
+const QFont& rowFont() {
+    static const QFont font = screenFont(kSongTi, 9);
+    return font;
+}
+
+}  // namespace
+
+FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialogs& dialogs)
+    : QWidget(parent), m_appDir(std::move(appDir)), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("FormulaPanel"));
+    makeLabel(this, QString(), QStringLiteral("选择公式："), kListLabel.x, kListLabel.y, kListLabel.width,
+              kListLabel.height, rowFont(), kBlack);
+    m_list = new QComboBox(this);
+    m_list->setObjectName(QStringLiteral("Combo25"));
+    m_list->setFont(rowFont());
+    m_list->setGeometry(at(kList));
+    makeLabel(this, QString(), QStringLiteral("公式名称"), kNameLabel.x, kNameLabel.y, kNameLabel.width,
+              kNameLabel.height, rowFont(), kBlack);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text4"));
+    m_name->setFont(rowFont());
+    m_name->setGeometry(at(kName));
+    auto* remove = makeButton(this, QStringLiteral("Command8"), QStringLiteral("删除公式"), kDelete.x, kDelete.y,
+                              kDelete.width, kDelete.height, screenFont(kSongTi, 9, true));
+    setButtonColour(remove, kPeach);
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setObjectName(QStringLiteral("Text5"));
+    m_editor->setFont(screenFont(kSongTi, 11));
+    m_editor->setGeometry(at(kEditor));
+    m_editor->setPlaceholderText(QStringLiteral("例如：CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"));
+    m_error = makeLabel(this, QStringLiteral("Label3"), QString(), kError.x, kError.y, kError.width, kError.height,
+                        rowFont(), kDarkRed);
+    makeLabel(this, QString(), QStringLiteral("在最近"), kWindowBefore.x, kWindowBefore.y, kWindowBefore.width,
+              kWindowBefore.height, rowFont(), kBlack);
+    m_window = new QLineEdit(QStringLiteral("1"), this);
+    m_window->setObjectName(QStringLiteral("Text6"));
+    m_window->setFont(rowFont());
+    m_window->setGeometry(at(kWindow));
+    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter.x, kWindowAfter.y,
+              kWindowAfter.width, kWindowAfter.height, rowFont(), kBlack);
+
+    connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { recheck(); });
+    connect(remove, &QPushButton::clicked, this, [this] { deleteFormula(); });
+}
+
+void FormulaPanel::load() {
+    m_list->clear();
+    auto all = listFormulaTexts(m_appDir);
+    if (!all) {
+        tell(all.error().message());
+        return;
+    }
+    for (const FormulaText& f : *all) m_list->addItem(q(f.name));
+    m_list->setCurrentIndex(-1);
+}
+
+void FormulaPanel::select(int index) {
+    if (index < 0) return;
+    auto found = findFormulaText(m_appDir, s8(m_list->itemText(index)));
+    if (!found) {
+        tell(found.error().message());
+        return;
+    }
+    m_name->setText(q(found->name));
+    m_editor->setPlainText(q(found->text));
+}
+
+void FormulaPanel::recheck() {
+    const std::string t = text();
+    if (normalizedFormulaText(t).empty()) {
+        m_error->clear();
+        return;
+    }
+    auto checked = checkedFormula(t);
+    m_error->setText(checked ? QString() : q(checked.error().message()));
+}
+
+void FormulaPanel::focusEditor() { m_editor->setFocus(); }
+
+std::string FormulaPanel::text() const { return s8(m_editor->toPlainText()); }
+std::string FormulaPanel::name() const { return s8(m_name->text().trimmed()); }
+long long FormulaPanel::window() const { return static_cast<long long>(leadingNumber(s8(m_window->text()))); }
+
+void FormulaPanel::tell(const std::string& message) { m_dialogs.inform(this, q(message), kTitle); }
+bool FormulaPanel::ask(const std::string& message) { return m_dialogs.confirm(this, q(message), kTitle); }
+
+void FormulaPanel::addFormula() {
+    const std::string n = name();
+    if (auto s = saveFormulaText(m_appDir, n, text(), false); !s) return tell(s.error().message());
+    load();
+    m_list->setCurrentIndex(m_list->findText(q(n)));
+}
+
+void FormulaPanel::overwriteFormula() {
+    const std::string n = name();
+    if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
+    if (auto checked = checkedFormula(text()); !checked) return tell(checked.error().message());
+    if (!ask("用编辑框中的公式替换“" + n + "”吗？")) return;
+    if (auto s = saveFormulaText(m_appDir, n, text(), true); !s) return tell(s.error().message());
+    load();
+    m_list->setCurrentIndex(m_list->findText(q(n)));
+}
+
+void FormulaPanel::deleteFormula() {
+    const std::string n = name();
+    if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式");
+    if (!ask("删除公式“" + n + "”吗？")) return;
+    if (auto s = deleteFormulaText(m_appDir, n); !s) return tell(s.error().message());
+    m_name->clear();
+    m_editor->clear();
+    load();
+}
+
+}  // namespace hf

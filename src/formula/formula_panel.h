@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace hf {
+
+class Dialogs;
+
+// The screening screen's second mode, 公式选股: the formula book's list, the formula's name, a
+// text editor with the error of the text under it (its line and column), and the search
+// window. The screen's buttons act on it while it is shown.
+class FormulaPanel final : public QWidget {
+    Q_OBJECT
+public:
+    FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialogs& dialogs);
+
+    // Fills the list from the formula book.
+    void load();
+    // 新增保存, 编辑保存 and 删除公式 on the book; each tells the user what stopped it.
+    void addFormula();
+    void overwriteFormula();
+    void deleteFormula();
+
+    std::string text() const;
+    void focusEditor();
+    // The number in the window box, read from the start of its text.
+    long long window() const;
+    // Tells the user a message under the panel's title.
+    void tell(const std::string& message);
+
+private:
+    void select(int index);
+    void recheck();
+    bool ask(const std::string& message);
+    std::string name() const;
+
+    std::filesystem::path m_appDir;
+    Dialogs& m_dialogs;
+    QComboBox* m_list = nullptr;         // Combo25
+    QLineEdit* m_name = nullptr;         // Text4
+    QPlainTextEdit* m_editor = nullptr;  // Text5
+    QLabel* m_error = nullptr;           // Label3
+    QLineEdit* m_window = nullptr;       // Text6
+};
+
+}  // namespace hf

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "store/market.h"
+
+namespace hf {
+
+// What the exchanges' daily price limit (涨跌幅限制) of a stock is, as a fraction of the day's
+// reference price: 0.10 for the main boards, B shares and funds, 0.05 for a main-board stock
+// under risk warning (ST), 0.20 for 科创板 and for 创业板 from 20200824. Indices, bonds, days
+// before 19961216 and codes of no board here have none.
+struct PriceLimitRule {
+    Market market = Market::Shanghai;
+    std::string_view code;     // six digits
+    bool riskWarning = false;  // the stock's name carries "ST"
+};
+std::optional<double> dailyPriceLimit(const PriceLimitRule& rule, std::int32_t date);
+
+// The name of a stock under risk warning: "ST…", "*ST…", "S*ST…" (GBK or UTF-8 alike).
+bool namedRiskWarning(std::string_view name);
+
+// True when no trading within the limit can take previousClose to close (both thousandths of
+// a yuan). The allowance beyond the limit is one fen: limit prices are rounded to the fen
+// (half a fen at most), and the rest covers the prices' own rounding.
+inline constexpr std::int64_t kLimitAllowance = 10;  // thousandths of a yuan
+bool beyondPriceLimit(std::int32_t previousClose, std::int32_t close, double limit);
+
+// The days of a listing that trade without a limit: the first five of a stock's file.
+inline constexpr std::int64_t kUnlimitedFirstDays = 5;
+
+}  // namespace hf

@@ -1,0 +1,193 @@
+// The screening screen's 公式选股 mode, driven as a user would: switch the mode, type a formula,
+// see its error under the editor, keep it in the formula book, run it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/register_screens.h"
+#include "query/result_list.h"
+#include "query/screening_store_fixture.h"
+#include "shell/navigator.h"
+#include "store/formula_texts.h"
+#include "support/run_cli.h"
+#include "support/scripted_dialogs.h"
+#include "support/stand_in_screen.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormulaModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerScreeningScreens(navigator);
+        navigator.registerScreen(ScreenId::Query,
+                                 [this](AppContext& c) { return new test::StandInScreen(c, ScreenId::Query, &other); });
+        navigator.registerScreen(ScreenId::Chart, [this](AppContext& c) {
+            return new test::StandInScreen(c, ScreenId::Chart, &chartOpened);
+        });
+        navigator.context().state.ScreeningMarket = 1;
+        test::writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}, {"600002", "乙"}});
+        // Closes 10, 11, 12, … on 600001; 10 every day on 600002.
+        auto rising = test::plainDays(12), flat = test::plainDays(12);
+        for (std::size_t i = 0; i < 12; ++i) {
+            rising[i].Close = static_cast<std::int32_t>(10000 + 1000 * i);
+            flat[i].Close = 10000;
+        }
+        flat[0].ScreenMark = 1;  // left by an earlier run
+        test::writeDays(dir.path(), Market::Shanghai, "600001", rising);
+        test::writeDays(dir.path(), Market::Shanghai, "600002", flat);
+    }
+
+    Screen* open() { return navigator.open(ScreenId::Screening); }
+    template <typename T>
+    T* child(Screen* s, const char* name) {
+        auto* w = s->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(Screen* s, const char* name) { child<QPushButton>(s, name)->click(); }
+    void formulaMode(Screen* s) { child<QRadioButton>(s, "Option2_1")->click(); }
+    void type(Screen* s, const QString& text) { child<QPlainTextEdit>(s, "Text5")->setPlainText(text); }
+
+    test::TempDir dir;
+    test::ScriptedDialogs dialogs;
+    Navigator navigator{dir.path(), dialogs};
+    int other = 0;
+    int chartOpened = 0;
+};
+
+TEST_F(FormulaModeTest, TheModeSwitchPutsTheEditorInPlaceOfTheConditions) {
+    Screen* s = open();
+    EXPECT_TRUE(child<QRadioButton>(s, "Option2_0")->isChecked());
+    EXPECT_FALSE(child<QWidget>(s, "FormulaPanel")->isVisible());
+    EXPECT_TRUE(child<QGroupBox>(s, "Frame3")->isVisible());
+    formulaMode(s);
+    EXPECT_TRUE(child<QWidget>(s, "FormulaPanel")->isVisible());
+    EXPECT_FALSE(child<QGroupBox>(s, "Frame3")->isVisible());
+    EXPECT_FALSE(child<QComboBox>(s, "Combo15")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(s, "Text6")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(child<QPushButton>(s, "Command5")->isVisible());
+    child<QRadioButton>(s, "Option2_0")->click();
+    EXPECT_TRUE(child<QGroupBox>(s, "Frame3")->isVisible());
+}
+
+TEST_F(FormulaModeTest, TheErrorStandsUnderTheEditorWithItsPosition) {
+    Screen* s = open();
+    formulaMode(s);
+    auto* error = child<QLabel>(s, "Label3");
+    type(s, QStringLiteral("CROSS(MA(C,5),  MA(C))"));
+    EXPECT_EQ(error->text(), QStringLiteral("第1行第17列：MA需要2个参数"));
+    type(s, QStringLiteral("C>1 AND\nMAA(C,5)"));
+    EXPECT_EQ(error->text(), QStringLiteral("第2行第1列：未知的名称“MAA”"));
+    type(s, QStringLiteral("CROSS(MA(C,5),MA(C,20))"));
+    EXPECT_TRUE(error->text().isEmpty());
+    type(s, QString());
+    EXPECT_TRUE(error->text().isEmpty());
+}
+
+TEST_F(FormulaModeTest, SaveSelectReplaceAndDeleteInTheFormulaBook) {
+    Screen* s = open();
+    formulaMode(s);
+    child<QLineEdit>(s, "Text4")->setText(QStringLiteral("上涨"));
+    type(s, QStringLiteral("C>REF(C,1)"));
+    click(s, "Command1");
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
+    auto* list = child<QComboBox>(s, "Combo25");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("上涨"));
+
+    click(s, "Command1");  // the same name again
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("公式“上涨”已经存在"));
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("公式选股"));
+
+    type(s, QStringLiteral("C>REF(C,1)*1.05"));
+    dialogs.confirmAnswers = {true};
+    click(s, "Command2");
+    EXPECT_EQ(dialogs.shown.back().kind, QStringLiteral("confirm"));
+    auto stored = readFormulaTexts(Store(dir.path()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (std::vector<FormulaText>{{"上涨", "C>REF(C,1)*1.05"}}));
+
+    // Selecting the formula brings its name and text back.
+    type(s, QString());
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(child<QPlainTextEdit>(s, "Text5")->toPlainText(), QStringLiteral("C>REF(C,1)*1.05"));
+
+    // A text with an error is not saved.
+    type(s, QStringLiteral("MA(C)"));
+    click(s, "Command2");
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("第1行第1列：MA需要2个参数"));
+    EXPECT_EQ(readFormulaTexts(Store(dir.path()))->front().text, "C>REF(C,1)*1.05");
+
+    dialogs.confirmAnswers = {false};
+    click(s, "Command8");
+    EXPECT_EQ(readFormulaTexts(Store(dir.path()))->size(), 1u);
+    dialogs.confirmAnswers = {true};
+    click(s, "Command8");
+    EXPECT_TRUE(readFormulaTexts(Store(dir.path()))->empty());
+    EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(FormulaModeTest, AFormulaRunMarksTheHitsAndOpensTheChartAsTheCommandLineDoes) {
+    test::TempDir copy;
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    Screen* s = open();
+    formulaMode(s);
+    type(s, QStringLiteral("C>REF(C,1)"));
+    child<QLineEdit>(s, "Text6")->setText(QStringLiteral("3"));
+    click(s, "Command5");
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(chartOpened, 1);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(navigator.context().state.FromScreening, 1);
+    const auto list = readResultList(dir / kResultListFileName);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].codeText(), "600001");
+    const auto days = test::readDays(dir.path(), Market::Shanghai, "600001");
+    for (std::size_t i = 0; i < days.size(); ++i) EXPECT_EQ(days[i].ScreenMark, i >= 9 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600002")[0].ScreenMark, 0.0f);
+
+    const auto run =
+        test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--expr", "C>REF(C,1)", "--window", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
+        EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
+
+    // The chart's exit shows the screen again, still in the formula mode with the formula.
+    navigator.open(ScreenId::Screening);
+    EXPECT_TRUE(child<QWidget>(s, "FormulaPanel")->isVisible());
+    EXPECT_EQ(child<QPlainTextEdit>(s, "Text5")->toPlainText(), QStringLiteral("C>REF(C,1)"));
+}
+
+TEST_F(FormulaModeTest, NoHitOrAnErrorKeepsTheScreen) {
+    Screen* s = open();
+    formulaMode(s);
+    type(s, QStringLiteral("C>1000"));
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("没找到符合条件的股票")});
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(chartOpened, 0);
+
+    type(s, QStringLiteral("C>MAA"));
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("第1行第3列：未知的名称“MAA”"));
+    child<QLineEdit>(s, "Text6")->setText(QStringLiteral("0"));
+    type(s, QStringLiteral("C>1"));
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("查找天数必须在1到10000之间"));
+    EXPECT_EQ(chartOpened, 0);
+}
+
+}  // namespace
+}  // namespace hf
