@@ -37,18 +37,21 @@ private:
     std::string_view m_bytes;
 };
 
-// Line and column of the end of the text, columns counted in characters.
-std::pair<int, int> endOf(std::string_view text) {
-    int line = 1, column = 1;
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            ++line;
-            column = 1;
-        } else if ((c & 0xC0) != 0x80) {
-            ++column;
+// Whether a place (line and column from 1) lies in the text or just after its end: a column
+// counts at least one byte, whatever the bytes decode to.
+bool insideText(std::string_view text, int line, int column) {
+    int lineNumber = 1;
+    std::size_t lineBytes = 0;
+    for (char c : text) {
+        if (c != '\n') {
+            ++lineBytes;
+            continue;
         }
+        if (lineNumber == line) return column >= 1 && static_cast<std::size_t>(column) <= lineBytes + 1;
+        ++lineNumber;
+        lineBytes = 0;
     }
-    return {line, column};
+    return lineNumber == line && column >= 1 && static_cast<std::size_t>(column) <= lineBytes + 1;
 }
 
 bool sameSeries(const Series& a, const Series& b) {
@@ -61,10 +64,8 @@ bool sameSeries(const Series& a, const Series& b) {
 void tryFormula(std::string_view text) {
     auto compiled = compileFormula(text);
     if (const auto* e = std::get_if<FormulaError>(&compiled)) {
-        const auto [lastLine, lastColumn] = endOf(text);
-        fuzz::check(e->line >= 1 && e->column >= 1 && !e->message.empty(), "an error without a place");
-        fuzz::check(e->line < lastLine || (e->line == lastLine && e->column <= lastColumn),
-                    "an error placed beyond the end of the text");
+        fuzz::check(!e->message.empty(), "an error without a message");
+        fuzz::check(insideText(text, e->line, e->column), "an error placed outside the text");
         return;
     }
     const CompiledFormula& f = std::get<CompiledFormula>(compiled);

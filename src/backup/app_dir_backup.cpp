@@ -157,6 +157,7 @@ Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archi
     if (!entries) return entries.error();
     if (entries->empty()) return hf::refused("数据目录 " + appDir.string() + " 是空的，没有可备份的内容");
 
+    if (Status s = checkReplaceable(target); !s) return s.error();
     auto written = ScratchFile::beside(target, "tmp");
     if (!written) return written.error();
     int zipError = 0;

@@ -65,9 +65,16 @@ std::optional<std::string_view> atomicSaveTarget(std::string_view fileName) {
     return fileName.substr(0, at);
 }
 
-Status AtomicFileWriter::open() {
+Status checkReplaceable(const fs::path& target) {
     struct stat st {};
-    if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return linkRefused(m_target);
+    if (::lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return success();
+    if (S_ISLNK(st.st_mode)) return linkRefused(target);
+    if (S_ISDIR(st.st_mode)) return refused(target.string() + " 是目录：请给出要写入的文件名", target);
+    return refused(target.string() + " 不是普通文件（设备、管道或套接字）：禾丰不写入它，也不替换它", target);
+}
+
+Status AtomicFileWriter::open() {
+    if (auto s = checkReplaceable(m_target); !s) return s;
     thread_local std::mt19937_64 rng{std::random_device{}()};
     m_temp = m_target;
     m_temp += std::string(kTempMark) + std::to_string(rng() % 1000000000ULL);

@@ -12,9 +12,8 @@
 namespace hf {
 
 // Writes a new version of a file beside it and renames it over the old one, so the file is
-// always either its old or its new content. The temporary is removed unless committed. A
-// target that is a symbolic link is refused (linkRefused): renaming over it would replace
-// the link with a private copy.
+// always either its old or its new content. The temporary is removed unless committed. Only a
+// regular file or nothing is replaced (checkReplaceable).
 class AtomicFileWriter final {
 public:
     explicit AtomicFileWriter(std::filesystem::path target);
@@ -34,6 +33,12 @@ private:
     std::filesystem::path m_temp;
     int m_fd = -1;
 };
+
+// Whether a whole file may be written at target: nothing there, or a regular file. A symbolic
+// link is refused (linkRefused: renaming over it would replace the link with a private copy); so
+// are a directory and a device, FIFO or socket, which a rename would replace by a regular file
+// (an output path of /dev/full would replace the system's device).
+Status checkReplaceable(const std::filesystem::path& target);
 
 // Replaces a whole file atomically with the given bytes.
 Status writeFileAtomically(const std::filesystem::path& target, std::span<const std::byte> bytes,

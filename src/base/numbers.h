@@ -25,5 +25,8 @@ bool isNumber(std::string_view text);
 
 // Today's date as the eight digits yyyymmdd (local time).
 std::string TodayText();
+// The newest date a source may bring: tomorrow by the machine's clock (a day of slack for time
+// zones). A later day is never stored.
+std::int32_t newestStorableDate();
 
 }  // namespace hf

@@ -13,4 +13,11 @@ std::string TodayText() {
     return buf;
 }
 
+std::int32_t newestStorableDate() {
+    const std::time_t tomorrow = std::time(nullptr) + 24 * 60 * 60;
+    std::tm local{};
+    localtime_r(&tomorrow, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
 }  // namespace hf

@@ -14,8 +14,8 @@ int runChart(Context& ctx) {
     auto args = parseArgs(ctx, {"png", "end", "pane", "lines"}, {"screening", "adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "chart needs a market and a code");
-    const auto market = parseMarket(ctx, args->positional[0]);
-    if (!market) return kUsage;
+    const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
+    if (!stock) return kUsage;
     const auto png = args->option("png");
     if (!png || png->empty()) return usageError(ctx, "chart needs --png FILE");
     ChartOptions options;
@@ -31,7 +31,7 @@ int runChart(Context& ctx) {
     ChartSession session(ctx.appDir);
     if (auto s = session.setIndicators(indicatorsDrawn(options)); !s) return failure(ctx, s.error());
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
-    auto shown = session.showStock(*market, args->positional[1]);
+    auto shown = session.showStock(stock->market, stock->code);
     if (!shown) return failure(ctx, shown.error());
     if (!*shown) return failure(ctx, "没有找到该股票");
     if (auto text = args->option("end")) {

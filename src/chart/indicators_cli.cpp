@@ -44,8 +44,8 @@ int runIndicators(Context& ctx) {
     auto args = parseArgs(ctx, {"last", "formula"}, {"adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "indicators needs a market and a code");
-    const auto market = parseMarket(ctx, args->positional[0]);
-    if (!market) return kUsage;
+    const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
+    if (!stock) return kUsage;
     std::optional<long long> last;
     if (auto text = args->option("last")) {
         last = parseCount(*text);
@@ -54,11 +54,11 @@ int runIndicators(Context& ctx) {
     if (auto name = args->option("formula")) {
         if (args->options.contains("adjusted"))
             return usageError(ctx, "--formula always works on forward-adjusted prices; leave out --adjusted");
-        return printFormulaLines(ctx, *market, args->positional[1], *name, last);
+        return printFormulaLines(ctx, stock->market, stock->code, *name, last);
     }
     ChartSession session(ctx.appDir);
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
-    auto shown = session.showStock(*market, args->positional[1]);
+    auto shown = session.showStock(stock->market, stock->code);
     if (!shown) return failure(ctx, shown.error());
     if (!*shown) return failure(ctx, "没有找到该股票");
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "store/security_code.h"
+
 namespace hf::cli {
 
 std::optional<std::string> ParsedArgs::option(const std::string& name) const {
@@ -68,6 +70,21 @@ std::optional<Market> parseMarket(Context& ctx, const std::string& tag) {
     const auto market = marketFromTag(tag);
     if (!market) usageError(ctx, "market must be sh or sz, not '" + tag + "'");
     return market;
+}
+
+std::optional<StockArg> parseStock(Context& ctx, const std::string& marketText, const std::string& codeText) {
+    const auto market = parseMarket(ctx, marketText);
+    if (!market) return std::nullopt;
+    const auto code = parseCodeArgument(codeText);
+    if (!code) {
+        usageError(ctx, "股票代码须是六位数字（可带 sh、sz 前缀或 .SH、.SZ 后缀），不是 '" + cellText(codeText) + "'");
+        return std::nullopt;
+    }
+    if (code->tag != ExchangeTag::None && marketOfTag(code->tag) != market) {
+        usageError(ctx, "股票代码 '" + cellText(codeText) + "' 不属于 " + marketTag(*market) + " 市场");
+        return std::nullopt;
+    }
+    return StockArg{*market, code->digits};
 }
 
 std::optional<long long> parseCount(const std::string& text) {

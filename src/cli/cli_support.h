@@ -71,6 +71,14 @@ std::string cellText(std::string_view text);
 
 // "sh" or "sz", else a usage error is printed and nothing returned.
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag);
+// A stock named by a market and a code argument: "sh 600000", "sh sh600000", "sz 000001.SZ".
+// The code is six digits with at most a market prefix or suffix (store/security_code.h), which
+// must agree with the market; else a usage error is printed and nothing returned.
+struct StockArg {
+    Market market;
+    std::string code;  // six digits
+};
+std::optional<StockArg> parseStock(Context& ctx, const std::string& marketText, const std::string& codeText);
 // A whole non-negative number, else nothing.
 std::optional<long long> parseCount(const std::string& text);
 

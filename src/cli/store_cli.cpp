@@ -70,16 +70,16 @@ int runDays(Context& ctx) {
     auto args = parseArgs(ctx, {"last"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "days needs a market and a code");
-    const auto market = parseMarket(ctx, args->positional[0]);
-    if (!market) return kUsage;
+    const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
+    if (!stock) return kUsage;
     std::optional<long long> last;
     if (auto text = args->option("last")) {
         last = parseCount(*text);
         if (!last) return usageError(ctx, "--last needs a whole number");
     }
     const Store store(ctx.appDir);
-    const auto path = store.dayFilePath(*market, args->positional[1]);
-    if (!path) return failure(ctx, "股票代码 " + cellText(args->positional[1]) + " 无效");
+    const auto path = store.dayFilePath(stock->market, stock->code);
+    if (!path) return failure(ctx, "股票代码 " + stock->code + " 无效");
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
     if (!file) return failure(ctx, file.error());
     // Printed in slices, so a file of any length is never held whole.

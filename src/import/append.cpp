@@ -17,6 +17,7 @@
 #include "base/atomic_file.h"
 #include "base/gbk.h"
 #include "base/le.h"
+#include "base/numbers.h"
 #include "import/import_record.h"
 #include "import/stock_runs.h"
 #include "store/day_record.h"
@@ -180,6 +181,7 @@ private:
     Store m_store;
     const AppendOptions& m_options;
     AppendSummary m_summary;
+    const std::int32_t m_newestDate = newestStorableDate();
     RawBuffer m_import;  // the whole records of the import file, when it is held whole
     // Where the days of Entry::index lie: the held import, or one stock's days read back.
     const std::byte* m_days = nullptr;
@@ -450,6 +452,12 @@ std::optional<std::uint32_t> Appender::stockOf(const std::byte* rec) {
         ++m_summary.rejected;
         return std::nullopt;
     }
+    // A day after tomorrow comes from a wrong clock or a damaged file: it would stay the
+    // stock's newest day for good.
+    if (import_fields::date(rec) > m_newestDate) {
+        ++m_summary.futureDays;
+        return std::nullopt;
+    }
     const std::string_view name = import_fields::name(rec);
     const std::uint64_t marketBits = static_cast<std::uint64_t>(marketNumber(*market)) << 48;
     const std::uint64_t key = codeKey(code) | marketBits;
@@ -500,7 +508,7 @@ Status Appender::appendHeld() {
         const std::byte* rec = m_import.data() + std::size_t{i} * ImportRecord::kSize;
         if (const auto stock = stockOf(rec)) m_stocks[*stock].records.push_back(Entry{import_fields::date(rec), i});
     }
-    m_done = m_summary.otherMarket + m_summary.rejected;
+    m_done = m_summary.otherMarket + m_summary.rejected + m_summary.futureDays;
     report(m_summary.records + m_done);
     if (auto s = writeNameTables(); !s) return s;
     readAheadStoredDays();
@@ -565,7 +573,7 @@ Status Appender::appendStreamed(const RecordFile& file) {
         if (auto s = flushAllPlaced(toRun); !s) return s;
         if (auto s = addRun(); !s) return s;  // days of a file that appeared meanwhile
     }
-    m_done = m_summary.otherMarket + m_summary.rejected + m_placedRecords;
+    m_done = m_summary.otherMarket + m_summary.rejected + m_summary.futureDays + m_placedRecords;
     report(m_summary.records + m_done);
     if (auto s = writeNameTables(); !s) return s;
     readAheadStoredDays();

@@ -5,9 +5,11 @@
 #include <unordered_map>
 
 #include "base/atomic_file.h"
+#include "base/numbers.h"
 #include "chart/ex_rights.h"
 #include "import/append.h"
 #include "import/client_day_file.h"
+#include "import/future_days.h"
 #include "import/implied_events.h"
 #include "import/stock_days.h"
 #include "import/stock_names.h"
@@ -41,6 +43,9 @@ private:
     void loadSignalFormula();
     Status importClientDayFile(const fs::path& path);
     Status importStock(StockBars& stock, const fs::path& source, std::optional<StockDays> opened = std::nullopt);
+    bool dropFutureDays(StockBars& stock, const fs::path& source);
+    void reportStoredFuture(const StockDays& days, const StockBars& stock, const fs::path& source);
+    void countSource(bool accepted);
     void touch(Market market, const std::string& code, const std::string& name);
     Status loadNameTables();
     Status nameStep();
@@ -59,6 +64,8 @@ private:
     std::array<std::vector<ExRightsEvent>, 2> m_known;    // the events files, by code and date
     bool m_wrote = false;
     std::optional<SignalFormula> m_signal;  // the chosen signal formula
+    const std::int32_t m_newestDate = newestStorableDate();
+    std::int64_t m_acceptedStocks = 0;  // stocks not refused so far
 };
 
 void BarImporter::touch(Market market, const std::string& code, const std::string& name) {
@@ -66,11 +73,41 @@ void BarImporter::touch(Market market, const std::string& code, const std::strin
     if (m_touchedSet.insert({market, code}).second) m_touched.push_back({market, code});
 }
 
+void BarImporter::countSource(bool accepted) { ++(accepted ? m_outcome.acceptedSources : m_outcome.refusedSources); }
+
+// Days after tomorrow (a wrong clock or a damaged source) are reported and never stored; the
+// stock's other days are. False when every day of the stock was such a day.
+bool BarImporter::dropFutureDays(StockBars& stock, const fs::path& source) {
+    auto& bars = stock.bars;  // sorted by date
+    const auto future =
+        std::partition_point(bars.begin(), bars.end(), [&](const SourceBar& b) { return b.date <= m_newestDate; });
+    if (future == bars.end()) return true;
+    const auto count = static_cast<std::int64_t>(bars.end() - future);
+    m_outcome.summary.futureDays += count;
+    m_outcome.skipped.push_back({source, stock.code + "：" + std::to_string(count) + " 天的日期晚于今天（" +
+                                             std::to_string(future->date) + "），未存入"});
+    bars.erase(future, bars.end());
+    return !bars.empty();
+}
+
+// A day after tomorrow stored before such days were refused stays the stock's newest day, and
+// the new days of a client day file (read after the newest stored) are never met: said with
+// the command that removes it.
+void BarImporter::reportStoredFuture(const StockDays& days, const StockBars& stock, const fs::path& source) {
+    if (days.span().newest <= m_newestDate) return;
+    m_outcome.skipped.push_back({source, stock.code + "：已存的日线有晚于今天的日期 " +
+                                             std::to_string(days.span().newest) +
+                                             "（列表和图形把它当作最新的一天）；可用 " +
+                                             trimCommandText(stock.market, stock.code) + " 删除这些日期"});
+}
+
 Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::optional<StockDays> opened) {
     BarImportSummary& sum = m_outcome.summary;
     sum.records += static_cast<std::int64_t>(stock.bars.size());
     sum.duplicates += sortAndDropRepeatedDates(stock.bars);
+    if (!dropFutureDays(stock, source)) return success();
     if (stock.bars.empty()) {
+        ++m_acceptedStocks;
         touch(stock.market, stock.code, stock.name);
         return success();
     }
@@ -94,7 +131,9 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         auto s = StockDays::open(*path, signal());
         if (!s) return s.error();
         opened.emplace(std::move(*s));
+        reportStoredFuture(*opened, stock, source);
     }
+    ++m_acceptedStocks;
     auto counts = opened->merge(days, refPrices, eventContextOf(stock));
     if (!counts) return counts.error();
     sum.stored += counts->stored;
@@ -146,24 +185,31 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
+    reportStoredFuture(*stored, stock, path);
     return importStock(stock, path, std::move(*stored));
 }
 
 Status BarImporter::importFile(const SourceFile& file) {
+    const std::int64_t acceptedBefore = m_acceptedStocks;
     switch (file.kind) {
-        case SourceKind::ClientDayFile:
-            return importClientDayFile(file.path);
+        case SourceKind::ClientDayFile: {
+            auto s = importClientDayFile(file.path);
+            if (s) countSource(m_acceptedStocks > acceptedBefore);
+            return s;
+        }
         case SourceKind::ClientExport:
         case SourceKind::BarTable: {
             auto read = readTextStocks(file.path);
             if (!read) {
                 ++m_outcome.summary.skippedFiles;
                 m_outcome.skipped.push_back(skippedFor(file.path, read.error()));
+                countSource(false);
                 return success();
             }
             m_outcome.summary.otherMarket += read->otherMarketRows;
             for (StockBars& stock : read->stocks)
                 if (auto s = importStock(stock, file.path); !s) return s;
+            countSource(read->stocks.empty() || m_acceptedStocks > acceptedBefore);
             return success();
         }
         case SourceKind::NameList:
@@ -303,11 +349,15 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         s.newStocks += a.summary.newStocks;
         s.renamedStocks += a.summary.renamedStocks;
         s.trailingBytes += a.summary.trailingBytes;
+        s.futureDays += a.summary.futureDays;
+        if (a.summary.futureDays > 0)
+            m_outcome.skipped.push_back({f.path, futureRecordsText(a.summary.futureDays, m_newestDate)});
         if (a.summary.filesWritten > 0) m_wrote = true;
         if (a.error) {
             m_outcome.error = a.error;
             return m_outcome;
         }
+        countSource(true);
         progress();
     }
     m_store.refresh();
@@ -344,6 +394,10 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
 }
 
 }  // namespace
+
+bool everySourceRefused(const BarImportOutcome& outcome) {
+    return outcome.refusedSources > 0 && outcome.acceptedSources == 0;
+}
 
 BarImportOutcome importBars(const fs::path& appDir, const std::vector<fs::path>& paths,
                             const BarImportOptions& options) {

@@ -24,6 +24,7 @@ struct BarImportSummary {
     std::int64_t skippedFiles = 0;   // files left out (unknown kind, other market, damaged)
     std::int64_t noName = 0;         // new stocks stored with their code as name
     std::int64_t impliedEvents = 0;  // ex-rights days implied by a source's pre-close, newly recorded
+    std::int64_t futureDays = 0;     // days dated after tomorrow, left out
 };
 
 struct BarImportOptions {
@@ -37,6 +38,11 @@ struct BarImportOutcome {
     BarImportSummary summary;
     std::int64_t sourceFiles = 0;        // files recognised as data or names
     std::vector<SkippedSource> skipped;  // files and stocks left out, with why
+    // Files of days read (name lists aside): accepted when at least one of their stocks was
+    // taken (stored or already there) or they held none; refused when unreadable or when every
+    // stock was left out (a value that does not fit, only days after tomorrow).
+    std::int64_t acceptedSources = 0;
+    std::int64_t refusedSources = 0;
     // Set when the import stopped early (a store file could not be written). What was
     // written stays valid; running the same import again completes it.
     std::optional<Error> error;
@@ -48,6 +54,10 @@ struct BarImportOutcome {
 // name lists, the name table or, failing all, the code. A day whose source gives a pre-close
 // below the close stored before it is an ex-rights day: the event it implies goes into the
 // market's events file, where an event already recorded for that stock and day is kept.
+// True when sources were given and every one was refused: nothing was taken from any of them.
+// An import that finds everything already stored is not such a failure.
+bool everySourceRefused(const BarImportOutcome& outcome);
+
 BarImportOutcome importBars(const std::filesystem::path& appDir, const std::vector<std::filesystem::path>& paths,
                             const BarImportOptions& options = {});
 

@@ -10,8 +10,8 @@
 #include "base/atomic_file.h"
 #include "base/le.h"
 #include "import/demo_import.h"
-#include "import/security_code.h"
 #include "store/file_handle.h"
+#include "store/security_code.h"
 #include "store/text_file.h"
 
 namespace hf {

@@ -45,6 +45,7 @@ QString summaryText(const AppendSummary& s) {
                        .arg(s.newStocks)
                        .arg(s.renamedStocks);
     if (s.trailingBytes > 0) text += QStringLiteral("  末尾不完整%1字节已忽略").arg(s.trailingBytes);
+    if (s.futureDays > 0) text += QStringLiteral("  日期晚于今天%1条已跳过").arg(s.futureDays);
     return text;
 }
 
@@ -62,6 +63,7 @@ QString summaryText(const BarImportSummary& s) {
             .arg(s.skippedFiles);
     if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
     if (s.impliedEvents > 0) text += QStringLiteral(" 除权除息%1次").arg(s.impliedEvents);
+    if (s.futureDays > 0) text += QStringLiteral(" 日期晚于今天%1条").arg(s.futureDays);
     return text;
 }
 

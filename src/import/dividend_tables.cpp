@@ -7,7 +7,7 @@
 
 #include "import/delimited_text.h"
 #include "import/demo_import.h"
-#include "import/security_code.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace {
@@ -192,7 +192,7 @@ Status TableReader::row(const std::vector<std::string>& f, std::size_t line) {
         if (!code)
             return cellError(line, m_columns.code, "的股票代码无法识别：" + std::string(trim(cell(f, m_columns.code))));
     }
-    const ExchangeTag tag = code->tag == ExchangeTag::None ? tagOfBareCode(code->digits) : code->tag;
+    const ExchangeTag tag = exchangeOf(*code);
     const auto market = marketOfTag(tag);
     if (!market) {
         ++m_table.otherMarket;

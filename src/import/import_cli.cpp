@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/numbers.h"
 #include "cli/cli_support.h"
 #include "import/append.h"
 #include "import/bar_convert.h"
 #include "import/bar_import.h"
 #include "import/demo_import.h"
+#include "import/future_days.h"
 #include "import/import_check.h"
 
 namespace hf::cli {
@@ -90,6 +92,8 @@ int runAppend(Context& ctx) {
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
     if (terminal && shown >= 0) ctx.err << '\n';
     printSummary(ctx.out, outcome.summary);
+    if (outcome.summary.futureDays > 0)
+        ctx.err << futureRecordsText(outcome.summary.futureDays, newestStorableDate()) << '\n';
     if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
     return kSuccess;
 }
@@ -127,9 +131,7 @@ int runImport(Context& ctx) {
     printSkipped(ctx.err, outcome.skipped);
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
     if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
-    // Every file refused: nothing stored and nothing was there already.
-    if (s.stored == 0 && s.duplicates == 0 && !outcome.skipped.empty())
-        return failure(ctx, "没有存入任何日线：找到的文件都被跳过");
+    if (everySourceRefused(outcome)) return failure(ctx, "没有存入任何日线：所有来源都被拒绝（原因见上）");
     return kSuccess;
 }
 
@@ -151,6 +153,37 @@ int runConvert(Context& ctx) {
     return kSuccess;
 }
 
+std::optional<std::int32_t> parseDate(const std::string& text) {
+    const auto n = parseCount(text);
+    if (!n || text.size() != 8 || !isValidDate(static_cast<std::int32_t>(*n))) return std::nullopt;
+    return static_cast<std::int32_t>(*n);
+}
+
+int runTrim(Context& ctx) {
+    auto args = parseArgs(ctx, {"after"}, {"all"});
+    if (!args) return kUsage;
+    const bool all = args->options.contains("all");
+    const auto afterText = args->option("after");
+    if (!afterText || args->positional.size() != (all ? 1u : 2u))
+        return usageError(ctx, "trim needs sh|sz CODE|--all --after YYYYMMDD");
+    const auto after = parseDate(*afterText);
+    if (!after) return usageError(ctx, "--after needs a date YYYYMMDD");
+    const Store store(ctx.appDir);
+    Result<TrimSummary> trimmed = TrimSummary{};
+    if (all) {
+        const auto market = parseMarket(ctx, args->positional[0]);
+        if (!market) return kUsage;
+        trimmed = trimMarketDays(store, *market, *after);
+    } else {
+        const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
+        if (!stock) return kUsage;
+        trimmed = trimStockDays(store, stock->market, stock->code, *after);
+    }
+    if (!trimmed) return failure(ctx, trimmed.error());
+    ctx.out << "Files\tRemovedDays\n" << trimmed->files << '\t' << trimmed->days << '\n';
+    return kSuccess;
+}
+
 }  // namespace
 
 std::vector<Command> importCommands() {
@@ -164,6 +197,9 @@ std::vector<Command> importCommands() {
          runImport},
         {"convert", "PATH... --out FILE.day [--names FILE]",
          "write daily bars from files or folders as a 212-byte import file", false, runConvert},
+        {"trim", "sh|sz CODE|--all --after YYYYMMDD",
+         "remove the days dated after YYYYMMDD from a stock's day file (or every day file of the market with --all)",
+         true, runTrim},
     };
 }
 

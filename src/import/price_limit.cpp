@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "import/security_code.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace {

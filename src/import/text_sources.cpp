@@ -189,8 +189,7 @@ struct Located {
 };
 
 Located locate(const SecurityCode& code, ExchangeTag fallbackTag) {
-    ExchangeTag tag = code.tag != ExchangeTag::None ? code.tag : fallbackTag;
-    if (tag == ExchangeTag::None) tag = tagOfBareCode(code.digits);
+    const ExchangeTag tag = exchangeOf(code, fallbackTag);
     return {marketOfTag(tag), tag, code.digits};
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "import/security_code.h"
 #include "import/source_bar.h"
+#include "store/security_code.h"
 
 namespace hf {
 

@@ -30,11 +30,9 @@ std::optional<WatchEntry> entryOf(Context& ctx, const ParsedArgs& args, const ch
         usageError(ctx, std::string("watch ") + what + " needs a market and a code");
         return std::nullopt;
     }
-    const auto market = parseMarket(ctx, args.positional[0]);
-    if (!market) return std::nullopt;
-    auto entry = parseWatchEntry(args.positional[0] + args.positional[1]);
-    if (!entry) usageError(ctx, "'" + args.positional[1] + "' is not a stock code");
-    return entry;
+    const auto stock = parseStock(ctx, args.positional[0], args.positional[1]);
+    if (!stock) return std::nullopt;
+    return WatchEntry{stock->market, stock->code};
 }
 
 int runWatchAdd(Context& ctx) {

@@ -1,8 +1,8 @@
 #include "ledger/code_lookup.h"
 
 #include "base/gbk.h"
-#include "import/security_code.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/store.h"
 
 namespace hf::ledger {

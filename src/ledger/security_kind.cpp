@@ -1,6 +1,6 @@
 #include "ledger/security_kind.h"
 
-#include "import/security_code.h"
+#include "store/security_code.h"
 
 namespace hf::ledger {
 

@@ -8,43 +8,30 @@
 #include "import/dividend_tables.h"
 #include "import/stock_days.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/text_file.h"
 
 namespace hf {
-
-std::optional<MarketCode> marketCodeOf(std::string_view text) {
-    text = trimBlanks(text);
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    std::optional<Market> market;
-    std::string code = lower;
-    if (lower.size() == 8 && (lower.starts_with("sh") || lower.starts_with("sz"))) {
-        market = marketFromTag(lower.substr(0, 2));
-        code = lower.substr(2);
-    } else if (lower.size() == 9 && (lower.ends_with(".sh") || lower.ends_with(".sz"))) {
-        market = marketFromTag(lower.substr(7));
-        code = lower.substr(0, 6);
-    }
-    if (code.size() != 6 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    if (!market) {
-        if (code[0] == '6' || code[0] == '9' || code[0] == '5')
-            market = Market::Shanghai;
-        else if (code[0] <= '3')
-            market = Market::Shenzhen;
-        else
-            return std::nullopt;
-    }
-    return MarketCode{*market, code};
-}
 
 namespace {
 
 using IncomingEvents = std::map<Market, std::vector<ExRightsEvent>>;
 
+// The market of an events line's code by the one market rule: nothing for a Beijing code (left
+// out); a code whose market cannot be told refuses the line.
+Result<std::optional<Market>> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber,
+                                           const SecurityCode& code) {
+    const ExchangeTag tag = exchangeOf(code);
+    if (tag == ExchangeTag::Beijing) return std::optional<Market>();
+    if (const auto market = marketOfTag(tag)) return market;
+    return textFormatError(csv, lineNumber,
+                           "的代码 " + code.digits + " 分不出沪深，请写成 sh" + code.digits + " 或 sz" + code.digits);
+}
+
 // The events files' own layout: code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price.
-Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesystem::path& csv) {
+// Lines of Beijing stocks are counted in otherMarket.
+Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesystem::path& csv,
+                                       std::int64_t& otherMarket) {
     IncomingEvents incoming;
     for (std::size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
         const auto end = rest.find('\n');
@@ -53,11 +40,17 @@ Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesys
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimBlanks(line).empty() || (lineNumber == 1 && trimBlanks(line).starts_with("code"))) continue;
         const auto comma = line.find(',');
-        const auto where = marketCodeOf(line.substr(0, comma));
-        if (!where || comma == std::string_view::npos) return textFormatError(csv, lineNumber, "不是除权除息记录");
-        auto event = readEventLine(where->code + std::string(line.substr(comma)));
+        const auto code = parseSecurityCode(line.substr(0, comma));
+        if (!code || comma == std::string_view::npos) return textFormatError(csv, lineNumber, "不是除权除息记录");
+        auto event = readEventLine(code->digits + std::string(line.substr(comma)));
         if (!event) return textFormatError(csv, lineNumber, event.error().detail);
-        incoming[where->market].push_back(std::move(*event));
+        auto market = marketOfLine(csv, lineNumber, *code);
+        if (!market) return market.error();
+        if (!*market) {
+            ++otherMarket;
+            continue;
+        }
+        incoming[**market].push_back(std::move(*event));
     }
     return incoming;
 }
@@ -113,7 +106,7 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
         summary.notCarriedOut = table->notCarriedOut;
         summary.otherMarket = table->otherMarket;
     } else {
-        auto own = ownLayoutEvents(rest, csv);
+        auto own = ownLayoutEvents(rest, csv, summary.otherMarket);
         if (!own) return own.error();
         incoming = std::move(*own);
     }

@@ -13,14 +13,6 @@
 
 namespace hf {
 
-// The market and bare code of a code as data sources write it: "sh600000", "600000.SH", or six
-// digits alone (6, 9 and 5 Shanghai; 0, 1, 2 and 3 Shenzhen).
-struct MarketCode {
-    Market market;
-    std::string code;
-};
-std::optional<MarketCode> marketCodeOf(std::string_view text);
-
 struct EventImport {
     struct PerMarket {
         Market market;

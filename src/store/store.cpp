@@ -89,6 +89,16 @@ bool Store::listsDayFile(Market market, std::string_view code) const {
     return dayListing(market).contains(upper(trimBlanks(code)) + ".DAY");
 }
 
+std::vector<std::string> Store::dayFileCodes(Market market) const {
+    std::vector<std::string> codes;
+    for (const auto& [upperName, name] : dayListing(market)) {
+        if (!upperName.ends_with(".DAY")) continue;
+        std::string code = name.substr(0, name.size() - 4);
+        if (isFileSafeCode(code)) codes.push_back(std::move(code));
+    }
+    return codes;
+}
+
 std::optional<fs::path> Store::dayFilePath(Market market, std::string_view code) const {
     const std::string_view trimmed = trimBlanks(code);
     if (!isFileSafeCode(trimmed)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/market.h"
 
@@ -28,6 +29,8 @@ public:
     bool hasNameTable(Market market) const;
     // True when the day directory held a file of the code's day file name when first looked at.
     bool listsDayFile(Market market, std::string_view code) const;
+    // The codes of the market's day files, as their names spell them, in name order.
+    std::vector<std::string> dayFileCodes(Market market) const;
     // A file directly in AppDir: "hfcxtbl.tbl", "hfxgtjb.tbl", "hfjysjk.mdb".
     std::filesystem::path appFilePath(std::string_view name) const;
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "chart/store_builder.h"
+#include "query/import_events.h"
 #include "query/list_export.h"
 #include "query/market_lists.h"
 #include "query/watch_lists.h"
@@ -78,6 +79,32 @@ TEST(WatchList, LinesTable) {
     const auto damaged = readWatchList(Store(dir.path()));
     ASSERT_FALSE(damaged);
     EXPECT_NE(damaged.error().message().find("第2行"), std::string::npos) << damaged.error().message();
+}
+
+// The events import finds a code's market by the one market rule: a Beijing code is left out
+// (not filed under Shanghai), prefixed forms are accepted, a bare code of no known range refused.
+TEST(EventsImport, CodesGoWhereTheMarketRuleSays) {
+    test::TempDir dir;
+    const Store store(dir.path());
+    const auto csv = dir / "events.csv";
+    std::ofstream(csv) << "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
+                          "sh.600000,20200723,1,0,0,0,0\nSH#600519,20200724,2,0,0,0,0\n920001,20200725,3,0,0,0,0\n"
+                          "sz100001,20200726,4,0,0,0,0\n399001,20200727,5,0,0,0,0\n";
+    const auto imported = importEvents(store, csv);
+    ASSERT_TRUE(imported) << imported.error().message();
+    EXPECT_EQ(imported->otherMarket, 1);
+    EXPECT_EQ(textOf(dir / "shcqcx.csv"),
+              "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
+              "600000,20200723,1,0,0,0,0\n600519,20200724,2,0,0,0,0\n");
+    EXPECT_EQ(textOf(dir / "szcqcx.csv"),
+              "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
+              "100001,20200726,4,0,0,0,0\n399001,20200727,5,0,0,0,0\n");
+
+    std::ofstream(csv) << "600000,20200801,1,0,0,0,0\n100001,20200802,1,0,0,0,0\n";
+    const auto refused = importEvents(store, csv);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("第2行的代码 100001 分不出沪深"), std::string::npos)
+        << refused.error().message();
 }
 
 TEST(EventsFile, RoundTripSortedAndLinesTable) {

@@ -163,14 +163,14 @@ TEST_F(FileFailures, ReadCommandsWorkOnReadOnlyMediaAndWritersSayWhy) {
     EXPECT_EQ(treeOf(app), before);
 }
 
-// A code far longer than a file name can be, and a day file of 200 GB that is all hole but its
+// A code far longer than a file name can be (refused as no code), and a day file of 200 GB that is all hole but its
 // last records: a message, and the newest days read without holding the file.
 TEST_F(FileFailures, LongCodesAndHugeSparseFiles) {
     const fs::path app = base / "app";
     fillStore(app);
     const auto longCode = test::runCli({"--appdir", app.string(), "days", "sh", std::string(300, '6')});
-    EXPECT_EQ(longCode.status, 1) << longCode.err;
-    EXPECT_NE(longCode.err.find("名称太长"), std::string::npos) << longCode.err;
+    EXPECT_EQ(longCode.status, 2) << longCode.err;
+    EXPECT_NE(longCode.err.find("股票代码须是六位数字"), std::string::npos) << longCode.err;
 
     const fs::path day = app / "shdata" / "600000.day";
     const auto bytes = test::readBytes(day);

@@ -69,6 +69,35 @@ TEST_F(StoreCli, DaysPrintsEveryFieldAndTheLastN) {
     EXPECT_TRUE(second.ends_with("\t0\t1")) << second;
 }
 
+// A code argument is six digits with at most a market mark that agrees with the market; a longer
+// or shorter code is refused, never cut to a stock that exists.
+TEST_F(StoreCli, CodeArgumentsAreWholeCodes) {
+    ASSERT_EQ(cli({"init"}).status, 0);
+    {
+        auto f = DayFile::open(dir / "szdata" / "000001.day", RecordFile::Access::CreateReadWrite);
+        StockDayRecord d;
+        d.Date = 20240102;
+        ASSERT_TRUE(f->write(1, d).ok());
+    }
+    const std::string expected = cli({"days", "sz", "000001"}).out;
+    ASSERT_NE(expected.find("\n20240102\t"), std::string::npos) << expected;
+    const struct {
+        const char* code;
+        int status;
+    } cases[] = {
+        {"sz000001", 0}, {"SZ000001", 0},  {"000001.SZ", 0}, {"sz.000001", 0}, {"SZ#000001", 0},
+        {"0000010", 2},  {"00000", 2},     {"000001x", 2},   {"sh000001", 2},  {"000001.SH", 2},
+        {" 000001", 2},  {"000001.XX", 2}, {"bj000001", 2},  {"", 2},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli({"days", "sz", c.code});
+        EXPECT_EQ(run.status, c.status) << c.code << ' ' << run.err;
+        if (c.status == 0) {
+            EXPECT_EQ(run.out, expected) << c.code;
+        }
+    }
+}
+
 TEST_F(StoreCli, ExitStatusesAndHelp) {
     const struct {
         std::vector<std::string> args;
@@ -81,7 +110,7 @@ TEST_F(StoreCli, ExitStatusesAndHelp) {
         {{"days", "sh", "600000", "--bogus", "1"}, 2},
         {{"nosuchcommand"}, 2},
         {{"days", "sh", "600000"}, 1},
-        {{"days", "sh", "../x"}, 1},
+        {{"days", "sh", "../x"}, 2},
         {{"days", "--help"}, 0},
         {{"--help"}, 0},
     };

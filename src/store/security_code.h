@@ -8,7 +8,9 @@
 
 namespace hf {
 
-// Where a code written by another program belongs.
+// The one rule of which market a stock code belongs to, for every reader and command.
+
+// Where a code belongs.
 enum class ExchangeTag { None, Shanghai, Shenzhen, Beijing, Other };
 
 // A code as data sources write it: "600000", "sh600000", "600000.SH", "sh.600000",
@@ -19,16 +21,27 @@ struct SecurityCode {
     std::string digits;
 };
 
-// Nothing when the text holds no six-digit code in one of those forms.
+// Nothing when the text holds no six-digit code in one of those forms. Blanks and quotes
+// around the code are passed over (fields of text files).
 std::optional<SecurityCode> parseSecurityCode(std::string_view text);
+
+// A code typed as a command argument: exactly six digits, alone or in one of the forms above,
+// with a market prefix or suffix of sh, sz or bj (ss, sse, szse and bse too); no blanks, quotes
+// or other characters. Anything else gives nothing: a longer code is refused, never cut.
+std::optional<SecurityCode> parseCodeArgument(std::string_view text);
 
 // The tag of a market prefix or folder name ("sh", "SZ", "bj", "ds" ...); None for an empty one.
 ExchangeTag tagOfMarketName(std::string_view name);
 
-// The market of a six-digit code without prefix, from the number ranges of the two exchanges:
-// 60/68/90 and funds 5 in Shanghai; 00/30/20 and funds 15/16/18 in Shenzhen; 43/83/87/88/92
-// are Beijing. Anything else has no market.
+// The market of a six-digit code without prefix, from the number ranges of the exchanges:
+// 60/68/90 and funds 5 in Shanghai; 00/30/20, indices 39 and funds 15/16/18 in Shenzhen; 43/83/87/88/92
+// are Beijing. Anything else (bonds 1xxxxx other than those funds, which both exchanges use)
+// has no market.
 ExchangeTag tagOfBareCode(std::string_view digits);
+
+// Where a code belongs: the market its prefix or suffix names, else the market of the folder it
+// was found in (a client's sh/ or sz/), else its number range.
+ExchangeTag exchangeOf(const SecurityCode& code, ExchangeTag folder = ExchangeTag::None);
 
 // The store market of a tag, or nothing for Beijing and the others.
 std::optional<Market> marketOfTag(ExchangeTag tag);

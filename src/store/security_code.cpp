@@ -1,4 +1,4 @@
-#include "import/security_code.h"
+#include "store/security_code.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,11 +49,27 @@ std::optional<SecurityCode> parseSecurityCode(std::string_view text) {
     return SecurityCode{tagOfMarketName(prefix), std::string(digits)};
 }
 
+std::optional<SecurityCode> parseCodeArgument(std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '#';
+    });
+    if (!plain) return std::nullopt;
+    auto code = parseSecurityCode(text);
+    if (!code || code->tag == ExchangeTag::Other) return std::nullopt;
+    return code;
+}
+
+ExchangeTag exchangeOf(const SecurityCode& code, ExchangeTag folder) {
+    if (code.tag != ExchangeTag::None) return code.tag;
+    if (folder != ExchangeTag::None) return folder;
+    return tagOfBareCode(code.digits);
+}
+
 ExchangeTag tagOfBareCode(std::string_view d) {
     if (d.size() != 6) return ExchangeTag::Other;
     const std::string_view two = d.substr(0, 2);
     if (two == "60" || two == "68" || two == "90" || d[0] == '5') return ExchangeTag::Shanghai;
-    if (two == "00" || two == "30" || two == "20" || two == "15" || two == "16" || two == "18")
+    if (two == "00" || two == "30" || two == "39" || two == "20" || two == "15" || two == "16" || two == "18")
         return ExchangeTag::Shenzhen;
     if (two == "43" || two == "83" || two == "87" || two == "88" || two == "92") return ExchangeTag::Beijing;
     return ExchangeTag::Other;
