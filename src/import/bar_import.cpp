@@ -209,7 +209,7 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
         ++m_outcome.summary.skippedFiles;
-        m_outcome.skipped.push_back({path, read.error().message()});
+        m_outcome.skipped.push_back(skippedFor(path, read.error()));
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
@@ -230,7 +230,7 @@ Status BarImporter::importFile(const SourceFile& file) {
             auto read = readTextStocks(file.path);
             if (!read) {
                 ++m_outcome.summary.skippedFiles;
-                m_outcome.skipped.push_back({file.path, read.error().message()});
+                m_outcome.skipped.push_back(skippedFor(file.path, read.error()));
                 countSource(false);
                 return success();
             }
@@ -271,7 +271,8 @@ Status BarImporter::nameStep() {
     for (const auto& [market, code] : m_touched) {
         auto& t = m_tables[market == Market::Shanghai ? 0 : 1];
         if (!t.exists) continue;
-        const std::string given = m_names.find(market, code);
+        std::string given = m_names.find(market, code);
+        if (given.empty()) given = knownIndexName(market, code);
         const std::string gbk = given.empty() ? std::string() : storedNameOf(given);
         // The whole name beside the 8 bytes of the record (a longer name than those hold).
         const bool fullChanged = !given.empty() && m_fullNames.keep(market, code, fullNameOf(given));
@@ -370,10 +371,12 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
     m_outcome.skipped = scan.skipped;
+    if (auto s = loadGivenNameFiles(m_options.nameFiles, m_names); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
+    }
+    loadFoundNameFiles(scan.files, m_names, m_outcome.skipped);
     noticeOtherMarketsOnce();
-    for (const fs::path& f : m_options.nameFiles) loadNameFile(f, m_names, m_outcome.skipped);
-    for (const SourceFile& f : scan.files)
-        if (f.kind == SourceKind::NameList) loadNameFile(f.path, m_names, m_outcome.skipped);
     m_outcome.summary.skippedFiles =
         static_cast<std::int64_t>(m_outcome.skipped.size()) + m_outcome.summary.otherMarketFiles;
 

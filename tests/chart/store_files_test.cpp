@@ -149,6 +149,17 @@ TEST(SettingsFile, RememberedBetweenRuns) {
     EXPECT_EQ(readSettings(Store(dir.path()))->get("chart.lower_pane", ""), "kdj");
 }
 
+// A line whose key is only blanks is no setting: read as one, it would be written back as a
+// line that reads as none.
+TEST(SettingsFile, BlankKeyIsNoSetting) {
+    test::TempDir dir;
+    test::writeBytes(dir / "hfsettings.ini", test::bytesOf({' ', '=', 'x', '\n', 'a', '=', '1', '\n'}));
+    const auto settings = readSettings(Store(dir.path()));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->values().size(), 1u);
+    EXPECT_EQ(settings->get("a", ""), "1");
+}
+
 TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
     test::TempDir dir;
     StoreBuilder b(dir.path());
