@@ -73,11 +73,23 @@ std::uint64_t unpackedSize(const std::vector<ArchiveEntry>& entries) {
     return total;
 }
 
+// Opened through the store's descriptor wrapper, so a FIFO or device is refused at once rather
+// than waited on or read without end.
 Result<ZipHandle> openArchive(const fs::path& archive) {
+    auto file = FileHandle::open(archive, FileHandle::Mode::Read);
+    if (!file) {
+        if (file.error().kind == Error::Kind::BadFormat) return file.error();
+        return ioError(archive, "无法打开备份文件", file.error().sysErrno);
+    }
+    auto st = file->status();
+    if (!st) return st.error();
+    if (!S_ISREG(st->st_mode)) return notRegularFile(archive, st->st_mode);
+    auto fd = file->duplicateDescriptor();
+    if (!fd) return fd.error();
     int zipError = 0;
-    ZipHandle zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
+    ZipHandle zip(zip_fdopen(*fd, ZIP_CHECKCONS, &zipError));
     if (!zip) {
-        if (zipError == ZIP_ER_OPEN || zipError == ZIP_ER_NOENT) return ioError(archive, "无法打开备份文件");
+        ::close(*fd);  // libzip takes the descriptor over only when it opens the archive
         return refused(archive, "不是完好的 zip 档案");
     }
     return zip;
@@ -97,15 +109,16 @@ Result<std::vector<ArchiveEntry>> checkEntries(zip_t* zip, const fs::path& archi
         std::string name = stat.name;
         const bool directory = name.ends_with('/');
         if (directory) name.pop_back();
-        if (!isPlainRelativeName(name)) return refused(archive, "含不安全的路径“" + std::string(stat.name) + "”");
-        if (!isDataEntry(name.substr(0, name.find('/')))) return refused(archive, "含不属于禾丰数据的“" + name + "”");
-        if (isLink(zip, index)) return refused(archive, "含链接“" + name + "”");
+        if (!isPlainRelativeName(name)) return refused(archive, "含不安全的路径“" + shownText(stat.name, 200) + "”");
+        if (!isDataEntry(name.substr(0, name.find('/'))))
+            return refused(archive, "含不属于禾丰数据的“" + shownText(name, 200) + "”");
+        if (isLink(zip, index)) return refused(archive, "含链接“" + shownText(name, 200) + "”");
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return refused(archive, "“" + name + "”已加密");
-        if (!names.insert(name).second) return refused(archive, "“" + name + "”出现两次");
+            return refused(archive, "“" + shownText(name, 200) + "”已加密");
+        if (!names.insert(name).second) return refused(archive, "“" + shownText(name, 200) + "”出现两次");
         const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         if (!directory && !readEntry(zip, index, size, [](const char*, size_t) { return true; }))
-            return refused(archive, "“" + name + "”已损坏");
+            return refused(archive, "“" + shownText(name, 200) + "”已损坏");
         if (!directory && (name == "shname.tbl" || name == "szname.tbl" || name == ledger::kLedgerFileName))
             ours = true;
         entries.push_back({name, directory, index, size});

@@ -91,6 +91,34 @@ std::string Error::message() const {
     return "程序内部错误：" + detail;
 }
 
+std::string Error::reason() const {
+    if (path.empty()) return message();
+    switch (kind) {
+        case Kind::NotFound:
+        case Kind::Io: {
+            const int e = sysErrno != 0 ? sysErrno : (kind == Kind::NotFound ? ENOENT : EIO);
+            return (detail.empty() ? "无法访问" : detail) + "：" + systemReason(e);
+        }
+        case Kind::BadFormat:
+            return detail;
+        default:
+            return message();
+    }
+}
+
+std::string shownText(std::string_view text, std::size_t maxBytes) {
+    std::string out;
+    std::size_t i = 0;
+    for (; i < text.size() && i < maxBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        out += c < 0x20 || c == 0x7f ? '?' : static_cast<char>(c);
+    }
+    if (i == text.size()) return out;
+    // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
+    while (!out.empty() && (static_cast<unsigned char>(text[out.size()]) & 0xC0) == 0x80) out.pop_back();
+    return out + "…";
+}
+
 Error ioError(const std::filesystem::path& path, std::string_view action, int sysErrno) {
     const Error::Kind kind = sysErrno == ENOENT ? Error::Kind::NotFound : Error::Kind::Io;
     return Error{kind, path, sysErrno, std::string(action)};

@@ -25,6 +25,9 @@ struct Error {
 
     // The one sentence a screen or the command line shows for this error, always in Chinese.
     std::string message() const;
+    // The same sentence for a line already headed by the file's name ("跳过 X：…"): the path
+    // left out where the sentence would repeat it.
+    std::string reason() const;
 };
 
 // A failed file operation on path from errno: action says in Chinese what could not be done
@@ -38,6 +41,11 @@ Error internalError(std::string detail);
 // A write refused because path is a symbolic link: the program never writes through a link nor
 // replaces one.
 Error linkRefused(const std::filesystem::path& path);
+
+// A piece of a file's content quoted in a message, so that the message stays one short line:
+// control characters (a line end inside a quoted CSV field) shown as "?", and cut after
+// maxBytes on a character boundary, "…" marking the cut.
+std::string shownText(std::string_view text, std::size_t maxBytes = 40);
 
 // The system's reason for errno value e in the user's words ("磁盘空间不足"; "系统错误 N" when unknown).
 std::string systemReason(int e);

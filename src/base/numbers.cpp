@@ -72,7 +72,9 @@ std::string shortestText(double value) { return shortestOf(value); }
 
 std::string shortestText(float value) { return shortestOf(value); }
 
-std::string FormatFixed(double value) {
+std::string FormatFixed(double value) { return FormatFixed(value, 2); }
+
+std::string FormatFixed(double value, int places) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
     char buf[400];
@@ -83,10 +85,11 @@ std::string FormatFixed(double value) {
         text += ".";
         point = text.size() - 1;
     }
+    const auto kept = static_cast<size_t>(places);
     const size_t decimals = text.size() - point - 1;
-    const bool roundUp = decimals > 2 && text[point + 3] >= '5';
-    text.resize(point + 1 + std::min<size_t>(decimals, 2));
-    while (text.size() < point + 3) text += '0';
+    const bool roundUp = decimals > kept && text[point + 1 + kept] >= '5';
+    text.resize(point + 1 + std::min(decimals, kept));
+    while (text.size() < point + 1 + kept) text += '0';
     if (roundUp && incrementDigits(text)) text.insert(text.begin(), '1');
     const bool zero = text.find_first_not_of("0.") == std::string::npos;
     return (value < 0 && !zero) ? "-" + text : text;

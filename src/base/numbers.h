@@ -9,6 +9,8 @@ namespace hf {
 // 0.5 -> "0.50", -3 -> "-3.00". The rounding is decided on the shortest decimal text that
 // reads back as the same double, so typed amounts like 2.675 give "2.68".
 std::string FormatFixed(double value);
+// The same with places decimals (1 … 6): prices of funds are shown with three.
+std::string FormatFixed(double value, int places);
 
 // The shortest decimal text that reads back as the same number: "12.5", "8", "100000";
 // written with an exponent only below 1e-7 or from 1e21 on ("1e+21").

@@ -45,7 +45,7 @@ int runChart(Context& ctx) {
     ChartScreenContent content;
     content.name = QString::fromStdString(session.nameText());
     content.code = QString::fromStdString(session.codeText());
-    content.texts = dayPanelTexts(*session.selected());
+    content.texts = dayPanelTexts(*session.selected(), session.priceDecimals());
     content.notice = QString::fromStdString(dayPanelNotice(*session.selected()));
     ChartFrame frame;
     frame.days = session.dayWindow();

@@ -85,6 +85,7 @@ void ChartView::draw(const ChartSession& session, const ChartOptions& options, b
     m_screeningSide = screeningSide;
     m_width = session.width();
     m_options = options;
+    m_priceDecimals = session.priceDecimals();
     const WindowSeries view = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
     // Own copies of the window's values, and the spans pointed at them.
     m_seriesStore.clear();
@@ -143,7 +144,7 @@ void ChartView::paintEvent(QPaintEvent*) {
             // Painted in device pixels like the picture.
             p.save();
             p.scale(1 / dpr, 1 / dpr);
-            paintCrosshair(p, TwipMapper(dpr), *m_crosshairY, QString::number(*price, 'f', 2));
+            paintCrosshair(p, TwipMapper(dpr), *m_crosshairY, QString::number(*price, 'f', m_priceDecimals));
             p.restore();
         }
     }
@@ -358,6 +359,8 @@ void ChartScreen::refresh(const Status& status, bool setCode) {
     if (!m_session.hasStock()) return;
     m_name->setText(QString::fromStdString(m_session.nameText()));
     if (setCode) m_code->setText(QString::fromStdString(m_session.codeText()));
+    // A stock opened or jumped to shows its newest day: the cursor stands on it.
+    if (setCode) cursorToSelectedDay();
     showDayData();
     drawChart();
 }
@@ -365,7 +368,7 @@ void ChartScreen::refresh(const Status& status, bool setCode) {
 void ChartScreen::showDayData() {
     const StockDayRecord* day = m_session.selected();
     if (!day) return;
-    const PanelTexts texts = dayPanelTexts(*day);
+    const PanelTexts texts = dayPanelTexts(*day, m_session.priceDecimals());
     for (int i = 0; i < kPanelValueCount; ++i)
         m_values[static_cast<size_t>(i)]->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
     m_notice->setText(QString::fromStdString(dayPanelNotice(*day)));
@@ -417,6 +420,7 @@ void ChartScreen::enterCode() {
         m_jump->hide();
         showStatus({});
         refresh(success(), false);
+        cursorToSelectedDay();
         return;
     }
     // Not in the list: the stock chosen in the jump list (its first match unless another was

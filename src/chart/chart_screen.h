@@ -62,6 +62,7 @@ private:
     QImage m_picture;
     double m_cursorX;
     std::optional<double> m_crosshairY;
+    int m_priceDecimals = 2;  // of the crosshair's price: 3 for a fund
 };
 
 class JumpPopup;

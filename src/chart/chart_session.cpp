@@ -6,6 +6,7 @@
 #include "base/gbk.h"
 #include "chart/ex_rights.h"
 #include "query/market_lists.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -57,7 +58,7 @@ Result<std::span<const ExRightsEvent>> ChartSession::eventsOf(Market market, std
 
 void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
     if (m_adjusted)
-        m_adjustedDays = forwardAdjusted(m_stored, events);
+        m_adjustedDays = forwardAdjusted(m_stored, events, priceDecimals());
     else
         m_adjustedDays.clear();
     m_indicators = computeIndicators(history(), m_choice);
@@ -91,7 +92,7 @@ Status ChartSession::show(Market market, std::string code, std::string_view name
     m_file.emplace(std::move(file));
     m_market = market;
     m_stockCode = std::move(code);
-    m_name = firstCharacters(name, 4);
+    m_name = m_fullNames.shown(market, m_stockCode, trimBlanks(name));
     m_code = firstCharacters(m_stockCode, 6);
     m_dayCount = count;
     m_whole = whole;
@@ -134,6 +135,7 @@ Result<ChartSession::Opened> ChartSession::open() {
         return Opened::EmptyList;
     }
     m_list.emplace(std::move(*list));
+    m_fullNames = fullNamesOrNone(m_store);
     if (m_list->count() == 0) return Opened::EmptyList;
     // The first listed stock with data, as a next step from before the list's start.
     if (auto s = step(1, +1); !s) return s.error();
@@ -252,5 +254,7 @@ bool ChartSession::clickAt(double xTwips) {
     m_selectedDay = dayIndexAt(xTwips, m_span.shown, m_width);
     return m_span.shown > 1;
 }
+
+int ChartSession::priceDecimals() const { return m_market ? hf::priceDecimals(*m_market, m_code) : 2; }
 
 }  // namespace hf

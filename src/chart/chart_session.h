@@ -14,6 +14,7 @@
 #include "indicators/indicator_set.h"
 #include "query/result_list.h"
 #include "store/events_file.h"
+#include "store/full_names.h"
 #include "store/market.h"
 #include "store/record_file.h"
 #include "store/store.h"
@@ -89,10 +90,13 @@ public:
     const IndicatorSet& indicators() const { return m_indicators; }
     // The selected day, when a stock is shown.
     const StockDayRecord* selected() const;
-    // Stock name label text (trimmed, four characters at most) and code box text (six at most).
+    // Stock name label text (trimmed; the whole name, from the full-name table where the name
+    // table holds only its first 8 bytes) and code box text (six characters at most).
     const std::string& nameText() const { return m_name; }
     const std::string& codeText() const { return m_code; }
     std::optional<Market> market() const { return m_market; }
+    // The decimals the shown stock's prices are shown with: 3 for a fund, else 2.
+    int priceDecimals() const;
     // The shown stock's trimmed code (the whole of it).
     const std::string& stockCode() const { return m_stockCode; }
 
@@ -116,6 +120,7 @@ private:
     Result<std::span<const ExRightsEvent>> eventsOf(Market market, std::string_view code);
 
     Store m_store;
+    FullNames m_fullNames;  // read when the list is opened
     std::optional<ResultListFile> m_list;
     std::optional<Market> m_market;
     std::string m_stockCode;

@@ -3,42 +3,52 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart/exact_price_map.h"
 #include "import/derived_fields.h"
 
 namespace hf {
 namespace {
 
-// p → scale × p + shift.
+// p → scale × p + shift, and the same map in exact integers for the stored prices.
 struct PriceMap {
     double scale = 1;
     double shift = 0;
+    ExactPriceMap exact;
 
     double operator()(double p) const { return scale * p + shift; }
     // This map applied after the event's own map.
-    PriceMap after(const PriceMap& first) const { return {scale * first.scale, scale * first.shift + shift}; }
+    PriceMap after(const PriceMap& first) const {
+        return {scale * first.scale, scale * first.shift + shift, exact.after(first.exact)};
+    }
+    bool identity() const { return scale == 1 && shift == 0 && exact.identity(); }
 };
 
 PriceMap mapOf(const ExRightsEvent& e) {
     const double rights = e.rightsPer10 / 10;
     const double divisor = 1 + e.bonusPer10 / 10 + e.transferPer10 / 10 + rights;
-    return {1 / divisor, (e.rightsPrice * rights - e.cashPer10 / 10) / divisor};
+    return {1 / divisor, (e.rightsPrice * rights - e.cashPer10 / 10) / divisor, ExactPriceMap::ofEvent(e)};
 }
 
-// The map works in yuan (its shift is a cash amount per share); stored Long prices are thousandths.
-std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m) {
-    return static_cast<std::int32_t>(std::lround(m(thousandths / 1000.0) * 1000.0));
+// The map works in yuan (its shift is a cash amount per share); stored Long prices are
+// thousandths. An adjusted price is rounded once, half away from zero, to the places it is
+// shown with (cents; a fund's thousandths), on its exact value where the events allow.
+std::int32_t adjustedLong(std::int32_t thousandths, const PriceMap& m, int places) {
+    if (m.identity()) return thousandths;
+    if (const auto exact = m.exact.apply(thousandths, places)) return *exact;
+    const double unit = places >= 3 ? 1.0 : places == 2 ? 10.0 : 100.0;
+    return static_cast<std::int32_t>(std::lround(m(thousandths / 1000.0) * 1000.0 / unit) * unit);
 }
 
 float adjustedSingle(float yuan, const PriceMap& m) { return static_cast<float>(m(yuan)); }
 
-void adjustPrices(StockDayRecord& d, const PriceMap& m) {
+void adjustPrices(StockDayRecord& d, const PriceMap& m, int places) {
     // The amount follows the prices, so that the day's average price (amount ÷ volume × 10, in
     // yuan) is carried through the events like its other prices; the volume is kept.
     if (d.Volume > 0) d.Amount = static_cast<std::int32_t>(std::lround(m.scale * d.Amount + m.shift * d.Volume / 10.0));
-    d.Open = adjustedLong(d.Open, m);
-    d.High = adjustedLong(d.High, m);
-    d.Low = adjustedLong(d.Low, m);
-    d.Close = adjustedLong(d.Close, m);
+    d.Open = adjustedLong(d.Open, m, places);
+    d.High = adjustedLong(d.High, m, places);
+    d.Low = adjustedLong(d.Low, m, places);
+    d.Close = adjustedLong(d.Close, m, places);
     for (float* level : {&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.HighPrice6, &d.FocusPrice6, &d.LowPrice6,
                          &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20, &d.FocusPrice20, &d.LowPrice20,
                          &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30})
@@ -78,8 +88,8 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
     return e;
 }
 
-std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
-                                            std::span<const ExRightsEvent> events) {
+std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days, std::span<const ExRightsEvent> events,
+                                            int priceDecimals) {
     std::vector<StockDayRecord> out(days.begin(), days.end());
     if (days.empty()) return out;
     // An event announced for a day not yet stored has no ex-rights day here: the newest stored
@@ -95,7 +105,7 @@ std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days
     for (std::size_t i = out.size(); i-- > 0;) {
         StockDayRecord& d = out[i];
         for (; next != sorted.rend() && next->date > d.Date; ++next) after = after.after(mapOf(*next));
-        adjustPrices(d, after);
+        adjustPrices(d, after, priceDecimals);
         // Events since the previous stored day make this an ex-rights day: its reference price
         // is the previous close carried through them, and its change is measured from that.
         PriceMap toPrevious = after;

@@ -30,8 +30,11 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
 // an ex-rights day RefPrice becomes the exchange's reference price and ChangeRate the change
 // from it. A day whose 30-day window reaches back across an ex-rights day gets its price levels
 // and Ed values worked out again from the adjusted days, as the import derives them, so no
-// level line jumps after the event. Events of other stocks must not be passed.
-std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days,
-                                            std::span<const ExRightsEvent> events);
+// level line jumps after the event. Events of other stocks must not be passed. An adjusted
+// price is rounded once, half away from zero, to priceDecimals places on its exact decimal
+// value: the chart passes the places it shows (cents; thousandths for a fund), the stored
+// levels' rule keeps thousandths.
+std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days, std::span<const ExRightsEvent> events,
+                                            int priceDecimals = 3);
 
 }  // namespace hf

@@ -32,6 +32,9 @@ struct Command {
     std::string summary;  // one line
     bool writesStore;     // takes the writer lock and runs the start-up steps first
     std::function<int(Context&)> run;
+    // Turns stored data into results (lists, screening): the data directory must exist and
+    // hold a name table; it is never created.
+    bool needsStore = false;
 };
 
 // Commands of each subsystem; main() concatenates them.

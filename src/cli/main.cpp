@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
     if (!choice) return cli::failure(ctx, choice.error());
     ctx.appDir = choice->dir;
 
+    if (command->needsStore)
+        if (auto s = requireExistingStore(ctx.appDir); !s) return cli::failure(ctx, s.error());
     std::optional<WriterLock> lock;
     if (command->writesStore) {
         if (auto made = ensureAppDir(ctx.appDir); !made) return cli::failure(ctx, made.error());
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
         if (!settled) return cli::failure(ctx, settled.error());
         if (*settled) std::cerr << "hefeng-cli: " << **settled << '\n';
         if (auto cleared = removeLeftovers(ctx.appDir); !cleared) return cli::failure(ctx, cleared.error());
-        for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
+        if (!command->needsStore)
+            for (const Error& e : prepareStore(ctx.appDir)) return cli::failure(ctx, e);
     }
     return command->run(ctx);
 }

@@ -19,6 +19,7 @@
 #include "base/le.h"
 #include "base/numbers.h"
 #include "import/import_record.h"
+#include "import/source_scan.h"
 #include "import/stock_runs.h"
 #include "store/day_record.h"
 #include "store/market.h"
@@ -804,7 +805,17 @@ AppendOutcome Appender::run(const fs::path& importPath) {
 
 bool isStorableCode(std::string_view code) { return code.size() <= NameRecord::kCodeWidth && isFileSafeCode(code); }
 
+Status refuseDailyBarsFile(const fs::path& path) {
+    const auto kind = sourceKindOf(path);
+    if (!kind || *kind == SourceKind::ImportFile) return success();
+    return hf::refused(
+        "文件 " + path.string() +
+            " 是日线数据，不是数据追加用的禾丰数据文件：请用“导入日线”导入（命令行用 hefeng-cli import）",
+        path);
+}
+
 AppendOutcome appendImportFile(const fs::path& appDir, const fs::path& importPath, const AppendOptions& options) {
+    if (auto s = refuseDailyBarsFile(importPath); !s) return AppendOutcome{{}, s.error()};
     Appender appender(appDir, options);
     return appender.run(importPath);
 }

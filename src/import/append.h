@@ -50,9 +50,15 @@ struct AppendOutcome {
 // Merges every record of an import file into the store under appDir: the name step (new
 // codes appended to the market's name table, changed names replaced in place), then the day
 // step (the day inserted into the stock's day file in date order unless the date is already
-// there). A missing import file is an error the caller may ignore (it writes nothing).
+// there). A missing import file is an error the caller may ignore (it writes nothing); a file
+// of daily bars is refused (refuseDailyBarsFile) before anything is written.
 AppendOutcome appendImportFile(const std::filesystem::path& appDir, const std::filesystem::path& importPath,
                                const AppendOptions& options = {});
+
+// Daily bars (a client day file, a text export, a CSV of bars or a name list) are no import
+// file: refused with the sentence that points to 导入日线 / `hefeng-cli import`. Anything else
+// passes (the import file's own check tells what is wrong with it).
+Status refuseDailyBarsFile(const std::filesystem::path& path);
 
 // True when a trimmed import code may be stored: 1 to 6 ASCII letters or digits.
 bool isStorableCode(std::string_view trimmedCode);

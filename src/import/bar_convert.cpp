@@ -26,6 +26,15 @@ Result<FileStocks> readWholeSource(const SourceFile& f) {
     return readTextStocks(f.path);
 }
 
+std::string noBarsToConvertText(const std::vector<SkippedSource>& skipped) {
+    std::string text = "没有可转换的日线数据";
+    if (skipped.empty()) return text;
+    text += "（跳过 " + skipped.front().path.string() + "：" + skipped.front().reason;
+    if (skipped.size() > 1) text += "；另跳过 " + std::to_string(skipped.size() - 1) + " 个文件";
+    return text + "）";
+    return text;
+}
+
 }  // namespace
 
 Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs::path& out,
@@ -34,9 +43,8 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
     const SourceScan scan = scanSources(paths);
     outcome.skipped = scan.skipped;
     NameBook names;
-    for (const fs::path& f : nameFiles) loadNameFile(f, names, outcome.skipped);
-    for (const SourceFile& f : scan.files)
-        if (f.kind == SourceKind::NameList) loadNameFile(f.path, names, outcome.skipped);
+    if (auto s = loadGivenNameFiles(nameFiles, names); !s) return s.error();
+    loadFoundNameFiles(scan.files, names, outcome.skipped);
 
     AtomicFileWriter writer(out);
     if (auto s = writer.open(); !s) return s.error();
@@ -49,7 +57,7 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
         }
         auto read = readWholeSource(f);
         if (!read) {
-            outcome.skipped.push_back({f.path, read.error().message()});
+            outcome.skipped.push_back(skippedFor(f.path, read.error()));
             continue;
         }
         for (StockBars& stock : read->stocks) {
@@ -63,7 +71,9 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             DayDeriver deriver({{}, stock.market, stock.code, namedRiskWarning(gbkName)}, 0);
             bool fits = true;
             for (const SourceBar& bar : stock.bars) {
-                auto day = storedDayOf(bar);
+                std::vector<ValueAtLimit> atLimit;
+                auto day = storedDayOf(bar, &atLimit);
+                for (const ValueAtLimit& v : atLimit) outcome.atLimit.push_back({f.path, atLimitText(stock.code, v)});
                 if (!day) {
                     outcome.skipped.push_back({f.path, stock.code + "：" + day.error().message() + "，该股票未转换"});
                     fits = false;
@@ -85,6 +95,8 @@ Result<ConvertOutcome> convertBars(const std::vector<fs::path>& paths, const fs:
             if (nameMarksMarket(gbkName)) outcome.indexRecords += n;
         }
     }
+    // An empty import file would only look like a result: nothing is written then.
+    if (outcome.records == 0) return hf::refused(noBarsToConvertText(outcome.skipped));
     if (auto s = writer.commit(true); !s) return s.error();
     return outcome;
 }

@@ -14,6 +14,7 @@ struct ConvertOutcome {
     std::int64_t stocks = 0;
     std::int64_t indexRecords = 0;  // records of indices (their names carry 上 or 深)
     std::vector<SkippedSource> skipped;
+    std::vector<SkippedSource> atLimit;  // values above a stored Long, written at the limit
 };
 
 // Writes the days of the sources as one 212-byte import file, derived fields computed from

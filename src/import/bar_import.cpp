@@ -1,5 +1,6 @@
 #include "import/bar_import.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "import/implied_events.h"
 #include "import/stock_days.h"
 #include "import/stock_names.h"
+#include "store/full_names.h"
 #include "store/name_record.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"
@@ -21,6 +23,9 @@
 namespace hf {
 namespace fs = std::filesystem;
 namespace {
+
+// Set once a data directory was told that day files of another market are not stored.
+constexpr std::string_view kOtherMarketNoticeKey = "import.otherMarketNoticed";
 
 using StockKey = std::pair<Market, std::string>;
 
@@ -47,9 +52,13 @@ private:
     void reportStoredFuture(const StockDays& days, const StockBars& stock, const fs::path& source);
     void countSource(bool accepted);
     void touch(Market market, const std::string& code, const std::string& name);
+    void noteValuesAtLimit(const std::string& code, const fs::path& source, const std::vector<ValueAtLimit>& atLimit,
+                           std::int32_t newestBefore, const std::vector<std::int32_t>& inserted);
     Status loadNameTables();
+    void touchNamedStocks();
     Status nameStep();
     Status recordImpliedEvents();
+    void noticeOtherMarketsOnce();
     Status loadKnownEvents();
     StockEventContext eventContextOf(const StockBars& stock) const;
 
@@ -58,6 +67,8 @@ private:
     BarImportOutcome m_outcome;
     NameBook m_names;
     std::array<NameTableState, 2> m_tables;
+    FullNames m_fullNames;
+    bool m_fullNamesChanged = false;
     std::vector<StockKey> m_touched;
     std::set<StockKey> m_touchedSet;
     std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
@@ -67,6 +78,20 @@ private:
     const std::int32_t m_newestDate = newestStorableDate();
     std::int64_t m_acceptedStocks = 0;  // stocks not refused so far
 };
+
+// Reports the days just stored with a value at its field's limit; a day that was stored before
+// (read again from a whole source) is not reported again.
+void BarImporter::noteValuesAtLimit(const std::string& code, const fs::path& source,
+                                    const std::vector<ValueAtLimit>& atLimit, std::int32_t newestBefore,
+                                    const std::vector<std::int32_t>& inserted) {
+    for (const ValueAtLimit& v : atLimit) {
+        const bool isNew =
+            v.date > newestBefore || std::find(inserted.begin(), inserted.end(), v.date) != inserted.end();
+        if (!isNew) continue;
+        ++m_outcome.summary.atLimit;
+        m_outcome.atLimit.push_back({source, atLimitText(code, v)});
+    }
+}
 
 void BarImporter::touch(Market market, const std::string& code, const std::string& name) {
     m_names.add(market, code, name);
@@ -115,8 +140,9 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     std::vector<std::optional<float>> refPrices;
     days.reserve(stock.bars.size());
     refPrices.reserve(stock.bars.size());
+    std::vector<ValueAtLimit> atLimit;
     for (const SourceBar& bar : stock.bars) {
-        auto day = storedDayOf(bar);
+        auto day = storedDayOf(bar, &atLimit);
         if (!day) {
             sum.rejected += static_cast<std::int64_t>(stock.bars.size());
             m_outcome.skipped.push_back({source, stock.code + "：" + day.error().message() + "，该股票未存入"});
@@ -134,8 +160,10 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         reportStoredFuture(*opened, stock, source);
     }
     ++m_acceptedStocks;
+    const std::int32_t newestBefore = opened->span().newest;
     auto counts = opened->merge(days, refPrices, eventContextOf(stock));
     if (!counts) return counts.error();
+    noteValuesAtLimit(stock.code, source, atLimit, newestBefore, counts->insertedDates);
     sum.stored += counts->stored;
     sum.duplicates += counts->duplicates;
     sum.derived += counts->derived;
@@ -181,7 +209,7 @@ Status BarImporter::importClientDayFile(const fs::path& path) {
     auto read = readClientDayFile(path, market, code->digits, stored->span());
     if (!read) {
         ++m_outcome.summary.skippedFiles;
-        m_outcome.skipped.push_back({path, read.error().message()});
+        m_outcome.skipped.push_back(skippedFor(path, read.error()));
         return success();
     }
     StockBars stock{market, code->digits, {}, std::move(read->bars)};
@@ -202,7 +230,7 @@ Status BarImporter::importFile(const SourceFile& file) {
             auto read = readTextStocks(file.path);
             if (!read) {
                 ++m_outcome.summary.skippedFiles;
-                m_outcome.skipped.push_back({file.path, read.error().message()});
+                m_outcome.skipped.push_back(skippedFor(file.path, read.error()));
                 countSource(false);
                 return success();
             }
@@ -220,6 +248,9 @@ Status BarImporter::importFile(const SourceFile& file) {
 }
 
 Status BarImporter::loadNameTables() {
+    auto full = readFullNames(m_store);
+    if (!full) return full.error();
+    m_fullNames = std::move(*full);
     for (Market m : kMarkets) {
         auto& t = m_tables[m == Market::Shanghai ? 0 : 1];
         t = {};
@@ -240,15 +271,20 @@ Status BarImporter::nameStep() {
     for (const auto& [market, code] : m_touched) {
         auto& t = m_tables[market == Market::Shanghai ? 0 : 1];
         if (!t.exists) continue;
-        const std::string given = m_names.find(market, code);
+        std::string given = m_names.find(market, code);
+        if (given.empty()) given = knownIndexName(market, code);
         const std::string gbk = given.empty() ? std::string() : storedNameOf(given);
+        // The whole name beside the 8 bytes of the record (a longer name than those hold).
+        const bool fullChanged = !given.empty() && m_fullNames.keep(market, code, fullNameOf(given));
+        m_fullNamesChanged |= fullChanged;
         if (const auto found = t.byCode.find(code); found != t.byCode.end()) {
             NameRecord& known = t.records[found->second];
-            if (!gbk.empty() && known.nameBytes() != gbk) {
+            const bool recordChanged = !gbk.empty() && known.nameBytes() != gbk;
+            if (recordChanged) {
                 known.setNameBytes(gbk);
-                ++sum.renamedStocks;
                 t.changed = true;
             }
+            if (recordChanged || fullChanged) ++sum.renamedStocks;
             continue;
         }
         NameRecord r;
@@ -274,7 +310,19 @@ Status BarImporter::nameStep() {
         if (auto s = writeFileAtomically(m_store.nameTablePath(m), raw, false); !s) return s;
         m_wrote = true;
     }
+    if (m_fullNamesChanged) {
+        if (auto s = writeFullNames(m_store, m_fullNames); !s) return s;
+        m_wrote = true;
+    }
     return success();
+}
+
+// Names given in name lists rename the stocks already stored, data or no data this time.
+void BarImporter::touchNamedStocks() {
+    for (const auto& [key, name] : m_names.entries()) {
+        const auto& t = m_tables[key.first == Market::Shanghai ? 0 : 1];
+        if (t.byCode.contains(key.second)) touch(key.first, key.second, name);
+    }
 }
 
 Status BarImporter::recordImpliedEvents() {
@@ -287,6 +335,23 @@ Status BarImporter::recordImpliedEvents() {
         if (merged->added > 0) m_wrote = true;
     }
     return success();
+}
+
+// The first import into a data directory that meets day files of another market lists them;
+// the settings remember it, and later imports only count them.
+void BarImporter::noticeOtherMarketsOnce() {
+    auto isOther = [](const SkippedSource& s) { return s.otherMarket; };
+    std::vector<SkippedSource>& skipped = m_outcome.skipped;
+    if (std::none_of(skipped.begin(), skipped.end(), isOther)) return;
+    const auto settings = readSettings(m_store);
+    if (settings && settings->get(kOtherMarketNoticeKey)) {
+        const auto from = std::remove_if(skipped.begin(), skipped.end(), isOther);
+        m_outcome.summary.otherMarketFiles = static_cast<std::int64_t>(skipped.end() - from);
+        skipped.erase(from, skipped.end());
+        return;
+    }
+    // Not remembered (the settings cannot be written): told again next time, nothing lost.
+    (void)rememberSetting(m_store, kOtherMarketNoticeKey, "1");
 }
 
 // A chosen signal formula that cannot be used (deleted, or no longer valid) leaves the new
@@ -306,11 +371,14 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     SourceScan scan = scanSources(paths);
     m_outcome.sourceFiles = static_cast<std::int64_t>(scan.files.size());
     m_outcome.skipped = scan.skipped;
-    m_outcome.summary.skippedFiles = static_cast<std::int64_t>(scan.skipped.size());
-    for (const fs::path& f : m_options.nameFiles) loadNameFile(f, m_names, m_outcome.skipped);
-    for (const SourceFile& f : scan.files)
-        if (f.kind == SourceKind::NameList) loadNameFile(f.path, m_names, m_outcome.skipped);
-    m_outcome.summary.skippedFiles = static_cast<std::int64_t>(m_outcome.skipped.size());
+    if (auto s = loadGivenNameFiles(m_options.nameFiles, m_names); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
+    }
+    loadFoundNameFiles(scan.files, m_names, m_outcome.skipped);
+    noticeOtherMarketsOnce();
+    m_outcome.summary.skippedFiles =
+        static_cast<std::int64_t>(m_outcome.skipped.size()) + m_outcome.summary.otherMarketFiles;
 
     loadSignalFormula();
     const auto total = static_cast<std::int64_t>(scan.files.size());
@@ -367,6 +435,7 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         m_outcome.error = s.error();
         return m_outcome;
     }
+    touchNamedStocks();
     for (Market m : kMarkets) {
         std::error_code ec;
         fs::create_directories(m_store.dayDirPath(m), ec);

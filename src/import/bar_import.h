@@ -24,7 +24,10 @@ struct BarImportSummary {
     std::int64_t skippedFiles = 0;   // files left out (unknown kind, other market, damaged)
     std::int64_t noName = 0;         // new stocks stored with their code as name
     std::int64_t impliedEvents = 0;  // ex-rights days implied by a source's pre-close, newly recorded
-    std::int64_t futureDays = 0;     // days dated after tomorrow, left out
+    std::int64_t atLimit = 0;        // new days stored with a value at its field's limit
+    // Day files of markets the store does not keep (Beijing) once they were told: only counted.
+    std::int64_t otherMarketFiles = 0;
+    std::int64_t futureDays = 0;  // days dated after tomorrow, left out
 };
 
 struct BarImportOptions {
@@ -36,8 +39,12 @@ struct BarImportOptions {
 
 struct BarImportOutcome {
     BarImportSummary summary;
-    std::int64_t sourceFiles = 0;        // files recognised as data or names
-    std::vector<SkippedSource> skipped;  // files and stocks left out, with why
+    std::int64_t sourceFiles = 0;  // files recognised as data or names
+    // Files and stocks left out, with why. Day files of markets the store does not keep are
+    // listed the first time a data directory meets them; later imports count them instead
+    // (summary.otherMarketFiles), so the same notice is not repeated every evening.
+    std::vector<SkippedSource> skipped;
+    std::vector<SkippedSource> atLimit;  // new days stored with a value at its limit, with the value
     // Files of days read (name lists aside): accepted when at least one of their stocks was
     // taken (stored or already there) or they held none; refused when unreadable or when every
     // stock was left out (a value that does not fit, only days after tomorrow).

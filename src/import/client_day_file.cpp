@@ -10,7 +10,9 @@
 #include "base/atomic_file.h"
 #include "base/le.h"
 #include "import/demo_import.h"
+#include "store/file_handle.h"
 #include "store/security_code.h"
+#include "store/text_file.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -20,36 +22,27 @@ constexpr std::int64_t kRecord = kClientDayRecordSize;
 // Records read from the end first: a few weeks of new days fit in one read.
 constexpr std::int64_t kFirstTail = 64;
 
-// Opened without updating the access time where the system allows it: the evening's download
-// has just rewritten every day file, so reading one would otherwise give the flush at the end
-// of the import one more inode to write per stock.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const fs::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOATIME)) {
-        if (m_fd < 0 && errno == EPERM) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    }
-    ~ReadOnlyFile() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int fd() const { return m_fd; }
+// A regular file of at most kMaxClientDayFileBytes, with its length. Opened without updating
+// the access time where the system allows it: the evening's download has just rewritten every
+// day file, so reading one would otherwise give the flush at the end of the import one more
+// inode to write per stock.
+Result<std::pair<FileHandle, std::int64_t>> openDayFile(const fs::path& path) {
+    auto file = FileHandle::open(path, FileHandle::Mode::Read, true);
+    if (!file) return file.error();
+    auto st = file->status();
+    if (!st) return st.error();
+    if (!S_ISREG(st->st_mode)) return notRegularFile(path, st->st_mode);
+    if (st->st_size > kMaxClientDayFileBytes)
+        return badFormat(path, "文件大于 " + sizeText(kMaxClientDayFileBytes) + "，不是日线文件");
+    if (st->st_size % kRecord != 0) return badFormat(path, "文件长度不是 32 字节的整数倍，文件不完整");
+    const auto length = static_cast<std::int64_t>(st->st_size);
+    return std::pair<FileHandle, std::int64_t>(std::move(*file), length);
+}
 
-private:
-    int m_fd;
-};
-
-Status readAt(int fd, const fs::path& path, std::byte* out, std::size_t bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(fd, out + done, bytes - done, offset + static_cast<off_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return ioError(path, "无法读取");
-        }
-        if (got == 0) return hf::refused("无法读取 " + path.string() + "：文件在读取时变短了");
-        done += static_cast<std::size_t>(got);
-    }
+Status readAt(const FileHandle& file, std::byte* out, std::size_t bytes, std::int64_t offset) {
+    auto got = file.readSome(offset, std::span(out, bytes));
+    if (!got) return got.error();
+    if (*got < bytes) return badFormat(file.path(), "文件在读取时变短了");
     return success();
 }
 
@@ -61,15 +54,14 @@ struct Units {
 Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
     SourceBar b;
     b.date = le::getI32(p);
-    if (!isValidDate(b.date))
-        return hf::refused(path.string() + "：日期 " + std::to_string(b.date) + " 无效，不是日线文件");
+    if (!isValidDate(b.date)) return badFormat(path, "日期 " + std::to_string(b.date) + " 无效，不是日线文件");
     b.open = std::int64_t{le::getU32(p + 4)} * units.priceFactor;
     b.high = std::int64_t{le::getU32(p + 8)} * units.priceFactor;
     b.low = std::int64_t{le::getU32(p + 12)} * units.priceFactor;
     b.close = std::int64_t{le::getU32(p + 16)} * units.priceFactor;
     const float amount = le::getF32(p + 20);
-    if (!std::isfinite(amount) || amount < 0)
-        return hf::refused(path.string() + "：" + std::to_string(b.date) + " 的成交额无效");
+    if (!std::isfinite(amount) || amount < 0 || amount > 1e15f)
+        return badFormat(path, std::to_string(b.date) + " 的成交额无效");
     b.amount = std::llround(static_cast<double>(amount) / 1000.0);
     const std::uint32_t volume = le::getU32(p + 24);
     b.volume = units.volumeInLots ? std::int64_t{volume} : std::llround(static_cast<double>(volume) / 100.0);
@@ -80,13 +72,11 @@ Result<SourceBar> barOf(const std::byte* p, Units units, const fs::path& path) {
 
 Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std::string_view digits,
                                         StoredSpan stored) {
-    ReadOnlyFile file(path);
-    if (file.fd() < 0) return ioError(path, "无法打开");
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
-    if (st.st_size % kRecord != 0) return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
+    auto opened = openDayFile(path);
+    if (!opened) return opened.error();
+    const FileHandle& file = opened->first;
     ClientDayRead result;
-    const std::int64_t n = st.st_size / kRecord;
+    const std::int64_t n = opened->second / kRecord;
     result.recordsInFile = n;
     const Units units{dayFilePricesInThousandths(market, digits) ? 1 : 10, isIndexCode(market, digits)};
 
@@ -96,8 +86,7 @@ Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std
         k = std::min(n, kFirstTail);
         for (;;) {
             raw.resize(static_cast<std::size_t>(k * kRecord));
-            if (auto s = readAt(file.fd(), path, raw.data(), raw.size(), static_cast<off_t>((n - k) * kRecord)); !s)
-                return s.error();
+            if (auto s = readAt(file, raw.data(), raw.size(), (n - k) * kRecord); !s) return s.error();
             if (k == n || le::getI32(raw.data()) <= stored.newest) break;
             k = std::min(n, k * 16);
         }
@@ -107,7 +96,7 @@ Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std
     }
     if (k == n && raw.size() != static_cast<std::size_t>(n * kRecord)) {
         raw.resize(static_cast<std::size_t>(n * kRecord));
-        if (auto s = readAt(file.fd(), path, raw.data(), raw.size(), 0); !s) return s.error();
+        if (auto s = readAt(file, raw.data(), raw.size(), 0); !s) return s.error();
     }
     result.wholeFileRead = k == n;
     result.bars.reserve(static_cast<std::size_t>(k));
@@ -126,19 +115,16 @@ Result<ClientDayRead> readClientDayFile(const fs::path& path, Market market, std
 namespace hf {
 
 Result<ClientDaySpan> clientDayFileSpan(const std::filesystem::path& path) {
-    ReadOnlyFile file(path);
-    if (file.fd() < 0) return ioError(path, "无法打开");
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0) return ioError(path, "无法读取");
-    if (st.st_size % kRecord != 0) return hf::refused(path.string() + "：文件长度不是 32 字节的整数倍，文件不完整");
+    auto opened = openDayFile(path);
+    if (!opened) return opened.error();
+    const FileHandle& file = opened->first;
     ClientDaySpan span;
-    span.records = st.st_size / kRecord;
+    span.records = opened->second / kRecord;
     if (span.records == 0) return span;
     std::byte date[4];
-    if (auto s = readAt(file.fd(), path, date, 4, 0); !s) return s.error();
+    if (auto s = readAt(file, date, 4, 0); !s) return s.error();
     span.first = le::getI32(date);
-    if (auto s = readAt(file.fd(), path, date, 4, static_cast<off_t>((span.records - 1) * kRecord)); !s)
-        return s.error();
+    if (auto s = readAt(file, date, 4, (span.records - 1) * kRecord); !s) return s.error();
     span.last = le::getI32(date);
     return span;
 }

@@ -16,6 +16,8 @@ namespace hf {
 //   thousandths for funds and bonds), 20 amount (float32, yuan), 24 volume (uint32, shares;
 //   lots for indices), 28 reserved.
 inline constexpr std::size_t kClientDayRecordSize = 32;
+// The largest day file read: a million days, some four thousand years of trading.
+inline constexpr std::int64_t kMaxClientDayFileBytes = std::int64_t{32} << 20;
 
 // What the store already holds of the stock: how many days and the newest date (0 when none).
 struct StoredSpan {

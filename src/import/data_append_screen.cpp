@@ -13,6 +13,7 @@
 #include "import/append.h"
 #include "import/bar_import.h"
 #include "import/import_check.h"
+#include "import/source_scan.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -36,6 +37,8 @@ QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), stati
 std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
 
 QString summaryText(const AppendSummary& s) {
+    if (s.records > 0 && s.duplicates == s.records && s.newStocks == 0 && s.renamedStocks == 0)
+        return QStringLiteral("已是最新：%1条都已存放").arg(s.records);
     QString text = QStringLiteral("读入%1条  存入%2条  重复跳过%3条  代码无效%4条  市场不符%5条  新股%6只  更名%7只")
                        .arg(s.records)
                        .arg(s.stored)
@@ -50,6 +53,14 @@ QString summaryText(const AppendSummary& s) {
 }
 
 QString summaryText(const BarImportSummary& s) {
+    // Nothing new: every day read (of a client day file only its new tail, here none) is stored already.
+    if (s.stored == 0 && s.newStocks == 0 && s.renamedStocks == 0 && s.rejected == 0) {
+        QString text = QStringLiteral("已是最新：没有新的日线");
+        if (s.skippedFiles > s.otherMarketFiles)
+            text += QStringLiteral(" 跳过文件%1个").arg(s.skippedFiles - s.otherMarketFiles);
+        if (s.otherMarketFiles > 0) text += QStringLiteral(" 他市日线文件%1个未存入").arg(s.otherMarketFiles);
+        return text;
+    }
     QString text =
         QStringLiteral("读入%1条 存入%2条 重复%3条 超限%4条 他市%5条 新股%6只 更名%7只 计算%8条 跳过文件%9个")
             .arg(s.records)
@@ -64,6 +75,17 @@ QString summaryText(const BarImportSummary& s) {
     if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
     if (s.impliedEvents > 0) text += QStringLiteral(" 除权除息%1次").arg(s.impliedEvents);
     if (s.futureDays > 0) text += QStringLiteral(" 日期晚于今天%1条").arg(s.futureDays);
+    if (s.atLimit > 0) text += QStringLiteral(" 按上限存入%1条").arg(s.atLimit);
+    if (s.otherMarketFiles > 0) text += QStringLiteral(" 他市日线文件%1个未存入").arg(s.otherMarketFiles);
+    return text;
+}
+
+// The days stored with a value at its limit, a few with the value, for a message box.
+QString atLimitText(const std::vector<SkippedSource>& atLimit) {
+    constexpr std::size_t kShown = 8;
+    QString text = QStringLiteral("以下数值超出存储范围，已按上限存入，显示为“≥上限”：");
+    for (std::size_t i = 0; i < atLimit.size() && i < kShown; ++i) text += QStringLiteral("\n") + q(atLimit[i].reason);
+    if (atLimit.size() > kShown) text += QStringLiteral("\n……共%1条").arg(atLimit.size());
     return text;
 }
 
@@ -112,6 +134,8 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
     QAction* file = m_dailyBarsMenu->addAction(QStringLiteral("选择文件…"), this, [this] { chooseDailyBarsFile(); });
     file->setObjectName(QStringLiteral("ActionDailyBarsFile"));
+    QAction* names = m_dailyBarsMenu->addAction(QStringLiteral("加选名称表…"), this, [this] { chooseNameList(); });
+    names->setObjectName(QStringLiteral("ActionNameList"));
     new RuleLine(this, 0, 1680, 10170, 1680, 2, kDarkRed);
 
     auto* gridFrame = new QGroupBox(QStringLiteral("数据对照"), this);
@@ -189,6 +213,12 @@ void DataAppendScreen::browse() {
         showHeadings(Source::ImportFile);
         for (std::size_t i = 6; i < m_grid.size(); ++i) m_grid[i]->clear();
     }
+    if (auto s = refuseDailyBarsFile(pathOf(name)); !s) {
+        m_confirm->setEnabled(false);
+        m_summary->clear();
+        dialogs().inform(this, q(s.error().message()), QStringLiteral("导入日线"));
+        return;
+    }
     const auto check = checkImportFile(pathOf(name));
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
@@ -227,6 +257,20 @@ void DataAppendScreen::chooseDailyBarsFile() {
     if (!chosen.isEmpty()) showDailyBarsSource(chosen);
 }
 
+void DataAppendScreen::chooseNameList() {
+    const QString chosen = dialogs().openFile(this, QStringLiteral("选择名称表（代码,名称）"),
+                                              QStringLiteral("名称表 (*.csv *.txt);;所有文件 (*)"));
+    if (chosen.isEmpty()) return;
+    if (sourceKindOf(pathOf(chosen)) != SourceKind::NameList) {
+        dialogs().inform(this, QStringLiteral("所选文件不是名称表（每行一个代码和名称）"), QStringLiteral("文件有误"));
+        return;
+    }
+    m_nameList = chosen;
+    showSummaryText(
+        QStringLiteral("已加选名称表 %1，导入时据此更新股票名称").arg(q(pathOf(chosen).filename().string())));
+    if (m_source == Source::DailyBars && !m_path->text().trimmed().isEmpty()) m_confirm->setEnabled(true);
+}
+
 void DataAppendScreen::showDailyBarsSource(const QString& path) {
     m_path->setText(path);
     showHeadings(Source::DailyBars);
@@ -256,6 +300,12 @@ void DataAppendScreen::showDailyBarsSource(const QString& path) {
         QStringLiteral("%1个").arg(found.skipped.size()),
     };
     for (std::size_t i = 0; i < 18; ++i) m_grid[6 + i]->setText(cells[i]);
+    // A name list alone renames the stocks stored.
+    if (found.days == 0 && count(SourceKind::NameList) > 0) {
+        showSummaryText(QStringLiteral("找到名称表%1个，按“确认数据”更新股票名称").arg(count(SourceKind::NameList)));
+        m_confirm->setEnabled(true);
+        return;
+    }
     if (found.days == 0) {
         m_confirm->setEnabled(false);
         m_summary->clear();
@@ -296,6 +346,7 @@ void DataAppendScreen::importDailyBars(const QString& name) {
     showSummaryText(QStringLiteral("正在导入日线……"));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     BarImportOptions options;
+    if (!m_nameList.isEmpty()) options.nameFiles.push_back(pathOf(m_nameList));
     options.progress = [this](std::int64_t done, std::int64_t total) {
         m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -310,6 +361,7 @@ void DataAppendScreen::importDailyBars(const QString& name) {
                          QStringLiteral("导入日线"));
     else if (!outcome.skipped.empty())
         dialogs().inform(this, skippedText(outcome.skipped), QStringLiteral("导入日线"));
+    if (!outcome.atLimit.empty()) dialogs().inform(this, atLimitText(outcome.atLimit), QStringLiteral("导入日线"));
 }
 
 void DataAppendScreen::appendImportFile(const QString& name) {

@@ -26,6 +26,9 @@ public:
     // The two choices of "导入日线", also the way in for a first start without data.
     void chooseDailyBarsFolder();
     void chooseDailyBarsFile();
+    // Its third choice: a name list (code,name) whose names the next import uses, also for the
+    // stocks already stored.
+    void chooseNameList();
 
 private:
     enum class Source { ImportFile, DailyBars };
@@ -50,6 +53,7 @@ private:
     QLabel* m_summary = nullptr;
     std::array<QLabel*, 24> m_grid{};
     QString m_dialogFileName;  // what the file dialog returned last (kept when it is cancelled)
+    QString m_nameList;        // the name list chosen besides the data, if any
 };
 
 }  // namespace hf

@@ -77,6 +77,7 @@ int runAppend(Context& ctx) {
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "append needs an import file");
     const fs::path path = args->positional[0];
+    if (auto s = refuseDailyBarsFile(path); !s) return failure(ctx, s.error());
 
     AppendOptions options;
     const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
@@ -129,6 +130,7 @@ int runImport(Context& ctx) {
             << '\t' << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
             << s.skippedFiles << '\t' << s.noName << '\t' << s.impliedEvents << '\n';
     printSkipped(ctx.err, outcome.skipped);
+    for (const SkippedSource& a : outcome.atLimit) ctx.err << "注意 " << a.path.string() << "：" << a.reason << '\n';
     if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
     if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
     if (everySourceRefused(outcome)) return failure(ctx, "没有存入任何日线：所有来源都被拒绝（原因见上）");
@@ -148,6 +150,7 @@ int runConvert(Context& ctx) {
     ctx.out << "File\tRecords\tStocks\tIndexRecords\n"
             << *out << '\t' << outcome->records << '\t' << outcome->stocks << '\t' << outcome->indexRecords << '\n';
     printSkipped(ctx.err, outcome->skipped);
+    for (const SkippedSource& a : outcome->atLimit) ctx.err << "注意 " << a.path.string() << "：" << a.reason << '\n';
     auto check = checkImportFile(*out);
     if (check && !check->passed) ctx.err << "注意：" << check->reason << '\n';
     return kSuccess;

@@ -1,15 +1,16 @@
 #include "import/source_scan.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <set>
-#include <sstream>
 
 #include "base/atomic_file.h"
 #include "base/text_decode.h"
 #include "import/client_day_file.h"
 #include "import/import_record.h"
 #include "import/text_sources.h"
+#include "store/file_handle.h"
+#include "store/text_file.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -24,12 +25,15 @@ std::string lowerAscii(std::string s) {
 }
 
 Result<std::string> readHead(const fs::path& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ioError(path, "无法打开");
+    auto file = FileHandle::open(path, FileHandle::Mode::Read);
+    if (!file) return file.error();
+    auto st = file->status();
+    if (!st) return st.error();
+    if (!S_ISREG(st->st_mode)) return notRegularFile(path, st->st_mode);
     std::string bytes(limit, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(limit));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return ioError(path, "无法读取");
+    auto got = file->readSome(0, std::as_writable_bytes(std::span(bytes.data(), bytes.size())));
+    if (!got) return got.error();
+    bytes.resize(*got);
     return bytes;
 }
 
@@ -50,7 +54,7 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     if (ext == ".day") {
         if (const auto code = dayFileCode(path)) {
             if (!marketOfTag(code->tag)) {
-                scan.skipped.push_back({path, std::string(skippedMarketText(code->tag)) + "的日线，不存入"});
+                scan.skipped.push_back({path, std::string(skippedMarketText(code->tag)) + "的日线，不存入", true});
                 return;
             }
             scan.files.push_back({path, SourceKind::ClientDayFile});
@@ -65,12 +69,17 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     }
     auto head = readHead(path, kHeadBytes);
     if (!head) {
-        scan.skipped.push_back({path, head.error().message()});
+        scan.skipped.push_back(skippedFor(path, head.error()));
         return;
     }
     // Decode whole lines only: the cut may fall inside a character.
     if (head->size() == kHeadBytes) head->resize(head->rfind('\n') == std::string::npos ? 0 : head->rfind('\n') + 1);
     auto text = decodeForeignText(*head);
+    if (text)
+        if (const auto line = firstOverlongLine(*text)) {
+            scan.skipped.push_back({path, overlongLineError(*line).detail});
+            return;
+        }
     const TextKind kind = text ? classifyText(*text) : TextKind::Unknown;
     switch (kind) {
         case TextKind::ClientExport:
@@ -88,17 +97,28 @@ void classifyFile(const fs::path& path, SourceScan& scan) {
     }
 }
 
-void addPath(const fs::path& path, SourceScan& scan) {
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        scan.skipped.push_back({path, "文件或目录不存在"});
+// The directories entered so far, by device and inode: a folder reached again (a link to
+// itself or to a parent, a second way to the same folder) is entered once.
+using WalkedDirs = std::set<std::pair<dev_t, ino_t>>;
+
+void addPath(const fs::path& path, SourceScan& scan, WalkedDirs& walked) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            scan.skipped.push_back({path, "文件或目录不存在"});
+        else
+            scan.skipped.push_back(skippedFor(path, ioError(path, "无法访问")));
         return;
     }
-    if (!fs::is_directory(status)) {
+    if (!S_ISDIR(st.st_mode)) {
         classifyFile(path, scan);
         return;
     }
+    if (!walked.insert({st.st_dev, st.st_ino}).second) {
+        scan.skipped.push_back({path, "是已读过的目录（经链接或另一条路径），不再读取"});
+        return;
+    }
+    std::error_code ec;
     // The entry types come with the listing: no look at each file before it is read.
     std::vector<std::pair<fs::path, bool>> entries;  // path, is a directory
     for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
@@ -114,13 +134,32 @@ void addPath(const fs::path& path, SourceScan& scan) {
         const std::string name = lowerAscii(entry.filename().string());
         if (isDirectory && (name == "minline" || name == "fzline")) continue;  // minute bars of the client
         if (isDirectory)
-            addPath(entry, scan);
+            addPath(entry, scan, walked);
         else
             classifyFile(entry, scan);
     }
 }
 
 }  // namespace
+
+std::optional<SourceKind> sourceKindOf(const fs::path& file) {
+    SourceScan scan;
+    classifyFile(file, scan);
+    if (scan.files.empty()) return std::nullopt;
+    const SourceKind kind = scan.files.front().kind;
+    // Binary records may decode as text of some sort: an import file is told by its records.
+    if (kind != SourceKind::ClientDayFile && looksLikeImportFile(file)) return SourceKind::ImportFile;
+    return kind;
+}
+
+SkippedSource skippedFor(const fs::path& path, const Error& why) {
+    return {path, why.path == path ? why.reason() : why.message()};
+}
+
+Error textFileError(const fs::path& path, const Error& why) {
+    if (!why.path.empty() || why.kind != Error::Kind::Refused) return why;
+    return badFormat(path, why.detail);
+}
 
 std::optional<SecurityCode> dayFileCode(const fs::path& path) {
     const std::string stem = path.stem().string();
@@ -130,26 +169,26 @@ std::optional<SecurityCode> dayFileCode(const fs::path& path) {
     return code;
 }
 
-Result<std::string> readForeignText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ioError(path, "无法打开");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return ioError(path, "无法读取");
-    return decodeForeignText(bytes.str());
+Result<std::string> readForeignText(const fs::path& path, std::size_t maxBytes) {
+    auto bytes = readBoundedFile(path, maxBytes, "请分成较小的文件");
+    if (!bytes) return bytes.error();
+    auto text = decodeForeignText(*bytes);
+    if (!text) return textFileError(path, text.error());
+    return text;
 }
 
 Result<FileStocks> readTextStocks(const fs::path& path) {
-    auto text = readForeignText(path);
+    auto text = readForeignText(path, kMaxTextSourceBytes);
     if (!text) return text.error();
     auto parsed = parseTextSource(*text, path.stem().string());
-    if (!parsed) return parsed.error();
+    if (!parsed) return textFileError(path, parsed.error());
     return FileStocks{std::move(parsed->stocks), parsed->otherMarketRows + parsed->suspendedRows};
 }
 
 SourceScan scanSources(const std::vector<fs::path>& paths) {
     SourceScan scan;
-    for (const fs::path& p : paths) addPath(p, scan);
+    WalkedDirs walked;
+    for (const fs::path& p : paths) addPath(p, scan, walked);
     return scan;
 }
 
@@ -168,7 +207,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
             const auto code = dayFileCode(f.path);
             auto s = clientDayFileSpan(f.path);
             if (!s) {
-                survey.skipped.push_back({f.path, s.error().message()});
+                survey.skipped.push_back(skippedFor(f.path, s.error()));
                 continue;
             }
             stocks.insert({*marketOfTag(code->tag), code->digits});
@@ -177,7 +216,7 @@ SourceSurvey surveySources(const std::vector<fs::path>& paths) {
         } else if (f.kind == SourceKind::ClientExport || f.kind == SourceKind::BarTable) {
             auto read = readTextStocks(f.path);
             if (!read) {
-                survey.skipped.push_back({f.path, read.error().message()});
+                survey.skipped.push_back(skippedFor(f.path, read.error()));
                 continue;
             }
             for (const StockBars& s : read->stocks) {

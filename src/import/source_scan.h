@@ -28,11 +28,13 @@ struct SourceFile {
     SourceKind kind;
 };
 
-// A file or folder left out, with the reason in Chinese.
+// A file or folder left out, with the reason in Chinese (the path not repeated in it).
 struct SkippedSource {
     std::filesystem::path path;
     std::string reason;
+    bool otherMarket = false;  // the bars of a market the store does not keep (Beijing)
 };
+SkippedSource skippedFor(const std::filesystem::path& path, const Error& why);
 
 // The files under the given paths (folders are searched through, in name order). Minute-data
 // folders of a client (minline, fzline) are passed by; anything else not recognised is
@@ -42,6 +44,10 @@ struct SourceScan {
     std::vector<SkippedSource> skipped;
 };
 SourceScan scanSources(const std::vector<std::filesystem::path>& paths);
+
+// The kind of one file as the scan would tell it; nothing when it is not recognised or holds
+// the bars of a market the store does not keep.
+std::optional<SourceKind> sourceKindOf(const std::filesystem::path& file);
 
 // What the data-append screen shows before the import starts.
 struct SourceSurvey {
@@ -57,8 +63,16 @@ SourceSurvey surveySources(const std::vector<std::filesystem::path>& paths);
 // The code of a client day file's name: two letters of market and six digits ("sh600000").
 std::optional<SecurityCode> dayFileCode(const std::filesystem::path& path);
 
-// The text of a file written by another program, decoded (UTF-8 or GB18030).
-Result<std::string> readForeignText(const std::filesystem::path& path);
+// The largest text source read (a CSV of a whole market's year is a few hundred MiB) and the
+// largest name list (a list of every stock is well under one MiB).
+inline constexpr std::size_t kMaxTextSourceBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kMaxNameListBytes = std::size_t{16} << 20;
+
+// The text of a file written by another program, decoded (UTF-8 or GB18030). Only a regular
+// file of at most maxBytes is read; every refusal names the file.
+Result<std::string> readForeignText(const std::filesystem::path& path, std::size_t maxBytes);
+// A parser's refusal of the text of path, as an error naming the file.
+Error textFileError(const std::filesystem::path& path, const Error& why);
 
 // The stocks of a text source (client export or CSV), read whole.
 struct FileStocks {

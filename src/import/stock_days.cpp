@@ -24,7 +24,7 @@ std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars) {
     return dropped;
 }
 
-Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
+Result<StockDayRecord> storedDayOf(const SourceBar& bar, std::vector<ValueAtLimit>* atLimit) {
     struct Field {
         const char* name;
         std::int64_t value;
@@ -36,12 +36,22 @@ Result<StockDayRecord> storedDayOf(const SourceBar& bar) {
                             {"最低价", bar.low, &d.Low},       {"收盘价", bar.close, &d.Close},
                             {"成交额", bar.amount, &d.Amount}, {"成交量", bar.volume, &d.Volume}};
     for (const Field& f : fields) {
-        if (f.value < 0 || f.value > std::numeric_limits<std::int32_t>::max())
+        if (f.value < 0)
             return hf::refused(std::to_string(bar.date) + " 的" + f.name + "超出存储范围（" + std::to_string(f.value) +
                                "）");
+        if (f.value > kLongLimit) {
+            *f.target = kLongLimit;
+            if (atLimit) atLimit->push_back({bar.date, f.name, f.value});
+            continue;
+        }
         *f.target = static_cast<std::int32_t>(f.value);
     }
     return d;
+}
+
+std::string atLimitText(const std::string& code, const ValueAtLimit& v) {
+    return code + " " + std::to_string(v.date) + " 的" + v.field + " " + std::to_string(v.value) +
+           " 超出存储范围，按上限 " + std::to_string(kLongLimit) + " 存入";
 }
 
 Result<StockDays> StockDays::open(const fs::path& path, const SignalFormula* signal) {
@@ -159,6 +169,7 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
             continue;
         }
         merged.push_back({days[i], true, refPrices[i]});
+        if (days[i].Date < m_span.newest) counts.insertedDates.push_back(days[i].Date);
         ++counts.stored;
     }
     for (; s < stored.size(); ++s) merged.push_back({stored[s], false, std::nullopt});

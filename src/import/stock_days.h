@@ -20,9 +20,20 @@ namespace hf {
 // is kept). Returns how many were dropped.
 std::int64_t sortAndDropRepeatedDates(std::vector<SourceBar>& bars);
 
-// The stored day of a bar (Date .. Volume; the rest 0), or an error naming the value when one
-// does not fit a stored Long: such a value is reported, never wrapped.
-Result<StockDayRecord> storedDayOf(const SourceBar& bar);
+// A value of a bar above a stored Long's range, stored at the limit instead.
+struct ValueAtLimit {
+    std::int32_t date = 0;
+    const char* field = "";  // its Chinese name, 成交额 …
+    std::int64_t value = 0;  // as the source gives it, in the store's units
+};
+
+// The stored day of a bar (Date .. Volume; the rest 0). A value above a stored Long's range is
+// stored at the limit (kLongLimit, shown with "≥") and named in atLimit, never wrapped, so the
+// day and the rest of the stock still arrive; a negative value is an error naming it.
+Result<StockDayRecord> storedDayOf(const SourceBar& bar, std::vector<ValueAtLimit>* atLimit = nullptr);
+
+// "600000 20241008 的成交额 2200000000 超出存储范围，按上限 2147483647 存入": one line of the report.
+std::string atLimitText(const std::string& code, const ValueAtLimit& v);
 
 // A day whose source gives a pre-close (its reference price) other than the close of the day
 // stored before it: an ex-rights day, or the source's rounding.
@@ -37,6 +48,7 @@ struct MergeCounts {
     std::int64_t duplicates = 0;  // days already stored
     std::int64_t derived = 0;     // days whose derived fields were computed (new and refreshed)
     std::vector<PreCloseDifference> preCloseDifferences;
+    std::vector<std::int32_t> insertedDates;  // new days stored before the newest stored day
 };
 
 // One stock's day file while new days are merged into it. The derived fields of a new day are

@@ -16,18 +16,26 @@ std::string NameBook::find(Market m, const std::string& code) const {
     return it == m_names.end() ? std::string() : it->second;
 }
 
-void loadNameFile(const fs::path& path, NameBook& book, std::vector<SkippedSource>& skipped) {
-    auto text = readForeignText(path);
-    if (!text) {
-        skipped.push_back({path, text.error().message()});
-        return;
-    }
+Status loadNameFile(const fs::path& path, NameBook& book) {
+    auto text = readForeignText(path, kMaxNameListBytes);
+    if (!text) return text.error();
     auto parsed = parseTextSource(*text, path.stem().string());
-    if (!parsed || parsed->kind != TextKind::NameList) {
-        skipped.push_back({path, parsed ? "不是名称表（需要代码列和名称列）" : parsed.error().message()});
-        return;
-    }
+    if (!parsed) return textFileError(path, parsed.error());
+    if (parsed->kind != TextKind::NameList) return badFormat(path, "不是名称表（需要代码列和名称列）");
     for (const NamedCode& n : parsed->names) book.add(n.market, n.code, n.name);
+    return success();
+}
+
+Status loadGivenNameFiles(const std::vector<fs::path>& paths, NameBook& book) {
+    for (const fs::path& p : paths)
+        if (auto s = loadNameFile(p, book); !s) return s;
+    return success();
+}
+
+void loadFoundNameFiles(const std::vector<SourceFile>& files, NameBook& book, std::vector<SkippedSource>& skipped) {
+    for (const SourceFile& f : files)
+        if (f.kind == SourceKind::NameList)
+            if (auto s = loadNameFile(f.path, book); !s) skipped.push_back(skippedFor(f.path, s.error()));
 }
 
 std::string knownIndexName(Market m, const std::string& code) {
@@ -41,7 +49,7 @@ std::string knownIndexName(Market m, const std::string& code) {
     return it == names.end() ? std::string() : it->second;
 }
 
-std::string storedNameOf(const std::string& utf8) {
+std::string fullNameOf(const std::string& utf8) {
     std::string name = utf8;
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
     for (const char* suffix : {"-UW", "-U", "-W"}) {
@@ -50,7 +58,11 @@ std::string storedNameOf(const std::string& utf8) {
             break;
         }
     }
-    return std::string(cutGbk(utf8ToGbk(name), NameRecord::kNameWidth));
+    return name;
+}
+
+std::string storedNameOf(const std::string& utf8) {
+    return std::string(cutGbk(utf8ToGbk(fullNameOf(utf8)), NameRecord::kNameWidth));
 }
 
 }  // namespace hf

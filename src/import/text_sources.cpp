@@ -80,7 +80,9 @@ std::optional<double> number(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    // Far beyond any price or turnover: such a number is no value of a day.
+    constexpr double kLargest = 1e15;
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(std::fabs(v) < kLargest)) return std::nullopt;
     return v;
 }
 
@@ -202,13 +204,13 @@ Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, 
     };
     RawRow r{};
     const auto date = dateOf(field(c.date));
-    if (!date) return hf::refused(rowError(line, "的日期无法识别：" + std::string(field(c.date))));
+    if (!date) return hf::refused(rowError(line, "的日期无法识别：" + shownText(field(c.date))));
     r.date = *date;
     double* targets[] = {&r.open, &r.high, &r.low, &r.close, &r.volume, &r.amount};
     const int columns[] = {c.open, c.high, c.low, c.close, c.volume, c.amount};
     for (int k = 0; k < 6; ++k) {
         const auto v = number(field(columns[k]));
-        if (!v || *v < 0) return hf::refused(rowError(line, "的数值无法识别：" + std::string(field(columns[k]))));
+        if (!v || *v < 0) return hf::refused(rowError(line, "的数值无法识别：" + shownText(field(columns[k]))));
         *targets[k] = *v;
     }
     if (c.preClose >= 0)
@@ -250,11 +252,14 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     const auto daily = std::find(words.begin(), words.end(), "日线");
     if (words.empty() || daily == words.end()) return hf::refused("第 1 行不是导出文件的标题");
     if (daily + 1 != words.end() && *(daily + 1) != "不复权")
-        return hf::refused("这是" + *(daily + 1) + "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出");
+        return hf::refused("这是" + shownText(*(daily + 1)) +
+                           "数据；只能存入不复权数据，请在软件中选择“不复权”重新导出");
+    // The words before 日线 are the code and the name; a title may carry neither.
     std::string name;
-    for (auto w = words.begin() + 1; w != daily; ++w) name += *w;
+    if (daily != words.begin())
+        for (auto w = words.begin() + 1; w != daily; ++w) name += *w;
 
-    const auto titleCode = parseSecurityCode(words.front());
+    const auto titleCode = daily != words.begin() ? parseSecurityCode(words.front()) : std::nullopt;
     const auto stemCode = parseSecurityCode(fileStem);
     if (!titleCode && !stemCode) return hf::refused("标题和文件名都没有股票代码");
     const SecurityCode code = titleCode ? *titleCode : *stemCode;
@@ -341,7 +346,7 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
         }
         std::optional<SecurityCode> code = columns.code >= 0 ? parseSecurityCode(field(columns.code)) : stemCode;
         if (!code) {
-            failure = hf::refused(rowError(line, "的股票代码无法识别：" + std::string(field(columns.code))));
+            failure = hf::refused(rowError(line, "的股票代码无法识别：" + shownText(field(columns.code))));
             return;
         }
         const Located where = locate(*code, stemCode && columns.code < 0 ? stemCode->tag : ExchangeTag::None);
@@ -367,10 +372,12 @@ Result<TextSource> parseNameList(std::string_view text) {
     TextSource out;
     out.kind = TextKind::NameList;
     const auto first = firstLines(text, 1);
-    const char delimiter = !first.empty() && first.front().find('\t') != std::string_view::npos ? '\t' : ',';
+    if (first.empty()) return hf::refused("没有列标题行");
+    const char delimiter = first.front().find('\t') != std::string_view::npos ? '\t' : ',';
     const auto header = headerFields(first.front());
     const int codeColumn = columnOf(header, {"ts_code", "code", "股票代码", "代码", "symbol"});
     const int nameColumn = columnOf(header, {"name", "code_name", "股票名称", "名称", "股票简称", "简称"});
+    if (codeColumn < 0 || nameColumn < 0) return hf::refused("列标题不全（需要代码列和名称列）");
     std::int64_t line = 0;
     const bool wellFormed = forEachDelimitedRow(text, delimiter, [&](const std::vector<std::string>& f) {
         if (line++ == 0 || static_cast<std::size_t>(std::max(codeColumn, nameColumn)) >= f.size()) return;
@@ -390,9 +397,25 @@ Result<TextSource> parseNameList(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::int64_t> firstOverlongLine(std::string_view text) {
+    std::int64_t line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        if (end - start > kMaxTextLineBytes) return line;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+Error overlongLineError(std::int64_t line) {
+    return hf::refused(rowError(line, "过长（超过 " + std::to_string(kMaxTextLineBytes) + " 字节），不是日线或名称表"));
+}
+
 TextKind classifyText(std::string_view head) {
     const auto lines = firstLines(head, 2);
     if (lines.empty()) return TextKind::Unknown;
+    for (std::string_view line : lines)
+        if (line.size() > kMaxTextLineBytes) return TextKind::Unknown;
     if (isTitleLine(lines.front())) return TextKind::ClientExport;
     const auto h = headerFields(lines.front());
     auto has = [&](std::string_view name) { return std::find(h.begin(), h.end(), name) != h.end(); };
@@ -407,7 +430,8 @@ TextKind classifyText(std::string_view head) {
 }
 
 Result<TextSource> parseTextSource(std::string_view text, std::string_view fileStem) {
-    switch (classifyText(text.substr(0, std::min<std::size_t>(text.size(), 4096)))) {
+    if (const auto line = firstOverlongLine(text)) return overlongLineError(*line);
+    switch (classifyText(text)) {
         case TextKind::ClientExport:
             return parseClientExport(text, fileStem);
         case TextKind::ChineseColumns:

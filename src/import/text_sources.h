@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,16 @@ enum class TextKind {
     Unknown,
 };
 
-// The kind of a text by its first lines (UTF-8, as decoded).
+// The longest line a text source may have, header included: real rows are a few hundred bytes,
+// and a bound keeps a file that is no table from being taken for one by its cut first line.
+inline constexpr std::size_t kMaxTextLineBytes = 4096;
+
+// The number of the first line longer than kMaxTextLineBytes (line end not counted), or nothing.
+std::optional<std::int64_t> firstOverlongLine(std::string_view text);
+// The refusal of a text with such a line.
+Error overlongLineError(std::int64_t line);
+
+// The kind of a text by its first lines (UTF-8, as decoded); Unknown when one is too long.
 TextKind classifyText(std::string_view utf8Head);
 
 // A stock's code with its market, from a text source.

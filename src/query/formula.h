@@ -57,7 +57,7 @@ enum class SparePick { None, First, Second };
 struct Formula {
     std::array<Condition, kConditionCount> conditions{};
     std::array<CountingGroup, kGroupCount> groups{};
-    double searchWindow = 1;  // days searched back from the newest; not stored
+    double searchWindow = 1;  // days searched back from the newest; kept in whole days
     SparePick spare = SparePick::None;
 
     Condition& operator[](ConditionId id) { return conditions[static_cast<std::size_t>(id)]; }

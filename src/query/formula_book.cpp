@@ -31,7 +31,7 @@ Refusable<SavedFormula> save(const fs::path& path, std::int64_t number, const Fo
                              std::string_view listText, FormulaRecord& working) {
     fillRecord(working, formula, name, listText);
     if (auto s = writeFormula(path, number, working); !s) return fileError(s.error());
-    return SavedFormula{number, working, formulaListItem(working)};
+    return SavedFormula{number, working, formulaListItem(number, working)};
 }
 
 }  // namespace
@@ -47,36 +47,62 @@ Refusable<FormulaBook> openFormulaBook(const fs::path& appDir, FormulaFileOpen o
     return book;
 }
 
-Refusable<SavedFormula> addFormula(const fs::path& appDir, const Formula& formula, std::string_view name,
-                                   std::string_view listText, FormulaRecord& working) {
-    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
-    if (!book) return book.refusals();
-    const std::int64_t c = book->wholeRecords;
-    if (c >= kMaxFormulas) return formulaMessage(FormulaMessage::BookFull);
-    if (name.empty()) return noName(c + 1);
+namespace {
+
+std::vector<FormulaRefusal> addRefusals(const FormulaBook& book, const Formula& formula, std::string_view name) {
+    const std::int64_t c = book.wholeRecords;
+    if (c >= kMaxFormulas) return {formulaMessage(FormulaMessage::BookFull)};
+    if (name.empty()) return {noName(c + 1)};
     FormulaRecord probe;
     probe.setName(trimBlanks(name));
     std::vector<FormulaRefusal> duplicates;
-    for (const FormulaRecord& r : book->records)
+    for (const FormulaRecord& r : book.records)
         if (r.FormulaName == probe.FormulaName) duplicates.push_back(formulaMessage(FormulaMessage::DuplicateName));
     if (!duplicates.empty()) return duplicates;
-    if (auto bad = operandRefusals(formula); !bad.empty()) return bad;
-    return save(bookPath(appDir), c + 1, formula, name, listText, working);
+    return operandRefusals(formula);
 }
 
-Refusable<SavedFormula> overwriteFormula(const fs::path& appDir, int selected, const Formula& formula,
-                                         std::string_view name, std::string_view listText, FormulaRecord& working) {
-    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
-    if (!book) return book.refusals();
-    const std::int64_t c = book->wholeRecords;
+std::vector<FormulaRefusal> overwriteRefusals(const FormulaBook& book, int selected, const Formula& formula,
+                                              std::string_view name) {
+    const std::int64_t c = book.wholeRecords;
     std::vector<FormulaRefusal> refusals;
     if (selected < 0) refusals.push_back(formulaMessage(FormulaMessage::NoneSelected));
     if (name.empty()) refusals.push_back(noName(selected + 1));
     if (c == 0) refusals.push_back(formulaMessage(FormulaMessage::BookEmpty));
     if (!refusals.empty()) return refusals;
     // The file lost the record since the list was read (another program shortened it).
-    if (c < selected + 1) return formulaMessage(FormulaMessage::NoSuchNumber, {std::to_string(selected + 1)});
-    if (auto bad = operandRefusals(formula); !bad.empty()) return bad;
+    if (c < selected + 1) return {formulaMessage(FormulaMessage::NoSuchNumber, {std::to_string(selected + 1)})};
+    return operandRefusals(formula);
+}
+
+}  // namespace
+
+std::vector<FormulaRefusal> checkAddFormula(const fs::path& appDir, const Formula& formula, std::string_view name) {
+    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
+    if (!book) return book.refusals();
+    return addRefusals(*book, formula, name);
+}
+
+std::vector<FormulaRefusal> checkOverwriteFormula(const fs::path& appDir, int selected, const Formula& formula,
+                                                  std::string_view name) {
+    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
+    if (!book) return book.refusals();
+    return overwriteRefusals(*book, selected, formula, name);
+}
+
+Refusable<SavedFormula> addFormula(const fs::path& appDir, const Formula& formula, std::string_view name,
+                                   std::string_view listText, FormulaRecord& working) {
+    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
+    if (!book) return book.refusals();
+    if (auto refusals = addRefusals(*book, formula, name); !refusals.empty()) return refusals;
+    return save(bookPath(appDir), book->wholeRecords + 1, formula, name, listText, working);
+}
+
+Refusable<SavedFormula> overwriteFormula(const fs::path& appDir, int selected, const Formula& formula,
+                                         std::string_view name, std::string_view listText, FormulaRecord& working) {
+    auto book = openFormulaBook(appDir, FormulaFileOpen::CreateIfMissing);
+    if (!book) return book.refusals();
+    if (auto refusals = overwriteRefusals(*book, selected, formula, name); !refusals.empty()) return refusals;
     return save(bookPath(appDir), selected + 1, formula, name, listText, working);
 }
 

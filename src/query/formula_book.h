@@ -32,6 +32,13 @@ struct SavedFormula {
     std::string listItem;
 };
 
+// The refusals an add or an overwrite of these arguments would meet now, without writing: the
+// screen shows them before it asks for confirmation.
+std::vector<FormulaRefusal> checkAddFormula(const std::filesystem::path& appDir, const Formula& formula,
+                                            std::string_view name);
+std::vector<FormulaRefusal> checkOverwriteFormula(const std::filesystem::path& appDir, int selected,
+                                                  const Formula& formula, std::string_view name);
+
 // Adds the formula under a name as the record after the last. Refused when the file is full,
 // the name is empty (with the name "公式N" suggested, N the number it would get) or stored
 // already (one refusal per record that carries it). working keeps the elements the editor

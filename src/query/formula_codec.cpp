@@ -25,6 +25,12 @@ void putChoice(FormulaRecord& record, int button, bool selected) {
     record.Choices[static_cast<std::size_t>(button)] = selected ? -1 : 0;
 }
 
+// The window in whole days as the record keeps it; 0 (not kept) for a window below one day.
+std::int16_t keptWindow(double window) {
+    if (!(window >= 1)) return 0;
+    return static_cast<std::int16_t>(std::min(std::floor(window), 32767.0));
+}
+
 }  // namespace
 
 Formula formulaFromRecord(const FormulaRecord& record) {
@@ -50,7 +56,8 @@ Formula formulaFromRecord(const FormulaRecord& record) {
     f.spare = spare == kSpareOptions[0]   ? SparePick::First
               : spare == kSpareOptions[1] ? SparePick::Second
                                           : SparePick::None;
-    f.searchWindow = windowForStoredFormula(f);
+    const std::int16_t kept = record.Switches[kWindowSwitch];
+    f.searchWindow = kept > 0 ? kept : windowForStoredFormula(f);
     return f;
 }
 
@@ -72,6 +79,7 @@ void fillRecord(FormulaRecord& working, const Formula& f, std::string_view name,
     }
     putChoice(working, kSpareOptions[0], f.spare == SparePick::First);
     putChoice(working, kSpareOptions[1], f.spare == SparePick::Second);
+    working.Switches[kWindowSwitch] = keptWindow(f.searchWindow);
     working.setOperand(kFormulaListCombo, listText);
     working.setName(trimBlanks(name));
 }

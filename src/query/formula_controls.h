@@ -74,6 +74,10 @@ inline constexpr int kWindowFrame = 7;
 inline constexpr int kSpareOptions[2] = {28, 29};
 // The operand box that is the formula list; its text is stored and never read back.
 inline constexpr int kFormulaListCombo = 15;
+// The Switches element that keeps the search window (whole days, 1 .. 32767). A record whose
+// element holds 0 or less (written before the window was kept, or by another program) gets the
+// window recomputed from the day counts when it is loaded.
+inline constexpr int kWindowSwitch = 15;
 
 // How many elements of each array of FormulaRecord the editor uses.
 inline constexpr int kSwitchesUsed = 14;  // elements 1 .. 14

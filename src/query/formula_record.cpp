@@ -96,8 +96,8 @@ Status removeFormula(const fs::path& path, std::int64_t k) {
     return writeFileAtomically(path, bytes);
 }
 
-std::string formulaListItem(const FormulaRecord& record) {
-    return std::to_string(record.Tag) + " -- " + record.nameText();
+std::string formulaListItem(std::int64_t k, const FormulaRecord& record) {
+    return std::to_string(k) + " -- " + record.nameText();
 }
 
 }  // namespace hf

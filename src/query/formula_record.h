@@ -14,7 +14,8 @@ namespace hf {
 
 // One stored screening formula: 743 packed little-endian bytes.
 //   0    Tag, 1 byte (shown before " -- " in the formula list; written as 0)
-//   1    Switches, 21 × int16: element k (1..14) is check box k, -1 checked, 0 not
+//   1    Switches, 21 × int16: element k (1..14) is check box k, -1 checked, 0 not;
+//        element 15 is the search window in whole days (0: not kept, recomputed on load)
 //   43   Choices, 61 × int16: element i (0..41) is option button i, -1 selected, 0 not
 //   165  Numbers, 31 × double: element i (0..11) is number box i
 //   413  Operands, 31 × 10 bytes of GBK text: element k (1..23) is operand box k
@@ -82,7 +83,8 @@ Status writeFormula(const std::filesystem::path& path, std::int64_t k, const For
 // as it was (a partial record at the end too). The file is replaced whole, atomically.
 Status removeFormula(const std::filesystem::path& path, std::int64_t k);
 
-// "0 -- name": the formula list item of a stored record.
-std::string formulaListItem(const FormulaRecord& record);
+// "3 -- name": the formula list item of stored formula number k (its record number, as the
+// command line numbers formulas).
+std::string formulaListItem(std::int64_t k, const FormulaRecord& record);
 
 }  // namespace hf

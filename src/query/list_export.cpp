@@ -7,6 +7,7 @@
 #include "base/numbers.h"
 #include "query/market_lists.h"
 #include "store/absent_values.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace {
@@ -28,7 +29,9 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     if (!latest || !*latest) return ",,";
     const StockDayRecord& d = **latest;
     const auto change = presentValue(d, &StockDayRecord::ChangeRate);
-    return csvCell(std::to_string(d.Date)) + ',' + csvCell(FormatFixed(d.Close / 1000.0)) + ',' +
+    const int decimals = priceDecimals(*market, r.codeText());
+    const std::string close = (atLongLimit(d.Close) ? "≥" : "") + FormatFixed(d.Close / 1000.0, decimals);
+    return csvCell(std::to_string(d.Date)) + ',' + csvCell(close) + ',' +
            (change ? csvCell(FormatFixed(*change) + '%') : std::string());
 }
 
@@ -40,14 +43,20 @@ std::string codeField(std::string_view code) {
     return csvCell(code);
 }
 
+std::string shownName(const FullNames& fullNames, const ResultRecord& r) {
+    const auto market = marketFromNumber(r.market);
+    return market ? fullNames.shown(*market, r.codeText(), r.nameText()) : r.nameText();
+}
+
 std::string listCsvText(const Store& store, std::span<const ResultRecord> records, std::string_view sortKeyTitle) {
+    const FullNames fullNames = fullNamesOrNone(store);
     std::string text = "\xEF\xBB\xBF市场,代码,名称,";
     if (!sortKeyTitle.empty()) text += csvCell(sortKeyTitle) + ',';
     text += "日期,收盘,涨跌幅\r\n";
     for (const ResultRecord& r : records) {
         const auto market = marketFromNumber(r.market);
         text += std::string(market ? marketChar(*market) : "") + ',' + codeField(r.codeText()) + ',' +
-                csvCell(r.nameText()) + ',';
+                csvCell(shownName(fullNames, r)) + ',';
         if (!sortKeyTitle.empty()) text += csvCell(keyText(r.sortKey)) + ',';
         text += newestDayFields(store, r) + "\r\n";
     }

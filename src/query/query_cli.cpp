@@ -49,10 +49,11 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
     if (auto csv = args.option("csv"))
         if (auto s = exportListCsv(store, *records, *csv, title); !s) return failure(ctx, s.error());
     ctx.out << "Position\tMarket\tCode\tName\tSortKey\n";
+    const FullNames fullNames = fullNamesOrNone(store);
     std::int64_t position = 0;
     for (const ResultRecord& r : *records)
         ctx.out << ++position << '\t' << static_cast<int>(r.market) << '\t' << cellText(r.codeText()) << '\t'
-                << cellText(r.nameText()) << '\t' << keyText(r.sortKey) << '\n';
+                << cellText(shownName(fullNames, r)) << '\t' << keyText(r.sortKey) << '\n';
     return kSuccess;
 }
 
@@ -87,10 +88,10 @@ int runSignals(Context& ctx) {
 std::vector<Command> queryCommands() {
     return {
         {"list", "sh|sz [--order name|change|reversal|volume] [--csv FILE]",
-         "write a market-wide result list (hfcxtbl.tbl) and print it (and export it as CSV)", true, runList},
+         "write a market-wide result list (hfcxtbl.tbl) and print it (and export it as CSV)", true, runList, true},
         {"signals", "sh|sz [--csv FILE]",
          "write the list of stocks with a signal among their latest 101 days and print it (and export it as CSV)", true,
-         runSignals},
+         runSignals, true},
     };
 }
 

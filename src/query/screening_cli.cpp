@@ -62,10 +62,11 @@ int runDelete(Context& ctx) {
 // The listed stocks with their hit dates on stdout, the count on stderr.
 void printOutcome(Context& ctx, const ScreeningOutcome& outcome, long long window) {
     ctx.out << "Code\tName\tHitDates\n";
+    const FullNames fullNames = fullNamesOrNone(Store(ctx.appDir));
     for (const ScreenedStock& s : outcome.listed) {
         std::string dates;
         for (std::int32_t d : s.dates) dates += (dates.empty() ? "" : ",") + std::to_string(d);
-        ctx.out << s.entry.codeText() << '\t' << s.entry.nameText() << '\t' << dates << '\n';
+        ctx.out << s.entry.codeText() << '\t' << shownName(fullNames, s.entry) << '\t' << dates << '\n';
     }
     ctx.err << outcome.listed.size() << " of " << outcome.stocks << " stocks listed, window " << window << " days\n";
 }
@@ -120,8 +121,8 @@ int runScreen(Context& ctx) {
     }
     if (!*chosen) return refused(ctx, chosen->refusals());
 
-    // As on the screen after selecting the formula: the window follows from the day counts
-    // unless given.
+    // As on the screen after selecting the formula: the window kept with it (a formula that
+    // keeps none: its largest day count), unless given.
     Formula formula = formulaFromRecord(**chosen);
     if (auto w = args->option("window")) {
         if (!isNumber(*w)) return usageError(ctx, "--window needs a number of days");
@@ -162,11 +163,13 @@ std::vector<Command> screeningCommands() {
     return {
         {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
         {"formulas delete", "K",
-         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete},
+         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete,
+         true},
         {"screen", "sh|sz --formula NAME|--number K|--expr TEXT [--window N] [--csv FILE]",
          "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
-         "result list, prints the listed stocks; --expr screens the newest N days (1 unless given)",
-         true, runScreen},
+         "result list, prints the listed stocks; --expr screens the newest N days (1 unless given);\n"
+         "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does",
+         true, runScreen, true},
         {"signal-formula", "[NAME|--none]",
          "choose the stored formula whose days carry SignalFlag (信号公式) and work the flags out again over every "
          "stock's history; without arguments print the current choice",

@@ -367,7 +367,8 @@ void ScreeningScreen::load() {
         showRefusals(book.refusals());
         return;
     }
-    for (const FormulaRecord& r : book->records) m_list->addItem(q(formulaListItem(r)));
+    std::int64_t number = 0;
+    for (const FormulaRecord& r : book->records) m_list->addItem(q(formulaListItem(++number, r)));
     m_list->setCurrentIndex(-1);
     fillSignalChoices(book->records);
     showRefusals(book->warnings);
@@ -512,9 +513,16 @@ void ScreeningScreen::showRefusals(const std::vector<FormulaRefusal>& refusals) 
     }
 }
 
+// A save that would be refused says why before it asks for confirmation.
+bool ScreeningScreen::refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals) {
+    showRefusals(refusals);
+    return !refusals.empty();
+}
+
 void ScreeningScreen::addFormula() {
-    if (!ask(formulaMessage(FormulaMessage::ConfirmAdd))) return;
     if (!numbersReadable()) return;
+    if (refusedBeforeAsking(checkAddFormula(context().appDir, formula(), s8(m_name->text())))) return;
+    if (!ask(formulaMessage(FormulaMessage::ConfirmAdd))) return;
     auto saved = hf::addFormula(context().appDir, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
         showRefusals(saved.refusals());
@@ -529,9 +537,10 @@ void ScreeningScreen::addFormula() {
 }
 
 void ScreeningScreen::overwriteFormula() {
-    if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     if (!numbersReadable()) return;
     const int x = m_list->currentIndex();
+    if (refusedBeforeAsking(checkOverwriteFormula(context().appDir, x, formula(), s8(m_name->text())))) return;
+    if (!ask(formulaMessage(FormulaMessage::ConfirmOverwrite))) return;
     const bool wasSignal = x >= 0 && m_signal->currentIndex() == x + 1;  // item 0 is "（无）"
     auto saved =
         hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
@@ -573,7 +582,12 @@ void ScreeningScreen::deleteFormula() {
         showRefusals(deleted.refusals());
         return;
     }
+    // The formulas after it move up: their numbers change with them.
     m_list->removeItem(x);
+    for (int i = x; i < m_list->count(); ++i) {
+        const QString item = m_list->itemText(i);
+        m_list->setItemText(i, QString::number(i + 1) + item.mid(item.indexOf(QStringLiteral(" -- "))));
+    }
     m_list->setCurrentIndex(-1);
     refreshSignalChoices();
 }

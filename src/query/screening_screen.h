@@ -95,6 +95,7 @@ private:
     void refreshSignalChoices();
     void chooseSignal(int index);
     void showRefusals(const std::vector<FormulaRefusal>& refusals);
+    bool refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals);
     void tell(const FormulaRefusal& message);
     bool ask(const FormulaRefusal& question);
     bool numberLeft(QLineEdit* box);

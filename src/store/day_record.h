@@ -8,6 +8,11 @@
 
 namespace hf {
 
+// The largest value a stored Long holds. A source value above it is stored as this limit, so a
+// Long field that holds it means "this much or more" and is shown with "≥".
+inline constexpr std::int32_t kLongLimit = 2147483647;
+inline constexpr bool atLongLimit(std::int32_t value) { return value == kLongLimit; }
+
 // One trading day of one stock: 192 packed little-endian bytes. Long prices are thousandths
 // of a yuan, Single prices are yuan. Offsets 0..171 come from the import unchanged; the
 // 20 bytes from 172 hold the reserved words and ScreenMark.

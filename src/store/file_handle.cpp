@@ -27,7 +27,7 @@ namespace {
 int flagsOf(FileHandle::Mode mode) {
     switch (mode) {
         case FileHandle::Mode::Read:
-            return O_RDONLY | O_CLOEXEC;
+            return O_RDONLY | O_CLOEXEC | O_NONBLOCK;
         case FileHandle::Mode::ReadWrite:
             return O_RDWR | O_CLOEXEC | O_NOFOLLOW;
         case FileHandle::Mode::CreateReadWrite:
@@ -47,24 +47,55 @@ Error openError(int dirFd, const char* name, const fs::path& path, FileHandle::M
     // O_NOFOLLOW reports a link in the last component as ELOOP (O_EXCL as EEXIST).
     if (mode != FileHandle::Mode::Read && (e == ELOOP || e == EEXIST) && isLinkAt(dirFd, name))
         return linkRefused(path);
+    // Opening a socket fails with ENXIO: say what it is.
+    struct stat st {};
+    if (e == ENXIO && ::fstatat(dirFd, name, &st, 0) == 0 && !S_ISREG(st.st_mode))
+        return notRegularFile(path, st.st_mode);
     return ioError(path, mode == FileHandle::Mode::CreateNew ? "无法建立" : "无法打开", e);
+}
+
+// A read-only descriptor, opened without waiting, becomes an ordinary blocking one once it is
+// known to be a regular file or a directory.
+Status acceptForReading(int fd, const fs::path& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ioError(path, "无法读取状态");
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return notRegularFile(path, st.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return ioError(path, "无法打开");
+    return success();
 }
 
 }  // namespace
 
-Result<FileHandle> FileHandle::open(const fs::path& path, Mode mode) {
-    const int fd = ::open(path.c_str(), flagsOf(mode), 0644);
-    if (fd < 0) return openError(AT_FDCWD, path.c_str(), path, mode, errno);
+Result<FileHandle> FileHandle::adopt(const fs::path& path, int fd, Mode mode) {
+    if (mode == Mode::Read)
+        if (auto s = acceptForReading(fd, path); !s) {
+            ::close(fd);
+            return s.error();
+        }
     return FileHandle(path, fd);
+}
+
+Result<FileHandle> FileHandle::open(const fs::path& path, Mode mode, bool noAtime) {
+    int fd = ::open(path.c_str(), flagsOf(mode) | (noAtime ? O_NOATIME : 0), 0644);
+    // O_NOATIME is allowed only on one's own files.
+    if (fd < 0 && noAtime && errno == EPERM) fd = ::open(path.c_str(), flagsOf(mode), 0644);
+    if (fd < 0) return openError(AT_FDCWD, path.c_str(), path, mode, errno);
+    return adopt(path, fd, mode);
 }
 
 Result<FileHandle> FileHandle::openAt(int dirFd, const fs::path& path, Mode mode, bool noAtime) {
     const std::string name = path.filename().string();
     int fd = ::openat(dirFd, name.c_str(), flagsOf(mode) | (noAtime ? O_NOATIME : 0), 0644);
-    // O_NOATIME is allowed only on one's own files.
     if (fd < 0 && noAtime && errno == EPERM) fd = ::openat(dirFd, name.c_str(), flagsOf(mode), 0644);
     if (fd < 0) return openError(dirFd, name.c_str(), path, mode, errno);
-    return FileHandle(path, fd);
+    return adopt(path, fd, mode);
+}
+
+Result<int> FileHandle::duplicateDescriptor() const {
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return ioError(m_path, "无法打开");
+    return fd;
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
@@ -159,6 +190,15 @@ std::int64_t FileHandle::nextData(std::int64_t offset) const {
         return length ? *length : offset;
     }
     return offset;  // no hole information: every byte counts as data
+}
+
+Error notRegularFile(const fs::path& path, mode_t mode) {
+    const char* what = S_ISFIFO(mode)                   ? "命名管道"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "设备"
+                       : S_ISSOCK(mode)                 ? "套接字"
+                       : S_ISDIR(mode)                  ? "目录"
+                                                        : "特殊文件";
+    return badFormat(path, std::string("不是普通文件，是") + what + "，不读取");
 }
 
 Status refuseLink(const fs::path& path) {

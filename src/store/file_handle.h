@@ -33,15 +33,19 @@ struct FileStamp {
 class FileHandle final {
 public:
     enum class Mode {
-        Read,             // read only; never creates or alters anything
+        Read,             // read only; never creates or alters anything; only a regular file or a
+                          // directory: a FIFO, device or socket is refused at once (see open)
         ReadWrite,        // an existing file
         CreateReadWrite,  // created empty when missing
         CreateNew,        // created; fails with EEXIST (kind Io) when it exists
     };
 
-    static Result<FileHandle> open(const std::filesystem::path& path, Mode mode);
+    // With noAtime, reads leave the access time alone where the system allows. Read opens
+    // without waiting (a FIFO would wait for a writer), then refuses what is not a regular file
+    // or a directory, so no read can hang on a pipe or run on without end from a device.
+    static Result<FileHandle> open(const std::filesystem::path& path, Mode mode, bool noAtime = false);
     // Opens path's file name inside an open directory, for runs over many files of one
-    // directory. With noAtime, reads leave the access time alone where the system allows.
+    // directory.
     static Result<FileHandle> openAt(int dirFd, const std::filesystem::path& path, Mode mode, bool noAtime = false);
 
     FileHandle(FileHandle&& other) noexcept;
@@ -49,6 +53,8 @@ public:
     ~FileHandle();
 
     const std::filesystem::path& path() const { return m_path; }
+    // A second descriptor of the open file, for a library that takes one over (libzip).
+    Result<int> duplicateDescriptor() const;
 
     Result<struct stat> status() const;
     Result<std::int64_t> size() const;
@@ -69,10 +75,16 @@ public:
 
 private:
     FileHandle(std::filesystem::path path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    // Takes over fd; for Read, refuses what is not a regular file or a directory.
+    static Result<FileHandle> adopt(const std::filesystem::path& path, int fd, Mode mode);
 
     std::filesystem::path m_path;
     int m_fd = -1;
 };
+
+// The refusal of a file that is not a regular file (a FIFO, device, socket or directory) where
+// one is to be read, naming it and what it is.
+Error notRegularFile(const std::filesystem::path& path, mode_t mode);
 
 // linkRefused when path is a symbolic link, else success: for writes that go by name.
 Status refuseLink(const std::filesystem::path& path);

@@ -94,4 +94,6 @@ bool dayFilePricesInThousandths(Market market, std::string_view d) {
     return d[0] == '1';
 }
 
+int priceDecimals(Market market, std::string_view digits) { return dayFilePricesInThousandths(market, digits) ? 3 : 2; }
+
 }  // namespace hf

@@ -56,4 +56,9 @@ bool isIndexCode(Market market, std::string_view digits);
 // 5xxxxx, Shenzhen 1xxxxx), in hundredths for everything else.
 bool dayFilePricesInThousandths(Market market, std::string_view digits);
 
+// The decimals a price of the code is shown and exported with: 3 for the codes whose prices
+// are quoted to the thousandth (funds such as ETFs and LOFs, and bonds: Shanghai 1xxxxx and
+// 5xxxxx, Shenzhen 1xxxxx), 2 for stocks and indices.
+int priceDecimals(Market market, std::string_view digits);
+
 }  // namespace hf

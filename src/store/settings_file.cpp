@@ -28,7 +28,7 @@ Result<Settings> readSettings(const Store& store) {
         const std::string_view line = trimBlanks(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos || eq == 0) continue;
+        if (eq == std::string_view::npos || trimBlanks(line.substr(0, eq)).empty()) continue;
         settings.set(trimBlanks(line.substr(0, eq)), trimBlanks(line.substr(eq + 1)));
     }
     return settings;

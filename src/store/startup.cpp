@@ -82,6 +82,19 @@ Status ensureAppDir(const fs::path& appDir) {
     return success();
 }
 
+Status requireExistingStore(const fs::path& appDir) {
+    struct stat st {};
+    if (::stat(appDir.c_str(), &st) != 0) return ioError(appDir, "找不到数据目录");
+    if (!S_ISDIR(st.st_mode)) return ioError(appDir, "找不到数据目录", ENOTDIR);
+    const Store store(appDir);
+    for (Market m : kMarkets) {
+        if (::stat(store.nameTablePath(m).c_str(), &st) == 0) return success();
+        if (errno != ENOENT) return ioError(store.nameTablePath(m), "无法访问");
+    }
+    return refused("目录 " + appDir.string() + " 不是禾丰的数据目录（其中没有股票名称表），请检查所给的数据目录",
+                   appDir);
+}
+
 std::vector<Error> prepareStore(const fs::path& appDir) {
     if (auto s = ensureAppDir(appDir); !s) return {s.error()};
     std::vector<Error> problems;

@@ -11,6 +11,11 @@ namespace hf {
 // is an error.
 Status ensureAppDir(const std::filesystem::path& appDir);
 
+// For commands that turn stored data into results: AppDir must be a directory that holds a
+// name table of either market. Creates nothing, so a mistyped directory is an error instead of
+// a new empty store.
+Status requireExistingStore(const std::filesystem::path& appDir);
+
 // Makes a day directory unless one exists; a file in its place is an error.
 Status makeDayDirectory(const std::filesystem::path& dir);
 

@@ -8,40 +8,40 @@
 #include <span>
 
 #include "base/atomic_file.h"
+#include "store/file_handle.h"
 
 namespace hf {
 
 Result<std::optional<std::string>> readSmallTextFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
-        return ioError(path, "无法读取");
+    auto text = readBoundedFile(path, maxBytes, "不是本系统的文件");
+    if (!text) {
+        if (text.error().kind == Error::Kind::NotFound) return std::optional<std::string>{};
+        return text.error();
     }
-    std::string text;
-    struct stat st {};
-    Status status = success();
-    if (::fstat(fd, &st) != 0) {
-        status = ioError(path, "无法读取");
-    } else if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > maxBytes) {
-        status = textFormatError(path, 0, "不是本系统的文件");
-    } else {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                status = ioError(path, "无法读取");
-                break;
-            }
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        text.resize(done);
-    }
-    ::close(fd);
-    if (!status) return status.error();
-    return std::optional<std::string>(std::move(text));
+    return std::optional<std::string>(std::move(*text));
+}
+
+Result<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                    std::string_view tooLarge) {
+    auto file = FileHandle::open(path, FileHandle::Mode::Read);
+    if (!file) return file.error();
+    auto st = file->status();
+    if (!st) return st.error();
+    if (!S_ISREG(st->st_mode)) return notRegularFile(path, st->st_mode);
+    if (static_cast<std::uint64_t>(st->st_size) > maxBytes)
+        return badFormat(path, "文件大于 " + sizeText(maxBytes) + "，" + std::string(tooLarge));
+    // What the size said, no more: a file growing meanwhile cannot pass the bound.
+    std::string text(static_cast<std::size_t>(st->st_size), '\0');
+    auto got = file->readSome(0, std::as_writable_bytes(std::span(text.data(), text.size())));
+    if (!got) return got.error();
+    text.resize(*got);
+    return text;
+}
+
+std::string sizeText(std::size_t bytes) {
+    if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " 字节";
 }
 
 Status replaceTextFile(const std::filesystem::path& path, std::string_view text) {

@@ -19,6 +19,13 @@ Result<std::optional<std::string>> readSmallTextFile(const std::filesystem::path
                                                      std::size_t maxBytes = 16u << 20);
 Status replaceTextFile(const std::filesystem::path& path, std::string_view text);
 
+// The bytes of a regular file of at most maxBytes, read in one pass; a larger file is refused
+// before it is read ("文件大于 N MiB，" then tooLarge), as is a FIFO, device, socket or directory.
+// A missing file is an error of kind NotFound.
+Result<std::string> readBoundedFile(const std::filesystem::path& path, std::size_t maxBytes, std::string_view tooLarge);
+// "16 MiB", "64 KiB" or "100 字节".
+std::string sizeText(std::size_t bytes);
+
 // A file that is not there where one is needed.
 Error missingFileError(const std::filesystem::path& path);
 // A file whose text does not follow its layout.

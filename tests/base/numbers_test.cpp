@@ -40,6 +40,19 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheTypedDecimal) {
     for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value), c.text) << c.value;
 }
 
+TEST(FormatFixed, AnyNumberOfPlacesRoundsTheSameWay) {
+    const struct {
+        double value;
+        int places;
+        const char* text;
+    } cases[] = {
+        {2.357, 3, "2.357"},  {2.3575, 3, "2.358"},  {-2.3575, 3, "-2.358"}, {2.3574999, 3, "2.357"},
+        {0.9995, 3, "1.000"}, {5, 3, "5.000"},       {-0.0004, 3, "0.000"},  {2.35, 1, "2.4"},
+        {18.885, 2, "18.89"}, {18.8849, 2, "18.88"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value, c.places), c.text) << c.value << " " << c.places;
+}
+
 TEST(ShortestText, ReadsBackAsTheSameNumber) {
     EXPECT_EQ(shortestText(12.5), "12.5");
     EXPECT_EQ(shortestText(8.0), "8");

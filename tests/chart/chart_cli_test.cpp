@@ -101,11 +101,11 @@ TEST_F(ChartCli, IndicatorsAndTheAdjustedViewAfterImportingEvents) {
         fileText(dir / "szcqcx.csv"),
         "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n000001,20000004,0,10,0,0,0\n");
 
-    // Closes 10.06, 10.07, 10.08 become 5.03, 5.035 → 5.04 (rounded to a thousandth as stored
-    // prices are), 5.04: MA5 = (5.03 + 5.035 + 5.04 + 10.09 + 10.10) / 5.
+    // Closes 10.06, 10.07, 10.08 become 5.03, 5.04 (5.035 rounded once to the cent it is shown
+    // with), 5.04: MA5 = (5.03 + 5.04 + 5.04 + 10.09 + 10.10) / 5.
     run = cli({"indicators", "sz", "000001", "--last", "1", "--adjusted"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\n20000005\t7.059\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n20000005\t7.060\t"), std::string::npos) << run.out;
     const auto png = dir / "adjusted.png";
     run = cli({"chart", "sz", "000001", "--png", png.string(), "--adjusted", "--pane", "macd", "--lines", "ma"});
     ASSERT_EQ(run.status, 0) << run.err;

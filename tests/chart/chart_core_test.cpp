@@ -7,6 +7,7 @@
 #include "chart/day_window.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
+#include "store/security_code.h"
 #include "store/store.h"
 #include "support/temp_dir.h"
 
@@ -58,6 +59,25 @@ TEST(DayWindow, ClickSelectsTheDayUnderThePointer) {
     for (const auto& c : cases) EXPECT_EQ(dayIndexAt(c.x, c.shown), c.day) << c.x;
 }
 
+// Which codes show prices with three decimals: those quoted to the thousandth (funds, bonds).
+TEST(DayPanel, PriceDecimalsOfACode) {
+    const struct {
+        Market market;
+        const char* code;
+        int decimals;
+    } cases[] = {
+        {Market::Shanghai, "510300", 3},  // ETF
+        {Market::Shanghai, "588000", 3},  // 科创50 ETF
+        {Market::Shanghai, "501018", 3},  // LOF
+        {Market::Shanghai, "113050", 3},  // convertible bond
+        {Market::Shanghai, "600000", 2}, {Market::Shanghai, "688981", 2}, {Market::Shanghai, "000001", 2},
+        {Market::Shenzhen, "159915", 3},  // 创业板ETF
+        {Market::Shenzhen, "161725", 3},  // LOF
+        {Market::Shenzhen, "000001", 2}, {Market::Shenzhen, "300750", 2}, {Market::Shenzhen, "399001", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(priceDecimals(c.market, c.code), c.decimals) << c.code;
+}
+
 TEST(DayPanel, TextsOfAKnownDay) {
     StockDayRecord d;
     d.Date = 20030101;
@@ -92,6 +112,28 @@ TEST(DayPanel, TextsOfAKnownDay) {
     EXPECT_EQ(t[28], "0.50");
     EXPECT_EQ(t[29], "1.23");
     EXPECT_EQ(t[30], "1234.56");
+
+    // A fund's prices with three decimals, its change and ratios still with two.
+    d.Close = 2357;
+    d.RefPrice = 2.385f;
+    d.FocusPrice3 = 2.3456f;
+    const PanelTexts fund = dayPanelTexts(d, 3);
+    EXPECT_EQ(fund[4], "2.357");
+    EXPECT_EQ(fund[6], "2.385");
+    EXPECT_EQ(fund[10], "2.346");
+    EXPECT_EQ(fund[7], "-1.24%");
+    EXPECT_EQ(fund[29], "1.23");
+    EXPECT_EQ(fund[30], "1234.560");
+    EXPECT_EQ(dayPanelTexts(d)[4], "2.36");
+
+    // An amount stored at the limit (2.2 trillion yuan does not fit): the average price is a
+    // lower bound; a volume at the limit shows as one.
+    d.Amount = kLongLimit;
+    d.Volume = 3000000;
+    EXPECT_EQ(dayPanelTexts(d)[30], "≥7158.28");
+    EXPECT_EQ(dayPanelTexts(d)[5], "3000000.00");
+    d.Volume = kLongLimit;
+    EXPECT_EQ(dayPanelTexts(d)[5], "≥2147483647.00");
 
     d.Volume = 0;
     EXPECT_EQ(dayPanelTexts(d)[30], "0");

@@ -74,7 +74,13 @@ TEST_F(ChartKeys, ArrowsMoveTheDayAndZoomTheWindow) {
     ASSERT_NE(s, nullptr);
     auto* view = s->findChild<ChartView*>(QStringLiteral("pict1"));
     ASSERT_NE(view, nullptr);
-    EXPECT_DOUBLE_EQ(view->cursorX(), kDayCursorStart);  // where the classic chart puts it
+    // The chart opens with the day cursor on the newest day, the day the panel shows.
+    auto cursorOnSelectedDay = [&] {
+        return DayGeometry(s->session().width()).centre(static_cast<double>(s->session().selectedDay()));
+    };
+    EXPECT_EQ(s->session().selectedDay(), 60);
+    EXPECT_EQ(value(s, 0), QStringLiteral("20000300"));
+    EXPECT_DOUBLE_EQ(view->cursorX(), cursorOnSelectedDay());
     // Each key, then the window's first record, its days, the selected day and the panel date.
     struct Step {
         Qt::Key key;
@@ -102,12 +108,23 @@ TEST_F(ChartKeys, ArrowsMoveTheDayAndZoomTheWindow) {
         EXPECT_DOUBLE_EQ(view->cursorX(), DayGeometry(s->session().width()).centre(static_cast<double>(st.selected)))
             << st.key;
     }
-    // A 40-day stock at 240 days: all of it, the candles 47.5 twips apart.
+    // A 40-day stock at 240 days: all of it, the candles 47.5 twips apart. Each stock stepped
+    // to shows its newest day with the cursor on it.
     QTest::keyClick(code(s), Qt::Key_PageDown);
     EXPECT_EQ(s->session().listPosition(), 2);
+    EXPECT_DOUBLE_EQ(view->cursorX(), cursorOnSelectedDay());
     QTest::keyClick(code(s), Qt::Key_PageDown);
     EXPECT_EQ(s->session().shownDays(), 40);
     EXPECT_EQ(s->session().width(), 240);
+    EXPECT_EQ(s->session().selectedDay(), 40);
+    EXPECT_DOUBLE_EQ(view->cursorX(), cursorOnSelectedDay());
+    // And so does a stock jumped to by its code.
+    code(s)->clear();
+    QTest::keyClicks(code(s), QStringLiteral("payh"));
+    QTest::keyClick(code(s), Qt::Key_Return);
+    EXPECT_EQ(code(s)->text(), QStringLiteral("000001"));
+    EXPECT_EQ(s->session().selectedDay(), s->session().shownDays());
+    EXPECT_DOUBLE_EQ(view->cursorX(), cursorOnSelectedDay());
 }
 
 TEST_F(ChartKeys, TypingPinyinJumpsToAnyStockAndPageDownContinuesTheList) {
@@ -336,7 +353,7 @@ TEST_F(ChartKeys, PictureAndScreenShareTheLayout) {
     // The chart area is the same picture in both, but for the screen's inverted day cursor (and
     // its last row, under the earlier-window button standing at y = 6720).
     const QRect area = twips::rect(kAreaX, kAreaY, 11500, 6720 - kAreaY);
-    const int cursor = area.left() + twips::px(2520);
+    const int cursor = area.left() + twips::px(s->findChild<ChartView*>(QStringLiteral("pict1"))->cursorX());
     int differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "chart/chart_session.h"
@@ -219,6 +220,53 @@ TEST(ExRights, EveryKindOfEventCarriesStoredPricesAndLevelsAlike) {
         EXPECT_NEAR(adjusted[0].FocusPrice3, c.reference, 1e-5);
         EXPECT_NEAR(adjusted[1].RefPrice, c.reference, 1e-5);
         EXPECT_EQ(adjusted[1].Close, 12000);
+    }
+}
+
+// Adjusted prices are rounded once, on the exact decimal: prices of 21.22 … after three cash
+// dividends of 7.00, 8.153 and 8.20 yuan per 10 shares lie at 18.8847 …, which is 18.88, not
+// the 18.89 that a thousandth (18.885) rounded again gives. A fund keeps its thousandths, and
+// an odd share ratio rounds its exact quotient.
+TEST(ExRights, AdjustedPricesRoundOnceOnTheExactDecimal) {
+    struct Case {
+        const char* what;
+        std::vector<ExRightsEvent> events;
+        int places;
+        std::int32_t open, high, low, close;      // stored, thousandths
+        std::int32_t aOpen, aHigh, aLow, aClose;  // adjusted
+    };
+    const std::vector<ExRightsEvent> dividends = {{"600900", 20210101, 7.0, 0, 0, 0, 0},
+                                                  {"600900", 20220101, 8.153, 0, 0, 0, 0},
+                                                  {"600900", 20230101, 8.2, 0, 0, 0, 0}};
+    const Case cases[] = {
+        {"three cash dividends", dividends, 2, 21220, 21320, 21030, 21050, 18880, 18980, 18690, 18710},
+        {"the same for a fund", dividends, 3, 21220, 21320, 21030, 21050, 18885, 18985, 18695, 18715},
+        {"10送3", {{"600900", 20210101, 0, 3, 0, 0, 0}}, 2, 10010, 10020, 10005, 10015, 7700, 7710, 7700, 7700},
+        {"10派3送2配3 at 5.55",
+         {{"600900", 20210101, 3, 2, 0, 3, 5.55}},
+         2,
+         20000,
+         20010,
+         19990,
+         20005,
+         14240,
+         14250,
+         14240,
+         14250},
+    };
+    for (const Case& c : cases) {
+        std::vector<StockDayRecord> days = plainDays(2);
+        days[0].Date = 20201215;
+        days[1].Date = 20240101;
+        days[0].Open = c.open;
+        days[0].High = c.high;
+        days[0].Low = c.low;
+        days[0].Close = c.close;
+        const auto adjusted = forwardAdjusted(days, c.events, c.places);
+        EXPECT_EQ((std::array{adjusted[0].Open, adjusted[0].High, adjusted[0].Low, adjusted[0].Close}),
+                  (std::array{c.aOpen, c.aHigh, c.aLow, c.aClose}))
+            << c.what;
+        EXPECT_EQ(adjusted[1].Close, days[1].Close) << c.what;  // after every event: as stored
     }
 }
 

@@ -149,6 +149,17 @@ TEST(SettingsFile, RememberedBetweenRuns) {
     EXPECT_EQ(readSettings(Store(dir.path()))->get("chart.lower_pane", ""), "kdj");
 }
 
+// A line whose key is only blanks is no setting: read as one, it would be written back as a
+// line that reads as none.
+TEST(SettingsFile, BlankKeyIsNoSetting) {
+    test::TempDir dir;
+    test::writeBytes(dir / "hfsettings.ini", test::bytesOf({' ', '=', 'x', '\n', 'a', '=', '1', '\n'}));
+    const auto settings = readSettings(Store(dir.path()));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->values().size(), 1u);
+    EXPECT_EQ(settings->get("a", ""), "1");
+}
+
 TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
     test::TempDir dir;
     StoreBuilder b(dir.path());
@@ -171,6 +182,32 @@ TEST(ListExport, CsvWithBomAndChineseTitlesReadsBack) {
               "沪,=\"600002\",无数据,0,,,\r\n");
     ASSERT_TRUE(exportListCsv(store, {}, dir / "empty.csv"));
     EXPECT_EQ(textOf(dir / "empty.csv"), "\xEF\xBB\xBF市场,代码,名称,日期,收盘,涨跌幅\r\n");
+}
+
+// A fund's close keeps its third decimal (创业板ETF 2.357, not 2.36); a close stored at the
+// limit of its field reads "≥".
+TEST(ListExport, FundsWithThreeDecimalsAndValuesAtTheLimit) {
+    test::TempDir dir;
+    StoreBuilder b(dir.path());
+    auto fund = plainDays(2);
+    fund.back().Close = 2357;
+    fund.back().ChangeRate = -1.17f;
+    auto stock = plainDays(2);
+    stock.back().Close = 2357;
+    auto huge = plainDays(2);
+    huge.back().Close = kLongLimit;
+    b.name(Market::Shenzhen, "159915", "创业板ETF").days(Market::Shenzhen, "159915", fund);
+    b.name(Market::Shenzhen, "000001", "平安银行").days(Market::Shenzhen, "000001", stock);
+    b.name(Market::Shenzhen, "000002", "万科Ａ").days(Market::Shenzhen, "000002", huge);
+    const Store store(dir.path());
+    auto list = buildMarketList(store, Market::Shenzhen, ListOrder::NameTable);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(exportListCsv(store, *list, dir / "out.csv"));
+    EXPECT_EQ(textOf(dir / "out.csv").substr(3),
+              "市场,代码,名称,日期,收盘,涨跌幅\r\n"
+              "深,=\"159915\",创业板ET,20000002,2.357,\r\n"
+              "深,=\"000001\",平安银行,20000002,2.36,\r\n"
+              "深,=\"000002\",万科Ａ,20000002,≥2147483.65,\r\n");  // changes absent: no reference price
 }
 
 TEST(ListExport, NamesThatLookLikeFormulasAreWrittenAsText) {

@@ -167,6 +167,30 @@ TEST_F(FileFailures, ReadCommandsWorkOnReadOnlyMediaAndWritersSayWhy) {
     EXPECT_EQ(treeOf(app), before);
 }
 
+// Commands that turn stored data into results never make a store: a mistyped --appdir is an
+// error, and neither it nor its parents are created; an existing directory without a name
+// table is left as it was.
+TEST_F(FileFailures, ResultCommandsNeedAnExistingStore) {
+    const fs::path missing = base / "typo" / "hefneg";
+    const fs::path empty = base / "empty";
+    fs::create_directories(empty);
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", "sh"}, {"signals", "sz"}, {"screen", "sh", "--number", "1"}, {"formulas", "delete", "1"}};
+    for (const auto& cmd : commands) {
+        for (const auto& [app, reason] :
+             {std::pair{missing, "找不到数据目录"}, std::pair{empty, "不是禾丰的数据目录"}}) {
+            std::vector<std::string> args = {"--appdir", app.string()};
+            args.insert(args.end(), cmd.begin(), cmd.end());
+            const auto run = test::runCli(args);
+            EXPECT_EQ(run.status, 1) << cmd[0] << " " << app << "\n" << run.err;
+            EXPECT_NE(run.err.find(reason), std::string::npos) << cmd[0] << "\n" << run.err;
+            EXPECT_FALSE(hasEnglish(run.err)) << cmd[0] << "\n" << run.err;
+        }
+        EXPECT_FALSE(fs::exists(base / "typo")) << cmd[0];
+        EXPECT_TRUE(fs::is_empty(empty)) << cmd[0];
+    }
+}
+
 // A code far longer than a file name can be (refused as no code), and a day file of 200 GB that is all hole but its
 // last records: a message, and the newest days read without holding the file.
 TEST_F(FileFailures, LongCodesAndHugeSparseFiles) {

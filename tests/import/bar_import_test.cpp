@@ -8,6 +8,7 @@
 
 #include "base/gbk.h"
 #include "base/le.h"
+#include "chart/chart_session.h"
 #include "chart/ex_rights.h"
 #include "import/bar_convert.h"
 #include "import/import_check.h"
@@ -15,6 +16,7 @@
 #include "import/store_fixture.h"
 #include "query/screening_run.h"
 #include "store/absent_values.h"
+#include "store/full_names.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/run_cli.h"
@@ -84,6 +86,11 @@ void writeText(const fs::path& path, const std::string& bytes) {
 }
 
 fs::path sampleDir() { return test::sharedDataDir() / "tdx-sample"; }
+
+std::string textOf(const fs::path& path) {
+    const auto bytes = test::readBytes(path);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // The 40 real stocks from their day files: every bar stored as it stands in the raw file.
 TEST(BarImport, RealSampleStoredBarByBar) {
@@ -357,7 +364,8 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     const fs::path in = dir / "vipdoc";
     writeClientDayFile(in / "sh" / "lday" / "sh600001.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
     writeClientDayFile(in / "bj" / "lday" / "bj430047.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
-    // 4294967295 hundredths of a yuan is more than a stored Long holds in thousandths.
+    // 4294967295 hundredths of a yuan is more than a stored Long holds in thousandths: the day is
+    // stored with the high at the limit (see ADayAboveTheLimitIsStoredAtTheLimit).
     writeClientDayFile(in / "sz" / "lday" / "sz000002.day", {{20240102, 1000, 4294967295u, 900, 1050, 1.0e6f, 100000}});
     writeClientDayFile(in / "sz" / "lday" / "sz000003.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
     auto truncated = test::readBytes(in / "sz" / "lday" / "sz000003.day");
@@ -373,19 +381,85 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     ASSERT_FALSE(outcome.error);
     std::map<std::string, std::string> reasons;
     for (const auto& s : outcome.skipped) reasons[s.path.filename().string()] = s.reason;
-    EXPECT_EQ(reasons.size(), 4u);
+    EXPECT_EQ(reasons.size(), 3u);
     EXPECT_EQ(reasons["bj430047.day"], "北京市场的日线，不存入");
-    EXPECT_NE(reasons["sz000002.day"].find("最高价超出存储范围"), std::string::npos) << reasons["sz000002.day"];
     EXPECT_NE(reasons["sz000003.day"].find("文件不完整"), std::string::npos);
     EXPECT_EQ(reasons["notes.csv"], "无法识别的文件格式");
-    EXPECT_EQ(outcome.summary.skippedFiles, 3);  // the overflowing stock is counted in Rejected
-    EXPECT_EQ(outcome.summary.rejected, 1);
+    EXPECT_EQ(outcome.summary.skippedFiles, 3);
+    EXPECT_EQ(outcome.summary.rejected, 0);
     EXPECT_EQ(outcome.summary.otherMarket, 1);  // the Beijing row of prices.csv
-    EXPECT_EQ(outcome.summary.stored, 2);
-    EXPECT_EQ(test::treeFiles(app / "szdata").size(), 0u);
+    EXPECT_EQ(outcome.summary.stored, 3);
+    ASSERT_EQ(outcome.atLimit.size(), 1u);
+    EXPECT_NE(outcome.atLimit[0].reason.find("最高价"), std::string::npos) << outcome.atLimit[0].reason;
+    EXPECT_EQ(storedDays(app, "szdata", "000002").at(0).High, kLongLimit);
     EXPECT_EQ(storedDays(app, "shdata", "600001").size(), 1u);
     EXPECT_EQ(storedDays(app, "shdata", "600002").size(), 1u);
-    EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 0u);
+    EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 1u);
+}
+
+// A day whose amount does not fit the thousand-yuan Long (2^41 yuan, 2.2 trillion, the
+// Shenzhen index in October 2024 came near it) is stored at the limit and reported once; the days after
+// it arrive, in a fresh store and in the next evening's import alike.
+TEST(BarImport, ADayAboveTheLimitIsStoredAtTheLimit) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const fs::path file = dir / "vipdoc" / "sz" / "lday" / "sz399001.day";
+    std::vector<RawDay> days = {{20241007, 1000000, 1010000, 990000, 1000000, 1.9e12f, 200000000u},
+                                {20241008, 1050000, 1100000, 1040000, 1090000, 0x1p41f, 300000000u},
+                                {20241009, 1080000, 1090000, 1000000, 1010000, 1.8e12f, 250000000u}};
+    writeClientDayFile(file, days);
+    const auto first = importQuietly(app, {dir / "vipdoc"});
+    ASSERT_FALSE(first.error);
+    EXPECT_EQ(first.summary.stored, 3);
+    EXPECT_EQ(first.summary.rejected, 0);
+    EXPECT_EQ(first.summary.atLimit, 1);
+    ASSERT_EQ(first.atLimit.size(), 1u);
+    EXPECT_EQ(first.atLimit[0].reason, "399001 20241008 的成交额 2199023256 超出存储范围，按上限 2147483647 存入");
+    auto stored = storedDays(app, "szdata", "399001");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1].Amount, kLongLimit);
+    EXPECT_EQ(stored[1].Close, 10900000);
+    EXPECT_EQ(stored[2].Amount, 1799999980);  // 1.8e12 as the file's Single holds it
+
+    // The next evening: one more day; the day at the limit is not reported again.
+    days.push_back({20241010, 1010000, 1020000, 1000000, 1015000, 1.2e12f, 200000000u});
+    writeClientDayFile(file, days);
+    const auto next = importQuietly(app, {dir / "vipdoc"});
+    ASSERT_FALSE(next.error);
+    EXPECT_EQ(next.summary.stored, 1);
+    EXPECT_TRUE(next.atLimit.empty());
+    EXPECT_EQ(storedDays(app, "szdata", "399001").size(), 4u);
+
+    // A whole history read again (a CSV of every day) stores nothing and reports nothing.
+    writeText(dir / "history.csv",
+              "日期,股票代码,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅\n"
+              "20241008,399001,10500,10900,11000,10400,30000000,2200000000000,0,0\n");
+    const auto again = importQuietly(app, {dir / "history.csv"});
+    ASSERT_FALSE(again.error);
+    EXPECT_EQ(again.summary.stored, 0);
+    EXPECT_TRUE(again.atLimit.empty());
+}
+
+// Day files of another market are listed the first time a data directory meets them, then
+// only counted.
+TEST(BarImport, BeijingDayFilesAreToldOncePerDataDirectory) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const RawDay day{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000};
+    writeClientDayFile(dir / "in" / "sh" / "lday" / "sh600001.day", {day});
+    writeClientDayFile(dir / "in" / "bj" / "lday" / "bj430047.day", {day});
+    const auto first = importQuietly(app, {dir / "in"});
+    ASSERT_EQ(first.skipped.size(), 1u);
+    EXPECT_TRUE(first.skipped[0].otherMarket);
+    EXPECT_EQ(first.summary.skippedFiles, 1);
+    for (int evening = 0; evening < 2; ++evening) {
+        const auto later = importQuietly(app, {dir / "in"});
+        EXPECT_TRUE(later.skipped.empty()) << evening;
+        EXPECT_EQ(later.summary.otherMarketFiles, 1) << evening;
+        EXPECT_EQ(later.summary.skippedFiles, 1) << evening;
+    }
+    // Another data directory is told again.
+    EXPECT_EQ(importQuietly(freshStore(dir, "other"), {dir / "in"}).skipped.size(), 1u);
 }
 
 // Text files that would be read wrong are refused whole, each with its reason.
@@ -473,6 +547,44 @@ TEST(BarImport, NamesTable) {
     const auto smic = std::find_if(kept.begin(), kept.end(), [](const NameRecord& r) { return r.code() == "688981"; });
     ASSERT_NE(smic, kept.end());
     EXPECT_EQ(smic->name(), "中芯国际");
+}
+
+// A name longer than a name record holds is kept whole in the full-name table beside it (the
+// 8-byte name table is written as before), and a name list alone renames the stored stocks.
+TEST(BarImport, FullNamesAndANamesOnlyImport) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    const RawDay day{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000};
+    for (const char* f : {"sh510300.day", "sz159915.day", "sz000001.day"}) writeClientDayFile(dir / "in" / f, {day});
+    writeText(dir / "names.csv", "code,name\nsh510300,沪深300ETF\nsz159915,创业板ETF\nsz000001,平安银行\n");
+    ASSERT_FALSE(importQuietly(app, {dir / "in"}, {dir / "names.csv"}).error);
+    EXPECT_EQ(readNameTable(app / "shname.tbl")->at(0).name(), "沪深300E");
+    EXPECT_EQ(textOf(app / "hfqmc.txt"), "market\tcode\tname\nsh\t510300\t沪深300ETF\nsz\t159915\t创业板ETF\n");
+    const FullNames full = *readFullNames(Store(app));
+    EXPECT_EQ(full.shown(Market::Shanghai, "510300", "沪深300E"), "沪深300ETF");
+    EXPECT_EQ(full.shown(Market::Shenzhen, "000001", "平安银行"), "平安银行");
+    // A record renamed since (by an import file that knows only 8 bytes) shows its own name.
+    EXPECT_EQ(full.shown(Market::Shenzhen, "159915", "创业板X"), "创业板X");
+
+    // A names-only import renames what is stored and adds no stock.
+    writeText(dir / "renamed.csv", "code,name\nsh510300,沪深300ETF华泰柏瑞\nsz000001,平安银行股份\nsz000002,万科Ａ\n");
+    const auto renamed = importQuietly(app, {dir / "renamed.csv"});
+    ASSERT_FALSE(renamed.error);
+    EXPECT_EQ(renamed.summary.renamedStocks, 2);  // their 8 bytes stay: new full names
+    EXPECT_EQ(renamed.summary.newStocks, 0);
+    EXPECT_EQ(readNameTable(app / "szname.tbl")->size(), 2u);
+    EXPECT_EQ(textOf(app / "hfqmc.txt"),
+              "market\tcode\tname\nsh\t510300\t沪深300ETF华泰柏瑞\n"
+              "sz\t000001\t平安银行股份\nsz\t159915\t创业板ETF\n");
+
+    // Wherever a name is shown: the lists of the command line, their CSV, the chart's label.
+    const auto list = test::runCli({"--appdir", app.string(), "list", "sz", "--csv", (dir / "sz.csv").string()});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("\t159915\t创业板ETF\t"), std::string::npos) << list.out;
+    EXPECT_NE(textOf(dir / "sz.csv").find(",平安银行股份,"), std::string::npos);
+    ChartSession chart(app);
+    ASSERT_EQ(*chart.open(), ChartSession::Opened::Stock);
+    EXPECT_EQ(chart.nameText(), "平安银行股份");  // the first listed: 000001
 }
 
 // convert then append stores the same bytes as import; the converted file carries the index

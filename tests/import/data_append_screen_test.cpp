@@ -306,6 +306,75 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     EXPECT_EQ(cell(6)->text(), QStringLiteral("20230103"));
 }
 
+// The evening after: nothing new says so; a Beijing day file is told about once per data
+// directory, then counted in the summary.
+TEST_F(DataAppendScreenTest, NothingNewIsUpToDateAndBeijingIsToldOnce) {
+    const fs::path sample = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600519.day";
+    fs::create_directories(dir / "vipdoc" / "sh" / "lday");
+    fs::create_directories(dir / "vipdoc" / "bj" / "lday");
+    fs::copy_file(sample, dir / "vipdoc" / "sh" / "lday" / "sh600519.day");
+    fs::copy_file(sample, dir / "vipdoc" / "bj" / "lday" / "bj430047.day");
+    auto* folderAction = screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"));
+    auto* summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"));
+    auto importFolder = [&] {
+        dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "vipdoc").string()));
+        folderAction->trigger();
+        const auto before = dialogs.scripted.messages().size();
+        button("Command2")->click();
+        return QStringList(dialogs.scripted.messages().mid(before + 1));  // after the question
+    };
+    EXPECT_EQ(importFolder(), QStringList{QStringLiteral("以下文件未导入：\nbj430047.day：北京市场的日线，不存入")});
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("读入"))) << summary->text().toStdString();
+
+    EXPECT_EQ(importFolder(), QStringList{});
+    EXPECT_EQ(summary->text(), QStringLiteral("已是最新：没有新的日线 他市日线文件1个未存入"));
+}
+
+// A name list: chosen alone it renames the stored stocks; chosen besides the data (加选名称表)
+// it names them as they come in, the whole name kept beside the 8-byte name table.
+TEST_F(DataAppendScreenTest, ANameListAloneOrBesideTheData) {
+    const fs::path sample = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600519.day";
+    fs::create_directories(dir / "in");
+    fs::copy_file(sample, dir / "in" / "sh510300.day");
+    const std::string list = "code,name\nsh510300,沪深300ETF\n";
+    test::writeBytes(dir / "names.csv",
+                     std::vector<std::byte>(reinterpret_cast<const std::byte*>(list.data()),
+                                            reinterpret_cast<const std::byte*>(list.data()) + list.size()));
+    auto* summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"));
+    dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "names.csv").string()));
+    screen->findChild<QAction*>(QStringLiteral("ActionNameList"))->trigger();
+    EXPECT_EQ(summary->text(), QStringLiteral("已加选名称表 names.csv，导入时据此更新股票名称"));
+    dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "in").string()));
+    screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"))->trigger();
+    button("Command2")->click();
+    EXPECT_EQ(readNameTable(dir / "shname.tbl")->at(0).name(), "沪深300E");
+    const auto full = test::readBytes(dir / "hfqmc.txt");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(full.data()), full.size()),
+              "market\tcode\tname\nsh\t510300\t沪深300ETF\n");
+
+    // The list alone, with another name: 确认数据 is open and the stock is renamed.
+    const std::string renamed = "code,name\nsh510300,沪深300ETF易方达\n";
+    test::writeBytes(dir / "renamed.csv",
+                     std::vector<std::byte>(reinterpret_cast<const std::byte*>(renamed.data()),
+                                            reinterpret_cast<const std::byte*>(renamed.data()) + renamed.size()));
+    dialogs.scripted.fileAnswers.push_back(QString::fromStdString((dir / "renamed.csv").string()));
+    screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFile"))->trigger();
+    ASSERT_TRUE(button("Command2")->isEnabled());
+    button("Command2")->click();
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("更名1只"))) << summary->text().toStdString();
+}
+
+// A client day file chosen with 浏览文件 (the import file's way in) points to 导入日线.
+TEST_F(DataAppendScreenTest, BrowsingToADayFileOfTheClientPointsToTheImport) {
+    const fs::path sample = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600519.day";
+    browse(QString::fromStdString(sample.string()));
+    ASSERT_FALSE(dialogs.scripted.shown.empty());
+    EXPECT_EQ(dialogs.scripted.shown.back().title, QStringLiteral("导入日线"));
+    EXPECT_TRUE(dialogs.scripted.shown.back().message.contains(QStringLiteral("请用“导入日线”导入")))
+        << dialogs.scripted.shown.back().message.toStdString();
+    EXPECT_FALSE(button("Command2")->isEnabled());
+}
+
 // A CSV whose pre-close falls below the close before it: the summary counts the ex-rights day,
 // which goes into the events file for the adjusted chart.
 TEST_F(DataAppendScreenTest, DailyBarsWithAnExRightsDaySayHowManyEventsTheyImply) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 
 #include "import/store_fixture.h"
 #include "support/run_cli.h"
@@ -66,6 +67,30 @@ TEST(ImportCli, FailuresAndUsage) {
     r = test::runCli({"append", "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("append FILE"), std::string::npos);
+}
+
+// Daily bars handed to append: refused with the way to bring them in, nothing written. A real
+// client day file of 264 records once went through as 264 rows of another market.
+TEST(ImportCli, AppendOfDailyBarsPointsToTheImport) {
+    test::TempDir dir;
+    const fs::path sample = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600000.day";
+    const fs::path csv = dir / "bars.csv";
+    const std::string text =
+        "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+        "600000.SH,20240102,1,1,1,1,1,0,0,1,1\n";
+    const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
+    test::writeBytes(csv, std::vector<std::byte>(bytes.begin(), bytes.end()));
+    ASSERT_EQ(test::runCli({"--appdir", (dir / "app").string(), "init"}).status, 0);
+    for (const fs::path& file : {sample, csv}) {
+        const auto r = test::runCli({"--appdir", (dir / "app").string(), "append", file.string()});
+        EXPECT_EQ(r.status, 1) << file << r.out;
+        EXPECT_EQ(r.out, "") << file;
+        EXPECT_NE(r.err.find("请用“导入日线”导入（命令行用 hefeng-cli import）"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(dir / "app" / "shdata")) << file;
+    }
+    // An import file passes, whatever its name.
+    ASSERT_EQ(test::runCli({"demo-import", (dir / "in.csv").string(), "--stocks", "2", "--days", "21"}).status, 0);
+    EXPECT_EQ(test::runCli({"--appdir", (dir / "app").string(), "append", (dir / "in.csv").string()}).status, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "base/gbk.h"
+#include "base/le.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
 #include "support/temp_dir.h"
@@ -48,6 +49,7 @@ TEST(FormulaRecord, EveryElementAtItsOffset) {
     };
     put16(1 + 2 * 1, -1);
     put16(1 + 2 * 14, -1);
+    put16(1 + 2 * 15, 1);  // the search window, 1 day
     for (int i : {1, 2, 4, 6, 9, 10, 12, 14, 16, 18, 21, 23, 25, 26, 30, 32, 34, 36, 39, 41}) put16(43 + 2 * i, -1);
     auto putDouble = [&](std::size_t at, const unsigned char(&bytes)[8]) {
         for (int i = 0; i < 8; ++i) want[at + i] = std::byte(bytes[i]);
@@ -98,9 +100,9 @@ TEST(FormulaRecord, ReservedElementsKeepTheWorkingRecord) {
 TEST(FormulaRecord, ListItems) {
     FormulaRecord r;
     r.setName("短线");
-    EXPECT_EQ(formulaListItem(r), "0 -- 短线");
-    r.Tag = 17;  // written by another program
-    EXPECT_EQ(formulaListItem(r), "17 -- 短线");
+    EXPECT_EQ(formulaListItem(1, r), "1 -- 短线");
+    r.Tag = 17;  // written by another program: the number is the record's, as on the command line
+    EXPECT_EQ(formulaListItem(12, r), "12 -- 短线");
 }
 
 TEST(FormulaFile, CreatedEmptyAppendedAndOverwritten) {
@@ -203,7 +205,7 @@ TEST(FormulaCodec, RecordRoundTripAndForeignChoices) {
     EXPECT_EQ(back[G::PriceRatio1].dayCount, 7);
     EXPECT_EQ(back[C::Reversal].compare, Compare::Greater);
     EXPECT_EQ(back[C::PriceRatio1].left, "高价3     ");  // as stored, blanks kept
-    EXPECT_EQ(back.searchWindow, 7);
+    EXPECT_EQ(back.searchWindow, 1);                     // the window kept with it, not recomputed (see below)
 
     // A record written elsewhere with both buttons of a pair set: the later one wins;
     // with neither set, neither is selected.
@@ -214,6 +216,39 @@ TEST(FormulaCodec, RecordRoundTripAndForeignChoices) {
     const Formula foreign = formulaFromRecord(r);
     EXPECT_EQ(foreign[C::Reversal].compare, Compare::Less);
     EXPECT_EQ(foreign[G::Reversal].mode, CountMode::None);
+}
+
+// The search window is kept in whole days; a record that keeps none (0 or less there) gets the
+// window from its day counts, as before the window was kept.
+TEST(FormulaCodec, TheSearchWindowComesBackFromTheRecord) {
+    struct Row {
+        double window;      // as typed in 在最近 … 天
+        std::int16_t kept;  // element 15 of Switches afterwards
+        double loaded;      // the window shown after loading
+    };
+    const Row rows[] = {
+        {5, 5, 5},  {1, 1, 1}, {7.9, 7, 7}, {255, 255, 255}, {40000, 32767, 32767},
+        {0, 0, 4},  // below one day: not kept, recomputed (largest day count 4)
+        {-3, 0, 4},
+    };
+    for (const Row& row : rows) {
+        Formula f = Formula::defaults();
+        f[G::Ed].dayCount = 4;
+        f.searchWindow = row.window;
+        FormulaRecord r;
+        fillRecord(r, f, "窗口");
+        std::array<std::byte, FormulaRecord::kSize> raw;
+        r.encode(raw);
+        EXPECT_EQ(le::getI16(raw.data() + FormulaRecord::kSwitchesOffset + 2 * kWindowSwitch), row.kept) << row.window;
+        EXPECT_EQ(formulaFromRecord(FormulaRecord::decode(raw)).searchWindow, row.loaded) << row.window;
+    }
+    // A record from elsewhere with a negative number there: recomputed as well.
+    FormulaRecord foreign;
+    Formula f = Formula::defaults();
+    f[G::Focus].dayCount = 9;
+    fillRecord(foreign, f, "外来");
+    foreign.Switches[kWindowSwitch] = -1;
+    EXPECT_EQ(formulaFromRecord(foreign).searchWindow, 9);
 }
 
 // The control table claims every element of the record the editor uses exactly once: each
@@ -242,8 +277,10 @@ TEST(FormulaControls, TheTableClaimsEveryElementOnce) {
     }
     for (int spare : kSpareOptions) claim("Choices", spare);
     claim("Operands", kFormulaListCombo);
+    claim("Switches", kWindowSwitch);
     std::map<std::string, int> want;
     for (int k = 1; k <= kSwitchesUsed; ++k) want["Switches" + std::to_string(k)] = 1;
+    want["Switches15"] = 1;
     for (int i = 0; i < kChoicesUsed; ++i) want["Choices" + std::to_string(i)] = 1;
     for (int i = 0; i < kNumbersUsed; ++i) want["Numbers" + std::to_string(i)] = 1;
     for (int k = 1; k <= kOperandsUsed; ++k) want["Operands" + std::to_string(k)] = 1;
@@ -262,6 +299,7 @@ FormulaRecord randomRecord(std::mt19937& rng) {
     for (auto& b : raw) b = static_cast<std::byte>(byte(rng));
     FormulaRecord r = FormulaRecord::decode(raw);
     for (int k = 1; k <= kSwitchesUsed; ++k) r.Switches[static_cast<std::size_t>(k)] = die(rng) < 2 ? -1 : 0;
+    r.Switches[kWindowSwitch] = static_cast<std::int16_t>(1 + byte(rng));
     for (int i = 0; i < kChoicesUsed; i += 2) {
         const int pick = die(rng) % 3;  // neither, the first, the second
         r.Choices[static_cast<std::size_t>(i)] = pick == 1 ? -1 : 0;

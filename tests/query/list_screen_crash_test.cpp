@@ -19,6 +19,7 @@
 #include "import/append.h"
 #include "import/demo_import.h"
 #include "query/formula_codec.h"
+#include "query/formula_controls.h"
 #include "query/formula_record.h"
 #include "query/result_list.h"
 #include "store/day_record.h"
@@ -102,6 +103,7 @@ protected:
         f.searchWindow = window;
         FormulaRecord r;
         fillRecord(r, f, "反转" + std::to_string(number));
+        r.Switches[kWindowSwitch] = 0;  // as saved before the window was kept: from the day counts
         ASSERT_TRUE(writeFormula(initial / kFormulaFileName, number, r).ok());
     }
 

@@ -73,6 +73,7 @@ protected:
             Formula f = Formula::defaults();
             f[GroupId::PriceRatio1].dayCount = dayCount8;  // Text1(8)
             fillRecord(r, f, names[i]);
+            r.Switches[kWindowSwitch] = 0;  // saved before the window was kept: from the day counts
             ASSERT_TRUE(writeFormula(dir / kFormulaFileName, static_cast<std::int64_t>(i) + 1, r).ok());
         }
     }
@@ -186,7 +187,7 @@ TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {
     ASSERT_EQ(combo(s, 15)->count(), 1);
     // The item reads as it does after the screen is opened again, and the new formula is the
     // selected one.
-    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("0 -- 短线"));
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1 -- 短线"));
     EXPECT_EQ(combo(s, 15)->currentIndex(), 0);
     auto stored = loadFormulaFile(dir / kFormulaFileName);
     ASSERT_EQ(stored->records.size(), 1u);
@@ -203,19 +204,19 @@ TEST_F(ScreeningScreenTest, ListOfTwoThenAddAndEmptyName) {
     storeFormulas({"甲", "乙"});
     Screen* s = open();
     ASSERT_EQ(combo(s, 15)->count(), 2);
-    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("0 -- 甲"));
-    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 乙"));
+    EXPECT_EQ(combo(s, 15)->itemText(0), QStringLiteral("1 -- 甲"));
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("2 -- 乙"));
     const auto before = formulaBytes();
 
-    click(s, "Command1");  // empty name
-    EXPECT_EQ(dialogs.messages(),
-              (QStringList{QStringLiteral("你确认要增加此公式吗"), QStringLiteral("请输入公式的名称")}));
-    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式无名称"));
+    click(s, "Command1");  // empty name: refused before the question
+    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("请输入公式的名称")}));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("公式无名称"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式3"));
     EXPECT_EQ(formulaBytes(), before);
 
     click(s, "Command1");  // now named 公式3
-    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("0 -- 公式3"));
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("你确认要增加此公式吗"));
+    EXPECT_EQ(combo(s, 15)->itemText(2), QStringLiteral("3 -- 公式3"));
     EXPECT_EQ(formulaBytes().size(), 3u * 743);
 }
 
@@ -225,9 +226,9 @@ TEST_F(ScreeningScreenTest, DuplicateNameShownForEveryEqualRecord) {
     const auto before = formulaBytes();
     child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral(" 甲"));
     click(s, "Command1");
-    ASSERT_EQ(dialogs.shown.size(), 3u);
-    EXPECT_EQ(dialogs.shown[1].message, QStringLiteral("公式中已有此名称公式,请输入新公式名称"));
-    EXPECT_EQ(dialogs.shown[2].title, QStringLiteral("名称重复"));
+    ASSERT_EQ(dialogs.shown.size(), 2u);  // no question: the refusals come first
+    EXPECT_EQ(dialogs.shown[0].message, QStringLiteral("公式中已有此名称公式,请输入新公式名称"));
+    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("名称重复"));
     EXPECT_EQ(formulaBytes(), before);
     EXPECT_EQ(combo(s, 15)->count(), 3);
 }
@@ -246,8 +247,8 @@ TEST_F(ScreeningScreenTest, A256thFormulaIsRefused) {
     EXPECT_EQ(combo(s, 15)->count(), 255);
     child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("新"));
     click(s, "Command1");
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式已满"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("公式已满"));
     EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 743u * 255);
     EXPECT_EQ(combo(s, 15)->count(), 255);
 }
@@ -263,13 +264,11 @@ TEST_F(ScreeningScreenTest, DamagedFormulaFileOpensAndSaysWhatIsWrong) {
 
 TEST_F(ScreeningScreenTest, OverwriteChecks) {
     Screen* s = open();
-    click(s, "Command2");  // nothing selected, empty name, empty file
+    click(s, "Command2");  // nothing selected, empty name, empty file: refused without the question
     EXPECT_EQ(dialogs.messages(),
-              (QStringList{QStringLiteral("你确认要更改此选股条件吗？"),
-                           QStringLiteral("没有选择公式，请用<新增公式>加入公式"), QStringLiteral("请输入公式的名称"),
+              (QStringList{QStringLiteral("没有选择公式，请用<新增公式>加入公式"), QStringLiteral("请输入公式的名称"),
                            QStringLiteral("公式库中没有存公式，请用<新增公式>加入公式")}));
-    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("条件更改"));
-    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("公式为空"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("公式为空"));
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text2"))->text(), QStringLiteral("公式0"));
     EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
 }
@@ -313,7 +312,7 @@ TEST_F(ScreeningScreenTest, SelectShowsTheFormulaAndOverwriteRenamesTheItem) {
     EXPECT_EQ(stored->records[1].Switches[1], -1);
     EXPECT_EQ(stored->records[0].nameText(), "甲");
     // The item reads as after reopening the screen: with the new name.
-    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("2 -- 丙"));
 
     // Selecting it again shows what was stored.
     emit combo(s, 15)->activated(1);
@@ -409,8 +408,8 @@ TEST_F(ScreeningScreenTest, AnOperandTypoIsRefusedByName) {
     child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("短线"));
     const QString refusal = QStringLiteral("焦点价位条件1中的“焦点5”不是可选的数值名称，请从列表中选择");
     click(s, "Command1");
-    EXPECT_EQ(dialogs.messages(), (QStringList{QStringLiteral("你确认要增加此公式吗"), refusal}));
-    EXPECT_EQ(dialogs.shown[1].title, QStringLiteral("数值名称有误"));
+    EXPECT_EQ(dialogs.messages(), (QStringList{refusal}));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("数值名称有误"));
     EXPECT_EQ(fs::file_size(dir / kFormulaFileName), 0u);
     EXPECT_EQ(combo(s, 15)->count(), 0);
 
@@ -502,7 +501,7 @@ TEST_F(ScreeningScreenTest, ListAndNameReadTheSameAfterReopening) {
     click(s, "Command2");
     QStringList before;
     for (int i = 0; i < combo(s, 15)->count(); ++i) before << combo(s, 15)->itemText(i);
-    EXPECT_EQ(before, (QStringList{QStringLiteral("0 -- 改名"), QStringLiteral("0 -- 一二三四五六七八九十")}));
+    EXPECT_EQ(before, (QStringList{QStringLiteral("1 -- 改名"), QStringLiteral("2 -- 一二三四五六七八九十")}));
 
     click(s, "Command6");
     QApplication::processEvents();
@@ -536,7 +535,7 @@ TEST_F(ScreeningScreenTest, DeleteAsksThenMovesTheLaterFormulasUp) {
     want.insert(want.end(), bytes.begin() + 2 * 743, bytes.end());
     EXPECT_EQ(formulaBytes(), want);
     ASSERT_EQ(combo(s, 15)->count(), 2);
-    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("0 -- 丙"));
+    EXPECT_EQ(combo(s, 15)->itemText(1), QStringLiteral("2 -- 丙"));  // numbered as the CLI numbers it
     EXPECT_EQ(combo(s, 15)->currentIndex(), -1);
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find("tmp"), std::string::npos) << e.path();
@@ -652,6 +651,7 @@ TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
     f[GroupId::Focus].dayCount = 6;
     FormulaRecord r;
     fillRecord(r, f, "反转");
+    r.Switches[kWindowSwitch] = 0;  // saved before the window was kept: it follows the day counts
     ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
     test::TempDir copy;
     fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -665,6 +665,34 @@ TEST_F(ScreeningRunScreenTest, ScreenAndCommandLineWriteTheSameFiles) {
 
     const auto run = test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--number", "1"});
     ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
+        EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
+}
+
+TEST_F(ScreeningRunScreenTest, ASavedWindowFindsInTheCommandLineWhatTheScreenFound) {
+    // 反转数 共有 1 天 大于 5 in the last 3 days: the 11th of 12 days qualifies, the 12th not.
+    Screen* s = open();
+    check(s, 1)->setChecked(true);
+    option(s, 0)->click();
+    text1(s, 0)->setText(QStringLiteral("5"));
+    child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("3"));
+    child<QLineEdit>(s, QStringLiteral("Text2"))->setText(QStringLiteral("三天反转"));
+    click(s, "Command1");
+    navigator.close(s);
+    test::TempDir copy;
+    fs::copy(dir.path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+    s = open();  // loaded again, the formula shows the window it was saved with
+    combo(s, 15)->setCurrentIndex(0);
+    emit combo(s, 15)->activated(0);
+    EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("3"));
+    click(s, "Command5");
+    EXPECT_EQ(chartOpened, 1);
+
+    const auto run = test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--formula", "三天反转"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Code\tName\tHitDates\n600001\t甲\t20240111\n");
+    EXPECT_EQ(run.err, "1 of 2 stocks listed, window 3 days\n");
     for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
         EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
 }

@@ -13,6 +13,11 @@ namespace hf::test {
 int waitStatusOfChild(const std::function<int()>& body,
                       std::optional<std::chrono::microseconds> killAfter = std::nullopt);
 
+// Runs body in a forked child and returns its exit code, or nothing when it has not ended after
+// watchdog (it is then killed) or did not exit normally: for code that must not hang. The wait
+// ends as soon as the child does.
+std::optional<int> exitCodeWithin(const std::function<int()>& body, std::chrono::milliseconds watchdog);
+
 // A wait status of a child ended by SIGKILL.
 bool killedBySigkill(int status);
 

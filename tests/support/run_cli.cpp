@@ -1,11 +1,13 @@
 #include "support/run_cli.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -21,7 +23,28 @@ std::string slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
-CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& inChild) {
+namespace {
+
+// Waits for pid, killing it after watchdog; true when it had to be killed.
+bool waitWithin(pid_t pid, int& status, std::optional<std::chrono::milliseconds> watchdog) {
+    if (!watchdog) {
+        waitpid(pid, &status, 0);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + *watchdog;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+CliRun runWith(const std::vector<std::string>& args, const std::function<void()>& inChild,
+               std::optional<std::chrono::milliseconds> watchdog) {
     TempDir io;
     const auto outPath = io / "out";
     const auto errPath = io / "err";
@@ -43,11 +66,21 @@ CliRun runCli(const std::vector<std::string>& args, const std::function<void()>&
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    run.killed = waitWithin(pid, status, watchdog);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = slurp(outPath);
     run.err = slurp(errPath);
     return run;
+}
+
+}  // namespace
+
+CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& inChild) {
+    return runWith(args, inChild, std::nullopt);
+}
+
+CliRun runCliWithin(const std::vector<std::string>& args, std::chrono::milliseconds watchdog) {
+    return runWith(args, {}, watchdog);
 }
 
 }  // namespace hf::test

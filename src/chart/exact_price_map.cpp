@@ -1,0 +1,112 @@
+#include "chart/exact_price_map.h"
+
+#include <cmath>
+#include <limits>
+
+namespace hf {
+namespace {
+
+using i128 = __int128;
+
+// The events' figures in millionths: cash, shares and rights per 10 shares, the rights price.
+constexpr double kMillion = 1e6;
+
+std::optional<i128> millionths(double figure) {
+    if (!std::isfinite(figure) || std::fabs(figure) > 1e9) return std::nullopt;
+    const double scaled = figure * kMillion;
+    const double whole = std::round(scaled);
+    // A decimal of up to six places reads back within the double's last bits of a whole number.
+    if (std::fabs(scaled - whole) > 1e-6) return std::nullopt;
+    return static_cast<i128>(whole);
+}
+
+i128 magnitude(i128 x) { return x < 0 ? -x : x; }
+
+i128 gcd(i128 a, i128 b) {
+    a = magnitude(a);
+    b = magnitude(b);
+    while (b != 0) {
+        const i128 r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+bool multiply(i128 x, i128 y, i128& out) { return !__builtin_mul_overflow(x, y, &out); }
+bool add(i128 x, i128 y, i128& out) { return !__builtin_add_overflow(x, y, &out); }
+
+// num ÷ den (den > 0) rounded half away from zero.
+i128 roundedQuotient(i128 num, i128 den) {
+    i128 q = num / den;
+    const i128 r = num % den;
+    if (2 * magnitude(r) >= den) q += num < 0 ? -1 : 1;
+    return q;
+}
+
+i128 powerOfTen(int n) {
+    i128 p = 1;
+    for (int i = 0; i < n; ++i) p *= 10;
+    return p;
+}
+
+}  // namespace
+
+ExactPriceMap ExactPriceMap::ofEvent(const ExRightsEvent& e) {
+    ExactPriceMap m;
+    const auto cash = millionths(e.cashPer10), bonus = millionths(e.bonusPer10), transfer = millionths(e.transferPer10),
+               rights = millionths(e.rightsPer10), rightsPrice = millionths(e.rightsPrice);
+    if (!cash || !bonus || !transfer || !rights || !rightsPrice) {
+        m.m_exact = false;
+        return m;
+    }
+    // Per share a figure per 10 in millionths is X / 1e7, a price in millionths P / 1e6:
+    // p' = (p − C/1e7 + RP/1e6 · R/1e7) ÷ (1 + (B + T + R)/1e7), times 1e13 above and below.
+    const i128 perShare = 10'000'000;
+    m.m_a = perShare * 1'000'000;
+    m.m_s = *rightsPrice * *rights - *cash * 1'000'000;
+    m.m_d = (perShare + *bonus + *transfer + *rights) * 1'000'000;
+    if (m.m_d <= 0) {
+        m.m_exact = false;
+        return m;
+    }
+    const i128 g = gcd(gcd(m.m_a, m.m_s), m.m_d);
+    m.m_a /= g;
+    m.m_s /= g;
+    m.m_d /= g;
+    return m;
+}
+
+ExactPriceMap ExactPriceMap::after(const ExactPriceMap& first) const {
+    ExactPriceMap m;
+    m.m_exact = m_exact && first.m_exact;
+    if (!m.m_exact) return m;
+    // (a2 (a1 p + s1) / d1 + s2) / d2 = (a2 a1 p + a2 s1 + s2 d1) / (d2 d1)
+    i128 a2s1 = 0, s2d1 = 0;
+    const bool fits = multiply(m_a, first.m_a, m.m_a) && multiply(m_a, first.m_s, a2s1) &&
+                      multiply(m_s, first.m_d, s2d1) && add(a2s1, s2d1, m.m_s) && multiply(m_d, first.m_d, m.m_d);
+    if (!fits) {
+        m.m_exact = false;
+        return m;
+    }
+    const i128 g = gcd(gcd(m.m_a, m.m_s), m.m_d);
+    m.m_a /= g;
+    m.m_s /= g;
+    m.m_d /= g;
+    return m;
+}
+
+std::optional<std::int32_t> ExactPriceMap::apply(std::int32_t thousandths, int places) const {
+    if (!m_exact || places < 0 || places > 3) return std::nullopt;
+    // p = P / 1000: p' · 10^places = (a P + 1000 s) · 10^places / (1000 d)
+    i128 ap = 0, s1000 = 0, num = 0, scaled = 0, den = 0;
+    if (!multiply(m_a, thousandths, ap) || !multiply(m_s, 1000, s1000) || !add(ap, s1000, num) ||
+        !multiply(num, powerOfTen(places), scaled) || !multiply(m_d, 1000, den))
+        return std::nullopt;
+    const i128 rounded = roundedQuotient(scaled, den) * powerOfTen(3 - places);
+    if (rounded > std::numeric_limits<std::int32_t>::max() || rounded < std::numeric_limits<std::int32_t>::min())
+        return std::nullopt;
+    return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace hf
