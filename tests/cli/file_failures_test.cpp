@@ -303,7 +303,7 @@ TEST_F(FileFailures, LedgerAndBackupCommandsSayExactlyWhatFailed) {
         {"restore, a folder",
          app,
          {"restore", folder.string(), "--yes"},
-         "备份文件 " + folder.string() + " 不能恢复：不是完好的 zip 档案"},
+         "文件 " + folder.string() + " 有误：不是普通文件，是目录，不读取"},
         {"restore, unreadable archive",
          app,
          {"restore", unreadableZip.string(), "--yes"},
