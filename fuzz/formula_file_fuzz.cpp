@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(fuzz::readFile(file) == before, "reading the formula file changed it");
     if (!book) return 0;
     int runs = 0;
+    std::int64_t number = 0;
     for (const FormulaRecord& r : book->records) {
-        (void)formulaListItem(r);
+        (void)formulaListItem(++number, r);
         const Formula formula = formulaFromRecord(r);
         (void)describeFormula(formula);
         (void)operandRefusals(formula);
