@@ -120,7 +120,7 @@ const std::vector<Step> kTour = {
     type("300782"),
     key(Qt::Key_Return),
     key(Qt::Key_Left, 159),
-    capture("frmfx-300782-suspected"),
+    capture("chart-300782-unexplained-drop"),
     key(Qt::Key_Escape),
     click("CommandExport"),
     captureDisplay("FRMSJCX-export-dialog"),
