@@ -120,7 +120,8 @@ TEST(HostileWalk, FifosAndDevicesAreRefusedAtOnce) {
         const auto run = test::runCliWithin(args, kWatchdog);
         ASSERT_FALSE(run.killed);
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_NE(run.err.find(c.named.front().string() + " 有误：不是普通文件，是命名管道"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.named.front().string() + " 有误：不是普通文件，是命名管道"), std::string::npos)
+            << run.err;
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
