@@ -42,7 +42,7 @@ if(HELP2MAN)
     set(page ${hefeng_packaged}/${program}.1.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${hefeng_packaged}
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
               ${HELP2MAN} --no-info --section=1 --name=${${program}_summary}
               --output=${hefeng_packaged}/${program}.1 $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9nf ${hefeng_packaged}/${program}.1
@@ -60,7 +60,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "禾丰 developers <hefeng@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "禾丰股市分析 - after-hours stock analysis with an investment ledger")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "《禾丰》股市盘后技术分析系统: after each trading day, bring in the\n day's data of the Shanghai and Shenzhen markets, page through market\n lists and candle charts, screen the market with your own formulas and\n keep trades, cash and holdings in a ledger.\n .\n Contains the desktop program hefeng and the command line hefeng-cli.")
+    "《禾丰》股市盘后技术分析系统: after each trading day, bring in the\nday's data of the Shanghai and Shenzhen markets, page through market\nlists and candle charts, screen the market with your own formulas and\nkeep trades, cash and holdings in a ledger.\n\nContains the desktop program hefeng and the command line hefeng-cli.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
