@@ -21,7 +21,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${hefeng_docs} ${PROJECT_SOURCE_DI
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The changelog and the manual pages (made by help2man from each program's --help and
-# --version), compressed as Debian wants them: gzip -9n, no name or time stamp inside.
+# --version; its --name is kept ASCII, as help2man mangles other bytes there), compressed as Debian wants them: gzip -9n, no name or time stamp inside.
 find_program(HELP2MAN help2man)
 find_program(GZIP gzip REQUIRED)
 set(hefeng_packaged ${CMAKE_BINARY_DIR}/packaged)
@@ -32,7 +32,7 @@ add_custom_command(OUTPUT ${hefeng_packaged}/changelog.gz
 set(hefeng_packaged_files ${hefeng_packaged}/changelog.gz)
 install(FILES ${hefeng_packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(hefeng_manuals hefeng-cli)
-set(hefeng-cli_summary "command line of the 禾丰 stock analysis program")
+set(hefeng-cli_summary "command line of the hefeng stock analysis program")
 if(HEFENG_GUI)
   list(APPEND hefeng_manuals hefeng)
   set(hefeng_summary "after-hours analysis of Shanghai and Shenzhen stocks, with an investment ledger")
@@ -42,8 +42,8 @@ if(HELP2MAN)
     set(page ${hefeng_packaged}/${program}.1.gz)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${hefeng_packaged}
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
-              ${HELP2MAN} --no-info --section=1 --name=${${program}_summary}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+              ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --name=${${program}_summary}
               --output=${hefeng_packaged}/${program}.1 $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9nf ${hefeng_packaged}/${program}.1
       DEPENDS ${program} VERBATIM)
