@@ -35,7 +35,7 @@ Result<std::int64_t> firstRecordFrom(const DayFile& file, std::int32_t date) {
 
 // The records one stock's backtest reads, by record number: from .. last.
 struct ReadSpan {
-    std::int64_t first = 0, last = 0;    // records read
+    std::int64_t first = 0, last = 0;            // records read
     std::int64_t rangeFirst = 0, rangeLast = 0;  // the records dated inside the range
 };
 
@@ -132,8 +132,8 @@ private:
             anyHit = true;
             ++m_outcome.hits;
             if (m_onHit)
-                if (auto s = m_onHit({m_stored[i].Date, m_market, code, m_fullNames.shown(m_market, code, nameText),
-                                      m_returns});
+                if (auto s = m_onHit(
+                        {m_stored[i].Date, m_market, code, m_fullNames.shown(m_market, code, nameText), m_returns});
                     !s)
                     return s;
         }
@@ -176,11 +176,24 @@ Result<std::vector<int>> parseHoldList(std::string_view text) {
     return holds;
 }
 
+namespace {
+
+Error badDate(std::string_view text) { return refused("日期“" + shownText(text) + "”不是有效的日期，应为YYYYMMDD"); }
+
+}  // namespace
+
+Result<std::int32_t> parseBacktestDate(std::string_view text) {
+    if (text.size() != 8 || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return badDate(text);
+    const std::int32_t date = std::stoi(std::string(text));
+    if (!isValidDate(date)) return badDate(text);
+    return date;
+}
+
 Status checkBacktestRequest(const BacktestRequest& r) {
     for (std::int32_t d : {r.from, r.to})
-        if (!isValidDate(d)) return refused("日期“" + std::to_string(d) + "”不是有效的日期，应为YYYYMMDD");
-    if (r.to < r.from)
-        return refused("结束日期" + std::to_string(r.to) + "早于开始日期" + std::to_string(r.from));
+        if (!isValidDate(d)) return badDate(std::to_string(d));
+    if (r.to < r.from) return refused("结束日期" + std::to_string(r.to) + "早于开始日期" + std::to_string(r.from));
     if (r.holds.empty() || r.holds.size() > kMaxHoldPeriods)
         return refused("持有天数应有1到" + std::to_string(kMaxHoldPeriods) + "个");
     for (std::size_t k = 0; k < r.holds.size(); ++k) {

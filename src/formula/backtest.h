@@ -52,6 +52,8 @@ using BacktestHitSink = std::function<Status(const BacktestHit&)>;
 // The hold list as typed: whole numbers 1 … kMaxHoldDays separated by commas, at most
 // kMaxHoldPeriods, none twice; refused with the sentence for the user.
 Result<std::vector<int>> parseHoldList(std::string_view text);
+// A date as typed, yyyymmdd; refused with the sentence for the user.
+Result<std::int32_t> parseBacktestDate(std::string_view text);
 // Refused with the sentence for the user when a date is no calendar date, to comes before from,
 // or a hold list is empty, too long, out of bounds or repeats a period.
 Status checkBacktestRequest(const BacktestRequest& request);

@@ -17,13 +17,6 @@ std::optional<std::vector<Market>> parseMarkets(Context& ctx, const std::string&
     return std::vector<Market>{*market};
 }
 
-// A date argument: eight digits; anything else is given to the core as 0, which it refuses
-// with the sentence that names a bad date.
-std::int32_t dateArgument(const std::string& text) {
-    const auto n = text.size() == 8 ? parseCount(text) : std::nullopt;
-    return n ? static_cast<std::int32_t>(*n) : 0;
-}
-
 std::string percentCell(double fraction) { return std::isnan(fraction) ? "-" : FormatFixed(fraction * 100, 2); }
 
 void printSummary(Context& ctx, const BacktestOutcome& outcome) {
@@ -31,10 +24,9 @@ void printSummary(Context& ctx, const BacktestOutcome& outcome) {
                "\t开盘涨停未计\t无后续日未计\n";
     for (const HoldFigures& h : outcome.holds)
         ctx.out << h.hold << '\t' << h.hits.count << '\t' << percentCell(h.hits.mean) << '\t'
-                << percentCell(h.hits.median) << '\t' << percentCell(h.hits.winShare) << '\t' << h.market.count
-                << '\t' << percentCell(h.market.mean) << '\t' << percentCell(h.market.median) << '\t'
-                << percentCell(h.market.winShare) << '\t' << h.hitsAtUpLimit << '\t' << h.hitsWithoutLaterDay
-                << '\n';
+                << percentCell(h.hits.median) << '\t' << percentCell(h.hits.winShare) << '\t' << h.market.count << '\t'
+                << percentCell(h.market.mean) << '\t' << percentCell(h.market.median) << '\t'
+                << percentCell(h.market.winShare) << '\t' << h.hitsAtUpLimit << '\t' << h.hitsWithoutLaterDay << '\n';
     ctx.err << outcome.stocks << "只股票，其中" << outcome.stocksWithHits << "只有信号，共" << outcome.hits
             << "个信号\n";
 }
@@ -55,7 +47,11 @@ int runBacktestCommand(Context& ctx) {
     if (!args->option("from") || !args->option("to")) return usageError(ctx, "backtest needs --from and --to");
     const auto markets = parseMarkets(ctx, args->positional[0]);
     if (!markets) return kUsage;
-    BacktestRequest request{*markets, dateArgument(*args->option("from")), dateArgument(*args->option("to"))};
+    const auto from = parseBacktestDate(*args->option("from"));
+    if (!from) return failure(ctx, from.error());
+    const auto to = parseBacktestDate(*args->option("to"));
+    if (!to) return failure(ctx, to.error());
+    BacktestRequest request{*markets, *from, *to};
     if (auto hold = args->option("hold")) {
         auto holds = parseHoldList(*hold);
         if (!holds) return failure(ctx, holds.error());
@@ -70,8 +66,8 @@ int runBacktestCommand(Context& ctx) {
         csv.emplace(*file, request.holds);
         if (auto s = csv->open(); !s) return failure(ctx, s.error());
     }
-    const BacktestHitSink sink = csv ? BacktestHitSink([&](const BacktestHit& h) { return csv->add(h); })
-                                     : BacktestHitSink();
+    const BacktestHitSink sink =
+        csv ? BacktestHitSink([&](const BacktestHit& h) { return csv->add(h); }) : BacktestHitSink();
     auto outcome = runBacktest(ctx.appDir, *formula, request, sink);
     if (!outcome) return failure(ctx, outcome.error());
     if (csv)
@@ -84,7 +80,8 @@ int runBacktestCommand(Context& ctx) {
 
 std::vector<Command> backtestCommands() {
     return {
-        {"backtest", "sh|sz|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE]",
+        {"backtest",
+         "sh|sz|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE]",
          "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
          "period N\n"
          "  the return from the next day's open to the close N trading days after it (adjusted prices): mean, "

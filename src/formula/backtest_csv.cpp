@@ -20,8 +20,8 @@ std::string backtestCsvTitles(const std::vector<int>& holds) {
 }
 
 std::string backtestCsvRow(const BacktestHit& hit) {
-    std::string row = std::to_string(hit.date) + ',' + marketChar(hit.market) + ',' + codeField(hit.code) + ',' +
-                      csvCell(hit.name);
+    std::string row =
+        std::to_string(hit.date) + ',' + marketChar(hit.market) + ',' + codeField(hit.code) + ',' + csvCell(hit.name);
     for (const HoldReturn& r : hit.returns) {
         row += ',';
         if (r.leftOut == LeftOut::None) row += csvCell(FormatFixed(r.value * 100, 2));

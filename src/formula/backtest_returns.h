@@ -27,8 +27,8 @@ struct HoldReturn {
 struct BacktestStock {
     std::span<const StockDayRecord> stored;
     std::span<const StockDayRecord> adjusted;
-    std::int64_t firstRecord = 1;        // record number of stored[0] in its file
-    PriceLimitRule limit;                // the stock's daily price limit (market, code, ST)
+    std::int64_t firstRecord = 1;  // record number of stored[0] in its file
+    PriceLimitRule limit;          // the stock's daily price limit (market, code, ST)
     int priceDecimals = 2;
 };
 
