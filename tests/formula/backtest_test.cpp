@@ -1,6 +1,8 @@
 // The backtest: forward returns worked out by hand on small markets, the price-limit rule of the
 // entry day, the adjusted basis, a differential test against a plain per-day loop over random
 // stores, and a run over the real sample.
+#include "formula/backtest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <random>
 
 #include "chart/store_builder.h"
-#include "formula/backtest.h"
 #include "formula/backtest_csv.h"
 #include "formula/stock_series.h"
 #include "formula_test_support.h"
@@ -50,8 +51,8 @@ std::vector<StockDayRecord> handDays(const std::vector<std::pair<double, double>
 //   r9  11.3  → 11.5   signal
 //   r10 11.4  → 12     signal
 //   r11 12    → 11.8
-const std::vector<std::pair<double, double>> kStockA = {{10, 10},    {10, 10},   {10, 10},     {10, 10},
-                                                        {10, 10},    {10, 10.5}, {11.55, 11.55}, {11, 11.2},
+const std::vector<std::pair<double, double>> kStockA = {{10, 10},     {10, 10},   {10, 10},       {10, 10},
+                                                        {10, 10},     {10, 10.5}, {11.55, 11.55}, {11, 11.2},
                                                         {11.3, 11.5}, {11.4, 12}, {12, 11.8}};
 
 class Backtest : public ::testing::Test {
@@ -145,16 +146,18 @@ TEST_F(Backtest, EntryDayOpeningAtItsUpLimitIsLeftOut) {
         bool leftOut;
     };
     const Case cases[] = {
-        {"甲股份", 8, 11.0, true},    {"甲股份", 8, 10.99, false}, {"ST甲", 8, 10.5, true}, {"*ST甲", 8, 10.49, false},
-        {"甲股份", 8, 10.5, false},   {"甲股份", 5, 11.0, false},  {"甲股份", 6, 11.0, true},
+        {"甲股份", 8, 11.0, true},  {"甲股份", 8, 10.99, false}, {"ST甲", 8, 10.5, true},   {"*ST甲", 8, 10.49, false},
+        {"甲股份", 8, 10.5, false}, {"甲股份", 5, 11.0, false},  {"甲股份", 6, 11.0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " record " + std::to_string(c.entryRecord) + " open " + std::to_string(c.open));
+        SCOPED_TRACE(std::string(c.name) + " record " + std::to_string(c.entryRecord) + " open " +
+                     std::to_string(c.open));
         std::vector<std::pair<double, double>> days(10, {10, 10});
         days[static_cast<std::size_t>(c.entryRecord - 1)] = {c.open, 10};
         fs::remove_all(app());
         StoreBuilder(app()).name(Market::Shanghai, "600001", c.name).days(Market::Shanghai, "600001", handDays(days));
-        const BacktestOutcome out = run("DATE=" + std::to_string(20240100 + c.entryRecord - 1), 20240101, 20240131, {1});
+        const BacktestOutcome out =
+            run("DATE=" + std::to_string(20240100 + c.entryRecord - 1), 20240101, 20240131, {1});
         EXPECT_EQ(out.holds[0].hitsAtUpLimit, c.leftOut ? 1 : 0);
         EXPECT_EQ(out.holds[0].hits.count, c.leftOut ? 0 : 1);
     }
@@ -171,7 +174,7 @@ TEST_F(Backtest, ReturnsAcrossAnExRightsDayAreOnTheAdjustedBasis) {
     std::vector<BacktestHit> hits;
     run("DATE=20240106 OR DATE=20240107", 20240101, 20240131, {1}, &hits);
     ASSERT_EQ(hits.size(), 2u);
-    EXPECT_DOUBLE_EQ(hits[0].returns[0].value, 0.0);  // bought 10 (5 adjusted) on r7, 5 on r8
+    EXPECT_DOUBLE_EQ(hits[0].returns[0].value, 0.0);                // bought 10 (5 adjusted) on r7, 5 on r8
     EXPECT_DOUBLE_EQ(hits[1].returns[0].value, 5500.0 / 5000 - 1);  // bought 5 on r8, 5.5 on r9
 }
 
@@ -195,7 +198,8 @@ TEST(BacktestRequests, RefusalsNameWhatIsWrong) {
         const auto holds = parseHoldList(c.holds);
         EXPECT_EQ(holds ? std::string() : holds.error().message(), c.message) << c.holds;
     }
-    EXPECT_EQ(checkBacktestRequest({{}, 20240230, 20240301}).error().message(), "日期“20240230”不是有效的日期，应为YYYYMMDD");
+    EXPECT_EQ(checkBacktestRequest({{}, 20240230, 20240301}).error().message(),
+              "日期“20240230”不是有效的日期，应为YYYYMMDD");
     EXPECT_EQ(checkBacktestRequest({{}, 20240301, 20240229}).error().message(), "结束日期20240229早于开始日期20240301");
 }
 
@@ -227,8 +231,8 @@ PlainFigures plainBacktest(const fs::path& app, const std::string& formula, std:
             const std::size_t entry = i + 1, exit = i + 1 + static_cast<std::size_t>(hold);
             bool atLimit = false;
             if (entry < days.size() && entry >= 5) {
-                const double ref = (*stored)[entry].RefPrice > 0 ? (*stored)[entry].RefPrice
-                                                                  : (*stored)[entry - 1].Close / 1000.0;
+                const double ref =
+                    (*stored)[entry].RefPrice > 0 ? (*stored)[entry].RefPrice : (*stored)[entry - 1].Close / 1000.0;
                 atLimit = (*stored)[entry].Open / 1000.0 >= ref * 1.1 - 0.005;
             }
             if (hit && atLimit) ++f.hitsAtLimit;
@@ -254,8 +258,8 @@ void expectFigures(const ReturnFigures& got, std::vector<double> returns) {
     const double median = n % 2 ? f(n / 2) : (f(n / 2 - 1) + f(n / 2)) / 2;
     EXPECT_NEAR(got.mean, sum / static_cast<double>(n), 1e-12);
     EXPECT_DOUBLE_EQ(got.median, median);
-    EXPECT_EQ(got.winShare,
-              static_cast<double>(std::ranges::count_if(returns, [](double r) { return r > 0; })) / static_cast<double>(n));
+    EXPECT_EQ(got.winShare, static_cast<double>(std::ranges::count_if(returns, [](double r) { return r > 0; })) /
+                                static_cast<double>(n));
 }
 
 TEST_F(Backtest, AgreesWithAPlainPerDayLoopOverRandomStores) {
@@ -303,7 +307,8 @@ TEST_F(Backtest, AgreesWithAPlainPerDayLoopOverRandomStores) {
         SCOPED_TRACE(formula + " " + std::to_string(calendar[a]) + ".." + std::to_string(calendar[b]));
         const BacktestOutcome out = run(formula, calendar[a], calendar[b], {1, 3, 7});
         for (std::size_t k = 0; k < 3; ++k) {
-            const PlainFigures plain = plainBacktest(app(), formula, calendar[a], calendar[b], out.holds[k].hold, codes);
+            const PlainFigures plain =
+                plainBacktest(app(), formula, calendar[a], calendar[b], out.holds[k].hold, codes);
             expectFigures(out.holds[k].hits, plain.hits);
             expectFigures(out.holds[k].market, plain.market);
             EXPECT_EQ(out.holds[k].hitsAtUpLimit, plain.hitsAtLimit);
@@ -343,7 +348,8 @@ TEST_F(Backtest, RealSampleFiguresAreSane) {
     options.flush = false;
     ASSERT_FALSE(importBars(app(), {sharedDataDir() / "tdx-sample" / "vipdoc"}, options).error);
     std::vector<BacktestHit> hits;
-    const BacktestOutcome out = run("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)", 20220101, 20241231, {1, 5, 10, 20}, &hits);
+    const BacktestOutcome out =
+        run("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)", 20220101, 20241231, {1, 5, 10, 20}, &hits);
     EXPECT_EQ(out.stocks, 40);
     EXPECT_EQ(out.hits, static_cast<std::int64_t>(hits.size()));
     EXPECT_GT(out.hits, 5);
@@ -351,9 +357,8 @@ TEST_F(Backtest, RealSampleFiguresAreSane) {
         SCOPED_TRACE(h.hold);
         EXPECT_EQ(h.hits.count + h.hitsAtUpLimit + h.hitsWithoutLaterDay, out.hits);
         // Every stock-day of the range counted once per hold period; each stock's last days have no exit.
-        EXPECT_EQ(h.market.count + h.marketAtUpLimit + h.marketWithoutLaterDay, out.holds[0].market.count +
-                                                                                     out.holds[0].marketAtUpLimit +
-                                                                                     out.holds[0].marketWithoutLaterDay);
+        EXPECT_EQ(h.market.count + h.marketAtUpLimit + h.marketWithoutLaterDay,
+                  out.holds[0].market.count + out.holds[0].marketAtUpLimit + out.holds[0].marketWithoutLaterDay);
         EXPECT_GT(h.market.count, 9000);
         EXPECT_GE(h.marketWithoutLaterDay, 40 * (h.hold + 1) - 1);
         EXPECT_LT(std::fabs(h.market.mean), 0.002 * h.hold + 0.005);
