@@ -14,8 +14,7 @@ namespace hf::test {
 class FormulaGenerator {
 public:
     // fields: the names a formula may read; counts (N of MA, REF, …) lie in 1 … maxCount.
-    explicit FormulaGenerator(unsigned seed,
-                              std::vector<std::string> fields = {"C", "O", "H", "V", "量比", "焦点10"},
+    explicit FormulaGenerator(unsigned seed, std::vector<std::string> fields = {"C", "O", "H", "V", "量比", "焦点10"},
                               int maxCount = 5)
         : m_rng(seed), m_fields(std::move(fields)), m_maxCount(maxCount) {}
 
