@@ -319,9 +319,6 @@ TEST(CashRecords, SavesAndRefusals) {
     }
 }
 
-}  // namespace
-}  // namespace hf::ledger
-
 // The market column keeps its numbers: 1 and 2 are the markets, 0 none, and a number an old
 // file may hold besides these reads back as itself.
 TEST(MarketColumn, StoredNumbersReadBackAsStored) {
@@ -338,3 +335,6 @@ TEST(MarketColumn, StoredNumbersReadBackAsStored) {
         EXPECT_EQ(storedMarketNumber(marketOfStored(c.stored)), c.written) << c.stored;
     }
 }
+
+}  // namespace
+}  // namespace hf::ledger
