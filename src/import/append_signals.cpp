@@ -44,8 +44,8 @@ void AppendSignals::flag(Market market, std::string_view code, std::span<const S
     const std::size_t n = days.size() / StockDayRecord::kSize;
     all.reserve(all.size() + n);
     for (std::size_t k = 0; k < n; ++k)
-        all.push_back(StockDayRecord::decode(
-            std::span<const std::byte, StockDayRecord::kSize>(days.data() + k * StockDayRecord::kSize, StockDayRecord::kSize)));
+        all.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            days.data() + k * StockDayRecord::kSize, StockDayRecord::kSize)));
     flagSignals(&*m_formula, all, before.size() + from, eventsOf(market, code));
     for (std::size_t k = from; k < n; ++k)
         le::putF32(days.data() + k * StockDayRecord::kSize + kFlagOffset, all[before.size() + k].SignalFlag);
