@@ -128,9 +128,8 @@ TEST(ChartFormulaRender, PaneLinesAtComputedPoints) {
     const auto y = [&](double v) { return bottom - (v - 1) * (bottom - top) / 4; };
     const DayGeometry g(frame.width);
     const QColor white(255, 255, 255), yellow(255, 255, 0);
-    for (int day = 2; day <= 5; ++day)
-        EXPECT_EQ(image.pixelColor(px(g.centre(day)), px(y(day))), white) << day;
-    EXPECT_NE(image.pixelColor(px(g.centre(1)), px(y(1))), white);  // no value on day 1
+    for (int day = 2; day <= 5; ++day) EXPECT_EQ(image.pixelColor(px(g.centre(day)), px(y(day))), white) << day;
+    EXPECT_NE(image.pixelColor(px(g.centre(1)), px(y(1))), white);   // no value on day 1
     EXPECT_EQ(image.pixelColor(px(g.centre(1)), px(y(1))), yellow);  // the second line is there
     EXPECT_EQ(image.pixelColor(px(g.centre(3)), px(y(1))), yellow);
 }
