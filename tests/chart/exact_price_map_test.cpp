@@ -49,8 +49,8 @@ TEST(ExactPriceMap, AgreesWithThePlainFractionOverRandomEventsAndPrices) {
         Fraction plain{1, 0, 1};
         for (int e = pick(1, 2); e > 0; --e) {  // two at most: the plain numbers then stay within 128 bits
             // Cash up to 30 yuan per 10 (a few of them more than a low price), shares up to 10 per 10.
-            const ExRightsEvent event{"600000", 20200101, pick(0, 30000) / 1000.0, pick(0, 4) * 2.5,
-                                      pick(0, 3) * 1.5,   pick(0, 1) * 3.0,       pick(0, 1) * 4.5};
+            const ExRightsEvent event{"600000",         20200101,         pick(0, 30000) / 1000.0, pick(0, 4) * 2.5,
+                                      pick(0, 3) * 1.5, pick(0, 1) * 3.0, pick(0, 1) * 4.5};
             map = map.after(ExactPriceMap::ofEvent(event));  // later events first: this one is older
             plain = chain(plain, fractionOf(event));
             ASSERT_TRUE(map.exact());
