@@ -46,10 +46,14 @@ std::optional<std::size_t> larger(std::optional<std::size_t> a, std::optional<st
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> tokens) : m_text(text), m_tokens(std::move(tokens)) {}
+    Parser(std::string_view text, std::vector<Token> tokens, std::span<const FormulaParameter> parameters)
+        : m_text(text), m_tokens(std::move(tokens)), m_parameters(parameters) {}
 
     CompiledFormula formula() {
         CompiledFormula f;
+        for (const FormulaParameter& p : m_parameters)
+            if (isKeyword(p.name) || inputFieldNamed(p.name) || functionIndex(p.name) >= 0)
+                fail(peek(), "参数“" + p.name + "”已有含义，不能作为参数名称");
         if (peek().kind == TokenKind::End) fail(peek(), "公式是空的");
         std::optional<std::size_t> xg;
         while (peek().kind != TokenKind::End) {
@@ -158,7 +162,8 @@ private:
         Statement s;
         const Token& first = peek();
         if (first.kind == TokenKind::Name && (isOp(peek(1), ":=") || isOp(peek(1), ":"))) {
-            if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0)
+            if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0 ||
+                parameter(first.text))
                 fail(first, "“" + first.text + "”已有含义，不能作为名称");
             if (named(first.text)) fail(first, "名称“" + first.text + "”已经定义过");
             s.name = first.text;
@@ -173,6 +178,12 @@ private:
         s.lookback = lookbackOf(s.value);
         lineAttributes(s.style);
         return s;
+    }
+
+    const FormulaParameter* parameter(std::string_view name) const {
+        for (const FormulaParameter& p : m_parameters)
+            if (p.name == name) return &p;
+        return nullptr;
     }
 
     std::optional<std::size_t> named(std::string_view name) const {
@@ -308,6 +319,11 @@ private:
             n.statement = *k;
             return n;
         }
+        if (const FormulaParameter* p = parameter(t.text)) {
+            Node n = at(t, Node::Kind::Number);
+            n.number = p->value;
+            return n;
+        }
         if (functionIndex(t.text) >= 0)
             fail(t, t.text + "需要" + std::to_string(spec(t.text).params.size()) + "个参数");
         fail(t, "未知的名称“" + t.text + "”");
@@ -403,6 +419,7 @@ private:
     std::size_t m_at = 0;
     int m_depth = 0;
     const std::vector<Statement>* m_statements = nullptr;
+    std::span<const FormulaParameter> m_parameters;
 };
 
 }  // namespace
@@ -419,10 +436,11 @@ std::string CompiledFormula::outputLabel(std::size_t statement) const {
     return s.name.empty() ? s.text : s.name;
 }
 
-std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text) {
+std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text,
+                                                           std::span<const FormulaParameter> parameters) {
     auto tokens = tokenize(text);
     if (auto* e = std::get_if<FormulaError>(&tokens)) return *e;
-    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)));
+    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)), parameters);
     try {
         return parser.formula();
     } catch (const ParseFailure& f) {

@@ -1,10 +1,15 @@
 // What the parser refuses, where, and in which words.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "formula/parameters.h"
 #include "formula_test_support.h"
 
 namespace hf::test {
 namespace {
+
+const Series kSeries = {1, 2, 3, 4, 5, 6};
 
 struct ErrorCase {
     std::string formula;
@@ -91,6 +96,48 @@ TEST(FormulaParser, LineAttributes) {
     const CompiledFormula kdj = compiled("BACKGROUNDSTYLE(1); K:C; BACKGROUNDSTYLE(2);");
     EXPECT_EQ(kdj.statements.size(), 1u);
     EXPECT_EQ(kdj.condition, 0u);
+}
+
+// Parameters are numbers the text uses by name, set per run within their bounds.
+TEST(FormulaParser, ParametersAreNumbersOfTheRun) {
+    const std::vector<FormulaParameter> declared = {{"N", 5, 1, 100}, {"K", 2, 0, 10}};
+    const FakeSeries source(kSeries.size(), {{InputField::Close, kSeries}});
+    auto run = [&](const std::vector<std::string>& assignments) {
+        auto values = parametersWithValues(declared, assignments);
+        EXPECT_TRUE(values) << values.error().message();
+        auto result = compileFormula("MA(C,N)*K", *values);
+        const auto* f = std::get_if<CompiledFormula>(&result);
+        EXPECT_NE(f, nullptr) << std::get<FormulaError>(result).text();
+        FormulaEvaluation eval(*f, source);
+        return eval.condition();
+    };
+    const Series defaults = run({});
+    const Series set = run({"n=2", "K=1"});
+    EXPECT_TRUE(std::isnan(defaults[3]));
+    EXPECT_EQ(defaults[4], 2 * (1 + 2 + 3 + 4 + 5) / 5.0);
+    EXPECT_EQ(set[4], (4 + 5) / 2.0);
+
+    struct Refusal {
+        std::vector<std::string> assignments;
+        const char* says;
+    };
+    for (const Refusal& r : std::vector<Refusal>{{{"M=3"}, "公式没有参数“M”"},
+                                                 {{"N"}, "公式没有参数“N”"},
+                                                 {{"N=x"}, "参数N的值“x”不是数"},
+                                                 {{"N=101"}, "参数N必须在1至100之间"},
+                                                 {{"K=-1"}, "参数K必须在0至10之间"}}) {
+        const auto values = parametersWithValues(declared, r.assignments);
+        ASSERT_FALSE(values);
+        EXPECT_EQ(values.error().message(), r.says);
+    }
+    // A value that is no count where a count is needed, a name taken twice, a parameter named as
+    // a series.
+    const std::vector<FormulaParameter> half = {{"N", 2.5, 1, 10}};
+    EXPECT_EQ(std::get<FormulaError>(compileFormula("MA(C,N)", half)).text(), "第1行第6列：N必须是正整数");
+    EXPECT_EQ(std::get<FormulaError>(compileFormula("N:=3; C", declared)).text(),
+              "第1行第1列：“N”已有含义，不能作为名称");
+    const std::vector<FormulaParameter> close = {{"C", 1, 0, 2}};
+    EXPECT_NE(std::get<FormulaError>(compileFormula("C>1", close)).text().find("参数“C”已有含义"), std::string::npos);
 }
 
 TEST(FormulaParser, AcceptsWhatUsersWrite) {
