@@ -24,7 +24,8 @@ Result<std::vector<FormulaParameter>> parametersWithValues(std::vector<FormulaPa
         if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value))
             return hf::refused("参数" + name + "的值“" + std::string(text) + "”不是数");
         if (value < p->least || value > p->most)
-            return hf::refused("参数" + name + "必须在" + shortestText(p->least) + "至" + shortestText(p->most) + "之间");
+            return hf::refused("参数" + name + "必须在" + shortestText(p->least) + "至" + shortestText(p->most) +
+                               "之间");
         p->value = value;
     }
     return parameters;
