@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "store/absent_values.h"
@@ -121,6 +122,23 @@ void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
         *l.focus = static_cast<float>(focus);
         *l.ed = focus > 0 ? static_cast<float>((yuan(day.Close) / focus - 1.0) * 100.0) : 0.0f;
     }
+}
+
+namespace {
+
+std::optional<std::chrono::sys_days> calendarDay(std::int32_t date) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                             day{static_cast<unsigned>(date % 100)}};
+    if (date <= 0 || !ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
+}  // namespace
+
+bool startsNewHistory(std::int32_t earlierDate, std::int32_t laterDate) {
+    const auto earlier = calendarDay(earlierDate), later = calendarDay(laterDate);
+    return earlier && later && (*later - *earlier).count() > kLongestBridgedGap;
 }
 
 void markChangeAbsent(StockDayRecord& day) { markAbsent(day, &StockDayRecord::ChangeRate); }
