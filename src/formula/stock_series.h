@@ -31,8 +31,12 @@ private:
 
 // The days a formula sees for a stock: forward-adjusted (前复权) through the stock's ex-rights
 // events when it has any, so that an ex-rights day is no crash; as stored otherwise. Screening,
-// the chart's formula lines and the command line all take their days from here.
-std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events);
+// the chart's formula lines and the command line all take their days from here. The adjusted
+// prices are those of the chart's adjusted view: rounded half away from zero on their exact
+// decimal to the places the code's prices are shown with (priceDecimals: cents for a stock,
+// thousandths for a fund), so a formula reads the prices the user sees.
+std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events,
+                                        int priceDecimals);
 
 // Records an adjusted evaluation needs before its first day so that every day from there on
 // reads as in a whole-file evaluation: the levels after an event are worked out again over 30
