@@ -41,7 +41,7 @@ bool startsNewHistory(std::int32_t earlierDate, std::int32_t laterDate);
 // reference price where it gives one, else the previous close is used. Fields without enough
 // history are absent (store/absent_values.h). Reads nothing else of day and writes no other
 // field. The rules are documented in docs/derived-fields.md.
-void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<float> refPrice);
+void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<double> refPrice);
 
 // The part of deriveDayFields that fills SignalCode and ReversalCount, alone: the crossings of
 // the close and its 10-day focus line. A day whose window did not change still needs it when
