@@ -36,10 +36,11 @@ TEST(HistoryGap, WhichGapsStartANewHistory) {
         {20240228, 20240330, true},   // 31 in a leap year
         {20230228, 20230330, false},  // 30 in another
         {0, 20240101, false},         // no date: never a gap
-        {20241301, 20250301, false},
-        {20240101, 20240100, false},
+        {20241301, 20250301, false},  // month 13
+        {20240101, 20240100, false},  // day 0
     };
-    for (const auto& c : cases) EXPECT_EQ(startsNewHistory(c.earlier, c.later), c.breaks) << c.earlier << ' ' << c.later;
+    for (const auto& c : cases)
+        EXPECT_EQ(startsNewHistory(c.earlier, c.later), c.breaks) << c.earlier << ' ' << c.later;
 }
 
 fs::path sampleDayFile() { return test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sz" / "lday" / "sz000333.day"; }
