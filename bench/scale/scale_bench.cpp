@@ -1,7 +1,8 @@
 // The evening's operations on a generated whole market, warm and cold, each against its plain
 // baseline, printed as one table.
 //
-//   scale_bench [--stocks 5300] [--length-scale 1.0] [--dir DIR] [--keep] [--only import,append,list,screening]
+//   scale_bench [--stocks 5300] [--length-scale 1.0] [--dir DIR] [--keep]
+//               [--only import,append,list,screening,evening]
 //
 // Cold means: the file system synced, then posix_fadvise(POSIX_FADV_DONTNEED) on every file of
 // the store (and the import file) just before the run. That drops their cached pages; it does
@@ -291,7 +292,7 @@ int main(int argc, char** argv) {
     double lengthScale = 1.0;
     fs::path root = fs::temp_directory_path() / "hefeng_scale_bench";
     bool keep = false;
-    std::string only = "import,append,list,screening";
+    std::string only = "import,append,list,screening,evening";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] {
@@ -310,7 +311,7 @@ int main(int argc, char** argv) {
             only = next();
         else
             die("usage: scale_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep] [--only import,append,list,"
-                "screening]");
+                "screening,evening]");
     }
     auto wanted = [&](const char* part) {
         return ("," + only + ",").find("," + std::string(part) + ",") != std::string::npos;
@@ -430,6 +431,34 @@ int main(int argc, char** argv) {
         (void)once(false, false);  // the first run, which writes the mark index
         rows.push_back(measured("screening, Shanghai, second run", "plain two passes, one read per file", once));
         (void)once(false, false);
+    }
+
+    // Screening of both markets right after the daily append: the append carries the mark
+    // index and the window summary along, against the append that leaves them behind (as it
+    // did before), after which every day file is read whole to find its old marks.
+    if (wanted("evening")) {
+        auto plan = planRun(benchFormula());
+        if (!plan) die(plan.refusals().front().text);
+        const long long n = plan->window.n;
+        auto screenBoth = [&] {
+            for (Market m : {Market::Shanghai, Market::Shenzhen})
+                if (auto out = runScreening(app, m, plan->settings, n); !out) die(out.error().message());
+        };
+        auto once = [&](bool cold, bool plain) {
+            screenBoth();  // the run of the evening before, which leaves the indexes
+            AppendOptions options;
+            options.flush = !plain;  // the flushed append carries the indexes
+            if (const auto out = appendImportFile(app, daily, options); out.error) die(out.error->message());
+            if (plain) check(syncFileSystem(app));
+            startRun(cold);
+            const auto t0 = Clock::now();
+            screenBoth();
+            const double s = since(t0);
+            undoDaily(app, stocks);
+            return s;
+        };
+        rows.push_back(
+            measured("screening, both markets, after the daily append", "append leaving the indexes behind", once));
     }
 
     printTable(rows);

@@ -78,8 +78,10 @@ int runCheck(Context& ctx) {
 
 }  // namespace
 
+std::vector<Command> backtestCommands();
+
 std::vector<Command> formulaCommands() {
-    return {
+    std::vector<Command> commands = {
         {"formula add", "NAME --text FILE|- [--replace]",
          "store an expression formula in the formula book (hfgs.txt); --replace overwrites one of that name", true,
          runAdd},
@@ -89,6 +91,8 @@ std::vector<Command> formulaCommands() {
         {"formula check", "TEXT", "check a formula text: its error with line and column, or its lines", false,
          runCheck},
     };
+    for (Command& c : backtestCommands()) commands.push_back(std::move(c));
+    return commands;
 }
 
 }  // namespace hf::cli

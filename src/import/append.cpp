@@ -22,6 +22,7 @@
 #include "import/source_scan.h"
 #include "import/stock_runs.h"
 #include "store/day_record.h"
+#include "store/extended_files.h"
 #include "store/market.h"
 #include "store/name_record.h"
 #include "store/read_ahead.h"
@@ -181,6 +182,7 @@ private:
     }
     Store m_store;
     const AppendOptions& m_options;
+    ExtendedDayFiles m_extended;  // day files given new days at their end, for the screening indexes
     AppendSummary m_summary;
     const std::int32_t m_newestDate = newestStorableDate();
     RawBuffer m_import;  // the whole records of the import file, when it is held whole
@@ -770,7 +772,10 @@ Status Appender::writeStock(const StockWork& stock) {
     std::vector<Entry> inserts;
     if (!earlier.empty())
         if (auto s = findInserts(*file, earlier, stored, inserts); !s) return s;
-    if (inserts.empty()) return appendLater(*file, later);
+    if (inserts.empty()) {
+        if (!later.empty()) m_extended.noteBefore(stock.market, path->filename().string(), file->openedStamp());
+        return appendLater(*file, later);
+    }
     if (stored.empty())
         if (auto s = file->readWindow(1, m, stored); !s) return s;
     return rewriteWithInserts(*path, stored, inserts, later);
@@ -795,8 +800,12 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     for (Market market : kMarkets)
         if (auto s = loadNameTable(market); !s) return fail(s);
     if (auto s = held ? appendHeld() : appendStreamed(*file); !s) return fail(s);
-    if (m_options.flush && m_summary.filesWritten > 0)
+    if (m_options.flush && m_summary.filesWritten > 0) {
         if (auto s = syncFileSystem(m_store.appDir()); !s) return fail(s);
+        // The screening indexes only save reading: should carrying them fail, the next
+        // screening reads the extended files instead, and the days stored stand.
+        (void)m_extended.carryScreeningIndexes(m_store.appDir());
+    }
     outcome.summary = m_summary;
     return outcome;
 }

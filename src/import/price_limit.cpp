@@ -61,4 +61,10 @@ bool beyondPriceLimit(std::int32_t previousClose, std::int32_t close, double lim
     return move > static_cast<double>(previousClose) * limit + static_cast<double>(kLimitAllowance);
 }
 
+bool opensAtUpLimit(double refPrice, std::int32_t open, double limit, int decimals) {
+    if (!(refPrice > 0) || open <= 0) return false;
+    const double halfPlace = 0.5 * std::pow(10.0, -decimals);
+    return open / 1000.0 >= refPrice * (1 + limit) - halfPlace;
+}
+
 }  // namespace hf

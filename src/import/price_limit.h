@@ -28,6 +28,12 @@ bool namedRiskWarning(std::string_view name);
 inline constexpr std::int64_t kLimitAllowance = 10;  // thousandths of a yuan
 bool beyondPriceLimit(std::int32_t previousClose, std::int32_t close, double limit);
 
+// True when a day opening at open (thousandths of a yuan) opens at its up-limit: at or above
+// refPrice (yuan) raised by the limit, less half of the last place the price is quoted in
+// (decimals: 2 for stocks, 3 for funds), which covers the limit price's rounding. Nobody can buy
+// at such an open.
+bool opensAtUpLimit(double refPrice, std::int32_t open, double limit, int decimals);
+
 // The days of a listing that trade without a limit: the first five of a stock's file.
 inline constexpr std::int64_t kUnlimitedFirstDays = 5;
 

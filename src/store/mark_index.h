@@ -16,8 +16,9 @@ namespace hf {
 
 // The mark index of a market, "hfxgbj_sh.idx" / "hfxgbj_sz.idx" in AppDir: for every day file
 // the last screening run left behind, the file's identity and change times as they stood after
-// the run, and the records it marked. An entry is trusted only while the file's device, inode,
-// length, modification and status-change times are all unchanged; any write to the file (the
+// the run, and the records it marked. An append that since only extended a file at its end gives
+// its entry the file's new stamp, the marks unchanged (store/extended_files.h). An entry is trusted only while the
+// file's device, inode, length, modification and status-change times are all unchanged; any write to the file (the
 // append, a copy, an editor) changes the status-change time, and the entry is then ignored and
 // the file read whole. File times tick coarsely, so a write in the same tick as the run's last
 // one could leave the times unchanged: the index is therefore written only once the clock has

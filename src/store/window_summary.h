@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "store/day_record.h"
 #include "store/file_handle.h"
 #include "store/market.h"
 
@@ -19,7 +20,9 @@ namespace hf {
 // The window summary of a market, "hfxgzy_sh.idx" / "hfxgzy_sz.idx" in AppDir, kept beside the
 // mark index: for every day file the last screening run went through, the file's stamp as it
 // stood after the run and the newest records the run evaluated (its window and the record
-// before it; none for a file too short to evaluate). A later run takes a stock's newest records
+// before it; none for a file too short to evaluate). An append that since extended the file at
+// its end moves the entry along: the new stamp and as many records, now the newest
+// (store/extended_files.h). A later run takes a stock's newest records
 // from here instead of opening its day file, under the mark index's rule (stampTrusted): only
 // while the file's stamp is the recorded one and older than the summary file. The ScreenMark
 // bytes of the held records are never taken from here; a run that must change marks opens the
@@ -64,6 +67,13 @@ public:
     // order), when its entry may stand for the file now stamped now.
     std::optional<std::span<const std::byte>> held(const std::string& key, const FileStamp& now) const;
     std::size_t size() const { return m_slots.size(); }
+    std::int64_t writtenNs() const { return m_writtenNs; }
+    // Every entry as stored, trusted or not: f(key, recorded stamp, records).
+    template <typename F>
+    void forEachEntry(F f) const {
+        for (const auto& [key, slot] : m_slots)
+            f(key, slot.stamp, m_raw.subspan(slot.offset, slot.records * StockDayRecord::kSize));
+    }
 
 private:
     struct Slot {

@@ -79,5 +79,57 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     EXPECT_EQ(cli({"screen", "sz", "--expr", "C>1", "--formula", "x"}).status, 2);
 }
 
+TEST_F(FormulaCli, BacktestPrintsItsTableAndWritesOneCsvRowPerSignal) {
+    const fs::path csv = m_dir / "signals.csv";
+    const CliRun run = cli({"backtest", "all", "--expr", "C>REF(C,1)*1.05", "--from", "20220101", "--to", "20231231",
+                            "--hold", "1,5", "--csv", csv.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("持有天数\t信号数\t信号平均%\t信号中位%\t信号胜率%\t市场样本数\t市场平均%"));
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3);
+    EXPECT_NE(run.out.find("\n5\t"), std::string::npos);
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF日期,市场,代码,名称,持有1日收益%,持有5日收益%\r\n"));
+    // As many rows as signals (the count the table's first row starts with).
+    const std::string first = run.out.substr(run.out.find('\n') + 1);
+    const std::string signals = first.substr(first.find('\t') + 1, first.find('\t', 2) - first.find('\t') - 1);
+    EXPECT_EQ(std::to_string(std::count(text.begin(), text.end(), '\n') - 1), signals);
+    EXPECT_NE(text.find(",深,=\"300750\","), std::string::npos);
+}
+
+TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<std::string> range = {"--from", "20230101", "--to", "20231231"};
+    auto with = [&](std::vector<std::string> a) {
+        a.insert(a.end(), range.begin(), range.end());
+        return a;
+    };
+    const Case cases[] = {
+        {with({"backtest", "sz", "--formula", "无此公式"}), 1, "hefeng-cli: 没有名为“无此公式”的公式\n"},
+        {with({"backtest", "sz", "--expr", "CROSS(C,MA(C))"}), 1, "hefeng-cli: 第1行第9列：MA需要2个参数\n"},
+        {with({"backtest", "sz", "--expr", "C>1", "--hold", "5,0"}), 1, "hefeng-cli: 持有天数应在1到250之间，现为0\n"},
+        {{"backtest", "sz", "--expr", "C>1", "--from", "2023-01-01", "--to", "20231231"},
+         1,
+         "hefeng-cli: 日期“2023-01-01”不是有效的日期，应为YYYYMMDD\n"},
+        {{"backtest", "sz", "--expr", "C>1", "--from", "20231231", "--to", "20230101"},
+         1,
+         "hefeng-cli: 结束日期20230101早于开始日期20231231\n"},
+        {with({"backtest", "bj", "--expr", "C>1"}), 2, ""},
+        {with({"backtest", "sz"}), 2, ""},
+        {{"backtest", "sz", "--expr", "C>1"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[2] << ' ' << run.err;
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hf::test

@@ -1,0 +1,96 @@
+// The backtest command: a formula's signals over a range of days and their forward returns.
+#include <cmath>
+
+#include "base/numbers.h"
+#include "cli/cli_support.h"
+#include "formula/backtest.h"
+#include "formula/backtest_csv.h"
+#include "formula/formula_library.h"
+
+namespace hf::cli {
+namespace {
+
+std::optional<std::vector<Market>> parseMarkets(Context& ctx, const std::string& tag) {
+    if (tag == "all") return std::vector<Market>(std::begin(kMarkets), std::end(kMarkets));
+    const auto market = parseMarket(ctx, tag);
+    if (!market) return std::nullopt;
+    return std::vector<Market>{*market};
+}
+
+std::string percentCell(double fraction) { return std::isnan(fraction) ? "-" : FormatFixed(fraction * 100, 2); }
+
+void printSummary(Context& ctx, const BacktestOutcome& outcome) {
+    ctx.out << "持有天数\t信号数\t信号平均%\t信号中位%\t信号胜率%\t市场样本数\t市场平均%\t市场中位%\t市场胜率%"
+               "\t开盘涨停未计\t无后续日未计\n";
+    for (const HoldFigures& h : outcome.holds)
+        ctx.out << h.hold << '\t' << h.hits.count << '\t' << percentCell(h.hits.mean) << '\t'
+                << percentCell(h.hits.median) << '\t' << percentCell(h.hits.winShare) << '\t' << h.market.count << '\t'
+                << percentCell(h.market.mean) << '\t' << percentCell(h.market.median) << '\t'
+                << percentCell(h.market.winShare) << '\t' << h.hitsAtUpLimit << '\t' << h.hitsWithoutLaterDay << '\n';
+    ctx.err << outcome.stocks << "只股票，其中" << outcome.stocksWithHits << "只有信号，共" << outcome.hits
+            << "个信号\n";
+}
+
+Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
+    if (auto text = args.option("expr")) return checkedFormula(*text);
+    auto stored = findFormulaText(ctx.appDir, *args.option("formula"));
+    if (!stored) return stored.error();
+    return checkedFormula(stored->text);
+}
+
+int runBacktestCommand(Context& ctx) {
+    auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv"});
+    if (!args) return kUsage;
+    if (args->positional.size() != 1) return usageError(ctx, "backtest needs a market: sh, sz or all");
+    if (args->option("formula").has_value() == args->option("expr").has_value())
+        return usageError(ctx, "give one of --formula NAME or --expr TEXT");
+    if (!args->option("from") || !args->option("to")) return usageError(ctx, "backtest needs --from and --to");
+    const auto markets = parseMarkets(ctx, args->positional[0]);
+    if (!markets) return kUsage;
+    const auto from = parseBacktestDate(*args->option("from"));
+    if (!from) return failure(ctx, from.error());
+    const auto to = parseBacktestDate(*args->option("to"));
+    if (!to) return failure(ctx, to.error());
+    BacktestRequest request{*markets, *from, *to};
+    if (auto hold = args->option("hold")) {
+        auto holds = parseHoldList(*hold);
+        if (!holds) return failure(ctx, holds.error());
+        request.holds = *holds;
+    }
+    if (auto s = checkBacktestRequest(request); !s) return failure(ctx, s.error());
+    auto formula = chosenFormula(ctx, *args);
+    if (!formula) return failure(ctx, formula.error());
+
+    std::optional<BacktestCsv> csv;
+    if (auto file = args->option("csv")) {
+        csv.emplace(*file, request.holds);
+        if (auto s = csv->open(); !s) return failure(ctx, s.error());
+    }
+    const BacktestHitSink sink =
+        csv ? BacktestHitSink([&](const BacktestHit& h) { return csv->add(h); }) : BacktestHitSink();
+    auto outcome = runBacktest(ctx.appDir, *formula, request, sink);
+    if (!outcome) return failure(ctx, outcome.error());
+    if (csv)
+        if (auto s = csv->commit(); !s) return failure(ctx, s.error());
+    printSummary(ctx, *outcome);
+    return kSuccess;
+}
+
+}  // namespace
+
+std::vector<Command> backtestCommands() {
+    return {
+        {"backtest",
+         "sh|sz|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE]",
+         "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
+         "period N\n"
+         "  the return from the next day's open to the close N trading days after it (adjusted prices): mean, "
+         "median and\n"
+         "  share of winners of the signals and of every stock of the market on the same days; signals whose entry "
+         "day opens\n"
+         "  at its up-limit or whose file ends too soon are left out and counted. --csv writes one row per signal",
+         false, runBacktestCommand, true},
+    };
+}
+
+}  // namespace hf::cli
