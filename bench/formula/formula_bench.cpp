@@ -4,6 +4,7 @@
 //   formula_bench [--stocks 5300] [--length-scale 0.1] [--dir DIR] [--keep] [--rounds 3]
 //                 [--expr TEXT]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -101,19 +102,31 @@ std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation h
     return hits;
 }
 
+// Wall-clock and processor (user + system) seconds of one measurement.
+struct Took {
+    double wall = 1e30, cpu = 1e30;
+};
+
+double cpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return sec(u.ru_utime) + sec(u.ru_stime);
+}
+
+// One timed run of work after the cache is dropped (cold) or the file system synced (warm);
+// the best of the runs so far is kept in took.
 template <typename F>
-double best(int rounds, const fs::path& dir, bool cold, F work, std::size_t& result) {
-    double fastest = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        if (cold)
-            dropCache(dir);
-        else
-            (void)syncFileSystem(dir);
-        const auto t = Clock::now();
-        result = work();
-        fastest = std::min(fastest, since(t));
-    }
-    return fastest;
+void timeOnce(const fs::path& dir, bool cold, F work, std::size_t& result, Took& took) {
+    if (cold)
+        dropCache(dir);
+    else
+        (void)syncFileSystem(dir);
+    const double cpu = cpuSeconds();
+    const auto t = Clock::now();
+    result = work();
+    took.wall = std::min(took.wall, since(t));
+    took.cpu = std::min(took.cpu, cpuSeconds() - cpu);
 }
 
 }  // namespace
@@ -155,20 +168,26 @@ int main(int argc, char** argv) {
     std::size_t ours = 0, plain = 0, columns = 0, none = 0;
     for (bool cold : {false, true}) {
         const auto runOf = [&](Evaluation how) { return [&, how] { return sameDays(dir, *formula, how); }; };
-        const double tOurs = best(
-            rounds, dir, cold, [&] { return formulaScreening(dir, *formula); }, ours);
-        const double tRead = best(rounds, dir, cold, runOf(Evaluation::None), none);
-        const double tColumns = best(rounds, dir, cold, runOf(Evaluation::Columns), columns);
-        const double tPlain = best(rounds, dir, cold, runOf(Evaluation::Plain), plain);
+        // The rounds take turns, so that a change in the machine's load falls on all four alike.
+        Took tOurs, tRead, tColumns, tPlain;
+        for (int r = 0; r < rounds; ++r) {
+            timeOnce(
+                dir, cold, [&] { return formulaScreening(dir, *formula); }, ours, tOurs);
+            timeOnce(dir, cold, runOf(Evaluation::None), none, tRead);
+            timeOnce(dir, cold, runOf(Evaluation::Columns), columns, tColumns);
+            timeOnce(dir, cold, runOf(Evaluation::Plain), plain, tPlain);
+        }
         const char* when = cold ? "cold" : "warm";
         std::printf(
-            "%s: screening run (marks, list) %.3f s, %zu hits | same days read only %.3f s | "
-            "read + columns %.3f s | read + plain interpreter %.3f s\n",
-            when, tOurs, ours, tRead, tColumns, tPlain);
+            "%s: screening run (marks, list) %.3f s (cpu %.3f s), %zu hits | same days read only %.3f s (cpu %.3f s) | "
+            "read + columns %.3f s (cpu %.3f s) | read + plain interpreter %.3f s (cpu %.3f s)\n",
+            when, tOurs.wall, tOurs.cpu, ours, tRead.wall, tRead.cpu, tColumns.wall, tColumns.cpu, tPlain.wall,
+            tPlain.cpu);
         std::printf(
-            "%s: plain / screening run = %.1f, plain / columns = %.1f, evaluation alone "
+            "%s: plain / screening run = %.1f (cpu %.1f), plain / columns = %.1f, evaluation alone "
             "(read subtracted) plain / columns = %.1f\n",
-            when, tPlain / tOurs, tPlain / tColumns, (tPlain - tRead) / std::max(1e-9, tColumns - tRead));
+            when, tPlain.wall / tOurs.wall, tPlain.cpu / tOurs.cpu, tPlain.wall / tColumns.wall,
+            (tPlain.wall - tRead.wall) / std::max(1e-9, tColumns.wall - tRead.wall));
         if (ours != plain || columns != plain) die("the hits differ");
     }
     if (!keep) fs::remove_all(dir);

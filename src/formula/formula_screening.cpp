@@ -1,5 +1,7 @@
 #include "formula/formula_screening.h"
 
+#include <limits>
+
 #include "formula/stock_series.h"
 #include "store/security_code.h"
 
@@ -20,6 +22,12 @@ std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_vie
     const std::size_t margin = eventsOf(code).empty() ? 0 : kAdjustmentMargin;
     return static_cast<std::int64_t>(
         std::min<std::size_t>(static_cast<std::size_t>(count), m_window + *reach + margin));
+}
+
+std::int64_t ExpressionScreen::mostRecordsRead() const {
+    const auto reach = m_formula.statements[m_formula.condition].lookback;
+    if (!reach) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(m_window + *reach + (m_events.empty() ? 0 : kAdjustmentMargin));
 }
 
 std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t,

@@ -27,6 +27,7 @@ public:
     std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t count,
                                      std::string_view code) const override;
     std::size_t summaryRecords() const override { return 0; }
+    std::int64_t mostRecordsRead() const override;
 
 private:
     std::span<const ExRightsEvent> eventsOf(std::string_view code) const;

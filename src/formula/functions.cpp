@@ -45,24 +45,57 @@ Series since(const Series& x, State state, Step step) {
     return out;
 }
 
+// The sum of each complete window of n days, finished by finish: every sum adds its window
+// oldest first from 0, as a plain loop does, so the results are the same to the last bit. Four
+// neighbouring days are summed side by side where their windows are all complete: four
+// independent chains of additions instead of one (moving sums would be faster still, but round
+// differently).
+template <typename Finish>
+Series windowSums(const Series& x, int n, Finish finish) {
+    Series out(x.size(), kNoValue);
+    const auto width = static_cast<std::size_t>(n);
+    const double* v = x.data();
+    std::size_t run = 0;  // defined values ending just before day i
+    std::size_t i = 0;
+    while (i < x.size()) {
+        if (i + 4 <= x.size() && run + 1 >= width && defined(v[i]) && defined(v[i + 1]) && defined(v[i + 2]) &&
+            defined(v[i + 3])) {
+            const double* w = v + (i + 1 - width);
+            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (std::size_t k = 0; k < width; ++k) {
+                s0 += w[k];
+                s1 += w[k + 1];
+                s2 += w[k + 2];
+                s3 += w[k + 3];
+            }
+            out[i] = finiteOr(finish(s0));
+            out[i + 1] = finiteOr(finish(s1));
+            out[i + 2] = finiteOr(finish(s2));
+            out[i + 3] = finiteOr(finish(s3));
+            run += 4;
+            i += 4;
+            continue;
+        }
+        run = defined(v[i]) ? run + 1 : 0;
+        if (run >= width) {
+            double s = 0;
+            for (std::size_t k = i + 1 - width; k <= i; ++k) s += v[k];
+            out[i] = finiteOr(finish(s));
+        }
+        ++i;
+    }
+    return out;
+}
+
 Series ma(const CallColumns& a) {
-    const Series& x = a.x(0);
     const int n = a.n(1);
-    return window(x, n, [&](std::size_t f, std::size_t l) {
-        double sum = 0;
-        for (std::size_t k = f; k <= l; ++k) sum += x[k];
-        return sum / n;
-    });
+    return windowSums(a.x(0), n, [n](double sum) { return sum / n; });
 }
 
 Series sum(const CallColumns& a) {
     const Series& x = a.x(0);
     if (a.n(1) == 0) return since(x, 0.0, [](double& s, double v) { return s += v; });
-    return window(x, a.n(1), [&](std::size_t f, std::size_t l) {
-        double s = 0;
-        for (std::size_t k = f; k <= l; ++k) s += x[k];
-        return s;
-    });
+    return windowSums(x, a.n(1), [](double s) { return s; });
 }
 
 // Sample standard deviation: √(Σ(x − mean)² ÷ (N − 1)); undefined for N = 1.

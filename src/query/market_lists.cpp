@@ -32,15 +32,6 @@ Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
     return readNameTable(store.nameTablePath(market));
 }
 
-// Asks for the newest records of every stock's day file ahead of the reads (a cold start).
-void readAheadNewest(const Store& store, Market market, std::span<const NameRecord> names, std::int64_t records) {
-    std::vector<fs::path> paths;
-    paths.reserve(names.size());
-    for (const NameRecord& name : names)
-        if (auto path = store.dayFilePath(market, name.codeBytes())) paths.push_back(std::move(*path));
-    readAheadTails(paths, records * static_cast<std::int64_t>(StockDayRecord::kSize));
-}
-
 }  // namespace
 
 Result<std::optional<DayFile>> openDayFile(const Store& store, Market market, std::string_view code) {
@@ -131,7 +122,7 @@ Result<std::vector<ResultRecord>> buildMarketList(const Store& store, Market mar
     std::vector<KeyedEntry> arrivals;
     arrivals.reserve(names->size());
     std::vector<ResultRecord> absentKeys;  // listed last, in name table order
-    readAheadNewest(store, market, *names, 1);
+    readAheadNewestRecords(store, market, *names, 1);
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
         auto file = openDayFile(store, market, name.codeBytes());
@@ -160,7 +151,7 @@ Result<std::vector<ResultRecord>> buildSignalList(const Store& store, Market mar
     auto names = namesOf(store, market);
     if (!names) return names.error();
     std::vector<ResultRecord> records;
-    readAheadNewest(store, market, *names, 101);
+    readAheadNewestRecords(store, market, *names, 101);
     for (const NameRecord& name : *names) {
         if (perStock) perStock();
         auto file = openDayFile(store, market, name.codeBytes());

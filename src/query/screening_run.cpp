@@ -11,6 +11,7 @@
 #include "query/formula_book.h"
 #include "store/file_handle.h"
 #include "store/mark_index.h"
+#include "store/read_ahead.h"
 #include "store/record_file.h"
 #include "store/store.h"
 #include "store/window_summary.h"
@@ -88,16 +89,15 @@ struct ReadWindow {
 };
 
 // The hit days of a stock over the records read (the file's newest, of count); nothing when
-// it has none.
+// it has none. records is the run's scratch for the decoded days, kept from stock to stock.
 std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std::int64_t firstRecord,
                                              std::int64_t count, const NameRecord& name, Market market,
-                                             const StockScreen& screen) {
+                                             const StockScreen& screen, std::vector<StockDayRecord>& records) {
     const std::size_t read = raw.size() / StockDayRecord::kSize;
-    std::vector<StockDayRecord> records;
-    records.reserve(read);
+    records.resize(read);
     for (std::size_t i = 0; i < read; ++i)
-        records.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
-            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize)));
+        records[i] = StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
     const auto positions = screen.hitDays(records, count, name.code());
     if (positions.empty()) return std::nullopt;
     ScreenedStock stock;
@@ -111,7 +111,8 @@ std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std
 
 // Evaluates one stock over the newest records the screen asks for; a stock with hits is listed.
 Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, Market market, const StockScreen& screen,
-                                  std::vector<std::byte>& raw, ScreeningOutcome& outcome) {
+                                  std::vector<std::byte>& raw, std::vector<StockDayRecord>& records,
+                                  ScreeningOutcome& outcome) {
     ReadWindow read;
     const std::int64_t count = file.count();
     const std::int64_t wanted = std::min(count, screen.recordsToRead(count, name.code()));
@@ -120,7 +121,7 @@ Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, M
     const std::int64_t firstRecord = count - wanted + 1;
     if (auto s = file.readWindow(firstRecord, wanted, raw); !s) return s.error();
     read.first = firstRecord;
-    auto stock = evaluateRecords(raw, firstRecord, count, name, market, screen);
+    auto stock = evaluateRecords(raw, firstRecord, count, name, market, screen, records);
     if (!stock) return read;
     read.hits = stock->recordNumbers;
     outcome.listed.push_back(std::move(*stock));
@@ -246,7 +247,7 @@ public:
             if (!found) return found.error();
             old = std::move(*found);
         }
-        auto read = evaluateWindow(file, name, m_market, m_screen, m_raw, m_outcome);
+        auto read = evaluateWindow(file, name, m_market, m_screen, m_raw, m_records, m_outcome);
         if (!read) return read.error();
         if (!first) return success();  // the same file under a second name: its marks are already final
         if (auto s = rewriteMarks(file, old, *read, m_raw, m_retirement); !s) return s;
@@ -254,6 +255,8 @@ public:
         const auto window = read->first > 0 ? std::span<const std::byte>(m_raw) : std::span<const std::byte>();
         return remember(key, file, read->hits, window);
     }
+
+    bool usesSummary() const { return m_useSummary; }
 
     // Writes the result list and the new mark index.
     Result<ScreeningOutcome> finish(std::int64_t stocks) {
@@ -290,7 +293,8 @@ private:
         const std::size_t needed = evaluated ? static_cast<std::size_t>(wanted) * StockDayRecord::kSize : 0;
         if (evaluated && held->size() < needed) return false;
         std::optional<ScreenedStock> stock;
-        if (evaluated) stock = evaluateRecords(held->last(needed), count - wanted + 1, count, name, m_market, m_screen);
+        if (evaluated)
+            stock = evaluateRecords(held->last(needed), count - wanted + 1, count, name, m_market, m_screen, m_records);
         const std::vector<std::uint32_t>& marks = it->second.marks;
         const std::size_t hits = stock ? stock->recordNumbers.size() : 0;
         if (hits != marks.size() ||
@@ -338,6 +342,7 @@ private:
     WindowSummaryBuilder m_newSummary;
     std::size_t m_summaryKept = 0;  // entries of m_newSummary kept from m_oldSummary as they were
     std::vector<std::byte> m_raw;
+    std::vector<StockDayRecord> m_records;
     ScreeningOutcome m_outcome;
 };
 
@@ -359,6 +364,7 @@ public:
         return evaluateStock(m_settings, records, m_n);
     }
     std::size_t summaryRecords() const override { return m_n + 1; }
+    std::int64_t mostRecordsRead() const override { return static_cast<std::int64_t>(m_n) + 1; }
 
 private:
     const ScreeningSettings& m_settings;
@@ -388,8 +394,12 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     auto dayDir = DirHandle::open(store.dayDirPath(market));
     if (!dayDir && dayDir.error().kind != Error::Kind::NotFound && dayDir.error().sysErrno != ENOTDIR)
         return dayDir.error();
+    const bool hasDayDir = static_cast<bool>(dayDir);
     ScreeningPass pass(appDir, market, screen, options, names->size(),
                        dayDir ? std::optional<DirHandle>(std::move(*dayDir)) : std::nullopt);
+    // A run without the window summary opens every day file: their newest records are asked
+    // for together when they are not cached (a cold start).
+    if (!pass.usesSummary() && hasDayDir) readAheadNewestRecords(store, market, *names, screen.mostRecordsRead());
     for (const NameRecord& name : *names) {
         if (yield) yield();
         if (auto s = pass.screen(name); !s) return s.error();

@@ -1,8 +1,10 @@
 #include "store/read_ahead.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
+#include "store/day_record.h"
 #include "store/file_handle.h"
 
 namespace hf {
@@ -48,6 +50,16 @@ void readAheadTails(std::span<const fs::path> files, std::int64_t tailBytes) {
         const Tail tail = tailOf(*file, tailBytes);
         if (tail.length > 0) file->adviseWillNeed(tail.offset, tail.length);
     }
+}
+
+void readAheadNewestRecords(const Store& store, Market market, std::span<const NameRecord> names,
+                            std::int64_t records) {
+    std::vector<fs::path> paths;
+    paths.reserve(names.size());
+    for (const NameRecord& name : names)
+        if (auto path = store.dayFilePath(market, name.codeBytes())) paths.push_back(std::move(*path));
+    constexpr auto kMost = std::numeric_limits<std::int64_t>::max() / static_cast<std::int64_t>(StockDayRecord::kSize);
+    readAheadTails(paths, std::min(records, kMost) * static_cast<std::int64_t>(StockDayRecord::kSize));
 }
 
 }  // namespace hf

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <span>
 
+#include "store/market.h"
+#include "store/name_record.h"
+#include "store/store.h"
+
 namespace hf {
 
 // Files a run over a market is about to read near their ends (each stock's newest records).
@@ -14,5 +18,9 @@ namespace hf {
 // run pays for a few probes only. Missing or unreadable files are passed over; this never fails
 // and never changes a file.
 void readAheadTails(std::span<const std::filesystem::path> files, std::int64_t tailBytes);
+
+// The same for the day files of a market's stocks: their newest records (the whole file when
+// it holds fewer).
+void readAheadNewestRecords(const Store& store, Market market, std::span<const NameRecord> names, std::int64_t records);
 
 }  // namespace hf

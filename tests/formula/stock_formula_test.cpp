@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "chart/chart_session.h"
 #include "formula/formula_lines.h"
 #include "formula/formula_screening.h"
 #include "formula/stock_series.h"
+#include "formula_generator.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"
 #include "store/events_file.h"
@@ -184,6 +186,90 @@ TEST_F(RealStore, AStockOfThirteenDaysPassesNoThirtyDayCondition) {
         const auto expected = std::string(text) == "量比<100" ? 8u : 0u;  // 量比 exists from the sixth day
         const std::size_t hits = outcome->listed.empty() ? 0 : outcome->listed[0].dates.size();
         EXPECT_EQ(hits, expected) << text;
+    }
+}
+
+// The hit days of a condition over a stock's whole file, adjusted in one piece: what reading
+// only the tail must give.
+std::vector<std::int32_t> wholeFileHits(const CompiledFormula& f, const std::vector<StockDayRecord>& stored,
+                                        std::span<const ExRightsEvent> events, std::size_t window) {
+    const auto whole = formulaDays(stored, events);
+    const StockSeries series(whole, stored);
+    FormulaEvaluation eval(f, series);
+    std::vector<std::int32_t> dates;
+    for (std::size_t i : daysHolding(eval.condition(), whole.size() - std::min(window, whole.size())))
+        dates.push_back(stored[i].Date);
+    return dates;
+}
+
+// Random formulas (prices, stored levels, the reference price and change an ex-rights day
+// changes) and windows; each stock with random ex-rights events near where its tail begins.
+// The screen reads each stock's tail only, as far back as the condition reaches plus the
+// adjustment's margin; its hit days must be those of the whole file.
+TEST_F(RealStore, TailReadingEqualsTheWholeFileForRandomFormulasWindowsAndEvents) {
+    FormulaGenerator generator(
+        20261213, {"C", "O", "H", "L", "V", "AMOUNT", "参考价", "涨跌率", "焦点30", "高价10", "ED30", "量比"}, 30);
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int compared = 0, withHits = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string text = generator.expression(3, false);
+        const CompiledFormula f = compiled(text);
+        const auto window = static_cast<std::size_t>(pick(1, 300));
+        for (const char* stock : kSampleStocks) {
+            const Market market = std::string(stock, 2) == "sh" ? Market::Shanghai : Market::Shenzhen;
+            const std::string code = std::string(stock).substr(2);
+            const auto days = stored(market, code);
+            const auto count = static_cast<std::int64_t>(days.size());
+            // Events on days around the start of the tail (and one at a random day), or none.
+            std::vector<ExRightsEvent> events;
+            const auto reach = static_cast<std::int64_t>(f.statements[f.condition].lookback.value_or(0));
+            for (int e = pick(0, 3); e > 0; --e) {
+                const std::int64_t back = e == 1 ? pick(1, static_cast<int>(count) - 1)
+                                                 : static_cast<std::int64_t>(window) + reach + pick(-3, 35);
+                const std::int64_t at = std::clamp<std::int64_t>(count - back, 1, count - 1);
+                events.push_back({code, days[static_cast<std::size_t>(at)].Date, pick(0, 4) * 0.5, pick(0, 3) * 1.0,
+                                  pick(0, 2) * 1.0, 0, 0});
+            }
+            const ExpressionScreen screen(f, window, {{code, events}});
+            const auto wanted = static_cast<std::size_t>(screen.recordsToRead(count, code));
+            const std::span<const StockDayRecord> tail(days.data() + days.size() - wanted, wanted);
+            std::vector<std::int32_t> tailHits;
+            for (std::size_t i : screen.hitDays(tail, count, code)) tailHits.push_back(tail[i].Date);
+            const auto want = wholeFileHits(f, days, events, window);
+            ASSERT_EQ(tailHits, want) << text << " window " << window << ' ' << stock << " events " << events.size();
+            ++compared;
+            withHits += want.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(withHits, compared / 10);
+}
+
+// The run itself, with the events the store holds: each stock's listed days are those of its
+// whole file.
+TEST_F(RealStore, ScreeningRunEqualsTheWholeFileForRandomFormulas) {
+    FormulaGenerator generator(20261214, {"C", "O", "H", "L", "V", "参考价", "涨跌率", "焦点30", "ED30"}, 30);
+    std::mt19937 rng(12);
+    for (int round = 0; round < 12; ++round) {
+        const std::string text = generator.expression(3, false);
+        const CompiledFormula f = compiled(text);
+        const auto window = static_cast<std::size_t>(std::uniform_int_distribution<int>(1, 400)(rng));
+        for (Market market : {Market::Shanghai, Market::Shenzhen}) {
+            auto outcome = runExpressionScreening(app(), market, f, static_cast<long long>(window));
+            ASSERT_TRUE(outcome) << outcome.error().message();
+            std::map<std::string, std::vector<std::int32_t>> got;
+            for (const ScreenedStock& s : outcome->listed) got[s.entry.codeText()] = s.dates;
+            auto events = readEvents(Store(app()), market);
+            ASSERT_TRUE(events);
+            for (const char* stock : kSampleStocks) {
+                if ((std::string(stock, 2) == "sh") != (market == Market::Shanghai)) continue;
+                const std::string code = std::string(stock).substr(2);
+                std::vector<ExRightsEvent> own;
+                for (const ExRightsEvent& e : *events)
+                    if (e.code == code) own.push_back(e);
+                EXPECT_EQ(got[code], wholeFileHits(f, stored(market, code), own, window)) << text << ' ' << code;
+            }
+        }
     }
 }
 
