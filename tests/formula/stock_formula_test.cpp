@@ -190,10 +190,10 @@ TEST_F(RealStore, AStockOfThirteenDaysPassesNoThirtyDayCondition) {
 }
 
 // The hit days of a condition over a stock's whole file, adjusted in one piece: what reading
-// only the tail must give.
+// only the tail must give. The sample's codes are all stocks: prices adjusted to the cent.
 std::vector<std::int32_t> wholeFileHits(const CompiledFormula& f, const std::vector<StockDayRecord>& stored,
-                                        std::span<const ExRightsEvent> events, std::size_t window) {
-    const auto whole = formulaDays(stored, events);
+                                        std::span<const ExRightsEvent> events, std::size_t window, int places = 2) {
+    const auto whole = formulaDays(stored, events, places);
     const StockSeries series(whole, stored);
     FormulaEvaluation eval(f, series);
     std::vector<std::int32_t> dates;
@@ -231,7 +231,7 @@ TEST_F(RealStore, TailReadingEqualsTheWholeFileForRandomFormulasWindowsAndEvents
                 events.push_back({code, days[static_cast<std::size_t>(at)].Date, pick(0, 4) * 0.5, pick(0, 3) * 1.0,
                                   pick(0, 2) * 1.0, 0, 0});
             }
-            const ExpressionScreen screen(f, window, {{code, events}});
+            const ExpressionScreen screen(f, window, market, {{code, events}});
             const auto wanted = static_cast<std::size_t>(screen.recordsToRead(count, code));
             const std::span<const StockDayRecord> tail(days.data() + days.size() - wanted, wanted);
             std::vector<std::int32_t> tailHits;
