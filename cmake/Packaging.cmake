@@ -17,7 +17,41 @@ if(HEFENG_GUI)
   endforeach()
 endif()
 file(GLOB hefeng_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${hefeng_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${hefeng_docs} ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changelog and the manual pages (made by help2man from each program's --help and
+# --version; its --name is kept ASCII, as help2man mangles other bytes there), compressed as Debian wants them: gzip -9n, no name or time stamp inside.
+find_program(HELP2MAN help2man)
+find_program(GZIP gzip REQUIRED)
+set(hefeng_packaged ${CMAKE_BINARY_DIR}/packaged)
+add_custom_command(OUTPUT ${hefeng_packaged}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${hefeng_packaged}
+  COMMAND ${GZIP} -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${hefeng_packaged}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
+set(hefeng_packaged_files ${hefeng_packaged}/changelog.gz)
+install(FILES ${hefeng_packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(hefeng_manuals hefeng-cli)
+set(hefeng-cli_summary "command line of the hefeng stock analysis program")
+if(HEFENG_GUI)
+  list(APPEND hefeng_manuals hefeng)
+  set(hefeng_summary "after-hours analysis of Shanghai and Shenzhen stocks, with an investment ledger")
+endif()
+if(HELP2MAN)
+  foreach(program ${hefeng_manuals})
+    set(page ${hefeng_packaged}/${program}.1.gz)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${hefeng_packaged}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+              ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --name=${${program}_summary}
+              --output=${hefeng_packaged}/${program}.1 $<TARGET_FILE:${program}>
+      COMMAND ${GZIP} -9nf ${hefeng_packaged}/${program}.1
+      DEPENDS ${program} VERBATIM)
+    list(APPEND hefeng_packaged_files ${page})
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+endif()
+add_custom_target(packaged_docs ALL DEPENDS ${hefeng_packaged_files})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hefeng)
@@ -26,7 +60,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "禾丰 developers <hefeng@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "禾丰股市分析 - after-hours stock analysis with an investment ledger")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "《禾丰》股市盘后技术分析系统: after each trading day, bring in the day's data of the\n Shanghai and Shenzhen markets, page through market lists and candle charts, screen\n the market with your own formulas and keep trades, cash and holdings in a ledger.\n Contains the desktop program hefeng and the command line hefeng-cli.")
+    "《禾丰》股市盘后技术分析系统: after each trading day, bring in the\nday's data of the Shanghai and Shenzhen markets, page through market\nlists and candle charts, screen the market with your own formulas and\nkeep trades, cash and holdings in a ledger.\n\nContains the desktop program hefeng and the command line hefeng-cli.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -22,11 +22,9 @@ inline BarImportOutcome importQuietly(const fs::path& app, const fs::path& sourc
     return importBars(app, {source}, options);
 }
 
-inline bool skippedFile(const BarImportOutcome& outcome, const fs::path& source) {
-    for (const SkippedSource& s : outcome.skipped)
-        if (s.path == source) return true;
-    return false;
-}
+// Whether the one source of an import was refused. A source named among the skipped may still
+// have been imported: a note on some of its days (after tomorrow, at a field's limit) names it.
+inline bool refusedSource(const BarImportOutcome& outcome) { return outcome.refusedSources > 0; }
 
 // The day files and name tables of a store (the ex-rights events a source implies are the
 // import's alone: a 212-byte file carries none).
@@ -43,7 +41,7 @@ inline BarImportOutcome checkImportOf(const fs::path& app, const fs::path& sourc
     const auto before = tree(app);
     const BarImportOutcome outcome = importQuietly(app, source);
     check(!outcome.error, "the import stopped: " + (outcome.error ? outcome.error->message() : std::string()));
-    if (skippedFile(outcome, source)) {
+    if (refusedSource(outcome)) {
         check(tree(app) == before, "a refused source changed the store");
         return outcome;
     }

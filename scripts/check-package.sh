@@ -10,13 +10,15 @@ deb=${debs[0]}
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 # Files: only under the package's own paths, and the ones a user needs all there.
-allowed='^\./usr/(bin/(hefeng|hefeng-cli)?|share/(applications/(hefeng\.desktop)?|icons/(hicolor/([0-9]+x[0-9]+/(apps/(hefeng\.png)?)?|scalable/(apps/(hefeng\.svg)?)?)?)?|doc/(hefeng/[A-Za-z0-9._-]*)?)?)?$'
+allowed='^\./usr/(bin/(hefeng|hefeng-cli)?|share/(applications/(hefeng\.desktop)?|icons/(hicolor/([0-9]+x[0-9]+/(apps/(hefeng\.png)?)?|scalable/(apps/(hefeng\.svg)?)?)?)?|doc/(hefeng/[A-Za-z0-9._-]*)?|man/(man1/((hefeng|hefeng-cli)\.1\.gz)?)?)?)?$'
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 stray=$(grep -Ev "$allowed" <<<"$contents" || true)
 [ -z "$stray" ] || fail "files outside the package's paths: $stray"
 for f in ./usr/bin/hefeng ./usr/bin/hefeng-cli ./usr/share/applications/hefeng.desktop \
          ./usr/share/icons/hicolor/scalable/apps/hefeng.svg ./usr/share/icons/hicolor/48x48/apps/hefeng.png \
-         ./usr/share/icons/hicolor/256x256/apps/hefeng.png ./usr/share/doc/hefeng/README.md; do
+         ./usr/share/icons/hicolor/256x256/apps/hefeng.png ./usr/share/doc/hefeng/README.md \
+         ./usr/share/doc/hefeng/copyright ./usr/share/doc/hefeng/changelog.gz \
+         ./usr/share/man/man1/hefeng.1.gz ./usr/share/man/man1/hefeng-cli.1.gz; do
   grep -qxF "$f" <<<"$contents" || fail "missing $f"
 done
 
@@ -32,6 +34,11 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 for p in fonts-noto-cjk qt6-translations-l10n; do
   grep -qw -- "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
+
+# Debian's package checker: no error and no warning. The maintainer address is the project's
+# to choose; until it is, the placeholder's two tags are the ones left out.
+lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog "$deb" ||
+  fail "lintian"
 
 # Unpacked into a scratch root: the menu entry is valid and the programs run from there.
 root=$(mktemp -d)

@@ -38,8 +38,10 @@ run_one() {
     esac
   fi
   mkdir -p "$work"
+  local seeds=("fuzz/corpus/$target")
+  [ -d "fuzz/regressions/$target" ] && seeds+=("fuzz/regressions/$target")
   if build-sanitize/"$target" -max_total_time="$time" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$out/$target-" "$work" "fuzz/corpus/$target" >"$out/$target.log" 2>&1; then
+      -print_final_stats=1 -artifact_prefix="$out/$target-" "$work" "${seeds[@]}" >"$out/$target.log" 2>&1; then
     echo "$target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$target.log" | grep -o '[0-9]*$') runs, no finding"
   else
     echo "$target: FAILED, see $out/$target.log" >&2

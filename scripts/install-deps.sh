@@ -10,7 +10,7 @@ packages=(
   unicode-data bzip2
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n
   xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
-  desktop-file-utils librsvg2-bin
+  desktop-file-utils librsvg2-bin help2man lintian
   clang libclang-rt-dev llvm clang-format-14
 )
 

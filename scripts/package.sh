@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh hefeng hefeng-cli
+scripts/build.sh hefeng hefeng-cli packaged_docs
 rm -f build/hefeng_*.deb
 (cd build && cpack -G DEB >/dev/null)
 ls build/hefeng_*.deb

@@ -56,7 +56,7 @@ Step fill(const char* box, const char* text) { return {Step::Fill, box, text}; }
 Step popup(const char* combo) { return {Step::Popup, combo}; }
 
 // Main menu → data append (导入日线's menu opened) → back; query → chart → back → screening (two
-// formulas saved and the formula list opened; both modes) → back → main menu;
+// formulas saved and the formula list opened; both modes, a formula's backtest) → back → main menu;
 // investment menu → trades, cash, analysis → fund chart → back; backup; then the evening of a
 // chart user: "gzmt" typed on the query screen, its chart walked with the arrow keys, zoomed out
 // to a year with MACD below, 隆基绿能 found by its initials and flipped to the adjusted view
@@ -94,6 +94,13 @@ const std::vector<Step> kTour = {
     click("Option2_1"),
     type("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"),
     capture("frmtjxg-formula"),
+    // Its backtest over the last three years of the stored days, then back to the editor.
+    click("Command9"),
+    click("Command1"),
+    capture("frmhc-backtest"),
+    click("Command2"),
+    click("Option2_0"),
+    click("Option2_1"),
     type(" AND MAA(C,5)"),
     capture("frmtjxg-formula-error"),
     click("Option2_0"),

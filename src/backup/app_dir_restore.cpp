@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "backup/app_dir_backup.h"
@@ -201,14 +202,24 @@ Status checkRestoredLedger(const fs::path& fresh, const fs::path& archive) {
     return success();
 }
 
+bool g_exchangeAvailable = true;
+
+// The name the old content takes on a file system without the one-step exchange, between the
+// two renames that swap the directories (see settleInterruptedRestore).
+constexpr std::string_view kAsideSuffix = "-old";
+
 // Exchanges the two directories in one step where the file system can; else two renames,
-// undone when the second fails.
+// undone when the second fails. Between the two the data directory's name is free: a stop there
+// leaves the old content at fresh + "-old", which settleInterruptedRestore puts back.
 Status swapDirectories(const fs::path& fresh, const fs::path& appDir) {
     noteIo(IoStep::Rename, fresh, appDir);
-    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, appDir.c_str(), RENAME_EXCHANGE) == 0) return success();
-    if (errno != EINVAL && errno != ENOSYS) return ioError(appDir, "无法换入恢复的数据目录");
-    const fs::path aside = fresh.string() + "-old";
+    if (g_exchangeAvailable && ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, appDir.c_str(), RENAME_EXCHANGE) == 0)
+        return success();
+    if (g_exchangeAvailable && errno != EINVAL && errno != ENOSYS) return ioError(appDir, "无法换入恢复的数据目录");
+    const fs::path aside = fresh.string() + std::string(kAsideSuffix);
     if (::rename(appDir.c_str(), aside.c_str()) != 0) return ioError(appDir, "无法换入恢复的数据目录");
+    static_cast<void>(syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY));
+    noteIo(IoStep::Rename, fresh, appDir);
     if (::rename(fresh.c_str(), appDir.c_str()) != 0) {
         const int saved = errno;
         ::rename(aside.c_str(), appDir.c_str());
@@ -374,15 +385,61 @@ bool holdsDataEntry(const fs::path& dir) {
     return false;
 }
 
+// The data directory's real path, also when it is missing: a link to it is followed as far as
+// it leads.
+fs::path dataDirectoryOf(const fs::path& given) {
+    std::error_code ec;
+    fs::path path = fs::absolute(given, ec).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    for (int links = 0; links < 40 && fs::is_symlink(path, ec); ++links) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = (target.is_absolute() ? target : path.parent_path() / target).lexically_normal();
+    }
+    return fs::weakly_canonical(path, ec);
+}
+
+// A restore on a file system without the one-step exchange, stopped after the old content moved
+// aside and before the restored content took the data directory's name: the data directory is
+// missing, or made again since and empty. The old content goes back (the restored one, still
+// marked, is then undone as any not swapped in).
+Status putAsideContentBack(const std::vector<fs::path>& leftovers, const fs::path& appDir) {
+    for (const fs::path& aside : leftovers) {
+        std::error_code ec;
+        if (!aside.filename().string().ends_with(kAsideSuffix) || fs::exists(aside / kRestoreMarkName, ec) ||
+            !holdsDataEntry(aside))
+            continue;
+        if (!fs::exists(appDir, ec)) {
+            noteIo(IoStep::Rename, aside, appDir);
+            if (::rename(aside.c_str(), appDir.c_str()) != 0) return ioError(appDir, "无法把恢复前的数据移回数据目录");
+            return syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY);
+        }
+        for (const fs::directory_entry& e : fs::directory_iterator(aside, ec)) {
+            const fs::path to = appDir / e.path().filename();
+            struct stat taken {};
+            if (::lstat(to.c_str(), &taken) == 0) continue;
+            noteIo(IoStep::Rename, e.path(), to);
+            if (::rename(e.path().c_str(), to.c_str()) != 0) return ioError(to, "无法把恢复前的数据移回数据目录");
+        }
+        return syncPath(appDir, O_RDONLY | O_DIRECTORY);
+    }
+    return success();
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> settleInterruptedRestore(const fs::path& appDirGiven) {
     std::error_code ec;
-    const fs::path appDir = fs::canonical(appDirGiven, ec);
-    if (ec) return std::optional<std::string>();
-    const auto leftovers = restoreLeftovers(appDir);
+    const fs::path appDir = dataDirectoryOf(appDirGiven);
+    auto leftovers = restoreLeftovers(appDir);
+    const bool putBack = !leftovers.empty() && !appDirHoldsData(appDir);
+    if (putBack) {
+        if (auto s = putAsideContentBack(leftovers, appDir); !s) return s.error();
+        leftovers = restoreLeftovers(appDir);
+    }
+    if (!fs::is_directory(appDir, ec)) return std::optional<std::string>();
     const bool markInside = fs::exists(appDir / kRestoreMarkName, ec);
-    if (leftovers.empty() && !markInside) return std::optional<std::string>();
+    if (leftovers.empty() && !markInside && !putBack) return std::optional<std::string>();
     // The data directory holds the restored data when it holds the mark, or when a directory
     // beside it without the mark holds data: the old content after the swap.
     bool restored = markInside;
@@ -406,5 +463,7 @@ Result<std::optional<std::string>> settleInterruptedRestore(const fs::path& appD
     for (const fs::path& dir : kept) text += "；" + dir.string() + " 里有无法移回的文件，已保留";
     return std::optional<std::string>(text + "。");
 }
+
+void setDirectoryExchangeForTesting(bool available) { g_exchangeAvailable = available; }
 
 }  // namespace hf

@@ -63,4 +63,8 @@ Result<RestoreResult> restoreAppDir(const std::filesystem::path& appDir, const s
 // stopped. Under the writer lock, before anything else is written.
 Result<std::optional<std::string>> settleInterruptedRestore(const std::filesystem::path& appDir);
 
+// For tests: restores swap the directories as on a file system without the one-step exchange
+// (two renames) when false.
+void setDirectoryExchangeForTesting(bool available);
+
 }  // namespace hf

@@ -88,6 +88,10 @@ std::optional<ExRightsEvent> impliedEvent(std::string code, std::int32_t date, d
     e.date = date;
     // previous close ÷ (1 + transfer ratio) = pre-close
     e.transferPer10 = (previousClose / preClose - 1) * 10;
+    // A fall deeper than any corporate action the events file holds is damage or a different
+    // security under the same code, not an ex-rights day; recorded, it would stop every later
+    // import at the events file.
+    if (valueOutOfBounds(e)) return std::nullopt;
     return e;
 }
 

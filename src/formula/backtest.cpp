@@ -207,6 +207,34 @@ Status checkBacktestRequest(const BacktestRequest& r) {
     return success();
 }
 
+Result<std::optional<std::int32_t>> newestStoredDay(const std::filesystem::path& appDir,
+                                                    const std::vector<Market>& markets) {
+    const Store store(appDir);
+    std::optional<std::int32_t> newest;
+    for (Market market : markets) {
+        auto names = readNameTable(store.nameTablePath(market));
+        if (!names && names.error().kind == Error::Kind::NotFound) continue;
+        if (!names) return names.error();
+        for (const NameRecord& name : *names) {
+            const auto path = store.dayFilePath(market, name.code());
+            if (!path) continue;
+            auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
+            if (!file && file.error().kind == Error::Kind::NotFound) continue;
+            if (!file) return file.error();
+            if (file->count() == 0) continue;
+            auto date = file->dateOf(file->count());
+            if (!date) return date.error();
+            newest = std::max(newest.value_or(*date), *date);
+        }
+    }
+    return newest;
+}
+
+std::int32_t yearsBefore(std::int32_t date, int years) {
+    const std::int32_t earlier = date - years * 10000;
+    return isValidDate(earlier) ? earlier : earlier - 1;
+}
+
 Result<BacktestOutcome> runBacktest(const std::filesystem::path& appDir, const CompiledFormula& formula,
                                     const BacktestRequest& request, const BacktestHitSink& onHit,
                                     const BacktestProgress& progress) {

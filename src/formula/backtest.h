@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,12 @@ Result<std::int32_t> parseBacktestDate(std::string_view text);
 // Refused with the sentence for the user when a date is no calendar date, to comes before from,
 // or a hold list is empty, too long, out of bounds or repeats a period.
 Status checkBacktestRequest(const BacktestRequest& request);
+
+// The newest day stored for any stock of the markets; nothing when no stock has a day.
+Result<std::optional<std::int32_t>> newestStoredDay(const std::filesystem::path& appDir,
+                                                    const std::vector<Market>& markets);
+// The same month and day `years` earlier (28 February for 29 February).
+std::int32_t yearsBefore(std::int32_t date, int years);
 
 // Runs the backtest over the stored markets, reading one stock at a time: each day file once,
 // from as far back as the condition reaches before `from` to the last day a hold period needs

@@ -1,10 +1,8 @@
 // The backtest command: a formula's signals over a range of days and their forward returns.
-#include <cmath>
-
-#include "base/numbers.h"
 #include "cli/cli_support.h"
 #include "formula/backtest.h"
 #include "formula/backtest_csv.h"
+#include "formula/backtest_table.h"
 #include "formula/formula_library.h"
 
 namespace hf::cli {
@@ -17,18 +15,15 @@ std::optional<std::vector<Market>> parseMarkets(Context& ctx, const std::string&
     return std::vector<Market>{*market};
 }
 
-std::string percentCell(double fraction) { return std::isnan(fraction) ? "-" : FormatFixed(fraction * 100, 2); }
+void printRow(Context& ctx, const std::vector<std::string>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) ctx.out << (k ? "\t" : "") << cells[k];
+    ctx.out << '\n';
+}
 
 void printSummary(Context& ctx, const BacktestOutcome& outcome) {
-    ctx.out << "持有天数\t信号数\t信号平均%\t信号中位%\t信号胜率%\t市场样本数\t市场平均%\t市场中位%\t市场胜率%"
-               "\t开盘涨停未计\t无后续日未计\n";
-    for (const HoldFigures& h : outcome.holds)
-        ctx.out << h.hold << '\t' << h.hits.count << '\t' << percentCell(h.hits.mean) << '\t'
-                << percentCell(h.hits.median) << '\t' << percentCell(h.hits.winShare) << '\t' << h.market.count << '\t'
-                << percentCell(h.market.mean) << '\t' << percentCell(h.market.median) << '\t'
-                << percentCell(h.market.winShare) << '\t' << h.hitsAtUpLimit << '\t' << h.hitsWithoutLaterDay << '\n';
-    ctx.err << outcome.stocks << "只股票，其中" << outcome.stocksWithHits << "只有信号，共" << outcome.hits
-            << "个信号\n";
+    printRow(ctx, backtestTableTitles());
+    for (const HoldFigures& h : outcome.holds) printRow(ctx, backtestTableRow(h));
+    ctx.err << backtestCountsSentence(outcome) << '\n';
 }
 
 Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {

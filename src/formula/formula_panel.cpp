@@ -37,6 +37,7 @@ constexpr PanelLayout kError{120, 3540, 11520, 300};
 constexpr PanelLayout kWindowBefore{120, 3975, 720, 285};
 constexpr PanelLayout kWindow{840, 3960, 600, 315};
 constexpr PanelLayout kWindowAfter{1480, 3975, 4000, 285};
+constexpr PanelLayout kBacktest{10320, 3930, 1320, 375};
 
 QRect at(const PanelLayout& l) { return twips::rect(l.x, l.y, l.width, l.height); }
 
@@ -80,6 +81,11 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
     m_window->setGeometry(at(kWindow));
     makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter.x, kWindowAfter.y,
               kWindowAfter.width, kWindowAfter.height, rowFont(), kBlack);
+
+    // 回测: the screening screen opens the backtest of the editor's formula.
+    auto* backtest = makeButton(this, QStringLiteral("Command9"), QStringLiteral("回测"), kBacktest.x, kBacktest.y,
+                                kBacktest.width, kBacktest.height, screenFont(kSongTi, 9, true));
+    setButtonColour(backtest, kPeach);
 
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { recheck(); });

@@ -1,6 +1,7 @@
 #include "ledger/ledger_db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,14 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
+#include <span>
 
 #include "base/numbers.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/row_set.h"
+#include "store/file_handle.h"
 #include "store/store.h"
 
 namespace hf::ledger {
@@ -142,12 +145,21 @@ std::string declaredType(const ColumnInfo& c) {
 // What the first bytes of an existing file say about it.
 enum class FileKind { Empty, Sqlite, Jet, Ace, Other, Unreadable };
 
+// The first bytes of file, up to head.size(); nothing when it cannot be read. A FIFO, device or
+// socket is refused without waiting on it.
+std::optional<std::size_t> readHead(const std::filesystem::path& file, std::span<char> head) {
+    auto handle = FileHandle::open(file, FileHandle::Mode::Read);
+    if (!handle) return std::nullopt;
+    auto n = handle->readSome(0, std::as_writable_bytes(head));
+    if (!n) return std::nullopt;
+    return *n;
+}
+
 FileKind inspect(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return FileKind::Unreadable;
     std::array<char, 32> head{};
-    in.read(head.data(), head.size());
-    const auto n = in.gcount();
+    const auto read = readHead(file, head);
+    if (!read) return FileKind::Unreadable;
+    const auto n = *read;
     if (n == 0) return FileKind::Empty;
     if (n >= 19 && std::memcmp(head.data() + 4, "Standard Jet DB", 15) == 0) return FileKind::Jet;
     if (n >= 19 && std::memcmp(head.data() + 4, "Standard ACE DB", 15) == 0) return FileKind::Ace;
@@ -210,13 +222,20 @@ Result<std::unique_ptr<LedgerDb>> refuseKind(FileKind kind, const std::string& n
 }
 
 // Whether the path names a file, nothing, or something that cannot be examined.
-enum class Presence { Missing, File, Directory, Unknown };
+enum class Presence { Missing, File, Directory, Special, Unknown };
 
 Presence presenceOf(const std::filesystem::path& file, std::error_code& ec) {
     const auto st = std::filesystem::status(file, ec);
     if (ec) return ec == std::errc::no_such_file_or_directory ? (ec.clear(), Presence::Missing) : Presence::Unknown;
     if (st.type() == std::filesystem::file_type::not_found) return Presence::Missing;
-    return st.type() == std::filesystem::file_type::directory ? Presence::Directory : Presence::File;
+    switch (st.type()) {
+        case std::filesystem::file_type::directory:
+            return Presence::Directory;
+        case std::filesystem::file_type::regular:
+            return Presence::File;
+        default:  // a FIFO, socket or device: never opened, a read of it could wait for ever
+            return Presence::Special;
+    }
 }
 
 }  // namespace
@@ -241,12 +260,10 @@ bool interruptedWriteOf(const std::filesystem::path& file) {
 // True when the header of a SQLite file carries our application id, or none (ledgers made
 // before the id was set): another program's file is never opened for writing.
 bool mayBeOurs(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::array<unsigned char, 72> head{};
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.gcount() < static_cast<std::streamsize>(head.size())) return false;
-    const std::uint32_t id = (std::uint32_t{head[68]} << 24) | (std::uint32_t{head[69]} << 16) |
-                             (std::uint32_t{head[70]} << 8) | std::uint32_t{head[71]};
+    std::array<char, 72> head{};
+    if (readHead(file, head) != head.size()) return false;
+    const auto byte = [&](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(head[i])}; };
+    const std::uint32_t id = (byte(68) << 24) | (byte(69) << 16) | (byte(70) << 8) | byte(71);
     return id == 0 || id == static_cast<std::uint32_t>(schema::kApplicationId);
 }
 
@@ -266,6 +283,8 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     if (presence == Presence::Unknown)
         return ledgerError("账务数据库 " + name + " 无法读取：数据目录不能访问（" + systemReason(ec.value()) + "）。");
     if (presence == Presence::Directory) return ledgerError("账务数据库 " + name + " 是一个目录，不是数据库文件");
+    if (struct stat st{}; presence == Presence::Special && ::stat(file.c_str(), &st) == 0)
+        return notRegularFile(file, st.st_mode);
     const bool exists = presence == Presence::File;
     FileKind kind = FileKind::Empty;
     if (exists) {

@@ -348,6 +348,7 @@ void ScreeningScreen::connectControls() {
     connect(m_formulaMode, &QRadioButton::toggled, this, [this](bool on) { showMode(on); });
     connect(button("Command6"), &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Query); });
     connect(button("Command7"), &QPushButton::clicked, this, [this] { deleteFormula(); });
+    connect(button("Command9"), &QPushButton::clicked, this, [this] { openBacktest(); });
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { selectFormula(index); });
     connect(m_signal, qOverload<int>(&QComboBox::activated), this, [this](int index) { chooseSignal(index); });
     for (const auto& w : m_conditions)
@@ -687,6 +688,15 @@ void ScreeningScreen::startFormulaRun() {
         return runExpressionScreening(context().appDir, market, *compiled, window,
                                       [] { QApplication::processEvents(); });
     });
+}
+
+// The backtest screen runs the editor's formula; one that does not compile is told here.
+void ScreeningScreen::openBacktest() {
+    const std::string text = m_panel->text();
+    if (auto compiled = checkedFormula(text); !compiled) return m_panel->tell(compiled.error().message());
+    state().BacktestFormula = text;
+    navigator().hide(this);
+    navigator().open(ScreenId::Backtest);
 }
 
 void ScreeningScreen::runAndShowHits(const std::function<Result<ScreeningOutcome>(Market)>& run) {

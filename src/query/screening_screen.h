@@ -88,6 +88,7 @@ private:
     bool formulaMode() const;
     void startRun();
     void startFormulaRun();
+    void openBacktest();
     // Hides the screen behind the wait window, runs, and opens the chart on the hits.
     void runAndShowHits(const std::function<Result<ScreeningOutcome>(Market)>& run);
     void fillSignalChoices(const std::vector<FormulaRecord>& records);

@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "base/atomic_file.h"
+#include "store/text_file.h"
 
 namespace hf {
 namespace {
@@ -43,7 +43,10 @@ std::optional<double> parseDisplayScale(const std::string& text) {
 }
 
 std::optional<double> readDisplayScale(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    // A FIFO or device put there is refused unread (no wait for a writer), a huge file too.
+    const auto text = readSmallTextFile(file, 64u << 10);
+    if (!text || !*text) return std::nullopt;
+    std::istringstream in(**text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -31,6 +31,7 @@ enum class ScreenId {
     FundChart,     // frmzjt
     FeeSettings,   // the account's commission settings
     Backup,        // backup and restore of the data directory
+    Backtest,      // the backtest of the screening screen's formula
 };
 
 // State shared between screens for the whole run; both start at 0.
@@ -47,6 +48,8 @@ struct RunState {
     // The title of the sort key of the list the query screen built last ("" without one), for
     // its export.
     std::string ListSortTitle;
+    // The formula text the 回测 screen runs, from the screening screen's editor.
+    std::string BacktestFormula;
 };
 
 // What every screen gets: where the data lives, the dialogs, the navigator and the run state.

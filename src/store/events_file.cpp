@@ -122,7 +122,14 @@ Status writeEvents(const Store& store, Market market, std::vector<ExRightsEvent>
     std::stable_sort(events.begin(), events.end(), byCodeAndDate);
     std::string text(kEventsHeader);
     text += '\n';
-    for (const ExRightsEvent& e : events) text += eventLine(e) + '\n';
+    for (const ExRightsEvent& e : events) {
+        // The file is read back by readEventLine: a line it would refuse is never written.
+        const std::string line = eventLine(e);
+        if (auto read = readEventLine(line); !read)
+            return hf::refused(e.code + " " + std::to_string(e.date) + " 的除权除息记录有误（" + read.error().detail +
+                               "），未写入");
+        text += line + '\n';
+    }
     return replaceTextFile(store.appFilePath(eventsFileName(market)), text);
 }
 

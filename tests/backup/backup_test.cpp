@@ -281,7 +281,11 @@ TEST(Backup, AnArchiveWithAForeignLedgerIsRefused) {
 // settling: the data directory holds the old data or the restored data, whole, the user's own
 // files beside it, nothing is left beside the data directory, and only the first settling
 // has anything to say.
-TEST(Backup, RestoreInterruptedAtEveryStepIsFinishedOrUndone) {
+void restoreInterruptedAtEveryStep(bool exchange) {
+    setDirectoryExchangeForTesting(exchange);
+    struct Reset {
+        ~Reset() { setDirectoryExchangeForTesting(true); }
+    } reset;
     test::TempDir root;
     fillAppDir(root / "app");
     ASSERT_TRUE(backupAppDir(root / "app", root / "backup.zip").ok());
@@ -332,6 +336,34 @@ TEST(Backup, RestoreInterruptedAtEveryStepIsFinishedOrUndone) {
         EXPECT_FALSE(again->has_value()) << "said once";
         fs::remove_all(place);
     }
+}
+
+TEST(Backup, RestoreInterruptedAtEveryStepIsFinishedOrUndone) { restoreInterruptedAtEveryStep(true); }
+
+// Where the file system cannot exchange two directories in one step, the swap is two renames
+// and the data directory's name is free between them: a stop there is undone all the same.
+TEST(Backup, RestoreWithoutExchangeInterruptedAtEveryStepIsFinishedOrUndone) { restoreInterruptedAtEveryStep(false); }
+
+// The command after such a stop has made the data directory again (empty) and locked it before
+// it settles: the old content still comes back.
+TEST(Backup, OldContentMovedAsideComesBackIntoARemadeDataDirectory) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    const auto before = test::contentsOf(root / "app");
+    const fs::path fresh = root / ".app.restoreAbc123";
+    fs::create_directories(fresh);
+    test::writeBytes(fresh / kRestoreMarkName, {});
+    test::writeBytes(fresh / "shname.tbl", randomBytes(64, 3));
+    fs::rename(root / "app", root / ".app.restoreAbc123-old");
+    fs::create_directories(root / "app");
+    auto lock = WriterLock::acquire(root / "app");
+    ASSERT_TRUE(lock.ok());
+    const auto settled = settleInterruptedRestore(root / "app");
+    ASSERT_TRUE(settled.ok()) << settled.error().message();
+    ASSERT_TRUE(settled->has_value());
+    EXPECT_NE((*settled)->find("数据目录是恢复前的数据"), std::string::npos) << **settled;
+    EXPECT_EQ(test::contentsOf(root / "app"), before);
+    EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app"}));
 }
 
 }  // namespace

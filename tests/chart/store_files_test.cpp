@@ -136,6 +136,14 @@ TEST(EventsFile, RoundTripSortedAndLinesTable) {
         {"600000,20200723,abc,0,0,0,0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(parseEventLine(c.line).has_value(), c.ok) << c.line;
+
+    // An event the reader would refuse is never written: the file stays as it was, readable.
+    const std::string before = textOf(dir / "shcqcx.csv");
+    const std::vector<ExRightsEvent> beyond = {{"600000", 20230103, 0, 0, 1015.16, 0, 0}};
+    const Status refused = writeEvents(store, Market::Shanghai, beyond);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("600000 20230103"), std::string::npos) << refused.error().message();
+    EXPECT_EQ(textOf(dir / "shcqcx.csv"), before);
 }
 
 TEST(SettingsFile, RememberedBetweenRuns) {

@@ -179,6 +179,29 @@ TEST_F(Backtest, ReturnsAcrossAnExRightsDayAreOnTheAdjustedBasis) {
     EXPECT_DOUBLE_EQ(hits[1].returns[0].value, 5500.0 / 5000 - 1);  // bought 5 on r8, 5.5 on r9
 }
 
+TEST_F(Backtest, ProgressCanStopTheRunAndTheRangeStartsFromTheNewestDay) {
+    StoreBuilder(app())
+        .name(Market::Shanghai, "600001", "甲股份")
+        .days(Market::Shanghai, "600001", handDays(kStockA))
+        .name(Market::Shanghai, "600002", "乙股份")
+        .days(Market::Shanghai, "600002", handDays({{10, 10}, {10, 10}}));
+    std::vector<std::size_t> told;
+    const BacktestRequest request{{Market::Shanghai}, 20240101, 20240131, {1}};
+    auto stopped = runBacktest(app(), compiled("C>1"), request, {}, [&](std::size_t done, std::size_t total) {
+        told.push_back(done * 10 + total);
+        return done < 1;
+    });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().message(), "回测已取消");
+    EXPECT_EQ(told, (std::vector<std::size_t>{2, 12}));
+
+    const auto newest = newestStoredDay(app(), {Market::Shanghai, Market::Shenzhen});
+    ASSERT_TRUE(newest && *newest);
+    EXPECT_EQ(**newest, 20240111);
+    EXPECT_EQ(yearsBefore(20240111, 3), 20210111);
+    EXPECT_EQ(yearsBefore(20240229, 3), 20210228);
+}
+
 TEST(BacktestRequests, RefusalsNameWhatIsWrong) {
     struct Case {
         const char* holds;

@@ -771,6 +771,9 @@ TEST(BarImport, ImpliedEventTable) {
         {10.00, 10.02, -1},  // above the previous close: no ex-rights price
         {0, 10.00, -1},
         {10.00, 0, -1},
+        {11.00, 1.00, 100},  // 10转100: the deepest fall the events file holds
+        {11.01, 1.00, -1},   // deeper: damage or another security, no event the file could keep
+        {504.38, 4.92, -1},
     };
     for (const Case& c : cases) {
         const auto e = impliedEvent("600000", 20240108, c.previousClose, static_cast<float>(c.preClose));

@@ -96,6 +96,33 @@ TEST(HostileWalk, FifosAndDevicesAreRefusedAtOnce) {
         {"check FIFO", {"check", (dir / "import.day").string()}, 1, {dir / "import.day"}, "命名管道"},
         {"restore FIFO", {"restore", (dir / "backup.zip").string(), "--yes"}, 1, {dir / "backup.zip"}, "命名管道"},
     };
+    // The settings file and the ledger as FIFOs, in a data directory of their own.
+    const std::string other = (dir / "other").string();
+    ASSERT_EQ(test::runCli({"--appdir", other, "init"}).status, 0);
+    makeFifo(dir / "other" / "hfsettings.ini");
+    makeFifo(dir / "other" / "hfjysjk.mdb");
+    const Case inOther[] = {
+        {"signal-formula with hfsettings.ini a FIFO",
+         {"signal-formula"},
+         1,
+         {dir / "other" / "hfsettings.ini"},
+         "命名管道"},
+        {"ledger show with hfjysjk.mdb a FIFO",
+         {"ledger", "show", "holdings"},
+         1,
+         {dir / "other" / "hfjysjk.mdb"},
+         "命名管道"},
+    };
+    for (const Case& c : inOther) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--appdir", other};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = test::runCliWithin(args, kWatchdog);
+        ASSERT_FALSE(run.killed);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.named.front().string() + " 有误：不是普通文件，是命名管道"), std::string::npos)
+            << run.err;
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"--appdir", app};

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,19 @@ TEST(LedgerDb, ForeignFilesAreRefusedAndLeftUntouched) {
         EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), bytes) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb-journal"));
     }
+}
+
+// A FIFO where the ledger should be is refused at once, by the reading and the writing open: a
+// read of it would wait for a writer that never comes.
+TEST(LedgerDb, FifoIsRefusedWithoutWaiting) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "hfjysjk.mdb").c_str(), 0600), 0);
+    for (const bool readOnly : {true, false}) {
+        auto db = readOnly ? LedgerDb::openReadOnly(dir.path()) : LedgerDb::open(dir.path());
+        ASSERT_FALSE(db.ok());
+        EXPECT_NE(errorText(db.error()).find("不是普通文件，是命名管道"), std::string::npos) << errorText(db.error());
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "hfjysjk.mdb"));
 }
 
 TEST(LedgerDb, MissingTableIsAddedOthersKept) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,6 +113,11 @@ TEST(DisplayScale, SettingsFileRoundTripAndRefusals) {
     }
     std::ofstream(file) << "# comment\r\nscale=1.25\r\n";
     EXPECT_EQ(readDisplayScale(file), 1.25);
+
+    // A FIFO in its place is no setting, and is not waited on.
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(readDisplayScale(file), std::nullopt);
 }
 
 class ScaleChoice : public ::testing::Test {

@@ -1,0 +1,57 @@
+// The backtest's curves drawn at computed points: the frame around the values, each line's
+// colour where its points say, the background where no line runs.
+#include <gtest/gtest.h>
+
+#include "formula/backtest_picture.h"
+#include "shell/twips.h"
+
+namespace hf {
+namespace {
+
+namespace L = backtestLayout;
+
+QColor at(const QImage& image, QPointF twipsPoint) {
+    return image.pixelColor(twips::px(twipsPoint.x()), twips::px(twipsPoint.y()));
+}
+
+TEST(BacktestPicture, FrameHoldsTheValuesAndZeroWithRoom) {
+    CumulativeCurves c{{20240102, 20240103, 20240104}, {0.02, 0.02, 0.04}, {-0.01, -0.01, -0.01}};
+    const CurveFrame f = curveFrame(c);
+    EXPECT_DOUBLE_EQ(f.lo, -0.01 - 0.05 * 0.05);
+    EXPECT_DOUBLE_EQ(f.hi, 0.04 + 0.05 * 0.05);
+    EXPECT_EQ(curvePoint(f, 0, f.lo), QPointF(L::kPlotLeft, L::kPlotBottom));
+    EXPECT_EQ(curvePoint(f, 2, f.hi), QPointF(L::kPlotRight, L::kPlotTop));
+    EXPECT_DOUBLE_EQ(curvePoint(f, 1, 0).x(), (L::kPlotLeft + L::kPlotRight) / 2.0);
+    // Only positive values: 0 is still the bottom edge (less the room).
+    const CurveFrame up = curveFrame({{1, 2}, {0.1, 0.3}, {0.2, 0.2}});
+    EXPECT_DOUBLE_EQ(up.lo, -0.3 * 0.05);
+    // A lone day stands in the middle.
+    EXPECT_DOUBLE_EQ(curvePoint(curveFrame({{1}, {0.01}, {0.0}}), 0, 0).x(), (L::kPlotLeft + L::kPlotRight) / 2.0);
+}
+
+TEST(BacktestPicture, LinesStandAtTheirComputedPoints) {
+    const CumulativeCurves c{{20240102, 20240103, 20240104}, {0.02, 0.02, 0.04}, {-0.01, -0.01, -0.01}};
+    const QImage image = renderBacktestSurface(c, twips::kTwipsPerPixel);
+    ASSERT_EQ(image.width(), twips::px(L::kSurface.width));
+    const CurveFrame f = curveFrame(c);
+    const auto middle = [&](std::size_t i, double v) { return (curvePoint(f, i, v) + curvePoint(f, i + 1, v)) / 2; };
+    // The flat first stretch of each line, half-way between its first two days.
+    EXPECT_EQ(at(image, middle(0, 0.02)), QColor(L::kHitsColour));
+    EXPECT_EQ(at(image, middle(0, -0.01)), QColor(L::kMarketColour));
+    // Half-way up the signals' rise on the last stretch.
+    const QPointF rise = (curvePoint(f, 1, 0.02) + curvePoint(f, 2, 0.04)) / 2;
+    EXPECT_EQ(at(image, rise), QColor(L::kHitsColour));
+    // Between the lines, away from every rule: the background.
+    EXPECT_EQ(at(image, middle(0, 0.013)), QColor(L::kSurfaceColour));
+}
+
+TEST(BacktestPicture, NoDaysDrawsTheEmptySurface) {
+    const QImage image = renderBacktestSurface({}, twips::kTwipsPerPixel);
+    const CurveFrame f = curveFrame({});
+    // Half-way between two rules of the scale.
+    EXPECT_EQ(at(image, curvePoint(f, 0, (f.hi - f.lo) / 8)), QColor(L::kSurfaceColour));
+    EXPECT_EQ(at(image, curvePoint(f, 0, 0)), QColor(L::kZeroColour));
+}
+
+}  // namespace
+}  // namespace hf
