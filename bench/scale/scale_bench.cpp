@@ -440,9 +440,16 @@ int main(int argc, char** argv) {
         auto plan = planRun(benchFormula());
         if (!plan) die(plan.refusals().front().text);
         const long long n = plan->window.n;
+        std::int64_t summarized = 0, scanned = 0, stocksSeen = 0;
         auto screenBoth = [&] {
-            for (Market m : {Market::Shanghai, Market::Shenzhen})
-                if (auto out = runScreening(app, m, plan->settings, n); !out) die(out.error().message());
+            summarized = scanned = stocksSeen = 0;
+            for (Market m : {Market::Shanghai, Market::Shenzhen}) {
+                auto out = runScreening(app, m, plan->settings, n);
+                if (!out) die(out.error().message());
+                summarized += out->summarizedFiles;
+                scanned += out->scannedFiles;
+                stocksSeen += out->stocks;
+            }
         };
         auto once = [&](bool cold, bool plain) {
             screenBoth();  // the run of the evening before, which leaves the indexes
@@ -457,8 +464,12 @@ int main(int argc, char** argv) {
             undoDaily(app, stocks);
             return s;
         };
-        rows.push_back(
-            measured("screening, both markets, after the daily append", "append leaving the indexes behind", once));
+        Row row =
+            measured("screening, both markets, after the daily append", "append leaving the indexes behind", once);
+        (void)once(true, false);
+        row.note = "(of " + std::to_string(stocksSeen) + " stocks: " + std::to_string(summarized) + " not opened, " +
+                   std::to_string(scanned) + " read whole)";
+        rows.push_back(row);
     }
 
     printTable(rows);

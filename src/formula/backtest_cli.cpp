@@ -2,8 +2,11 @@
 #include "cli/cli_support.h"
 #include "formula/backtest.h"
 #include "formula/backtest_csv.h"
+#include "formula/backtest_picture.h"
 #include "formula/backtest_table.h"
 #include "formula/formula_library.h"
+#include "shell/picture_export.h"
+#include "shell/twips.h"
 
 namespace hf::cli {
 namespace {
@@ -34,7 +37,7 @@ Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
 }
 
 int runBacktestCommand(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv"});
+    auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv", "png"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "backtest needs a market: sh, sz or all");
     if (args->option("formula").has_value() == args->option("expr").has_value())
@@ -67,6 +70,11 @@ int runBacktestCommand(Context& ctx) {
     if (!outcome) return failure(ctx, outcome.error());
     if (csv)
         if (auto s = csv->commit(); !s) return failure(ctx, s.error());
+    if (auto png = args->option("png")) {
+        ensureGuiApplication();
+        const QImage picture = renderBacktestSurface(cumulativeMeans(outcome->days, 0), twips::kTwipsPerPixel);
+        if (auto s = savePng(picture, *png); !s) return failure(ctx, s.error());
+    }
     printSummary(ctx, *outcome);
     return kSuccess;
 }
@@ -76,14 +84,16 @@ int runBacktestCommand(Context& ctx) {
 std::vector<Command> backtestCommands() {
     return {
         {"backtest",
-         "sh|sz|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE]",
+         "sh|sz|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE] "
+         "[--png FILE]",
          "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
          "period N\n"
          "  the return from the next day's open to the close N trading days after it (adjusted prices): mean, "
          "median and\n"
          "  share of winners of the signals and of every stock of the market on the same days; signals whose entry "
          "day opens\n"
-         "  at its up-limit or whose file ends too soon are left out and counted. --csv writes one row per signal",
+         "  at its up-limit or whose file ends too soon are left out and counted. --csv writes one row per signal;\n"
+         "  --png draws the cumulative daily mean returns of the first hold period (signals red, market blue)",
          false, runBacktestCommand, true},
     };
 }

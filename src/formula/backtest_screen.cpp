@@ -182,8 +182,9 @@ void BacktestScreen::run() {
         return !m_stop;
     };
     auto outcome = runBacktest(context().appDir, *formula, request, {}, progress);
+    const bool stopped = m_stop;
     setRunning(false);
-    if (!outcome && m_stop) {
+    if (!outcome && stopped) {
         m_status->setText(q(outcome.error().message()));
         return;
     }

@@ -90,7 +90,40 @@ bool fieldPresent(InputField field, const StockDayRecord& day) {
     return !stored || !isAbsent(day, stored);
 }
 
+namespace {
+
+// A field every day has (prices, volume, amount, date): one conversion for the whole column.
+template <typename Value>
+Series everyDay(std::span<const StockDayRecord> days, Value value) {
+    Series out(days.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const double v = value(days[i]);
+        out[i] = std::isfinite(v) ? v : kNoValue;
+    }
+    return out;
+}
+
+}  // namespace
+
 Series StockSeries::field(InputField field) const {
+    switch (field) {
+        case InputField::Close:
+            return everyDay(m_days, [](const StockDayRecord& d) { return d.Close / 1000.0; });
+        case InputField::Open:
+            return everyDay(m_days, [](const StockDayRecord& d) { return d.Open / 1000.0; });
+        case InputField::High:
+            return everyDay(m_days, [](const StockDayRecord& d) { return d.High / 1000.0; });
+        case InputField::Low:
+            return everyDay(m_days, [](const StockDayRecord& d) { return d.Low / 1000.0; });
+        case InputField::Volume:
+            return everyDay(m_days, [](const StockDayRecord& d) { return static_cast<double>(d.Volume); });
+        case InputField::Amount:
+            return everyDay(m_days, [](const StockDayRecord& d) { return d.Amount * 1000.0; });
+        case InputField::Date:
+            return everyDay(m_days, [](const StockDayRecord& d) { return static_cast<double>(d.Date); });
+        default:
+            break;
+    }
     Series out(m_days.size());
     // The reference price and change of an ex-rights day are the adjustment's own, known once
     // its event is; the other derived fields are absent where the store has none.

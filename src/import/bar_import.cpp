@@ -14,6 +14,7 @@
 #include "import/implied_events.h"
 #include "import/stock_days.h"
 #include "import/stock_names.h"
+#include "store/extended_files.h"
 #include "store/full_names.h"
 #include "store/name_record.h"
 #include "store/record_file.h"
@@ -74,6 +75,7 @@ private:
     std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
     std::array<std::vector<ExRightsEvent>, 2> m_known;    // the events files, by code and date
     bool m_wrote = false;
+    ExtendedDayFiles m_extended;            // day files given new days at their end, for the screening indexes
     std::optional<SignalFormula> m_signal;  // the chosen signal formula
     const std::int32_t m_newestDate = newestStorableDate();
     std::int64_t m_acceptedStocks = 0;  // stocks not refused so far
@@ -168,6 +170,8 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
     sum.duplicates += counts->duplicates;
     sum.derived += counts->derived;
     if (counts->stored > 0) m_wrote = true;
+    if (counts->extendedFrom)
+        m_extended.noteBefore(stock.market, opened->path().filename().string(), *counts->extendedFrom);
     for (const PreCloseDifference& d : counts->preCloseDifferences)
         if (auto e = impliedEvent(stock.code, d.date, d.previousClose, d.preClose))
             m_implied[stock.market == Market::Shanghai ? 0 : 1].push_back(std::move(*e));
@@ -452,8 +456,12 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
     // the ex-rights days they imply.
     if (auto s = nameStep(); !s && !m_outcome.error) m_outcome.error = s.error();
     if (auto s = recordImpliedEvents(); !s && !m_outcome.error) m_outcome.error = s.error();
-    if (m_options.flush && m_wrote)
+    if (m_options.flush && m_wrote) {
         if (auto s = syncFileSystem(m_store.appDir()); !s && !m_outcome.error) m_outcome.error = s.error();
+        // Only once the new days are on disk; a failure leaves the next screening to read the
+        // extended files instead.
+        if (!m_outcome.error) (void)m_extended.carryScreeningIndexes(m_store.appDir());
+    }
     if (!scan.files.empty() && !m_outcome.error)
         if (auto s = eventsGuard.end(); !s) m_outcome.error = s.error();
     return m_outcome;

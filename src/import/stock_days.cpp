@@ -134,6 +134,8 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
         if (!created) return created.error();
         m_file.emplace(std::move(*created));
         m_count = m_file->count();
+    } else {
+        counts.extendedFrom = m_file->openedStamp();
     }
     // A failed write (a full disk) takes back whatever part of the new days reached the file.
     if (auto s = m_file->file().appendRecords(encoded); !s) return s.error();

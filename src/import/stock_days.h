@@ -49,6 +49,9 @@ struct MergeCounts {
     std::int64_t derived = 0;     // days whose derived fields were computed (new and refreshed)
     std::vector<PreCloseDifference> preCloseDifferences;
     std::vector<std::int32_t> insertedDates;  // new days stored before the newest stored day
+    // The file's stamp before the new days went to its end, when that is all that changed in
+    // an existing file (for the screening indexes, store/extended_files.h).
+    std::optional<FileStamp> extendedFrom;
 };
 
 // One stock's day file while new days are merged into it. The derived fields of a new day are
@@ -61,6 +64,7 @@ public:
     static Result<StockDays> open(const std::filesystem::path& path, const SignalFormula* signal = nullptr);
 
     StoredSpan span() const { return m_span; }
+    const std::filesystem::path& path() const { return m_path; }
 
     // Merges bars sorted by date without repeated dates. Days later than the newest stored day
     // are appended after reading only the stored tail; a day that goes before it makes one

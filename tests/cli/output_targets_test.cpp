@@ -93,6 +93,14 @@ TEST(SpecialTargets, OutputCommandsRefuseThemWithOneSentence) {
         [](const std::string& out) {
             return std::vector<std::string>{"demo-import", out};
         },
+        [](const std::string& out) {
+            return std::vector<std::string>{"backtest", "all",  "--expr",   "C>0",   "--from",
+                                            "20000101", "--to", "20991231", "--csv", out};
+        },
+        [](const std::string& out) {
+            return std::vector<std::string>{"backtest", "all",  "--expr",   "C>0",   "--from",
+                                            "20000101", "--to", "20991231", "--png", out};
+        },
     };
     for (const Target& t : kTargets) {
         for (const auto& command : commands) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "app/register_screens.h"
 #include "import/demo_import.h"
@@ -106,6 +107,13 @@ TEST_F(BacktestScreenTest, RunsTheEditorsFormulaAndShowsItsFigures) {
     Screen* back = navigator.front();
     ASSERT_EQ(back->screenId(), ScreenId::Screening);
     EXPECT_EQ(child<QPlainTextEdit>(back, "Text5")->toPlainText(), QStringLiteral("C>REF(C,1)"));
+
+    // Another formula: a fresh screen, no figures of the first left beside it.
+    Screen* again = backtestOf(QStringLiteral("C<REF(C,1)"));
+    ASSERT_EQ(again->screenId(), ScreenId::Backtest);
+    EXPECT_EQ(child<QLabel>(again, "Label2")->text(), QStringLiteral("C<REF(C,1)"));
+    EXPECT_EQ(child<QTableWidget>(again, "Grid1")->rowCount(), 0);
+    EXPECT_EQ(child<QLabel>(again, "Label3")->text(), QString());
 }
 
 TEST_F(BacktestScreenTest, RefusalsAreToldAndNothingRuns) {
@@ -130,6 +138,24 @@ TEST_F(BacktestScreenTest, RefusalsAreToldAndNothingRuns) {
             << dialogs.shown[0].message.toStdString();
         EXPECT_EQ(child<QTableWidget>(s, "Grid1")->rowCount(), 0);
     }
+}
+
+TEST_F(BacktestScreenTest, StopEndsTheRunWithoutAMessageBox) {
+    Screen* s = backtestOf(QStringLiteral("C>1"));
+    auto* run = child<QPushButton>(s, "Command1");
+    // Clicked again while the run lets events through: it reads 停止回测 then.
+    QString caption;
+    QTimer::singleShot(0, s, [&] {
+        caption = run->text();
+        run->click();
+    });
+    run->click();
+    EXPECT_EQ(caption, QStringLiteral("停止回测"));
+    EXPECT_EQ(run->text(), QStringLiteral("开始回测"));
+    EXPECT_EQ(child<QLabel>(s, "Label3")->text(), QStringLiteral("回测已取消"));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(child<QTableWidget>(s, "Grid1")->rowCount(), 0);
+    EXPECT_TRUE(child<QPushButton>(s, "Command2")->isEnabled());
 }
 
 TEST_F(BacktestScreenTest, AFormulaWithAnErrorStaysOnTheScreeningScreen) {

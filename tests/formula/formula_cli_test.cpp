@@ -95,6 +95,22 @@ TEST_F(FormulaCli, BacktestPrintsItsTableAndWritesOneCsvRowPerSignal) {
     const std::string signals = first.substr(first.find('\t') + 1, first.find('\t', 2) - first.find('\t') - 1);
     EXPECT_EQ(std::to_string(std::count(text.begin(), text.end(), '\n') - 1), signals);
     EXPECT_NE(text.find(",深,=\"300750\","), std::string::npos);
+
+    // The curves picture: a PNG the size of the screen's surface (11520 × 3840 twips).
+    const fs::path png = m_dir / "curves.png";
+    ASSERT_EQ(cli({"backtest", "sz", "--expr", "C>O", "--from", "20230101", "--to", "20231231", "--png", png.string()})
+                  .status,
+              0);
+    std::ifstream picture(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(picture)), {});
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    const auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 768u);
+    EXPECT_EQ(be32(20), 256u);
 }
 
 TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {

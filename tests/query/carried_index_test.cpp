@@ -6,11 +6,13 @@
 #include <map>
 
 #include "base/le.h"
+#include "import/bar_import.h"
 #include "import/store_fixture.h"
 #include "query/plain_screening.h"
 #include "query/screening_run.h"
 #include "query/screening_store_fixture.h"
 #include "store/extended_files.h"
+#include "store/startup.h"
 #include "store/window_summary.h"
 #include "support/temp_dir.h"
 
@@ -147,6 +149,42 @@ TEST(CarriedScreeningIndexes, TheAppendCarriesThem) {
     EXPECT_EQ(out->summarizedFiles, 2);
     EXPECT_EQ(dataFiles(ours.path()), dataFiles(plain.path()));
     fs::remove(import);
+}
+
+// The import of daily bars carries them too: real days of two stocks, the newest five held
+// back for the evening's import.
+TEST(CarriedScreeningIndexes, TheBarImportCarriesThem) {
+    test::TempDir ours, plain, sources;
+    const std::vector<std::string> stocks = {"sh600000", "sh600519"};
+    auto sourceOf = [&](const std::string& stock, std::size_t withheld) {
+        const fs::path dir = sources.path() / std::to_string(withheld) / "vipdoc" / "sh" / "lday";
+        fs::create_directories(dir);
+        auto bytes =
+            test::readBytes(test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / (stock + ".day"));
+        bytes.resize(bytes.size() - withheld * 32);
+        test::writeBytes(dir / (stock + ".day"), bytes);
+        return dir / (stock + ".day");
+    };
+    std::vector<fs::path> earlier, evening;
+    for (const std::string& stock : stocks) {
+        earlier.push_back(sourceOf(stock, 5));
+        evening.push_back(sourceOf(stock, 0));
+    }
+    BarImportOptions quick;
+    quick.flush = false;
+    for (const fs::path& app : {ours.path(), plain.path()}) {
+        ASSERT_TRUE(prepareStore(app).empty());
+        ASSERT_FALSE(importBars(app, earlier, quick).error);
+        ASSERT_TRUE(runScreening(app, Market::Shanghai, reversalAboveFive(), kN).ok());
+    }
+    ASSERT_FALSE(importBars(ours.path(), evening).error);  // flushed: carries the indexes
+    ASSERT_FALSE(importBars(plain.path(), evening, quick).error);
+
+    auto out = runScreening(ours.path(), Market::Shanghai, reversalAboveFive(), kN);
+    ASSERT_TRUE(out.ok()) << out.error().message();
+    ASSERT_TRUE(test::plainScreeningRun(plain.path(), Market::Shanghai, reversalAboveFive(), kN).ok());
+    EXPECT_EQ(out->scannedFiles, 0);
+    EXPECT_EQ(dataFiles(ours.path()), dataFiles(plain.path()));
 }
 
 }  // namespace
