@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     for (int h = 0; h < holdings; ++h) {
         char code[16];
         std::snprintf(code, sizeof code, "6%05d", h);
-        const ledger::TradeRequest e{ledger::Side::Buy, "20200102", code, 1, "1000", "10", "5"};
+        const ledger::TradeRequest e{ledger::Side::Buy, "20200102", code, Market::Shanghai, "1000", "10", "5"};
         if (!ledger::enterTrade(*db, dir, e)) return 1;
     }
     const double postMs = msSince(t);

@@ -61,7 +61,8 @@ Step popup(const char* combo) { return {Step::Popup, combo}; }
 // chart user: "gzmt" typed on the query screen, its chart walked with the arrow keys, zoomed out
 // to a year with MACD below, 隆基绿能 found by its initials and flipped to the adjusted view
 // across its 10转4, added to the watch list, the watch list opened (with KDJ and BOLL), 卓胜微's
-// day cursor on a suspected ex-rights day, the list exported; the trade
+// day cursor on a suspected ex-rights day, then formulas of the book drawn in the lower pane and over
+// the candles; the list exported; the trade
 // screen's code box finding a stock by its initials; exit.
 const std::vector<Step> kTour = {
     capture(),
@@ -155,6 +156,10 @@ const std::vector<Step> kTour = {
     key(Qt::Key_Return),
     key(Qt::Key_Left, 159),
     capture("chart-300782-unexplained-drop"),
+    // Formulas of the book on the chart: F5 past RSI to the second formula, F6 past BOLL to the first.
+    key(Qt::Key_F5, 3),
+    key(Qt::Key_F6),
+    capture("frmfx-formula"),
     key(Qt::Key_Escape),
     click("CommandExport"),
     captureDisplay("FRMSJCX-export-dialog"),

@@ -12,7 +12,6 @@
 #include <system_error>
 #include <vector>
 
-#include "backup/sqlite_snapshot.h"
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
 #include "ledger/ledger_db.h"
@@ -191,7 +190,9 @@ Result<BackupSummary> backupAppDir(const fs::path& appDir, const fs::path& archi
         if (entry.name == ledger::kLedgerFileName) {
             auto copy = ScratchFile::beside(target, "ledger");
             if (!copy) return copy.error();
-            if (Status s = snapshotDatabase(entry.path, copy->path()); !s) return s.error();
+            auto ledgerDb = ledger::LedgerDb::openReadOnly(appDir);
+            if (!ledgerDb) return ledgerDb.error();
+            if (Status s = (*ledgerDb)->snapshotTo(copy->path()); !s) return s.error();
             ledgerCopy.emplace(std::move(*copy));
             source = ledgerCopy->path();
         }

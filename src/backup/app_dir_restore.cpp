@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "backup/app_dir_backup.h"
-#include "backup/sqlite_snapshot.h"
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
 #include "base/io_trace.h"
@@ -197,7 +196,7 @@ Status checkRestoredLedger(const fs::path& fresh, const fs::path& archive) {
     const fs::path ledgerFile = fresh / ledger::kLedgerFileName;
     std::error_code missing;
     if (!fs::exists(ledgerFile, missing)) return success();
-    if (!databaseIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
+    if (!ledger::LedgerDb::fileIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
     if (!ledger::LedgerDb::openReadOnly(fresh)) return refused(archive, "其中的账本不是禾丰的帐务数据库");
     return success();
 }

@@ -11,7 +11,8 @@ namespace hf::cli {
 namespace {
 
 int runChart(Context& ctx) {
-    auto args = parseArgs(ctx, {"png", "end", "pane", "lines"}, {"screening", "adjusted"});
+    auto args =
+        parseArgs(ctx, {"png", "end", "pane", "lines", "pane-formula", "lines-formula"}, {"screening", "adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "chart needs a market and a code");
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
@@ -27,9 +28,20 @@ int runChart(Context& ctx) {
         options.priceLines = priceLinesFromKey(*lines);
         if (priceLinesKey(options.priceLines) != *lines) return usageError(ctx, "--lines is one of focus, ma, boll");
     }
+    if (auto name = args->option("pane-formula")) {
+        if (args->option("pane")) return usageError(ctx, "--pane-formula takes the place of --pane");
+        options.pane = LowerPane::Formula;
+        options.paneFormula = *name;
+    }
+    if (auto name = args->option("lines-formula")) {
+        if (args->option("lines")) return usageError(ctx, "--lines-formula takes the place of --lines");
+        options.priceLines = PriceLines::Formula;
+        options.priceFormula = *name;
+    }
 
     ChartSession session(ctx.appDir);
     if (auto s = session.setIndicators(indicatorsDrawn(options)); !s) return failure(ctx, s.error());
+    if (auto s = session.setFormulas(options.priceFormula, options.paneFormula); !s) return failure(ctx, s.error());
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
     auto shown = session.showStock(stock->market, stock->code);
     if (!shown) return failure(ctx, shown.error());
@@ -52,7 +64,12 @@ int runChart(Context& ctx) {
     frame.width = session.width();
     frame.screeningSide = args->options.contains("screening");
     frame.options = options;
-    frame.series = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
+    const DaySpan span{session.windowStart(), session.shownDays()};
+    frame.series = windowSeries(session.indicators(), span);
+    frame.series.priceFormula = formulaWindow(session.priceFormula(), span);
+    frame.series.paneFormula = formulaWindow(session.paneFormula(), span);
+    frame.selected = session.selectedDay();
+    frame.priceDecimals = session.priceDecimals();
     content.frame = frame;
     content.adjusted = session.adjusted();
     if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
@@ -66,9 +83,13 @@ int runChart(Context& ctx) {
 
 std::vector<Command> chartCommands() {
     std::vector<Command> all = {
-        {"chart", "sh|sz CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi] [--lines ma|boll]",
+        {"chart",
+         "sh|sz CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi|--pane-formula NAME] "
+         "[--lines ma|boll|--lines-formula NAME]",
          "draw the chart screen of a stock into a PNG (window ending at record N, default the newest; "
-         "--screening shows the screening marks, --adjusted the forward-adjusted prices)",
+         "--screening shows the screening marks, --adjusted the forward-adjusted prices; --pane-formula draws the "
+         "output lines of a formula of the formula book in the lower pane, --lines-formula over the candles, "
+         "with their values on the newest day shown)",
          false, runChart},
     };
     for (auto part : {indicatorCommands, eventCommands, jumpCommands}) {

@@ -42,9 +42,14 @@ std::vector<std::span<const double>> shownPriceSeries(const ChartFrame& f) {
             if (f.options.maShown[k]) shown.push_back(f.series.ma[k]);
     } else if (f.options.priceLines == PriceLines::Boll) {
         shown = {f.series.bollMid, f.series.bollUpper, f.series.bollLower};
+    } else if (f.options.priceLines == PriceLines::Formula) {
+        shown = f.series.priceFormula.lines;
     }
     return shown;
 }
+
+// A formula's lines take these colours in turn: the first as MA5 (or DIF, K), the next as MA10.
+constexpr std::array<palette::Colour, 6> kFormulaColours = {kWhite, kYellow, kMagenta, kLime, kCyan, kRed};
 
 // The classic chart scales prices to the window's highs and lows; shown indicator lines widen
 // the range, so that a BOLL band or an average beyond the candles stays inside the price zone.
@@ -192,9 +197,25 @@ void focusLines(Canvas& c, const DayGeometry& g, std::span<const StockDayRecord>
     }
 }
 
+// The formula's name and its values on the selected day, at the top left of a zone.
+void formulaTitle(QPainter& p, const TwipMapper& m, double top, const QString& text) {
+    QFont font = p.font();
+    font.setPixelSize(std::max(8, m.y(180)));
+    p.setFont(font);
+    p.setPen(kSilver);
+    p.drawText(QPoint(m.x(40), m.y(top) + font.pixelSize()), text);
+}
+
+void formulaLines(Canvas& c, const DayGeometry& g, const FormulaWindow& w, const std::function<double(double)>& y) {
+    for (std::size_t k = 0; k < w.lines.size(); ++k)
+        seriesLine(c, g, w.lines[k], kFormulaColours[k % kFormulaColours.size()], y);
+}
+
 void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, const Scales& s) {
     const auto price = [&s](double v) { return s.levelY(v); };
-    if (f.options.priceLines == PriceLines::MovingAverages) {
+    if (f.options.priceLines == PriceLines::Formula) {
+        formulaLines(c, g, f.series.priceFormula, price);
+    } else if (f.options.priceLines == PriceLines::MovingAverages) {
         const QColor colours[4] = {kWhite, kYellow, kMagenta, kLime};
         for (std::size_t k = 0; k < 4; ++k)
             if (f.options.maShown[k]) seriesLine(c, g, f.series.ma[k], colours[k], price);
@@ -203,8 +224,10 @@ void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, c
         seriesLine(c, g, f.series.bollUpper, kYellow, price);
         seriesLine(c, g, f.series.bollLower, kMagenta, price);
     }
-    seriesLine(c, g, f.series.volumeMa[0], kWhite, [&s](double v) { return s.volumeY(v); });
-    seriesLine(c, g, f.series.volumeMa[1], kYellow, [&s](double v) { return s.volumeY(v); });
+    if (f.options.priceLines != PriceLines::Formula) {
+        seriesLine(c, g, f.series.volumeMa[0], kWhite, [&s](double v) { return s.volumeY(v); });
+        seriesLine(c, g, f.series.volumeMa[1], kYellow, [&s](double v) { return s.volumeY(v); });
+    }
     // The base line of the classic chart stays.
     if (!f.days.empty())
         c.line(g.centre(1), s.volumeBase, g.centre(static_cast<double>(f.days.size())), s.volumeBase, kMagenta);
@@ -221,12 +244,34 @@ std::pair<double, double> rangeOf(std::initializer_list<std::span<const double>>
     return {low, high};
 }
 
+// A formula's lines in the lower pane, scaled to their own range over the window (a dotted zero
+// line where 0 lies inside it). Returns the pane's title.
+QString formulaPane(Canvas& c, const DayGeometry& g, const ChartFrame& f, double top, double bottom) {
+    const FormulaWindow& w = f.series.paneFormula;
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (std::span<const double> line : w.lines)
+        for (double v : line)
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+    if (low > high) low = 0, high = 1;  // no value in the window
+    if (low == high) low -= 1, high += 1;
+    const double scale = (bottom - top) / (high - low);
+    const auto y = [=](double v) { return bottom - (v - low) * scale; };
+    if (low < 0 && high > 0) c.line(0, y(0), kChartWidth, y(0), kSilver, Qt::DotLine);
+    formulaLines(c, g, w, y);
+    return QString::fromStdString(formulaValuesText(w, f.selected, 2));
+}
+
 void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g, const ChartFrame& f,
                const ChartZones& z) {
     const WindowSeries& w = f.series;
     const double top = z.paneTop + 60, bottom = z.paneBottom - 20;
     QString title;
-    if (f.options.pane == LowerPane::Macd) {
+    if (f.options.pane == LowerPane::Formula) {
+        title = formulaPane(c, g, f, top, bottom);
+    } else if (f.options.pane == LowerPane::Macd) {
         title = QStringLiteral("MACD(12,26,9)");
         const auto [lowest, highest] = rangeOf({w.dif, w.dea, w.macd}, 0, 0);
         const double low = lowest, high = highest;  // copies: clang 14 cannot capture a structured binding
@@ -254,11 +299,7 @@ void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g
         const QColor colours[3] = {kWhite, kYellow, kMagenta};
         for (std::size_t k = 0; k < 3; ++k) seriesLine(c, g, lines[k], colours[k], y);
     }
-    QFont font = p.font();
-    font.setPixelSize(std::max(8, m.y(180)));
-    p.setFont(font);
-    p.setPen(kSilver);
-    p.drawText(QPoint(m.x(40), m.y(z.paneTop) + font.pixelSize()), title);
+    formulaTitle(p, m, z.paneTop, title);
 }
 
 }  // namespace
@@ -314,6 +355,10 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
             focusLines(c, g, days, s);
         else
             indicatorPriceLines(c, g, frame, s);
+        if (frame.options.priceLines == PriceLines::Formula)
+            formulaTitle(painter, map, 0,
+                         QString::fromStdString(
+                             formulaValuesText(frame.series.priceFormula, frame.selected, frame.priceDecimals)));
         if (frame.options.pane != LowerPane::None) lowerPane(c, painter, map, g, frame, z);
     }
     // The line objects of the area stand over the picture.

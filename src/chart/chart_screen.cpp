@@ -13,6 +13,7 @@
 
 #include "chart/chart_painter.h"
 #include "chart/chart_picture.h"
+#include "formula/formula_lines.h"
 #include "jump/jump_popup.h"
 #include "query/watch_lists.h"
 #include "shell/dialogs.h"
@@ -74,6 +75,7 @@ void ChartView::draw(const std::vector<StockDayRecord>& days, bool screeningSide
     m_screeningSide = screeningSide;
     m_width = kMaxShownDays;
     m_options = ChartOptions{};
+    m_selected = 0;
     m_seriesStore.clear();
     m_series = WindowSeries{};
     renderPicture();
@@ -88,8 +90,8 @@ void ChartView::draw(const ChartSession& session, const ChartOptions& options, b
     m_priceDecimals = session.priceDecimals();
     const WindowSeries view = windowSeries(session.indicators(), DaySpan{session.windowStart(), session.shownDays()});
     // Own copies of the window's values, and the spans pointed at them.
+    m_selected = session.selectedDay();
     m_seriesStore.clear();
-    m_seriesStore.reserve(20);
     const auto keep = [this](std::span<const double> s) -> std::span<const double> {
         m_seriesStore.emplace_back(s.begin(), s.end());
         return m_seriesStore.back();
@@ -106,6 +108,13 @@ void ChartView::draw(const ChartSession& session, const ChartOptions& options, b
     m_series.j = keep(view.j);
     for (std::size_t k = 0; k < 3; ++k) m_series.rsi[k] = keep(view.rsi[k]);
     for (std::size_t k = 0; k < 2; ++k) m_series.volumeMa[k] = keep(view.volumeMa[k]);
+    const DaySpan span{session.windowStart(), session.shownDays()};
+    const auto keepFormula = [&keep](FormulaWindow w) {
+        for (auto& line : w.lines) line = keep(line);
+        return w;
+    };
+    m_series.priceFormula = keepFormula(formulaWindow(session.priceFormula(), span));
+    m_series.paneFormula = keepFormula(formulaWindow(session.paneFormula(), span));
     renderPicture();
     update();
 }
@@ -117,6 +126,8 @@ ChartFrame ChartView::frame() const {
     f.screeningSide = m_screeningSide;
     f.options = m_options;
     f.series = m_series;
+    f.selected = m_selected;
+    f.priceDecimals = m_priceDecimals;
     return f;
 }
 
@@ -278,10 +289,10 @@ ChartScreen::ChartScreen(AppContext& context)
 void ChartScreen::loadOptions() {
     auto settings = readSettings(Store(context().appDir));
     if (!settings) return;  // a damaged settings file leaves the classic chart
-    m_options.pane = lowerPaneFromKey(settings->get(kPaneKey, ""));
-    m_options.priceLines = priceLinesFromKey(settings->get(kLinesKey, ""));
+    applyLowerPaneSetting(m_options, settings->get(kPaneKey, ""));
+    applyPriceLinesSetting(m_options, settings->get(kLinesKey, ""));
     if (auto ma = settings->get(kMaKey)) m_options.maShown = maShownFromKey(*ma);
-    (void)m_session.setIndicators(indicatorsDrawn(m_options));  // no stock yet: nothing is read
+    (void)applyOptions();  // no stock yet: nothing is read
     const bool adjusted = settings->get(kAdjustedKey, "0") == "1";
     (void)m_session.setAdjusted(adjusted);
     m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
@@ -297,8 +308,8 @@ void ChartScreen::rememberOptions() {
     const Store store(context().appDir);
     auto settings = readSettings(store);
     if (settings) wanted = std::move(*settings);
-    wanted.set(kPaneKey, lowerPaneKey(m_options.pane));
-    wanted.set(kLinesKey, priceLinesKey(m_options.priceLines));
+    wanted.set(kPaneKey, lowerPaneSetting(m_options));
+    wanted.set(kLinesKey, priceLinesSetting(m_options));
     wanted.set(kMaKey, maShownKey(m_options.maShown));
     wanted.set(kAdjustedKey, m_session.adjusted() ? "1" : "0");
     if (auto s = writeSettings(store, wanted); !s) showStatus(QStringLiteral("无法保存图形设置"));
@@ -451,16 +462,37 @@ void ChartScreen::jumpTo(const StockMatch& stock) {
     m_code->selectAll();
 }
 
+Status ChartScreen::applyOptions() {
+    const std::string price = m_options.priceLines == PriceLines::Formula ? m_options.priceFormula : "";
+    const std::string pane = m_options.pane == LowerPane::Formula ? m_options.paneFormula : "";
+    if (auto s = m_session.setFormulas(price, pane); !s) {
+        showStatus(QString::fromStdString(s.error().message()));
+        if (!price.empty()) m_options.priceLines = PriceLines::Focus, m_options.priceFormula.clear();
+        if (!pane.empty()) m_options.pane = LowerPane::None, m_options.paneFormula.clear();
+        if (auto none = m_session.setFormulas({}, {}); !none) return none;
+    }
+    return m_session.setIndicators(indicatorsDrawn(m_options));
+}
+
+// The formulas of the book a switch steps through after its built-in choices (none when the
+// book cannot be read: the built-in choices still work).
+static std::vector<std::string> chartFormulas(const std::filesystem::path& appDir) {
+    auto names = drawableFormulaNames(appDir);
+    return names ? std::move(*names) : std::vector<std::string>{};
+}
+
 void ChartScreen::switchLowerPane() {
-    m_options.pane = nextLowerPane(m_options.pane);
+    stepLowerPane(m_options, chartFormulas(context().appDir));
+    const Status s = applyOptions();
     rememberOptions();
-    refresh(m_session.setIndicators(indicatorsDrawn(m_options)), false);
+    refresh(s, false);
 }
 
 void ChartScreen::switchPriceLines() {
-    m_options.priceLines = nextPriceLines(m_options.priceLines);
+    stepPriceLines(m_options, chartFormulas(context().appDir));
+    const Status s = applyOptions();
     rememberOptions();
-    refresh(m_session.setIndicators(indicatorsDrawn(m_options)), false);
+    refresh(s, false);
 }
 
 void ChartScreen::switchAdjusted() {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <array>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -55,9 +56,11 @@ private:
     std::vector<StockDayRecord> m_days;
     bool m_screeningSide = false;
     std::int64_t m_width = kMaxShownDays;
+    std::int64_t m_selected = 0;
     ChartOptions m_options;
-    // The window's indicator values, owned here so a repaint never reads a session that moved on.
-    std::vector<std::vector<double>> m_seriesStore;
+    // The window's indicator values, owned here so a repaint never reads a session that moved on
+    // (a deque: the spans into it stay valid as it grows).
+    std::deque<std::vector<double>> m_seriesStore;
     WindowSeries m_series;
     QImage m_picture;
     double m_cursorX;
@@ -102,6 +105,9 @@ private:
     void switchLowerPane();
     void switchPriceLines();
     void switchAdjusted();
+    // Hands the options to the session: the indicators and the formulas to compute. A formula
+    // that can no longer be drawn gives way to the classic choice, and the status line says why.
+    Status applyOptions();
     void addToWatch();
     void removeFromWatch();
     void toggleWatch();

@@ -5,6 +5,7 @@
 
 #include "base/gbk.h"
 #include "chart/ex_rights.h"
+#include "formula/formula_lines.h"
 #include "query/market_lists.h"
 #include "store/security_code.h"
 
@@ -62,6 +63,41 @@ void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
     else
         m_adjustedDays.clear();
     m_indicators = computeIndicators(history(), m_choice);
+    const auto linesOf = [this](const std::optional<CompiledFormula>& formula, ChartFormula& lines) {
+        lines.values = formula ? outputLineValues(*formula, history(), m_stored) : std::vector<Series>{};
+    };
+    linesOf(m_priceFormula, m_priceLines);
+    linesOf(m_paneFormula, m_paneLines);
+}
+
+namespace {
+
+// A formula named for the chart, compiled, with its lines' labels; nothing for no name.
+Result<std::optional<CompiledFormula>> chartFormula(const fs::path& appDir, const std::string& name,
+                                                    ChartFormula& lines) {
+    lines = ChartFormula{};
+    if (name.empty()) return std::optional<CompiledFormula>{};
+    auto formula = drawableFormula(appDir, name);
+    if (!formula) return formula.error();
+    lines.name = name;
+    for (std::size_t k : formula->outputs()) lines.labels.push_back(formula->outputLabel(k));
+    return std::optional<CompiledFormula>(std::move(*formula));
+}
+
+}  // namespace
+
+Status ChartSession::setFormulas(const std::string& priceFormula, const std::string& paneFormula) {
+    if (priceFormula == m_priceLines.name && paneFormula == m_paneLines.name) return success();
+    ChartFormula priceLines, paneLines;
+    auto price = chartFormula(m_store.appDir(), priceFormula, priceLines);
+    if (!price) return price.error();
+    auto pane = chartFormula(m_store.appDir(), paneFormula, paneLines);
+    if (!pane) return pane.error();
+    m_priceFormula = std::move(*price);
+    m_paneFormula = std::move(*pane);
+    m_priceLines = std::move(priceLines);
+    m_paneLines = std::move(paneLines);
+    return prepareView();
 }
 
 Status ChartSession::readWindowDays(DaySpan span) {
@@ -103,6 +139,8 @@ Status ChartSession::show(Market market, std::string code, std::string_view name
         m_stored.clear();
         m_adjustedDays.clear();
         m_indicators = {};
+        m_priceLines.values.clear();
+        m_paneLines.values.clear();
     }
     m_span = span;
     m_selectedDay = span.shown;
@@ -123,6 +161,8 @@ Status ChartSession::prepareView() {
         m_stored.clear();
         m_adjustedDays.clear();
         m_indicators = {};
+        m_priceLines.values.clear();
+        m_paneLines.values.clear();
     }
     return readWindowDays(m_span);
 }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/result.h"
+#include "chart/chart_view_model.h"
 #include "chart/day_window.h"
+#include "formula/syntax_tree.h"
 #include "indicators/indicator_set.h"
 #include "query/result_list.h"
 #include "store/events_file.h"
@@ -69,6 +71,11 @@ public:
     // The indicators computed for the shown and the next stocks (all unless told otherwise);
     // with none and the stored prices only the window is read.
     Status setIndicators(IndicatorChoice choice);
+    // The formulas of the formula book drawn over the candles and in the lower pane (an empty
+    // name: none), worked out over every day of the shown and the next stocks on the basis shown
+    // (forward-adjusted in the adjusted view, as stored otherwise). Refused, changing nothing,
+    // when a named formula cannot be drawn (not in the book, not compiling, without lines).
+    Status setFormulas(const std::string& priceFormula, const std::string& paneFormula);
     // A click in the chart area at x twips: selects the day under it. True when the panel and
     // chart are to be redrawn (a window of more than one day).
     bool clickAt(double xTwips);
@@ -88,6 +95,9 @@ public:
     const std::vector<StockDayRecord>& history() const { return m_adjusted ? m_adjustedDays : m_stored; }
     // The chosen indicators over the whole day file (adjusted in the adjusted view).
     const IndicatorSet& indicators() const { return m_indicators; }
+    // The chosen formulas' lines over the whole day file (empty without a formula).
+    const ChartFormula& priceFormula() const { return m_priceLines; }
+    const ChartFormula& paneFormula() const { return m_paneLines; }
     // The selected day, when a stock is shown.
     const StockDayRecord* selected() const;
     // Stock name label text (trimmed; the whole name, from the full-name table where the name
@@ -106,7 +116,7 @@ private:
     Result<std::optional<DayFile>> dayFileOf(const ResultRecord& record) const;
     Status show(Market market, std::string code, std::string_view name, DayFile file);
     // Whether the view needs every day of the file (adjusted prices or indicators).
-    bool needsWholeFile() const { return m_adjusted || m_choice.any(); }
+    bool needsWholeFile() const { return m_adjusted || m_choice.any() || m_priceFormula || m_paneFormula; }
     // After a change of view: what the view needs of the shown stock, the window kept.
     Status prepareView();
     // The adjusted copy and the indicators, from m_stored.
@@ -131,6 +141,8 @@ private:
     bool m_whole = false;                        // m_stored holds the shown stock's whole file
     IndicatorChoice m_choice = IndicatorChoice::all();
     IndicatorSet m_indicators;
+    std::optional<CompiledFormula> m_priceFormula, m_paneFormula;
+    ChartFormula m_priceLines, m_paneLines;
     std::map<Market, std::vector<ExRightsEvent>> m_events;
     std::int64_t m_listPosition = 0;
     std::int64_t m_dayCount = 0;

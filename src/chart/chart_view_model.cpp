@@ -1,5 +1,10 @@
 #include "chart/chart_view_model.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
 namespace hf {
 namespace {
 
@@ -16,6 +21,8 @@ std::string_view priceLinesKey(PriceLines lines) {
             return "ma";
         case PriceLines::Boll:
             return "boll";
+        case PriceLines::Formula:
+            return "formula";
         case PriceLines::Focus:
             break;
     }
@@ -30,6 +37,8 @@ std::string_view lowerPaneKey(LowerPane pane) {
             return "kdj";
         case LowerPane::Rsi:
             return "rsi";
+        case LowerPane::Formula:
+            return "formula";
         case LowerPane::None:
             break;
     }
@@ -71,7 +80,7 @@ std::array<bool, 4> maShownFromKey(std::string_view key) {
 PriceLines nextPriceLines(PriceLines lines) {
     return lines == PriceLines::Focus            ? PriceLines::MovingAverages
            : lines == PriceLines::MovingAverages ? PriceLines::Boll
-                                                 : PriceLines::Focus;
+                                                 : PriceLines::Focus;  // after BOLL and a formula
 }
 
 LowerPane nextLowerPane(LowerPane pane) {
@@ -79,6 +88,85 @@ LowerPane nextLowerPane(LowerPane pane) {
            : pane == LowerPane::Macd ? LowerPane::Kdj
            : pane == LowerPane::Kdj  ? LowerPane::Rsi
                                      : LowerPane::None;
+}
+
+std::string priceLinesSetting(const ChartOptions& options) {
+    if (options.priceLines == PriceLines::Formula) return std::string(kFormulaSettingPrefix) + options.priceFormula;
+    return std::string(priceLinesKey(options.priceLines));
+}
+
+std::string lowerPaneSetting(const ChartOptions& options) {
+    if (options.pane == LowerPane::Formula) return std::string(kFormulaSettingPrefix) + options.paneFormula;
+    return std::string(lowerPaneKey(options.pane));
+}
+
+void applyPriceLinesSetting(ChartOptions& options, std::string_view text) {
+    const bool formula = text.starts_with(kFormulaSettingPrefix) && text.size() > kFormulaSettingPrefix.size();
+    options.priceLines = formula ? PriceLines::Formula : priceLinesFromKey(text);
+    options.priceFormula = formula ? std::string(text.substr(kFormulaSettingPrefix.size())) : std::string();
+}
+
+void applyLowerPaneSetting(ChartOptions& options, std::string_view text) {
+    const bool formula = text.starts_with(kFormulaSettingPrefix) && text.size() > kFormulaSettingPrefix.size();
+    options.pane = formula ? LowerPane::Formula : lowerPaneFromKey(text);
+    options.paneFormula = formula ? std::string(text.substr(kFormulaSettingPrefix.size())) : std::string();
+}
+
+namespace {
+
+// The formula after `current` in formulas; nothing after the last one or for a name not there.
+std::optional<std::string> formulaAfter(std::span<const std::string> formulas, const std::string& current) {
+    const auto it = std::find(formulas.begin(), formulas.end(), current);
+    if (it == formulas.end() || it + 1 == formulas.end()) return std::nullopt;
+    return *(it + 1);
+}
+
+}  // namespace
+
+void stepPriceLines(ChartOptions& options, std::span<const std::string> formulas) {
+    std::optional<std::string> next;
+    if (options.priceLines == PriceLines::Formula)
+        next = formulaAfter(formulas, options.priceFormula);
+    else if (options.priceLines == PriceLines::Boll && !formulas.empty())
+        next = formulas.front();
+    options.priceLines = next ? PriceLines::Formula : nextPriceLines(options.priceLines);
+    options.priceFormula = next.value_or(std::string());
+}
+
+void stepLowerPane(ChartOptions& options, std::span<const std::string> formulas) {
+    std::optional<std::string> next;
+    if (options.pane == LowerPane::Formula)
+        next = formulaAfter(formulas, options.paneFormula);
+    else if (options.pane == LowerPane::Rsi && !formulas.empty())
+        next = formulas.front();
+    options.pane = next ? LowerPane::Formula : nextLowerPane(options.pane);
+    options.paneFormula = next.value_or(std::string());
+}
+
+FormulaWindow formulaWindow(const ChartFormula& formula, DaySpan span) {
+    FormulaWindow w;
+    w.name = formula.name;
+    w.labels = formula.labels;
+    for (const Series& s : formula.values) w.lines.push_back(slice(s, span));
+    return w;
+}
+
+std::string formulaValuesText(const FormulaWindow& window, std::int64_t day, int decimals) {
+    std::string text = window.name;
+    if (day < 1) return text;
+    const auto at = static_cast<std::size_t>(day - 1);
+    for (std::size_t k = 0; k < window.lines.size(); ++k) {
+        text += "  " + window.labels[k] + ":";
+        const double v = at < window.lines[k].size() ? window.lines[k][at] : kNoValue;
+        if (std::isnan(v)) {
+            text += "—";
+            continue;
+        }
+        char number[64];
+        std::snprintf(number, sizeof number, "%.*f", decimals, v);
+        text += number;
+    }
+    return text;
 }
 
 IndicatorChoice indicatorsDrawn(const ChartOptions& options) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/day_window.h"
 #include "indicators/indicator_set.h"
@@ -13,15 +14,20 @@
 namespace hf {
 
 // What the price zone draws through the days: the stored focus lines 焦点3/10/30 (the classic
-// view), the moving averages, or the Bollinger bands.
-enum class PriceLines { Focus, MovingAverages, Boll };
-// The lower pane under the volume bars.
-enum class LowerPane { None, Macd, Kdj, Rsi };
+// view), the moving averages, the Bollinger bands, or the output lines of a formula of the
+// formula book (prices, drawn on the candles' scale).
+enum class PriceLines { Focus, MovingAverages, Boll, Formula };
+// The lower pane under the volume bars: a built-in indicator or a formula's output lines.
+enum class LowerPane { None, Macd, Kdj, Rsi, Formula };
 
 struct ChartOptions {
     PriceLines priceLines = PriceLines::Focus;
     std::array<bool, 4> maShown{true, true, true, true};  // MA5, MA10, MA20, MA60
     LowerPane pane = LowerPane::None;
+    // The book formula drawn over the candles (PriceLines::Formula) and the one of the lower
+    // pane (LowerPane::Formula); empty otherwise.
+    std::string priceFormula;
+    std::string paneFormula;
     bool operator==(const ChartOptions&) const = default;
 };
 
@@ -33,13 +39,45 @@ PriceLines priceLinesFromKey(std::string_view key);
 LowerPane lowerPaneFromKey(std::string_view key);
 std::string maShownKey(const std::array<bool, 4>& shown);
 std::array<bool, 4> maShownFromKey(std::string_view key);
-// The next choice of each, as the switches step through them.
+// The next built-in choice of each.
 PriceLines nextPriceLines(PriceLines lines);
 LowerPane nextLowerPane(LowerPane pane);
+
+// The settings texts of the price lines and the lower pane: the keys above, or "formula:NAME"
+// for a formula of the book; and back (an unknown text is the classic choice).
+inline constexpr std::string_view kFormulaSettingPrefix = "formula:";
+std::string priceLinesSetting(const ChartOptions& options);
+std::string lowerPaneSetting(const ChartOptions& options);
+void applyPriceLinesSetting(ChartOptions& options, std::string_view text);
+void applyLowerPaneSetting(ChartOptions& options, std::string_view text);
+
+// The switches step through the built-in choices in their order, then through the formulas a
+// chart can draw (formulas, in book order), then back to the first choice.
+void stepPriceLines(ChartOptions& options, std::span<const std::string> formulas);
+void stepLowerPane(ChartOptions& options, std::span<const std::string> formulas);
 
 // The indicators a chart with these options draws: the moving averages or the bands with the
 // volume averages, and the lower pane's. The classic chart draws none.
 IndicatorChoice indicatorsDrawn(const ChartOptions& options);
+
+// A book formula's output lines over every day of the shown stock.
+struct ChartFormula {
+    std::string name;
+    std::vector<std::string> labels;  // one per line
+    std::vector<Series> values;       // one per line, one value per day of the file
+};
+
+// A formula's lines over the window's days.
+struct FormulaWindow {
+    std::string name;
+    std::vector<std::string> labels;
+    std::vector<std::span<const double>> lines;  // each as long as the window
+};
+FormulaWindow formulaWindow(const ChartFormula& formula, DaySpan span);
+
+// The formula's name and its lines' values on day `day` of the window (1 = its first):
+// "金叉 MA5:10.52 MA20:—", "—" where a line is undefined; the name alone without a day.
+std::string formulaValuesText(const FormulaWindow& window, std::int64_t day, int decimals);
 
 // The indicator values of the window's days, oldest first (each span as long as the window).
 struct WindowSeries {
@@ -49,6 +87,7 @@ struct WindowSeries {
     std::span<const double> k, d, j;
     std::array<std::span<const double>, 3> rsi;
     std::array<std::span<const double>, 2> volumeMa;
+    FormulaWindow priceFormula, paneFormula;
 };
 // The part of a whole-file indicator set that a window of days shows.
 WindowSeries windowSeries(const IndicatorSet& set, DaySpan span);
@@ -61,6 +100,8 @@ struct ChartFrame {
     bool screeningSide = false;
     ChartOptions options;
     WindowSeries series;
+    std::int64_t selected = 0;  // the selected day of the window (1 = its first), 0 for none
+    int priceDecimals = 2;      // of the prices a formula's values over the candles are told in
 };
 
 }  // namespace hf

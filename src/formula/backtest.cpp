@@ -159,13 +159,23 @@ private:
 
 }  // namespace
 
-Result<std::vector<int>> parseHoldList(std::string_view text) {
+Result<std::vector<int>> parseHoldList(std::string_view typed) {
+    // Blanks and the full-width comma of a Chinese input method are accepted.
+    std::string text;
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+        if (typed.substr(k).starts_with("，")) {
+            text += ',';
+            k += std::string_view("，").size() - 1;
+        } else if (typed[k] != ' ') {
+            text += typed[k];
+        }
+    }
     std::vector<int> holds;
     const std::string bad = "持有天数应为1到" + std::to_string(kMaxHoldDays) + "之间的整数，用逗号分隔，如“1,5,10,20”";
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view item = text.substr(start, comma - start);
+        const std::string_view item = std::string_view(text).substr(start, comma - start);
         if (item.empty() || item.size() > 3 || !std::ranges::all_of(item, [](char c) { return c >= '0' && c <= '9'; }))
             return refused(bad);
         holds.push_back(std::stoi(std::string(item)));

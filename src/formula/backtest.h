@@ -50,7 +50,8 @@ using BacktestProgress = std::function<bool(std::size_t done, std::size_t total)
 // Told every signal, stock by stock in name-table order, each stock's days in date order.
 using BacktestHitSink = std::function<Status(const BacktestHit&)>;
 
-// The hold list as typed: whole numbers 1 … kMaxHoldDays separated by commas, at most
+// The hold list as typed: whole numbers 1 … kMaxHoldDays separated by commas (full-width ones
+// too, blanks ignored), at most
 // kMaxHoldPeriods, none twice; refused with the sentence for the user.
 Result<std::vector<int>> parseHoldList(std::string_view text);
 // A date as typed, yyyymmdd; refused with the sentence for the user.

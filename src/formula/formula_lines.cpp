@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formula/column_eval.h"
+#include "formula/formula_library.h"
 #include "formula/stock_series.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
@@ -38,6 +39,33 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
         lines.values.push_back(evaluation.statement(k));
     }
     return lines;
+}
+
+std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
+                                     std::span<const StockDayRecord> stored) {
+    const StockSeries series(shown, stored);
+    FormulaEvaluation evaluation(formula, series);
+    std::vector<Series> values;
+    for (std::size_t k : formula.outputs()) values.push_back(evaluation.statement(k));
+    return values;
+}
+
+Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir) {
+    auto texts = listFormulaTexts(appDir);
+    if (!texts) return texts.error();
+    std::vector<std::string> names;
+    for (const FormulaText& t : *texts)
+        if (auto compiled = checkedFormula(t.text); compiled && !compiled->outputs().empty()) names.push_back(t.name);
+    return names;
+}
+
+Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name) {
+    auto text = findFormulaText(appDir, name);
+    if (!text) return text.error();
+    auto compiled = checkedFormula(text->text);
+    if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
+    if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
+    return std::move(*compiled);
 }
 
 }  // namespace hf

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/result.h"
 #include "formula/syntax_tree.h"
 #include "indicators/series.h"
+#include "store/day_record.h"
 #include "store/market.h"
 
 namespace hf {
@@ -21,5 +23,17 @@ struct FormulaLines {
 // Reads the stock's day file once; refused when the stock has no days.
 Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market market, std::string_view code,
                                     const CompiledFormula& formula);
+
+// The values of a formula's output lines over days as a chart shows them (forward-adjusted or
+// as stored); stored are the same days as stored, which decide where a derived field is absent.
+std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
+                                     std::span<const StockDayRecord> stored);
+
+// The formulas of the formula book a chart can draw: those that compile and have output
+// lines, in book order.
+Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir);
+// The book's formula of that name compiled for a chart; refused when it is not in the book,
+// does not compile ("公式“名”：第1行…") or has no output line.
+Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

@@ -137,6 +137,7 @@ void FormulaPanel::addFormula() {
     const std::string n = name();
     if (auto s = saveFormulaText(m_appDir, n, text(), false); !s) return tell(s.error().message());
     load();
+    emit bookChanged();
     m_list->setCurrentIndex(m_list->findText(q(n)));
 }
 
@@ -147,6 +148,7 @@ void FormulaPanel::overwriteFormula() {
     if (!ask("用编辑框中的公式替换“" + n + "”吗？")) return;
     if (auto s = saveFormulaText(m_appDir, n, text(), true); !s) return tell(s.error().message());
     load();
+    emit bookChanged();
     m_list->setCurrentIndex(m_list->findText(q(n)));
 }
 
@@ -158,6 +160,7 @@ void FormulaPanel::deleteFormula() {
     m_name->clear();
     m_editor->clear();
     load();
+    emit bookChanged();
 }
 
 }  // namespace hf

@@ -35,6 +35,10 @@ public:
     // Tells the user a message under the panel's title.
     void tell(const std::string& message);
 
+signals:
+    // The formula book was changed (a formula added, replaced or deleted).
+    void bookChanged();
+
 private:
     void select(int index);
     void recheck();

@@ -5,45 +5,13 @@
 #include <functional>
 #include <optional>
 
+#include "formula/series_loops.h"
+#include "formula/standard_functions.h"
+
 namespace hf {
 namespace {
 
-// Undefined values are NaN; a computation that leaves the finite numbers is undefined too.
-bool defined(double v) { return !std::isnan(v); }
-double finiteOr(double v) { return std::isfinite(v) ? v : kNoValue; }
-
-// Applies f to each day of a one-series call.
-template <typename F>
-Series eachDay(const Series& x, F f) {
-    Series out(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) out[i] = defined(x[i]) ? finiteOr(f(x[i])) : kNoValue;
-    return out;
-}
-
-// A moving window of n days: the value of a day needs the day and the n − 1 before it, all
-// defined. reduce(first, last) sees the window's indices, oldest first, and is only asked for
-// complete windows.
-template <typename Reduce>
-Series window(const Series& x, int n, Reduce reduce) {
-    Series out(x.size(), kNoValue);
-    const auto width = static_cast<std::size_t>(n);
-    std::size_t defined_run = 0;  // defined values ending at i
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        defined_run = defined(x[i]) ? defined_run + 1 : 0;
-        if (defined_run >= width) out[i] = finiteOr(reduce(i + 1 - width, i));
-    }
-    return out;
-}
-
-// Since the first defined value: step folds each defined value into the state and gives the
-// day's value; an undefined day is undefined and leaves the state alone.
-template <typename State, typename Step>
-Series since(const Series& x, State state, Step step) {
-    Series out(x.size(), kNoValue);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (defined(x[i])) out[i] = finiteOr(step(state, x[i]));
-    return out;
-}
+using namespace series_loops;
 
 // The sum of each complete window of n days, finished by finish: every sum adds its window
 // oldest first from 0, as a plain loop does, so the results are the same to the last bit. Four
@@ -197,17 +165,6 @@ Series if_(const CallColumns& a) {
     return out;
 }
 
-// Applies f to each day of a two-series call; undefined where either is.
-template <typename F>
-Series eachPair(const CallColumns& a, F f) {
-    const Series& p = a.x(0);
-    const Series& q = a.x(1);
-    Series out(p.size(), kNoValue);
-    for (std::size_t i = 0; i < p.size(); ++i)
-        if (defined(p[i]) && defined(q[i])) out[i] = finiteOr(f(p[i], q[i]));
-    return out;
-}
-
 Series abs_(const CallColumns& a) {
     return eachDay(a.x(0), [](double v) { return std::fabs(v); });
 }
@@ -243,7 +200,7 @@ constexpr FunctionParam kN{"N", ParamKind::Count};
 constexpr FunctionParam kN0{"N", ParamKind::CountOrZero};
 
 const std::vector<FunctionSpec>& table() {
-    static const std::vector<FunctionSpec> functions = {
+    static std::vector<FunctionSpec> functions = {
         {"MA", {kX, kN}, Memory::Window, ma},
         {"EMA", {kX, kN}, Memory::Whole, ema},
         {"SMA", {kX, kN, {"M", ParamKind::Count}}, Memory::Whole, sma},
@@ -266,6 +223,11 @@ const std::vector<FunctionSpec>& table() {
         {"POW", {kX, {"Y", ParamKind::Series}}, Memory::None, pow_},
         {"BETWEEN", {kX, {"A", ParamKind::Series}, {"B", ParamKind::Series}}, Memory::None, between},
     };
+    static const bool withStandard = [] {
+        for (FunctionSpec& f : standardIndicatorFunctions()) functions.push_back(std::move(f));
+        return true;
+    }();
+    static_cast<void>(withStandard);
     return functions;
 }
 
@@ -274,7 +236,9 @@ const std::vector<FunctionSpec>& table() {
 std::span<const FunctionSpec> functionTable() { return table(); }
 
 int functionIndex(std::string_view upperName) {
+    // Other names of the same rule.
     if (upperName == "IFELSE") upperName = "IF";
+    if (upperName == "EXPMA") upperName = "EMA";
     const auto& t = table();
     for (std::size_t k = 0; k < t.size(); ++k)
         if (t[k].name == upperName) return static_cast<int>(k);

@@ -50,7 +50,7 @@ struct FunctionSpec {
 
 // Every function of the language, one row each.
 std::span<const FunctionSpec> functionTable();
-// The index of a function in the table, or −1 (IFELSE is IF).
+// The index of a function in the table, or −1 (IFELSE is IF, EXPMA is EMA).
 int functionIndex(std::string_view upperName);
 
 // Rules every function keeps: a value that is not a finite number is undefined (NaN), and a

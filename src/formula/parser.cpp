@@ -276,6 +276,11 @@ private:
             const Node& m = n.operands[2];
             fail({TokenKind::End, {}, 0, m.line, m.column, 0}, "M不能大于N");
         }
+        // LAST(X,A,B) looks from A days ago to B days ago (A = 0: from the first day).
+        if (f.name == "LAST" && n.counts[1] != 0 && n.counts[1] < n.counts[2]) {
+            const Node& b = n.operands[2];
+            fail({TokenKind::End, {}, 0, b.line, b.column, 0}, "A不能小于B");
+        }
     }
 
     // Days before a day that the node's value depends on; nothing for every earlier day.

@@ -18,6 +18,7 @@
 #include "base/gbk.h"
 #include "base/le.h"
 #include "base/numbers.h"
+#include "import/append_signals.h"
 #include "import/import_record.h"
 #include "import/source_scan.h"
 #include "import/stock_runs.h"
@@ -149,12 +150,12 @@ private:
     Status writeStock(const StockWork& stock);
     void readAheadStoredDays();
     std::vector<Entry> freshDays(const StockWork& stock);
-    Status createDayFile(const fs::path& path, std::span<const Entry> fresh);
+    Status createDayFile(const StockWork& stock, const fs::path& path, std::span<const Entry> fresh);
     Status findInserts(const DayFile& file, std::span<const Entry> earlier, std::vector<std::byte>& stored,
                        std::vector<Entry>& inserts);
-    Status appendLater(DayFile& file, std::span<const Entry> later);
-    Status rewriteWithInserts(const fs::path& path, std::span<const std::byte> stored, std::span<const Entry> inserts,
-                              std::span<const Entry> later);
+    Status appendLater(const StockWork& stock, DayFile& file, std::span<const Entry> later);
+    Status rewriteWithInserts(const StockWork& stock, const fs::path& path, std::span<const std::byte> stored,
+                              std::span<const Entry> inserts, std::span<const Entry> later);
     Status fileWritten();
     Status ensureDayDirectory(Market market);
 
@@ -184,6 +185,7 @@ private:
     const AppendOptions& m_options;
     ExtendedDayFiles m_extended;  // day files given new days at their end, for the screening indexes
     AppendSummary m_summary;
+    AppendSignals m_signals;
     const std::int32_t m_newestDate = newestStorableDate();
     RawBuffer m_import;  // the whole records of the import file, when it is held whole
     // Where the days of Entry::index lie: the held import, or one stock's days read back.
@@ -358,9 +360,10 @@ std::vector<Entry> Appender::freshDays(const StockWork& stock) {
 // A new file is written from its start like records at the end of an empty file: interrupted,
 // it holds whole days in date order and at worst a partial one, which no reader counts and the
 // next append completes.
-Status Appender::createDayFile(const fs::path& path, std::span<const Entry> fresh) {
+Status Appender::createDayFile(const StockWork& stock, const fs::path& path, std::span<const Entry> fresh) {
     std::vector<std::byte> days(fresh.size() * kDaySize);
     gather(fresh, days.data());
+    m_signals.flag(stock.market, stock.code, {}, days, 0);
     if (auto s = DayFile::createWith(path, days); !s) return s;
     m_summary.stored += static_cast<std::int64_t>(fresh.size());
     return fileWritten();
@@ -407,26 +410,35 @@ Status Appender::findInserts(const DayFile& file, std::span<const Entry> earlier
 }
 
 // The usual case: every new day later than the newest stored one, written at the end.
-Status Appender::appendLater(DayFile& file, std::span<const Entry> later) {
+Status Appender::appendLater(const StockWork& stock, DayFile& file, std::span<const Entry> later) {
     if (later.empty()) return success();
     std::vector<std::byte> out(later.size() * kDaySize);
     gather(later, out.data());
+    if (m_signals.active()) {
+        const std::int64_t m = file.count();
+        const std::int64_t back = m_signals.daysBefore(stock.market, stock.code, m);
+        auto before = file.readRange(m - back + 1, back);
+        if (!before) return before.error();
+        m_signals.flag(stock.market, stock.code, *before, out, 0);
+    }
     if (auto s = file.appendRecords(out); !s) return s;
     m_summary.stored += static_cast<std::int64_t>(later.size());
     return fileWritten();
 }
 
 // Some day goes before stored days: merge and replace the whole file once.
-Status Appender::rewriteWithInserts(const fs::path& path, std::span<const std::byte> stored,
+Status Appender::rewriteWithInserts(const StockWork& stock, const fs::path& path, std::span<const std::byte> stored,
                                     std::span<const Entry> inserts, std::span<const Entry> later) {
     const std::size_t m = stored.size() / kDaySize;
     std::vector<std::byte> out((m + inserts.size() + later.size()) * kDaySize);
     std::size_t o = 0, p = 0;
+    std::optional<std::size_t> firstNew;
     for (const Entry& i : inserts) {
         while (p < m && le::getI32(stored.data() + p * kDaySize) < i.date) {
             std::memcpy(out.data() + o * kDaySize, stored.data() + p * kDaySize, kDaySize);
             ++o, ++p;
         }
+        if (!firstNew) firstNew = o;
         storedDay(i.index, out.data() + o * kDaySize);
         ++o;
     }
@@ -435,6 +447,8 @@ Status Appender::rewriteWithInserts(const fs::path& path, std::span<const std::b
         o += m - p;
     }
     for (const Entry& i : later) storedDay(i.index, out.data() + (o++) * kDaySize);
+    // Every day from the first inserted one on has other days before it now.
+    m_signals.flag(stock.market, stock.code, {}, out, firstNew.value_or(o));
     if (auto s = DayFile::replaceWhole(path, out, false); !s) return s;
     m_summary.stored += static_cast<std::int64_t>(inserts.size() + later.size());
     return fileWritten();
@@ -608,7 +622,9 @@ Status Appender::route(std::uint32_t stock, const std::byte* day, std::vector<Ro
     PlacedStock& p = m_placed[stock];
     if (p.placing == Placing::Undecided) {
         const StockWork& w = m_stocks[stock];
-        const bool placeable = m_store.dayFilePath(w.market, w.code) && !m_store.listsDayFile(w.market, w.code);
+        // With a signal formula chosen, a stock's days are flagged together as one piece.
+        const bool placeable =
+            !m_signals.active() && m_store.dayFilePath(w.market, w.code) && !m_store.listsDayFile(w.market, w.code);
         p.placing = placeable ? Placing::Yes : Placing::No;
     }
     if (p.placing == Placing::Yes && p.records > 0 && le::getI32(day) <= p.lastDate) sendToRuns(stock, toRun);
@@ -741,12 +757,12 @@ Status Appender::writeStock(const StockWork& stock) {
     // A file missing from the directory listing is created straight away; should it have
     // appeared since the listing was made, the creation fails and it is opened like any other.
     if (!m_store.listsDayFile(stock.market, stock.code)) {
-        auto s = createDayFile(*path, fresh);
+        auto s = createDayFile(stock, *path, fresh);
         if (s || s.error().sysErrno != EEXIST || s.error().kind != Error::Kind::Io) return s;
     }
     auto file = DayFile::open(*path, RecordFile::Access::ReadWrite);
     if (!file) {
-        if (file.error().kind == Error::Kind::NotFound) return createDayFile(*path, fresh);
+        if (file.error().kind == Error::Kind::NotFound) return createDayFile(stock, *path, fresh);
         return file.error();
     }
     const std::int64_t m = file->count();
@@ -774,11 +790,11 @@ Status Appender::writeStock(const StockWork& stock) {
         if (auto s = findInserts(*file, earlier, stored, inserts); !s) return s;
     if (inserts.empty()) {
         if (!later.empty()) m_extended.noteBefore(stock.market, path->filename().string(), file->openedStamp());
-        return appendLater(*file, later);
+        return appendLater(stock, *file, later);
     }
     if (stored.empty())
         if (auto s = file->readWindow(1, m, stored); !s) return s;
-    return rewriteWithInserts(*path, stored, inserts, later);
+    return rewriteWithInserts(stock, *path, stored, inserts, later);
 }
 
 AppendOutcome Appender::run(const fs::path& importPath) {
@@ -793,6 +809,8 @@ AppendOutcome Appender::run(const fs::path& importPath) {
     auto file = RecordFile::open(importPath, ImportRecord::kSize, RecordFile::Access::ReadOnly);
     if (!file) return fail(file.error());
     m_summary.records = file->count();
+    m_signals.load(m_store.appDir());
+    outcome.signalNotice = m_signals.notice();
     m_summary.trailingBytes = file->length() % static_cast<std::int64_t>(ImportRecord::kSize);
     const bool held = static_cast<std::uint64_t>(file->length()) <= m_options.memoryBudget;
     if (held)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "base/result.h"
 
@@ -45,6 +46,9 @@ struct AppendOutcome {
     // Set when the append stopped early: names the file and the reason. Every file is then in
     // its old or its new state, and running the same append again completes the work.
     std::optional<Error> error;
+    // Set when a chosen signal formula could not flag the new days: why (they keep the flags
+    // the import file gave them).
+    std::string signalNotice;
 };
 
 // Merges every record of an import file into the store under appDir: the name step (new

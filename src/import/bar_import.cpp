@@ -421,6 +421,7 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         s.futureDays += a.summary.futureDays;
         if (a.summary.futureDays > 0)
             m_outcome.skipped.push_back({f.path, futureRecordsText(a.summary.futureDays, m_newestDate)});
+        // A signal formula that cannot flag is told once, by loadSignalFormula.
         if (a.summary.filesWritten > 0) m_wrote = true;
         if (a.error) {
             m_outcome.error = a.error;

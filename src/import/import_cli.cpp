@@ -95,6 +95,7 @@ int runAppend(Context& ctx) {
     printSummary(ctx.out, outcome.summary);
     if (outcome.summary.futureDays > 0)
         ctx.err << futureRecordsText(outcome.summary.futureDays, newestStorableDate()) << '\n';
+    if (!outcome.signalNotice.empty()) ctx.err << outcome.signalNotice << '\n';
     if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
     return kSuccess;
 }

@@ -64,9 +64,11 @@ Result<StockDays> StockDays::open(const fs::path& path, const SignalFormula* sig
         return s;  // no day file yet: created at the first write
     }
     s.m_count = file->count();
-    // The derivation looks back 29 days; a signal formula over its window.
-    const std::size_t back = std::max(kLongestWindow - 1, signal ? signal->window : 0);
-    const std::int64_t take = std::min(s.m_count, static_cast<std::int64_t>(back));
+    // The derivation looks back 29 days; a signal formula as far as its flag depends on (with
+    // the adjustment's margin, in case the stock has events), or over the whole history.
+    const auto reach = signal ? signalReach(*signal, true) : std::optional<std::size_t>(0);
+    const std::int64_t back = reach ? static_cast<std::int64_t>(std::max(kLongestWindow - 1, *reach)) : s.m_count;
+    const std::int64_t take = std::min(s.m_count, back);
     if (take > 0) {
         auto tail = file->readRange(s.m_count - take + 1, take);
         if (!tail) return tail.error();
@@ -124,7 +126,7 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
                                                                StockDayRecord::kSize));
     }
     if (m_signal) {
-        flagSignals(m_signal, all, m_tail.size());
+        flagSignals(m_signal, all, m_tail.size(), context.events);
         for (std::size_t i = 0; i < days.size(); ++i)
             all[m_tail.size() + i].encode(std::span<std::byte, StockDayRecord::kSize>(
                 encoded.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
@@ -205,14 +207,14 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
         if (derive) ++counts.derived;
         out.push_back(item.day);
     }
-    if (m_signal) flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()));
+    if (m_signal) flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()), context.events);
     if (auto w = writeFileAtomically(m_path, encodeDays(out), false); !w) return w.error();
     m_count = static_cast<std::int64_t>(out.size());
     return counts;
 }
 
 Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEventContext& context,
-                                       std::span<const std::int32_t> eventDates) {
+                                       std::span<const std::int32_t> eventDates, const SignalFormula* signal) {
     auto file = DayFile::open(dayFile, RecordFile::Access::ReadOnly);
     if (!file) {
         if (file.error().kind == Error::Kind::NotFound) return std::int64_t{0};
@@ -256,6 +258,8 @@ Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEvent
         }
         ++derived;
     }
+    // The levels a fixed-condition formula reads and the basis an expression sees have changed.
+    if (signal) flagSignals(signal, days, 0, context.events);
     auto after = encodeDays(days);
     if (after == before) return derived;
     if (auto w = writeFileAtomically(dayFile, after, false); !w) return w.error();

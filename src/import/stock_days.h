@@ -93,9 +93,10 @@ private:
 // Derives again the days of a stored stock that events of the given dates touch: the first
 // day on or after each date (its reference price and change), the 29 after it (their levels)
 // and every day from it on (the crossings of the 10-day line), replacing the day file
-// atomically when a byte changed. Returns the days derived
+// atomically when a byte changed. With a signal formula, every day's SignalFlag is worked out
+// again (the levels and the adjusted basis it reads have changed). Returns the days derived
 // again; a missing day file has none.
 Result<std::int64_t> rederiveForEvents(const std::filesystem::path& dayFile, const StockEventContext& context,
-                                       std::span<const std::int32_t> eventDates);
+                                       std::span<const std::int32_t> eventDates, const SignalFormula* signal = nullptr);
 
 }  // namespace hf

@@ -37,11 +37,11 @@ std::optional<TypedCode> parseTypedCode(const std::string& text) {
     if (!parsed) return std::nullopt;
     switch (parsed->tag) {
         case ExchangeTag::None:
-            return TypedCode{parsed->digits, 0};
+            return TypedCode{parsed->digits, std::nullopt};
         case ExchangeTag::Shanghai:
-            return TypedCode{parsed->digits, 1};
+            return TypedCode{parsed->digits, Market::Shanghai};
         case ExchangeTag::Shenzhen:
-            return TypedCode{parsed->digits, 2};
+            return TypedCode{parsed->digits, Market::Shenzhen};
         case ExchangeTag::Beijing:
         case ExchangeTag::Other:
             break;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "ledger/market_choice.h"
 
 namespace hf::ledger {
 
@@ -16,12 +17,12 @@ struct CodeLookup {
 };
 
 // A code as the user may type it: exactly six digits, optionally with a market prefix or
-// suffix ("sh600030", "SZ000725", "600030.SH", "sh.600030", "SH#600030"). market is 1 or 2
-// when the prefix or suffix names Shanghai or Shenzhen, 0 without one. Anything else — more
+// suffix ("sh600030", "SZ000725", "600030.SH", "sh.600030", "SH#600030"). market is the one
+// the prefix or suffix names, nothing without one. Anything else — more
 // or fewer digits, letters among them, another market — is nothing, never a cut code.
 struct TypedCode {
     std::string digits;
-    int market = 0;
+    MarketChoice market;
 };
 std::optional<TypedCode> parseTypedCode(const std::string& text);
 

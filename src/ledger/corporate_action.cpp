@@ -27,15 +27,15 @@ Outcome<std::int64_t> checkedPer10(const std::string& text) {
 
 // The holding the action applies to: the stock in the given market, or in the one market
 // it is held in.
-Outcome<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, int& market) {
-    for (int m : {1, 2}) {
-        if (market != 0 && market != m) continue;
+Outcome<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
+    for (Market m : kMarkets) {
+        if (market && *market != m) continue;
         auto found = findHolding(db, code6, m, 1);
         if (!found) return found.error();
         if (!*found) continue;
-        if (market == 0) {
-            if (m == 1) {
-                auto other = findHolding(db, code6, 2, 1);
+        if (!market) {
+            if (m == Market::Shanghai) {
+                auto other = findHolding(db, code6, Market::Shenzhen, 1);
                 if (!other) return other.error();
                 if (*other) return Refusal::CodeInBothMarkets;
             }
@@ -102,16 +102,16 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
     return p;
 }
 
-const char* typeText(ActionKind kind) {
-    return kind == ActionKind::Bonus      ? schema::tradeType::kBonus
-           : kind == ActionKind::Dividend ? schema::tradeType::kDividend
-                                          : schema::tradeType::kRights;
-}
-
 Outcome<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
                          const std::string& date);
 
 }  // namespace
+
+const char* actionTypeText(ActionKind kind) {
+    return kind == ActionKind::Bonus      ? schema::tradeType::kBonus
+           : kind == ActionKind::Dividend ? schema::tradeType::kDividend
+                                          : schema::tradeType::kRights;
+}
 
 Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
     const std::string date = trimmedText(r.date);
@@ -119,7 +119,7 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     if (trimmedText(r.code).empty()) return Refusal::CodeMissing;
     const auto typed = parseTypedCode(r.code);
     if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market != 0 && r.market != 0 && typed->market != r.market) return Refusal::MarketMismatch;
+    if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
     auto per10 = checkedPer10(r.per10);
     if (!per10) return per10.refusal();
     double price = 0;
@@ -130,14 +130,14 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     }
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
-    const StockRef stock{typed->digits, "", r.market != 0 ? r.market : typed->market};
+    const StockRef stock{typed->digits, "", r.market ? r.market : typed->market};
     auto later = hasEntriesAfter(db, date);
     if (!later) return later.error();
     Outcome<Refiled> posted = Refiled{};
     if (*later) {
         LedgerEntry entry;
         entry.date = date;
-        entry.row = TradeRow{date, typeText(r.kind), stock, 0, price, 0, 0};
+        entry.row = TradeRow{date, actionTypeText(r.kind), stock, 0, price, 0, 0};
         entry.per10 = static_cast<double>(*per10) / 10000;
         posted = refileWith(db, entry);
     } else {
@@ -153,7 +153,7 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
 
 Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
                                                  double price) {
-    int market = stock.market;
+    MarketChoice market = stock.market;
     auto holding = heldStock(db, stock.code6, market);
     if (!holding) return failureOf<std::pair<TradeRow, Effect>>(holding);
     const std::int64_t units = std::llround(per10 * 10000);

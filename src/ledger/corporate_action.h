@@ -16,13 +16,19 @@ enum class ActionKind {
     Rights,    // 配股: shares per 10 held at a price, paid like a buy
 };
 
+// The actions in the order the entry offers them.
+inline constexpr ActionKind kActionKinds[] = {ActionKind::Bonus, ActionKind::Dividend, ActionKind::Rights};
+
+// The type text of the action's trade row: 送转, 现金分红 or 配股.
+const char* actionTypeText(ActionKind kind);
+
 struct ActionRequest {
     ActionKind kind = ActionKind::Bonus;
     std::string date;  // yyyymmdd
     std::string code;
-    int market = 0;     // 0: the market of the stock's holding (refused when held in both)
-    std::string per10;  // shares or yuan per 10 shares held, at most four decimals
-    std::string price;  // rights only
+    MarketChoice market;  // nothing: the market of the stock's holding (refused when held in both)
+    std::string per10;    // shares or yuan per 10 shares held, at most four decimals
+    std::string price;    // rights only
 };
 
 // Posts the action on the holding of the stock as a trade row of its own type, with the
@@ -31,7 +37,7 @@ struct ActionRequest {
 // An action dated before stored entries is filed among them in date order (ledger/refile.h).
 Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& request);
 
-// Posts an action on the holding of the stock (in its market, or with 0 the one market it is
+// Posts an action on the holding of the stock (in its market, or without one the one market it is
 // held in) inside the caller's transaction: per10 shares or yuan per 10 shares, the price of a
 // rights issue. Gives the trade row (without its date) and what it did.
 Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,

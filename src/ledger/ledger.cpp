@@ -47,8 +47,8 @@ std::string fitChars(const std::string& s, size_t n) {
 std::string tradeCode(const std::string& code) { return fitChars(trimmed(code), 6); }
 std::string tradeName(const std::string& name) { return fitChars(trimmed(name), 4); }
 
-std::string tradeTotalText(int entryMode, double quantity, double price, double fees) {
-    return plainNumber(entryMode == 1 ? quantity * price + fees : quantity * price - fees);
+std::string tradeTotalText(Side side, double quantity, double price, double fees) {
+    return plainNumber(side == Side::Buy ? quantity * price + fees : quantity * price - fees);
 }
 
 double cashBalance(RowSet& cash) {

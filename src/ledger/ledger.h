@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "ledger/fees.h"
 #include "ledger/ledger_db.h"
 #include "ledger/row_set.h"
 
@@ -16,9 +17,9 @@ namespace hf::ledger {
 std::string tradeCode(const std::string& code);
 std::string tradeName(const std::string& name);
 
-// The trade total as the entry shows it: quantity × price + fees for a buy (mode 1),
-// quantity × price − fees for a sell (mode 2), at most 15 significant digits.
-std::string tradeTotalText(int entryMode, double quantity, double price, double fees);
+// The trade total as the entry shows it: quantity × price + fees for a buy,
+// quantity × price − fees for a sell, at most 15 significant digits.
+std::string tradeTotalText(Side side, double quantity, double price, double fees);
 
 // The cash balance: the first row's jy_ye of the cash account, 0 when it has no row.
 double cashBalance(RowSet& cash);

@@ -35,15 +35,18 @@ int refusedOrFailed(Context& ctx, const Outcome<T>& out) {
     return failure(ctx, out.message());
 }
 
-std::optional<int> marketOption(Context& ctx, const ParsedArgs& args, int& status) {
+// The --market option into `market`, left empty when absent (the use case settles it); false
+// (status set) when it names no market.
+bool readMarketOption(Context& ctx, const ParsedArgs& args, MarketChoice& market, int& status) {
     const auto tag = args.option("market");
-    if (!tag) return 0;
+    if (!tag) return true;
     const auto m = parseMarket(ctx, *tag);
     if (!m) {
         status = kUsage;
-        return std::nullopt;
+        return false;
     }
-    return marketNumber(*m);
+    market = *m;
+    return true;
 }
 
 int runCash(Context& ctx, bool isDeposit) {
@@ -66,11 +69,11 @@ int runTrade(Context& ctx, Side side) {
     const auto& pos = args->positional;
     if (pos.size() != 3 && pos.size() != 4) return usageError(ctx, "needs CODE QTY PRICE [FEES|auto]");
     int status = kUsage;
-    const auto market = marketOption(ctx, *args, status);
-    if (!market) return status;
+    MarketChoice market;
+    if (!readMarketOption(ctx, *args, market, status)) return status;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const TradeRequest r{side,   args->option("date").value_or(TodayText()),    pos[0], *market, pos[1],
+    const TradeRequest r{side,   args->option("date").value_or(TodayText()),    pos[0], market, pos[1],
                          pos[2], pos.size() == 4 ? pos[3] : std::string("auto")};
     const auto out = enterTrade(*db, ctx.appDir, r);
     if (!out) return refusedOrFailed(ctx, out);
@@ -85,12 +88,12 @@ int runFee(Context& ctx) {
     if (pos.size() != 4 || (pos[1] != "buy" && pos[1] != "sell"))
         return usageError(ctx, "needs CODE buy|sell QTY PRICE");
     int status = kUsage;
-    const auto market = marketOption(ctx, *args, status);
-    if (!market) return status;
+    MarketChoice market;
+    if (!readMarketOption(ctx, *args, market, status)) return status;
     auto db = openLedger(ctx, status, true);
     if (!db) return status;
-    const FeeRequest request{pos[0], *market, pos[1] == "buy" ? Side::Buy : Side::Sell,
-                             pos[2], pos[3],  args->option("date").value_or(TodayText())};
+    const FeeRequest request{pos[0], market, pos[1] == "buy" ? Side::Buy : Side::Sell,
+                             pos[2], pos[3], args->option("date").value_or(TodayText())};
     const auto out = suggestFees(*db, request);
     if (!out) return refusedOrFailed(ctx, out);
     ctx.out << "Commission\tStampDuty\tTransferFee\tTotal\n"
@@ -121,11 +124,11 @@ int runAction(Context& ctx, ActionKind kind) {
     if (pos.size() != wanted)
         return usageError(ctx, kind == ActionKind::Rights ? "needs CODE SHARES_PER10 PRICE" : "needs CODE PER10");
     int status = kUsage;
-    const auto market = marketOption(ctx, *args, status);
-    if (!market) return status;
+    MarketChoice market;
+    if (!readMarketOption(ctx, *args, market, status)) return status;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    const ActionRequest r{kind,   args->option("date").value_or(TodayText()),         pos[0], *market,
+    const ActionRequest r{kind,   args->option("date").value_or(TodayText()),         pos[0], market,
                           pos[1], kind == ActionKind::Rights ? pos[2] : std::string()};
     const auto out = enterCorporateAction(*db, r);
     if (!out) return refusedOrFailed(ctx, out);

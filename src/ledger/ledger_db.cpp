@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 
 #include "base/numbers.h"
 #include "ledger/ledger_error.h"
@@ -267,6 +269,10 @@ bool mayBeOurs(const std::filesystem::path& file) {
     return id == 0 || id == static_cast<std::uint32_t>(schema::kApplicationId);
 }
 
+Error ledgerInUse(const std::filesystem::path& file) {
+    return ledgerError("账本 " + file.string() + " 正被另一个程序使用（正在写入），请等它写完或关闭它后再试。");
+}
+
 Error interruptedWriteError(const std::string& name) {
     return ledgerError(
         "帐务数据库 " + name +
@@ -313,6 +319,10 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
     if (auto st = db->checkOwnership(); !st) {
+        // A journal beside the ledger is also there while another program writes: busy is
+        // that, not a write that was cut off.
+        if (const int code = sqlite3_extended_errcode(raw) & 0xff; code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return ledgerInUse(file);
         if (rollBack || interruptedWriteOf(file)) return interruptedWriteError(name);
         return st.error();
     }
@@ -336,9 +346,7 @@ LedgerDb::~LedgerDb() {
 namespace {
 
 // Why SQLite failed, in the user's words (its own messages are English).
-std::string sqliteReason(sqlite3* db) {
-    const int code = sqlite3_extended_errcode(db);
-    const int system = sqlite3_system_errno(db);
+std::string reasonOfCode(int code, int system) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -365,7 +373,58 @@ std::string sqliteReason(sqlite3* db) {
     }
 }
 
+std::string sqliteReason(sqlite3* db) { return reasonOfCode(sqlite3_extended_errcode(db), sqlite3_system_errno(db)); }
+
 }  // namespace
+
+namespace {
+
+struct CloseConnection {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
+
+Connection openConnection(const std::filesystem::path& file, int flags) {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(raw);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(raw, 10000);
+    sqlite3_extended_result_codes(raw, 1);
+    return Connection(raw);
+}
+
+}  // namespace
+
+Status LedgerDb::snapshotTo(const std::filesystem::path& target) const {
+    if (!m_db) return success();
+    const Connection to = openConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!to) return ledgerError("账本副本 " + target.string() + " 无法建立：" + systemReason(EIO));
+    sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", m_db, "main");
+    if (!backup) return ledgerError("无法复制账本 " + m_path.string() + "：" + sqliteReason(to.get()));
+    // All pages in one step: one consistent state. The step's own code says why it failed; the
+    // connections' last error is not it.
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE) return success();
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return ledgerInUse(m_path);
+    return ledgerError("无法复制账本 " + m_path.string() + "：" + reasonOfCode(rc, 0));
+}
+
+bool LedgerDb::fileIsIntact(const std::filesystem::path& file) {
+    const Connection db = openConnection(file, SQLITE_OPEN_READONLY);
+    if (!db) return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK) return false;
+    bool intact = false;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        intact = text && std::string_view(text) == "ok";
+    }
+    sqlite3_finalize(stmt);
+    return intact;
+}
 
 Error LedgerDb::sqlError(const std::string& what) const {
     return ledgerError(what + "：" + (m_db ? sqliteReason(m_db) : systemReason(ENOMEM)));

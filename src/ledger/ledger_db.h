@@ -90,6 +90,15 @@ public:
     Result<std::vector<Row>> query(const std::string& sql, const std::vector<Value>& params);
     std::int64_t lastInsertRowid() const;
 
+    // Copies the whole ledger into target (a new or empty file) through SQLite's online backup,
+    // in one step under a read lock: a program writing the ledger meanwhile waits for the copy
+    // or is waited for, so the copy is always one committed state. An empty ledger leaves
+    // target empty. A writer holding the ledger beyond the busy timeout fails it with
+    // "账本正被另一个程序使用".
+    Status snapshotTo(const std::filesystem::path& target) const;
+    // True when the database file passes SQLite's whole integrity check (every page read).
+    static bool fileIsIntact(const std::filesystem::path& file);
+
     // Test hook: runs after each stored row change (insert, update, delete); an error it
     // returns fails that change, as a failing disk would.
     void setAfterWriteHook(std::function<Status(int writeNumber)> hook) { m_afterWrite = std::move(hook); }

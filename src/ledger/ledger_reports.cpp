@@ -51,8 +51,8 @@ int daysBetween(int from, int to) {
 
 int yearBefore(int date) { return date - 10000; }
 
-std::optional<double> newestClose(const std::filesystem::path& appDir, int marketNumber, const std::string& code) {
-    const auto market = marketFromNumber(marketNumber);
+std::optional<double> newestClose(const std::filesystem::path& appDir, MarketChoice stored, const std::string& code) {
+    const auto market = marketFromNumber(storedMarketNumber(stored));
     if (!market) return std::nullopt;
     const auto path = Store(appDir).dayFilePath(*market, trimmedText(code));
     if (!path) return std::nullopt;
@@ -120,13 +120,13 @@ Result<ProfitReport> profitReport(LedgerDb& db, const std::filesystem::path& app
     auto realized = detailColumn(db, d::kRealized);
     if (!realized) return realized.error();
     // Realized profit by stock and market, in the order the stocks were first traded.
-    std::map<std::pair<std::string, int>, double> byStock;
-    std::vector<std::pair<std::string, int>> order;
-    std::map<std::pair<std::string, int>, std::string> names;
+    std::map<std::pair<std::string, MarketChoice>, double> byStock;
+    std::vector<std::pair<std::string, MarketChoice>> order;
+    std::map<std::pair<std::string, MarketChoice>, std::string> names;
     auto trades = rowsOf(db, t::kTable, std::string(t::kCode) + ", " + t::kMarket + ", " + t::kName);
     if (!trades) return trades.error();
     for (const auto& row : *trades) {
-        const auto key = std::make_pair(textOf(row.values[0]), static_cast<int>(numberOf(row.values[1])));
+        const auto key = std::make_pair(textOf(row.values[0]), marketOfStored(numberOf(row.values[1])));
         if (!byStock.contains(key)) order.push_back(key);
         names.emplace(key, textOf(row.values[2]));
         const auto it = realized->find(row.rowid);
@@ -136,12 +136,12 @@ Result<ProfitReport> profitReport(LedgerDb& db, const std::filesystem::path& app
                            std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
                                h::kInvested + ", " + h::kClose + ", " + h::kMarketValue);
     if (!holdings) return holdings.error();
-    std::map<std::pair<std::string, int>, bool> listed;
+    std::map<std::pair<std::string, MarketChoice>, bool> listed;
     for (const auto& row : *holdings) {
         HoldingProfit p;
         p.code = textOf(row.values[0]);
         p.name = textOf(row.values[1]);
-        p.market = static_cast<int>(numberOf(row.values[2]));
+        p.market = marketOfStored(numberOf(row.values[2]));
         p.shares = numberOf(row.values[3]);
         p.invested = numberOf(row.values[4]);
         const auto close = newestClose(appDir, p.market, p.code);

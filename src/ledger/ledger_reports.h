@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ledger/ledger_db.h"
+#include "ledger/market_choice.h"
 
 namespace hf::ledger {
 
@@ -29,7 +30,7 @@ std::string reconciliationText(const CashReconciliation& r);
 struct HoldingProfit {
     std::string code;
     std::string name;
-    int market = 0;
+    MarketChoice market;
     double shares = 0;
     double invested = 0;
     double marketValue = 0;

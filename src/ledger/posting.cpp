@@ -86,11 +86,12 @@ std::optional<Refusal> entryDateRefusal(const std::string& date, const std::stri
     return std::nullopt;
 }
 
-Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market, double minShares) {
+Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, MarketChoice market,
+                                              double minShares) {
     auto rows = db.query(std::string("SELECT rowid, ") + h::kShares + ", " + h::kInvested + ", " + h::kCostPrice +
                              ", " + h::kName + " FROM " + h::kTable + " WHERE " + h::kCode + " = ?1 AND " + h::kMarket +
                              " = ?2 AND " + h::kShares + " >= ?3 ORDER BY rowid LIMIT 1",
-                         {code6, static_cast<double>(market), minShares});
+                         {code6, storedMarketNumber(market), minShares});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<HoldingRow>{};
     const auto& r = rows->front();
@@ -126,7 +127,7 @@ Status addHolding(LedgerDb& db, const StockRef& stock, double shares, double inv
                          {h::kDate, date},
                          {h::kStopLoss, roundedTo(stopLoss, 3)},
                          {h::kCostPrice, shares > 0 ? fixed2(invested / shares) : 0.0},
-                         {h::kMarket, static_cast<double>(stock.market)}});
+                         {h::kMarket, storedMarketNumber(stock.market)}});
     if (!id) return id.error();
     return success();
 }
@@ -161,7 +162,7 @@ Result<std::int64_t> writeTrade(LedgerDb& db, const TradeRow& row, const Effect&
                          {t::kPrice, roundedTo(row.price, priceDecimals(row.type))},
                          {t::kFees, fixed2(row.fees)},
                          {t::kTotal, fixed2(row.total)},
-                         {t::kMarket, static_cast<double>(row.stock.market)}});
+                         {t::kMarket, storedMarketNumber(row.stock.market)}});
     if (!id) return id;
     auto detail = insertRow(db, d::kTable,
                             {{d::kTradeId, static_cast<double>(*id)},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ledger/ledger_db.h"
+#include "ledger/market_choice.h"
 #include "ledger/refusal.h"
 
 namespace hf::ledger {
@@ -38,7 +39,7 @@ bool isDecimal(const std::string& text);
 struct StockRef {
     std::string code6;
     std::string name4;
-    int market = 0;
+    MarketChoice market;
 };
 
 struct HoldingRow {
@@ -50,7 +51,8 @@ struct HoldingRow {
 };
 
 // The first holding of the stock in the market holding at least minShares.
-Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, int market, double minShares = 0);
+Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, MarketChoice market,
+                                              double minShares = 0);
 
 // The cash account's first row: its rowid and balance; nothing when the table has no row.
 struct AccountRow {

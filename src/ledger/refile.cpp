@@ -62,7 +62,7 @@ Result<std::vector<Queued>> storedEntries(LedgerDb& db) {
         e.date = textOf(v[0]);
         e.row = TradeRow{textOf(v[0]),
                          trimmedText(textOf(v[1])),
-                         StockRef{textOf(v[2]), textOf(v[3]), static_cast<int>(numberOf(v[8]))},
+                         StockRef{textOf(v[2]), textOf(v[3]), marketOfStored(numberOf(v[8]))},
                          numberOf(v[4]),
                          numberOf(v[5]),
                          numberOf(v[6]),
@@ -91,7 +91,7 @@ const std::vector<const char*>& extraColumns() {
 }
 constexpr size_t kAlwaysKept = 6;  // the columns before the stop-loss price
 
-using StockKey = std::pair<std::string, int>;
+using StockKey = std::pair<std::string, MarketChoice>;
 
 Result<std::map<StockKey, HoldingExtras>> holdingExtras(LedgerDb& db) {
     std::string sql = std::string("SELECT rowid, ") + h::kCode + ", " + h::kMarket;
@@ -100,7 +100,7 @@ Result<std::map<StockKey, HoldingExtras>> holdingExtras(LedgerDb& db) {
     if (!rows) return rows.error();
     std::map<StockKey, HoldingExtras> out;
     for (const auto& r : *rows) {
-        const StockKey key{textOf(r.values[0]), static_cast<int>(numberOf(r.values[1]))};
+        const StockKey key{textOf(r.values[0]), marketOfStored(numberOf(r.values[1]))};
         if (!out.contains(key)) out[key].values.assign(r.values.begin() + 2, r.values.end());
     }
     return out;
@@ -116,7 +116,7 @@ Status restoreExtras(LedgerDb& db, const std::map<StockKey, HoldingExtras>& extr
             params.push_back(e.values[i]);
         }
         params.emplace_back(key.first);
-        params.emplace_back(static_cast<double>(key.second));
+        params.emplace_back(storedMarketNumber(key.second));
         sql += std::string(" WHERE ") + h::kCode + " = ?" + std::to_string(params.size() - 1) + " AND " + h::kMarket +
                " = ?" + std::to_string(params.size());
         if (auto st = db.execute(sql, params); !st) return st;
@@ -155,7 +155,7 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
     if (!held) return held.error();
     std::map<StockKey, double> stored;
     for (const auto& r : *held)
-        stored[{textOf(r.values[0]), static_cast<int>(numberOf(r.values[1]))}] += numberOf(r.values[2]);
+        stored[{textOf(r.values[0]), marketOfStored(numberOf(r.values[1]))}] += numberOf(r.values[2]);
     for (const auto& [key, s] : stored)
         if (std::fabs(s - shares[key]) > 1e-6) return false;
     for (const auto& [key, s] : shares)

@@ -33,7 +33,7 @@ Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t n, bool by
     s.rowid = rows->front().rowid;
     s.row = TradeRow{textOf(v[0]),
                      trimmedText(textOf(v[1])),
-                     StockRef{textOf(v[2]), textOf(v[3]), static_cast<int>(numberOf(v[8]))},
+                     StockRef{textOf(v[2]), textOf(v[3]), marketOfStored(numberOf(v[8]))},
                      numberOf(v[4]),
                      numberOf(v[5]),
                      numberOf(v[6]),

@@ -43,23 +43,23 @@ Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& s
     return f;
 }
 
-Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, int market) {
+Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, MarketChoice market) {
     if (trimmedText(code).empty()) return Refusal::CodeMissing;
     const auto typed = parseTypedCode(code);
     if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market != 0 && market != 0 && typed->market != market) return Refusal::MarketMismatch;
-    if (market == 0) market = typed->market;
+    if (typed->market && market && typed->market != market) return Refusal::MarketMismatch;
+    if (!market) market = typed->market;
     auto found = lookupCode(appDir, typed->digits);
     if (!found) return found.error();
     const auto& sh = found->shanghaiName;
     const auto& sz = found->shenzhenName;
     if (!sh && !sz) return Refusal::CodeNotFound;
-    if (market == 0) {
+    if (!market) {
         if (sh && sz) return Refusal::CodeInBothMarkets;
-        market = sh ? 1 : 2;
+        market = sh ? Market::Shanghai : Market::Shenzhen;
     }
-    const auto& name = market == 1 ? sh : sz;
-    if ((market != 1 && market != 2) || !name) return Refusal::MarketMismatch;
+    const auto& name = market == Market::Shanghai ? sh : sz;
+    if (!name) return Refusal::MarketMismatch;
     return StockRef{typed->digits, tradeName(*name), market};
 }
 
@@ -179,8 +179,8 @@ Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     if (!settings) return settings.error();
     const auto typed = parseTypedCode(r.code);
     if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market != 0 && r.market != 0 && typed->market != r.market) return Refusal::MarketMismatch;
-    const SecurityKind kind = securityKind(r.market != 0 ? r.market : typed->market, typed->digits);
+    if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
+    const SecurityKind kind = securityKind(r.market ? r.market : typed->market, typed->digits);
     return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 

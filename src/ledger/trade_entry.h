@@ -16,7 +16,7 @@ struct TradeRequest {
     Side side = Side::Buy;
     std::string date;  // yyyymmdd
     std::string code;
-    int market = 0;  // 1 or 2 as chosen; 0 takes it from the name tables
+    MarketChoice market;  // as chosen; nothing takes it from the name tables
     std::string quantity;
     std::string price;
     std::string fees;  // empty or "auto": the fee calculator
@@ -41,11 +41,11 @@ struct TradeNumbers {
 Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price);
 
 // The fee items the calculator charges for the typed code (its kind: stock, fund or bond, in
-// the market given or, with 0, the market its number range names), quantity and price on the
+// the market given or, without one, the market its number range names), quantity and price on the
 // date, by the account's settings.
 struct FeeRequest {
     std::string code;
-    int market = 0;
+    MarketChoice market;
     Side side = Side::Buy;
     std::string quantity;
     std::string price;

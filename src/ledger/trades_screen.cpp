@@ -92,19 +92,19 @@ TradesScreen::TradesScreen(AppContext& context)
     m_actionFrame = new QFrame(this);
     m_actionFrame->setObjectName(QStringLiteral("Frame2"));
     m_actionFrame->setGeometry(twips::rect(0, 4215, 7695, 330));
-    const char* const kinds[] = {"送转", "现金分红", "配股"};
     for (int i = 0; i < 3; ++i) {
-        auto* option = new QRadioButton(QString::fromUtf8(kinds[i]), m_actionFrame);
+        auto* option =
+            new QRadioButton(QString::fromUtf8(ledger::actionTypeText(ledger::kActionKinds[i])), m_actionFrame);
         option->setObjectName(QStringLiteral("Option%1").arg(i + 3));
         option->setGeometry(twips::rect(240 + 1800 * i, 15, 1700, 300));
         option->setFont(font);
         connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on) chooseAction(i);
+            if (on) chooseAction(ledger::kActionKinds[i]);
         });
         m_actionOptions[static_cast<size_t>(i)] = option;
     }
     m_actionFrame->hide();
-    connect(m_action, &QPushButton::clicked, this, [this] { startEntry(3); });
+    connect(m_action, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Action); });
 
     m_frame = new QFrame(this);
     m_frame->setObjectName(QStringLiteral("Frame1"));
@@ -124,8 +124,8 @@ TradesScreen::TradesScreen(AppContext& context)
         makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
     m_frame->hide();
 
-    connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(1); });
-    connect(m_sell, &QPushButton::clicked, this, [this] { startEntry(2); });
+    connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Buy); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Sell); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_abandon, &QPushButton::clicked, this, [this] { abandon(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
@@ -246,8 +246,8 @@ void TradesScreen::setState(bool entry, bool waiting) {
     m_entry = entry;
     m_waiting = waiting;
     m_action->setEnabled(!entry);
-    m_actionFrame->setVisible(entry && m_entryMode == 3);
-    showEntryCaptions(entry && m_entryMode == 3);
+    m_actionFrame->setVisible(entry && m_entryMode == EntryMode::Action);
+    showEntryCaptions(entry && m_entryMode == EntryMode::Action);
     m_buy->setEnabled(!entry);
     m_sell->setEnabled(!entry);
     m_save->setEnabled(entry && !waiting);
@@ -269,14 +269,14 @@ bool TradesScreen::leaveEntry() {
 }
 
 void TradesScreen::refreshFeesAndTotal() {
-    if (!m_entry || (m_entryMode != 1 && m_entryMode != 2) || m_filling) return;
+    const auto side = entrySide();
+    if (!m_entry || !side || m_filling) return;
     m_filling = true;
-    const ledger::Side side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
     // The calculator fills the fee box as long as it holds what the calculator (or the start of
     // the entry) put there: fees the user typed stay.
     if (box(5)->text() == m_suggestedFees) {
         const ledger::FeeRequest request{
-            utf8(box(2)->text().trimmed()), marketForCode(),     side, utf8(box(3)->text().trimmed()),
+            utf8(box(2)->text().trimmed()), marketForCode(),     *side, utf8(box(3)->text().trimmed()),
             utf8(box(4)->text().trimmed()), utf8(box(1)->text())};
         auto fees = ledger::suggestFees(*m_db, request);
         if (fees) {
@@ -287,27 +287,36 @@ void TradesScreen::refreshFeesAndTotal() {
     const double q = leadingNumber(utf8(box(3)->text()));
     const double p = leadingNumber(utf8(box(4)->text()));
     const double f = leadingNumber(utf8(box(5)->text()));
-    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(m_entryMode, q, p, f)));
+    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
     m_filling = false;
 }
 
-void TradesScreen::startEntry(int mode) {
+std::optional<ledger::Side> TradesScreen::entrySide() const {
+    if (m_entryMode == EntryMode::Buy) return ledger::Side::Buy;
+    if (m_entryMode == EntryMode::Sell) return ledger::Side::Sell;
+    return std::nullopt;
+}
+
+void TradesScreen::startEntry(EntryMode mode) {
     m_entryMode = mode;
     m_trades->addNew();
     const std::string today = TodayText();
     setState(true, false);
     const Status dated = m_trades->set(ledger::schema::trades::kDate, today);
-    const Status typed = mode == 2 ? m_trades->set(ledger::schema::trades::kType, std::string("卖出")) : success();
+    const Status typed =
+        mode == EntryMode::Sell ? m_trades->set(ledger::schema::trades::kType, std::string("卖出")) : success();
     for (const Status& st : {dated, typed})
         if (!st) showFailure(dialogs(), this, st.error());
     ShowTradeRecord();
     box(1)->setText(QString::fromStdString(today));
-    box(8)->setText(mode == 1 ? QStringLiteral("买入") : mode == 2 ? QStringLiteral("卖出") : QString());
+    box(8)->setText(mode == EntryMode::Buy    ? QStringLiteral("买入")
+                    : mode == EntryMode::Sell ? QStringLiteral("卖出")
+                                              : QString());
     m_suggestedFees = box(5)->text();
-    if (mode == 3) {
+    if (mode == EntryMode::Action) {
         showEntryCaptions(true);
         m_actionOptions[0]->setChecked(true);
-        chooseAction(0);
+        chooseAction(ledger::kActionKinds[0]);
     }
     box(2)->setFocus();
 }
@@ -337,7 +346,7 @@ void TradesScreen::lookupCode() {
     const auto& sh = found->shanghaiName;
     const auto& sz = found->shenzhenName;
     if (sh && sz) {
-        m_tradeMarket = 0;
+        m_tradeMarket.reset();
         m_marketCode = trimmedText(box(2));
         m_shName = QString::fromStdString(*sh);
         m_szName = QString::fromStdString(*sz);
@@ -354,7 +363,7 @@ void TradesScreen::lookupCode() {
         setState(true, true);
         m_frame->raise();
     } else if (sh || sz) {
-        m_tradeMarket = sh ? 1 : 2;
+        m_tradeMarket = sh ? Market::Shanghai : Market::Shenzhen;
         m_marketCode = trimmedText(box(2));
         box(7)->setText(QString::fromStdString(sh ? *sh : *sz));
         // A code of one market typed while a choice was pending settles the market: the wait
@@ -378,7 +387,7 @@ void TradesScreen::takeJumpedCode(const StockMatch& stock) {
     const auto& name = !found                             ? std::optional<std::string>()
                        : stock.market == Market::Shanghai ? found->shanghaiName
                                                           : found->shenzhenName;
-    m_tradeMarket = stock.market == Market::Shanghai ? 1 : 2;
+    m_tradeMarket = stock.market;
     m_marketCode = code;
     m_jumpedCode = code;
     box(7)->setText(QString::fromStdString(name ? *name : stock.name));
@@ -417,11 +426,11 @@ bool TradesScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TradesScreen::confirmMarket() {
-    if (m_option1->isChecked() && !m_option2->isChecked()) m_tradeMarket = 1;
-    if (m_option2->isChecked() && !m_option1->isChecked()) m_tradeMarket = 2;
-    if (m_tradeMarket == 0) return;
+    if (m_option1->isChecked() && !m_option2->isChecked()) m_tradeMarket = Market::Shanghai;
+    if (m_option2->isChecked() && !m_option1->isChecked()) m_tradeMarket = Market::Shenzhen;
+    if (!m_tradeMarket) return;
     setState(true, false);
-    box(7)->setText(m_tradeMarket == 1 ? m_shName : m_szName);
+    box(7)->setText(m_tradeMarket == Market::Shanghai ? m_shName : m_szName);
 }
 
 void TradesScreen::checkNumber(EntryBox* b, const QString& message, const QString& title) {
@@ -433,11 +442,12 @@ void TradesScreen::checkNumber(EntryBox* b, const QString& message, const QStrin
         m_checking = false;
         return;
     }
-    if (m_entryMode != 1 && m_entryMode != 2) return;
+    const auto side = entrySide();
+    if (!side) return;
     const double q = leadingNumber(utf8(box(3)->text()));
     const double p = leadingNumber(utf8(box(4)->text()));
     const double f = leadingNumber(utf8(box(5)->text()));
-    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(m_entryMode, q, p, f)));
+    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
 }
 
 void TradesScreen::save() {
@@ -447,12 +457,13 @@ void TradesScreen::save() {
         endEntry();
         return;
     }
-    if (m_entryMode == 3) {
+    const auto side = entrySide();
+    if (!side) {
         saveAction();
         return;
     }
     ledger::TradeRequest r;
-    r.side = m_entryMode == 1 ? ledger::Side::Buy : ledger::Side::Sell;
+    r.side = *side;
     r.date = utf8(box(1)->text());
     r.code = utf8(box(2)->text());
     // The market chosen for this very code; a code typed since is looked up by the save.
@@ -474,29 +485,29 @@ void TradesScreen::finishSave(bool refused) {
     std::vector<QString> typed;
     for (int i = 1; i <= 8; ++i) typed.push_back(box(i)->text());
     const QString suggested = m_suggestedFees;
-    const int mode = m_entryMode;
-    const int kind = m_actionKind;
+    const EntryMode mode = m_entryMode;
+    const ledger::ActionKind kind = m_actionKind;
     m_trades->cancel();
     for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     endEntry();
     if (!refused) return;
     startEntry(mode);
-    if (mode == 3) {
-        m_actionOptions[kind]->setChecked(true);
+    if (mode == EntryMode::Action) {
+        m_actionOptions[static_cast<size_t>(kind)]->setChecked(true);
         chooseAction(kind);
     }
     for (int i = 1; i <= 8; ++i) box(i)->setText(typed[static_cast<size_t>(i - 1)]);
     m_suggestedFees = suggested;
 }
 
-int TradesScreen::marketForCode() const { return m_marketCode == trimmedText(box(2)) ? m_tradeMarket : 0; }
+ledger::MarketChoice TradesScreen::marketForCode() const {
+    return m_marketCode == trimmedText(box(2)) ? m_tradeMarket : std::nullopt;
+}
 
 void TradesScreen::saveAction() {
     ledger::ActionRequest r;
-    r.kind = m_actionKind == 0   ? ledger::ActionKind::Bonus
-             : m_actionKind == 1 ? ledger::ActionKind::Dividend
-                                 : ledger::ActionKind::Rights;
+    r.kind = m_actionKind;
     r.date = utf8(box(1)->text());
     r.code = utf8(box(2)->text());
     r.market = marketForCode();
@@ -512,9 +523,10 @@ void TradesScreen::saveAction() {
 // While a bonus, dividend or rights entry is open the quantity box takes the figure per 10
 // shares held and the price box the rights price; the captions say so.
 void TradesScreen::showEntryCaptions(bool action) {
-    const bool rights = action && m_actionKind == 2;
+    const bool rights = action && m_actionKind == ledger::ActionKind::Rights;
     if (auto* q = findChild<QLabel*>(QStringLiteral("Label2_3")))
-        q->setText(action ? (m_actionKind == 1 ? QStringLiteral("每10股派") : QStringLiteral("每10股送配"))
+        q->setText(action ? (m_actionKind == ledger::ActionKind::Dividend ? QStringLiteral("每10股派")
+                                                                          : QStringLiteral("每10股送配"))
                           : QStringLiteral("交易数量"));
     if (auto* p = findChild<QLabel*>(QStringLiteral("Label2_4")))
         p->setText(rights ? QStringLiteral("配股价格") : QStringLiteral("交易单价"));
@@ -522,11 +534,10 @@ void TradesScreen::showEntryCaptions(bool action) {
     box(5)->setReadOnly(!m_entry || action);
 }
 
-void TradesScreen::chooseAction(int kind) {
+void TradesScreen::chooseAction(ledger::ActionKind kind) {
     m_actionKind = kind;
-    const char* const types[] = {"送转", "现金分红", "配股"};
-    box(8)->setText(QString::fromUtf8(types[kind]));
-    if (m_entryMode == 3) showEntryCaptions(true);
+    box(8)->setText(QString::fromUtf8(ledger::actionTypeText(kind)));
+    if (m_entryMode == EntryMode::Action) showEntryCaptions(true);
 }
 
 void TradesScreen::abandon() {

@@ -3,8 +3,11 @@
 #include <QPointer>
 #include <memory>
 
+#include "ledger/corporate_action.h"
+#include "ledger/fees.h"
 #include "ledger/ledger_db.h"
 #include "ledger/ledger_widgets.h"
+#include "ledger/market_choice.h"
 #include "ledger/row_set.h"
 #include "shell/screen.h"
 
@@ -29,8 +32,11 @@ public:
     void activated() override;
     void closing() override;
 
-    int entryMode() const { return m_entryMode; }
-    int tradeMarket() const { return m_tradeMarket; }
+    // What the open entry posts: a buy, a sell, or a bonus, dividend or rights issue.
+    enum class EntryMode { None, Buy, Sell, Action };
+
+    EntryMode entryMode() const { return m_entryMode; }
+    ledger::MarketChoice tradeMarket() const { return m_tradeMarket; }
 
     void ShowTradeRecord();
 
@@ -39,16 +45,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void startEntry(int mode);
+    void startEntry(EntryMode mode);
     // Asked by the navigator bar before a move: an entry in progress is dropped only when the
     // user agrees.
     bool leaveEntry();
     void refreshFeesAndTotal();
     void saveAction();
-    void chooseAction(int kind);
+    void chooseAction(ledger::ActionKind kind);
     void showEntryCaptions(bool action);
-    // The market chosen for the code now in the box; 0 lets the save look it up.
-    int marketForCode() const;
+    // The market chosen for the code now in the box; nothing lets the save look it up.
+    ledger::MarketChoice marketForCode() const;
+    // The side of a buy or sell entry; nothing for an action.
+    std::optional<ledger::Side> entrySide() const;
     void save();
     void abandon();
     void endEntry();
@@ -65,8 +73,8 @@ private:
     EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
 
     bool m_usable = false;
-    int m_entryMode = 0;
-    int m_tradeMarket = 0;
+    EntryMode m_entryMode = EntryMode::None;
+    ledger::MarketChoice m_tradeMarket;
     bool m_entry = false;
     bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
     bool m_checking = false;
@@ -96,7 +104,7 @@ private:
     QPushButton* m_action = nullptr;
     QFrame* m_actionFrame = nullptr;
     std::array<QRadioButton*, 3> m_actionOptions{};
-    int m_actionKind = 0;              // 0 送转, 1 现金分红, 2 配股
+    ledger::ActionKind m_actionKind = ledger::ActionKind::Bonus;
     JumpPopup* m_codeJump = nullptr;   // follows the code box during an entry
     JumpPopup* m_chartJump = nullptr;  // its own input, opened by typing outside an entry
 };

@@ -68,6 +68,9 @@ Result<std::int64_t> rederiveTouched(const Store& store, Market market, const st
     for (const ExRightsEvent& e : incoming) datesByStock[e.code].push_back(e.date);
     std::map<std::string, std::string> nameByCode;
     for (const NameRecord& r : namesOf(store, market)) nameByCode.emplace(r.codeBytes(), r.nameBytes());
+    // A signal formula that cannot be used leaves the flags as they are (the import says why).
+    auto chosen = chosenSignalFormula(store.appDir());
+    const SignalFormula* signal = chosen && *chosen ? &**chosen : nullptr;
     std::int64_t rederived = 0;
     for (const auto& [code, dates] : datesByStock) {
         const auto path = store.dayFilePath(market, code);
@@ -78,7 +81,7 @@ Result<std::int64_t> rederiveTouched(const Store& store, Market market, const st
         context.code = code;
         const auto name = nameByCode.find(code);
         context.riskWarning = name != nameByCode.end() && namedRiskWarning(name->second);
-        auto days = rederiveForEvents(*path, context, dates);
+        auto days = rederiveForEvents(*path, context, dates, signal);
         if (!days) return days.error();
         rederived += *days;
     }

@@ -137,23 +137,31 @@ int runScreen(Context& ctx) {
     return kSuccess;
 }
 
-// signal-formula NAME | --none | (nothing: the current choice)
+// signal-formula [--book] NAME | --none | (nothing: the current choice)
 int runSignalFormula(Context& ctx) {
-    auto args = parseArgs(ctx, {}, {"none"});
+    auto args = parseArgs(ctx, {}, {"none", "book"});
     if (!args) return kUsage;
     const bool none = args->options.contains("none");
-    if (args->positional.size() > 1 || (none && !args->positional.empty()))
-        return usageError(ctx, "signal-formula takes one formula name, or --none");
+    const bool book = args->options.contains("book");
+    if (args->positional.size() > 1 || (none && (!args->positional.empty() || book)) ||
+        (book && args->positional.empty()))
+        return usageError(ctx, "signal-formula takes one formula name (--book: of the formula book), or --none");
     if (!none && args->positional.empty()) {
         auto chosen = chosenSignalFormula(ctx.appDir);
         if (!chosen) return refused(ctx, chosen.refusals());
         ctx.out << "SignalFormula\t" << (*chosen ? (*chosen)->name : std::string()) << '\n';
+        if (*chosen) ctx.out << "Kind\t" << signalKindKey((*chosen)->kind) << '\n';
         return kSuccess;
     }
-    auto choice = chooseSignalFormula(ctx.appDir, none ? std::string_view() : std::string_view(args->positional[0]));
+    std::optional<SignalFormulaKind> kind;
+    if (book) kind = SignalFormulaKind::Expression;
+    auto choice =
+        chooseSignalFormula(ctx.appDir, none ? std::string_view() : std::string_view(args->positional[0]), {}, kind);
     if (!choice) return refused(ctx, choice.refusals());
-    ctx.out << "SignalFormula\t" << choice->name << "\nStocks\t" << choice->stocks << "\nRewrittenFiles\t"
-            << choice->rewritten << "\nSignalDays\t" << choice->flaggedDays << '\n';
+    ctx.out << "SignalFormula\t" << choice->name << '\n';
+    if (!none) ctx.out << "Kind\t" << signalKindKey(choice->kind) << '\n';
+    ctx.out << "Stocks\t" << choice->stocks << "\nRewrittenFiles\t" << choice->rewritten << "\nSignalDays\t"
+            << choice->flaggedDays << '\n';
     return kSuccess;
 }
 
@@ -170,9 +178,10 @@ std::vector<Command> screeningCommands() {
          "result list, prints the listed stocks; --expr screens the newest N days (1 unless given);\n"
          "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does",
          true, runScreen, true},
-        {"signal-formula", "[NAME|--none]",
+        {"signal-formula", "[[--book] NAME|--none]",
          "choose the stored formula whose days carry SignalFlag (信号公式) and work the flags out again over every "
-         "stock's history; without arguments print the current choice",
+         "stock's history; NAME is looked up among the fixed-condition formulas first, then in the formula book "
+         "(--book: only in the book); without arguments print the current choice",
          true, runSignalFormula},
     };
 }

@@ -343,6 +343,8 @@ void ScreeningScreen::connectControls() {
             [this] { formulaMode() ? m_panel->addFormula() : addFormula(); });
     connect(button("Command2"), &QPushButton::clicked, this,
             [this] { formulaMode() ? m_panel->overwriteFormula() : overwriteFormula(); });
+    // The formula book changes in 公式选股 mode: the signal formula's list follows it.
+    connect(m_panel, &FormulaPanel::bookChanged, this, [this] { refreshSignalChoices(); });
     connect(button("Command5"), &QPushButton::clicked, this,
             [this] { formulaMode() ? startFormulaRun() : startRun(); });
     connect(m_formulaMode, &QRadioButton::toggled, this, [this](bool on) { showMode(on); });
@@ -457,13 +459,22 @@ void ScreeningScreen::selectFormula(int index) {
 
 namespace {
 const QString kNoSignal = QStringLiteral("（无）");
-}
+const QString kExpressionMark = QStringLiteral("（公式）");
+}  // namespace
 
-// "（无）" and the stored formulas by name, the current choice selected.
+// "（无）", the fixed-condition formulas by name, then the formulas of the formula book marked
+// "（公式）" (a name may be in both); each item knows its name and kind, the current choice is
+// selected.
 void ScreeningScreen::fillSignalChoices(const std::vector<FormulaRecord>& records) {
     m_signal->clear();
     m_signal->addItem(kNoSignal);
-    for (const FormulaRecord& r : records) m_signal->addItem(q(r.nameText()));
+    auto add = [this](const std::string& name, SignalFormulaKind kind) {
+        const QString shown = kind == SignalFormulaKind::Expression ? q(name) + kExpressionMark : q(name);
+        m_signal->addItem(shown, QStringList{q(std::string(signalKindKey(kind))), q(name)});
+    };
+    for (const FormulaRecord& r : records) add(r.nameText(), SignalFormulaKind::Conditions);
+    if (auto texts = listFormulaTexts(context().appDir))
+        for (const FormulaText& t : *texts) add(t.name, SignalFormulaKind::Expression);
     selectCurrentSignal();
 }
 
@@ -475,15 +486,25 @@ void ScreeningScreen::refreshSignalChoices() {
 
 void ScreeningScreen::selectCurrentSignal() {
     auto chosen = chosenSignalFormula(context().appDir);
-    const int at = chosen && *chosen ? m_signal->findText(q((*chosen)->name)) : 0;
+    int at = 0;
+    if (chosen && *chosen)
+        at = m_signal->findData(QStringList{q(std::string(signalKindKey((*chosen)->kind))), q((*chosen)->name)});
     m_signal->setCurrentIndex(std::max(at, 0));
+}
+
+// The item of a fixed-condition formula of that name.
+int ScreeningScreen::signalItemOf(const std::string& name) const {
+    return m_signal->findData(QStringList{q(std::string(signalKindKey(SignalFormulaKind::Conditions))), q(name)});
 }
 
 // Chooses the signal formula and works the signal flags out again over every stock.
 void ScreeningScreen::chooseSignal(int index) {
-    const std::string name = index <= 0 ? std::string() : s8(m_signal->itemText(index));
+    const QStringList item = index <= 0 ? QStringList{} : m_signal->itemData(index).toStringList();
+    const std::string name = item.size() == 2 ? s8(item[1]) : std::string();
+    const SignalFormulaKind kind = item.size() == 2 ? signalKindFromKey(s8(item[0])) : SignalFormulaKind::Conditions;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto choice = chooseSignalFormula(context().appDir, name, [] { QApplication::processEvents(); });
+    auto choice = chooseSignalFormula(
+        context().appDir, name, [] { QApplication::processEvents(); }, kind);
     QApplication::restoreOverrideCursor();
     if (!choice) {
         showRefusals(choice.refusals());
@@ -552,7 +573,7 @@ void ScreeningScreen::overwriteFormula() {
     // The signal formula changed: its days are flagged again (under its new name, if renamed).
     if (wasSignal) {
         refreshSignalChoices();
-        chooseSignal(m_signal->findText(q(saved->record.nameText())));
+        chooseSignal(signalItemOf(saved->record.nameText()));
     }
     // The item reads as it will after the screen is opened again (a new name included).
     m_list->setItemText(x, q(saved->listItem));

@@ -95,6 +95,7 @@ private:
     void selectCurrentSignal();
     void refreshSignalChoices();
     void chooseSignal(int index);
+    int signalItemOf(const std::string& name) const;
     void showRefusals(const std::vector<FormulaRefusal>& refusals);
     bool refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals);
     void tell(const FormulaRefusal& message);

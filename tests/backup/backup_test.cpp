@@ -184,6 +184,29 @@ TEST(Backup, ALedgerWrittenDuringTheBackupStaysConsistent) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A program holding the ledger for writing longer than a backup waits: the backup says so in
+// the user's words (not SQLite's), and leaves no archive.
+TEST(Backup, ALedgerHeldByAWriterIsNamedAsInUse) {
+    test::TempDir root;
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    test::writeBytes(app / "shname.tbl", {});
+    const fs::path ledgerFile = app / ledger::kLedgerFileName;
+    test::execSql(ledgerFile, "PRAGMA application_id = " + std::to_string(ledger::schema::kApplicationId) +
+                                  "; CREATE TABLE flows(amount REAL);");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(ledgerFile.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO flows VALUES(1.5);", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto summary = backupAppDir(app, root / "b.zip");
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_FALSE(summary.ok());
+    EXPECT_NE(summary.error().message().find("账本 " + ledgerFile.string() + " 正被另一个程序使用"), std::string::npos)
+        << summary.error().message();
+    EXPECT_FALSE(fs::exists(root / "b.zip"));
+}
+
 // Archives made by hand, each refused before anything is written.
 enum class Entry { File, Link };
 struct ZipItem {

@@ -277,7 +277,7 @@ TEST_F(FileFailures, LedgerAndBackupCommandsSayExactlyWhatFailed) {
         {"backup, unreadable ledger",
          app,
          {"backup", (outside / "u.zip").string()},
-         "无法复制账本数据库 " + ledger + "：无法打开",
+         "账务数据库 " + ledger + " 无法读取。",
          true},
         {"export below a file",
          app,

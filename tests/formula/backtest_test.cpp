@@ -210,6 +210,7 @@ TEST(BacktestRequests, RefusalsNameWhatIsWrong) {
     const Case cases[] = {
         {"1,5,10,20", ""},
         {"3", ""},
+        {" 1, 5，10 ", ""},
         {"1,,5", "持有天数应为1到250之间的整数，用逗号分隔，如“1,5,10,20”"},
         {"1,5,", "持有天数应为1到250之间的整数，用逗号分隔，如“1,5,10,20”"},
         {"-1", "持有天数应为1到250之间的整数，用逗号分隔，如“1,5,10,20”"},
@@ -222,6 +223,7 @@ TEST(BacktestRequests, RefusalsNameWhatIsWrong) {
         const auto holds = parseHoldList(c.holds);
         EXPECT_EQ(holds ? std::string() : holds.error().message(), c.message) << c.holds;
     }
+    EXPECT_EQ(*parseHoldList(" 1, 5，10 "), (std::vector<int>{1, 5, 10}));
     EXPECT_EQ(checkBacktestRequest({{}, 20240230, 20240301}).error().message(),
               "日期“20240230”不是有效的日期，应为YYYYMMDD");
     EXPECT_EQ(checkBacktestRequest({{}, 20240301, 20240229}).error().message(), "结束日期20240229早于开始日期20240301");

@@ -72,9 +72,13 @@ private:
                     text += std::to_string(n);
                     break;
                 }
-                case ParamKind::CountOrZero:
-                    text += std::to_string(pick(0, 4));
+                case ParamKind::CountOrZero: {
+                    // A later one no larger than an earlier non-zero one: LAST(X,A,B) wants B ≤ A.
+                    const int n = firstCount ? pick(0, firstCount) : pick(0, 4);
+                    if (!firstCount) firstCount = n;
+                    text += std::to_string(n);
                     break;
+                }
             }
         }
         return text + ")";

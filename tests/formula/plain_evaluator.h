@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "formula/column_eval.h"
@@ -144,6 +145,7 @@ private:
             if (name == "EVERY") return held == static_cast<long>(w->size());
             return held > 0;
         }
+        if (const auto standard = standardFunction(c, name, i)) return *standard;
         if (name == "EMA") return smooth(a[0], i, 2, n + 1);
         if (name == "SMA") return smooth(a[0], i, c.counts[2], n);
         if (name == "REF") return value(a[0], i - n);
@@ -176,6 +178,145 @@ private:
         if (std::isnan(z)) return kNoValue;
         if (name == "BETWEEN") return (y <= x && x <= z) || (z <= x && x <= y);
         std::abort();  // a function without a plain rule here
+    }
+
+    // The functions of the standard indicators, each from its rule, day by day.
+    std::optional<double> standardFunction(const Node& c, std::string_view name, long i) {
+        const auto& a = c.operands;
+        const int n = c.counts.size() > 1 ? c.counts[1] : 0;
+        auto at = [&](std::size_t operand, long k) { return value(a[operand], k); };
+        if (name == "AVEDEV" || name == "WMA" || name == "SLOPE" || name == "FORCAST") {
+            const auto w = lastValues(a[0], i, n);
+            if (!w) return kNoValue;
+            if (name == "AVEDEV") {
+                double sum = 0;
+                for (double v : *w) sum += v;
+                double deviations = 0;
+                for (double v : *w) deviations += std::fabs(v - sum / n);
+                return finite(deviations / n);
+            }
+            if (name == "WMA") {
+                double sum = 0;
+                for (int k = 0; k < n; ++k) sum += (k + 1) * (*w)[static_cast<std::size_t>(k)];
+                return finite(sum / (n * (n + 1) / 2.0));
+            }
+            double st = 0, sx = 0, stt = 0, stx = 0;
+            for (int t = 0; t < n; ++t) {
+                const double v = (*w)[static_cast<std::size_t>(t)];
+                st += t;
+                sx += v;
+                stt += static_cast<double>(t) * t;
+                stx += t * v;
+            }
+            const double b = (n * stx - st * sx) / (n * stt - st * st);
+            if (name == "SLOPE") return finite(b);
+            return finite((sx - b * st) / n + b * (n - 1));
+        }
+        if (name == "HHVBARS" || name == "LLVBARS") {
+            if (std::isnan(at(0, i)) || (n > 0 && !lastValues(a[0], i, n))) return kNoValue;
+            long best = -1;
+            for (long k = n > 0 ? i - n + 1 : 0; k <= i; ++k) {
+                const double v = at(0, k);
+                if (std::isnan(v)) continue;
+                const bool better = best < 0 || (name == "HHVBARS" ? v >= at(0, best) : v <= at(0, best));
+                if (better) best = k;
+            }
+            return static_cast<double>(i - best);
+        }
+        if (name == "DMA") {
+            double y = kNoValue;
+            for (long k = 0; k <= i; ++k) {
+                const double x = at(0, k), w = at(1, k);
+                if (std::isnan(x) || std::isnan(w)) continue;
+                y = std::isnan(y) ? x : w * x + (1 - w) * y;
+            }
+            if (std::isnan(at(0, i)) || std::isnan(at(1, i))) return kNoValue;
+            return finite(y);
+        }
+        if (name == "SUMBARS") {
+            const double target = at(1, i);
+            if (std::isnan(target)) return kNoValue;
+            double sum = 0;
+            for (long k = i; k >= 0; --k) {
+                if (std::isnan(at(0, k))) return kNoValue;
+                sum += at(0, k);
+                if (sum >= target) return static_cast<double>(i - k + 1);
+            }
+            return kNoValue;
+        }
+        if (name == "FILTER") {
+            if (std::isnan(at(0, i))) return kNoValue;
+            long last = -1;
+            double today = 0;
+            for (long k = 0; k <= i; ++k) {
+                if (std::isnan(at(0, k))) continue;
+                today = (last < 0 || k - last > n) && holdsPlain(at(0, k)) ? 1 : 0;
+                if (today == 1) last = k;
+            }
+            return today;
+        }
+        if (name == "BARSCOUNT" || name == "BARSSINCE") {
+            if (std::isnan(at(0, i))) return kNoValue;
+            for (long k = 0; k <= i; ++k) {
+                const double v = at(0, k);
+                if (name == "BARSCOUNT" && !std::isnan(v)) return static_cast<double>(i - k + 1);
+                if (name == "BARSSINCE" && holdsPlain(v)) return static_cast<double>(i - k);
+            }
+            return kNoValue;
+        }
+        if (name == "VALUEWHEN") {
+            if (std::isnan(at(0, i))) return kNoValue;
+            for (long k = i; k >= 0; --k)
+                if (holdsPlain(at(0, k))) return at(1, k);
+            return kNoValue;
+        }
+        if (name == "LAST") {
+            const long from = c.counts[1], to = c.counts[2];
+            if ((from > 0 && i < from) || i < to) return kNoValue;
+            bool all = true;
+            for (long k = from == 0 ? 0 : i - from; k <= i - to; ++k) {
+                if (std::isnan(at(0, k))) return kNoValue;
+                all = all && holdsPlain(at(0, k));
+            }
+            return all ? 1 : 0;
+        }
+        if (name == "LONGCROSS" || name == "NDAY") {
+            const long days = c.counts[2];
+            const long first = name == "LONGCROSS" ? i - days : i - days + 1;
+            if (first < 0) return kNoValue;
+            bool rule = true;
+            for (long k = first; k <= i; ++k) {
+                const double p = at(0, k), q = at(1, k);
+                if (std::isnan(p) || std::isnan(q)) return kNoValue;
+                if (name == "NDAY")
+                    rule = rule && p > q;
+                else
+                    rule = rule && (k < i ? p < q : p > q);
+            }
+            return rule ? 1 : 0;
+        }
+        if (name == "UPNDAY" || name == "DOWNNDAY") {
+            if (i < n) return kNoValue;
+            bool run = true;
+            for (long k = i - n; k <= i; ++k) {
+                if (std::isnan(at(0, k))) return kNoValue;
+                if (k > i - n) run = run && (name == "UPNDAY" ? at(0, k) > at(0, k - 1) : at(0, k) < at(0, k - 1));
+            }
+            return run ? 1 : 0;
+        }
+        const double x = at(0, i);
+        if (name == "ROUND") return std::isnan(x) ? kNoValue : finite(std::round(x));
+        if (name == "SIGN") return std::isnan(x) ? kNoValue : x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0;
+        if (name == "CEILING") return std::isnan(x) ? kNoValue : finite(std::ceil(x));
+        if (name == "FLOOR") return std::isnan(x) ? kNoValue : finite(std::floor(x));
+        if (name == "INTPART") return std::isnan(x) ? kNoValue : finite(std::trunc(x));
+        if (name == "EXP") return std::isnan(x) ? kNoValue : finite(std::exp(x));
+        if (name == "LOG") return std::isnan(x) || x <= 0 ? kNoValue : finite(std::log10(x));
+        if (name == "MOD") {
+            const double y = at(1, i);
+            return std::isnan(x) || std::isnan(y) ? kNoValue : finite(std::fmod(x, y));
+        }
+        return std::nullopt;
     }
 
     const CompiledFormula& m_f;

@@ -268,9 +268,11 @@ TEST(SignalFormula, CommandLine) {
     EXPECT_EQ(run.out, "SignalFormula\t\n");
     run = test::runCli({"--appdir", app.string(), "signal-formula", "两日"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("SignalFormula\t两日\nStocks\t40\nRewrittenFiles\t40\nSignalDays\t", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("SignalFormula\t两日\nKind\tconditions\nStocks\t40\nRewrittenFiles\t40\nSignalDays\t", 0),
+              0u)
+        << run.out;
     run = test::runCli({"--appdir", app.string(), "signal-formula"});
-    EXPECT_EQ(run.out, "SignalFormula\t两日\n");
+    EXPECT_EQ(run.out, "SignalFormula\t两日\nKind\tconditions\n");
     run = test::runCli({"--appdir", app.string(), "signal-formula", "--none"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(flaggedDays(app), 0);

@@ -68,7 +68,8 @@ TEST(Fees, KindIsToldFromTheCode) {
         {2, "123001", SecurityKind::Bond},  {2, "128013", SecurityKind::Bond},  {0, "510300", SecurityKind::Fund},
         {0, "159915", SecurityKind::Fund},  {0, "127045", SecurityKind::Bond},  {0, "000001", SecurityKind::Stock},
     };
-    for (const auto& c : cases) EXPECT_EQ(securityKind(c.market, c.code), c.kind) << c.market << " " << c.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(securityKind(marketOfStored(c.market), c.code), c.kind) << c.market << " " << c.code;
 }
 
 TEST(Fees, SettingsAreStoredCheckedAndUsed) {
@@ -103,18 +104,18 @@ protected:
 // worked out by hand; then reversals put every table back.
 TEST_F(Account, CorporateActionsProfitAndReversal) {
     ASSERT_TRUE(deposit(*db, {"20240101", "100000"}).ok());
-    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", 0, "1000", "10", "5"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "1000", "10", "5"}).ok());
     EXPECT_EQ(state(), "600000|1000|10.01|10005 cash 89995");
-    const auto bonus = enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "5", ""});
+    const auto bonus = enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "5", ""});
     ASSERT_TRUE(bonus.ok()) << bonus.message();
     EXPECT_EQ(state(), "600000|1500|6.67|10005 cash 89995");
-    ASSERT_TRUE(enterCorporateAction(*db, {ActionKind::Dividend, "20240115", "600000", 0, "2", ""}).ok());
+    ASSERT_TRUE(enterCorporateAction(*db, {ActionKind::Dividend, "20240115", "600000", std::nullopt, "2", ""}).ok());
     EXPECT_EQ(state(), "600000|1500|6.47|9705 cash 90295");
-    const auto sale = enterTrade(*db, dir.path(), {Side::Sell, "20240120", "600000", 0, "500", "8", "5"});
+    const auto sale = enterTrade(*db, dir.path(), {Side::Sell, "20240120", "600000", std::nullopt, "500", "8", "5"});
     ASSERT_TRUE(sale.ok());
     EXPECT_EQ(sale->realized, 760);  // 3995 − (9705 − 1000 × 6.47)
     EXPECT_EQ(state(), "600000|1000|6.47|6470 cash 94290");
-    ASSERT_TRUE(enterCorporateAction(*db, {ActionKind::Rights, "20240125", "600000", 0, "3", "5"}).ok());
+    ASSERT_TRUE(enterCorporateAction(*db, {ActionKind::Rights, "20240125", "600000", std::nullopt, "3", "5"}).ok());
     EXPECT_EQ(state(), "600000|1300|6.13|7970 cash 92790");
     EXPECT_EQ(test::columnOf(*db, "jygpb", "jy_type"),
               (std::vector<std::string>{"买入", "送转", "现金分红", "卖出", "配股"}));
@@ -147,15 +148,16 @@ TEST_F(Account, CorporateActionsProfitAndReversal) {
 
 TEST_F(Account, CorporateActionRefusals) {
     ASSERT_TRUE(deposit(*db, {"20240101", "1000"}).ok());
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "5", ""}).refusal(),
+    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "5", ""}).refusal(),
               Refusal::NotHeld);
-    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", 0, "100", "5", "5"}).ok());
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "x", ""}).refusal(),
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "5", "5"}).ok());
+    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "x", ""}).refusal(),
               Refusal::RatioInvalid);
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", 0, "0.05", ""}).refusal(),
+    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "0.05", ""}).refusal(),
               Refusal::NoSharesFromRatio);
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Rights, "20240110", "600000", 0, "10", "100"}).refusal(),
-              Refusal::RightsNotEnoughCash);
+    EXPECT_EQ(
+        enterCorporateAction(*db, {ActionKind::Rights, "20240110", "600000", std::nullopt, "10", "100"}).refusal(),
+        Refusal::RightsNotEnoughCash);
     EXPECT_EQ(refusalMessage(Refusal::RightsNotEnoughCash), "资金不足，无法配股");
 }
 
@@ -173,7 +175,7 @@ TEST(Returns, HandComputedFlows) {
 
 TEST_F(Account, CsvExportReadsBack) {
     ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
-    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", 0, "100", "12.5", "5"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "12.5", "5"}).ok());
     const auto file = dir / "trades.csv";
     ASSERT_TRUE(exportTable(*db, ExportKind::Trades, file).ok());
     const auto bytes = test::readBytes(file);

@@ -57,7 +57,7 @@ ledger::TradeRequest tradeEntry(int mode, const std::string& code, double q, dou
     return ledger::TradeRequest{mode == 1 ? ledger::Side::Buy : ledger::Side::Sell,
                                 date,
                                 code,
-                                market,
+                                ledger::marketOfStored(market),
                                 shortestText(q),
                                 shortestText(p),
                                 shortestText(f)};

@@ -217,7 +217,8 @@ TEST(TradePosting, EachRefusalNamesItsReasonAndStoresNothing) {
         auto db = std::move(*LedgerDb::open(dir.path()));
         const auto before = std::make_tuple(test::tableRows(*db, "jygpb"), test::tableRows(*db, "gpclb"),
                                             test::tableRows(*db, "jyzjb"), test::tableRows(*db, "hfjymx"));
-        const TradeRequest r{c.mode == 1 ? Side::Buy : Side::Sell, c.date, c.code, 0, c.quantity, c.price, c.fees};
+        const TradeRequest r{
+            c.mode == 1 ? Side::Buy : Side::Sell, c.date, c.code, std::nullopt, c.quantity, c.price, c.fees};
         const auto out = enterTrade(*db, dir.path(), r);
         ASSERT_TRUE(out.refused()) << out.message();
         EXPECT_EQ(out.refusal(), c.refusal);
@@ -249,13 +250,13 @@ TEST(TradePosting, CodeAndNameAreFittedToTheirWidths) {
     EXPECT_EQ(tradeName("浦发银行    "), "浦发银行");
     EXPECT_EQ(tradeName("ST"), "ST  ");
     EXPECT_EQ(tradeName("中国石油化工"), "中国石油");
-    EXPECT_EQ(tradeTotalText(1, 100, 12.5, 5), "1255");
-    EXPECT_EQ(tradeTotalText(2, 100, 12.5, 5), "1245");
-    EXPECT_EQ(tradeTotalText(1, 3, 0.1, 0), "0.3");
+    EXPECT_EQ(tradeTotalText(Side::Buy, 100, 12.5, 5), "1255");
+    EXPECT_EQ(tradeTotalText(Side::Sell, 100, 12.5, 5), "1245");
+    EXPECT_EQ(tradeTotalText(Side::Buy, 3, 0.1, 0), "0.3");
     // Plain decimals, never an exponent, whatever the size.
-    EXPECT_EQ(tradeTotalText(1, 1e10, 1e10, 0), "100000000000000000000");
-    EXPECT_EQ(tradeTotalText(2, 0.00001, 1, 0), "0.00001");
-    EXPECT_EQ(tradeTotalText(2, 1, 5, 5), "0");
+    EXPECT_EQ(tradeTotalText(Side::Buy, 1e10, 1e10, 0), "100000000000000000000");
+    EXPECT_EQ(tradeTotalText(Side::Sell, 0.00001, 1, 0), "0.00001");
+    EXPECT_EQ(tradeTotalText(Side::Sell, 1, 5, 5), "0");
 }
 
 TEST(CashRecords, SavesAndRefusals) {
@@ -315,6 +316,23 @@ TEST(CashRecords, SavesAndRefusals) {
         std::vector<std::string> moves;
         for (const auto& r : test::tableRows(*db, "zjglb")) moves.push_back(joined(r, {0, 1, 2, 3}));
         EXPECT_EQ(moves, c.movements);
+    }
+}
+
+// The market column keeps its numbers: 1 and 2 are the markets, 0 none, and a number an old
+// file may hold besides these reads back as itself.
+TEST(MarketColumn, StoredNumbersReadBackAsStored) {
+    const struct {
+        double stored;
+        MarketChoice market;
+        double written;
+    } cases[] = {
+        {0, std::nullopt, 0},           {1, Market::Shanghai, 1}, {2, Market::Shenzhen, 2},
+        {3, static_cast<Market>(3), 3}, {-1, std::nullopt, 0},    {1e6, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(marketOfStored(c.stored), c.market) << c.stored;
+        EXPECT_EQ(storedMarketNumber(marketOfStored(c.stored)), c.written) << c.stored;
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     click(s, "Command6");
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
-    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), Market::Shenzhen);
 
     // While the choice waits, a code of one market settles it with that stock's name.
     click(s, "Command4");  // 放弃
@@ -135,7 +135,7 @@ TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     typeAndLeave(s, "Text2", QStringLiteral("600000"));
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("浦发银行"));
-    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 1);
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), Market::Shanghai);
     for (const char* b : {"Command3", "Command4", "Command5"})
         EXPECT_TRUE(child<QPushButton>(s, QString::fromLatin1(b))->isEnabled()) << b;
     click(s, "Command4");
@@ -248,7 +248,7 @@ TEST_F(LedgerScreens, JumpListFillsTheCodeBoxAndOpensTheChart) {
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(code->text(), QStringLiteral("000001"));
     EXPECT_EQ(textOf(s, "Text7"), QStringLiteral("平安银行"));
-    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 2);
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), Market::Shenzhen);
     typeAndLeave(s, "Text2", QStringLiteral("000001"));  // the box left: no question
     EXPECT_FALSE(child<QFrame>(s, QStringLiteral("Frame1"))->isVisible());
     typeAndLeave(s, "Text3", QStringLiteral("100"));
@@ -275,7 +275,7 @@ TEST_F(LedgerScreens, JumpListFillsTheCodeBoxAndOpensTheChart) {
     QTest::keyClicks(code, QStringLiteral("szzs"));
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_FALSE(child<QFrame>(s, QStringLiteral("Frame1"))->isVisible());
-    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), 1);
+    EXPECT_EQ(static_cast<TradesScreen*>(s)->tradeMarket(), Market::Shanghai);
     EXPECT_TRUE(child<QPushButton>(s, QStringLiteral("Command4"))->isEnabled());
     click(s, "Command4");  // 放弃
 
@@ -332,7 +332,8 @@ TEST_F(LedgerScreens, SaveWithoutFocusEventsPostsTheRightTotal) {
     test::addName(dir.path(), Market::Shanghai, "600015", "华夏银行");
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
     ASSERT_TRUE(
-        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600015", 0, "400", "17", "5"}).ok());
+        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600015", std::nullopt, "400", "17", "5"})
+            .ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
     ASSERT_NE(s, nullptr);
     click(s, "Command2");  // 卖出
@@ -387,8 +388,9 @@ TEST_F(LedgerScreens, EmptyCodeBoxIsNoWrongCodeAndFeesAreFilledIn) {
 // A bonus issue entered on the trade screen: the third kind of entry.
 TEST_F(LedgerScreens, CorporateActionFromTheTradeScreen) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "20000"}).ok());
-    ASSERT_TRUE(
-        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "10", "5"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(),
+                                   {ledger::Side::Buy, "20240102", "600000", std::nullopt, "1000", "10", "5"})
+                    .ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
     click(s, "Command7");
     EXPECT_TRUE(child<QFrame>(s, QStringLiteral("Frame2"))->isVisible());
@@ -614,10 +616,12 @@ TEST(AnalysisOverview, TotalsAndTheColouredReturn) {
 // export button writes the four tables.
 TEST_F(LedgerScreens, AnalysisShowsProfitAndStaysCurrent) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "30000"}).ok());
-    ASSERT_TRUE(
-        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Buy, "20240102", "600000", 0, "1000", "20", "0"}).ok());
-    ASSERT_TRUE(
-        ledger::enterTrade(*db(), dir.path(), {ledger::Side::Sell, "20240103", "600000", 0, "500", "22", "0"}).ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(),
+                                   {ledger::Side::Buy, "20240102", "600000", std::nullopt, "1000", "20", "0"})
+                    .ok());
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(),
+                                   {ledger::Side::Sell, "20240103", "600000", std::nullopt, "500", "22", "0"})
+                    .ok());
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, 18000);
     Screen* s = openFromMenu("Command3", ScreenId::Analysis);
     ASSERT_NE(s, nullptr);
@@ -741,7 +745,7 @@ TEST_F(LedgerScreens, FeeSettingsScreen) {
     click(s, "Command2");
     ASSERT_NE(navigator.find(ScreenId::InvestMenu), nullptr);
     // 1000 × 10 at 0.0187 % without a minimum: 1.87 + 0.10.
-    auto fees = ledger::suggestFees(*db(), {"600000", 1, ledger::Side::Buy, "1000", "10", "20240102"});
+    auto fees = ledger::suggestFees(*db(), {"600000", Market::Shanghai, ledger::Side::Buy, "1000", "10", "20240102"});
     ASSERT_TRUE(fees.ok());
     EXPECT_EQ(ledger::fenText(fees->total()), "1.97");
 }

@@ -28,11 +28,12 @@ std::string post(LedgerDb& db, const std::filesystem::path& appDir, const std::s
     if (verb == "deposit") return deposit(db, {date, code}).message();
     if (verb == "withdraw") return withdraw(db, {date, code}).message();
     if (verb == "buy" || verb == "sell")
-        return enterTrade(db, appDir, {verb == "buy" ? Side::Buy : Side::Sell, date, code, 0, a, b, "auto"}).message();
+        return enterTrade(db, appDir, {verb == "buy" ? Side::Buy : Side::Sell, date, code, std::nullopt, a, b, "auto"})
+            .message();
     const ActionKind kind = verb == "bonus"      ? ActionKind::Bonus
                             : verb == "dividend" ? ActionKind::Dividend
                                                  : ActionKind::Rights;
-    return enterCorporateAction(db, {kind, date, code, 0, a, b}).message();
+    return enterCorporateAction(db, {kind, date, code, std::nullopt, a, b}).message();
 }
 
 class Year : public ::testing::Test {

@@ -13,13 +13,16 @@
 #include <set>
 
 #include "app/register_screens.h"
+#include "formula/formula_library.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
 #include "query/formula_record.h"
 #include "query/formula_refusal_cases.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
+#include "query/signal_formula.h"
 #include "shell/navigator.h"
+#include "store/settings_file.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
@@ -757,6 +760,41 @@ TEST_F(ScreeningRunScreenTest, OverwritingTheSignalFormulaFlagsAgain) {
     EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("信号公式已设为“反转十”：2个股票中共有0天有信号。"));
     EXPECT_EQ(combo(s, 24)->currentText(), QStringLiteral("反转十"));
     EXPECT_EQ(test::readDays(dir.path(), Market::Shanghai, "600001")[10].SignalFlag, 0.0f);
+}
+
+// The list offers the formula book's formulas after the fixed-condition ones, marked "（公式）";
+// a book formula of a name the formula file holds too is told apart and remembered as such.
+TEST_F(ScreeningRunScreenTest, SignalFormulaFromTheFormulaBook) {
+    Formula reversal = Formula::defaults();
+    reversal[ConditionId::Reversal] = {.on = true, .compare = Compare::Greater, .number = 5};
+    reversal[GroupId::Reversal].mode = CountMode::Total;
+    FormulaRecord r;
+    fillRecord(r, reversal, "反转");
+    ASSERT_TRUE(writeFormula(dir / kFormulaFileName, 1, r).ok());
+    ASSERT_TRUE(saveFormulaText(dir.path(), "反转", "DATE>20240105", false).ok());
+    Screen* s = open();
+    QComboBox* signal = combo(s, 24);
+    ASSERT_EQ(signal->count(), 3);
+    EXPECT_EQ(signal->itemText(1), QStringLiteral("反转"));
+    EXPECT_EQ(signal->itemText(2), QStringLiteral("反转（公式）"));
+
+    signal->setCurrentIndex(2);
+    emit signal->activated(2);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().title, QStringLiteral("信号公式"));
+    const auto settings = readSettings(Store(dir.path()));
+    EXPECT_EQ(settings->get(kSignalFormulaKindKey, ""), "expression");
+    int flagged = 0;
+    for (const StockDayRecord& d : test::readDays(dir.path(), Market::Shanghai, "600001")) {
+        EXPECT_EQ(d.SignalFlag, d.Date > 20240105 ? 1.0f : 0.0f) << d.Date;
+        flagged += d.Date > 20240105;
+    }
+    EXPECT_GT(flagged, 0);
+
+    // Opened again, the book's item is the one selected.
+    navigator.close(s);
+    s = open();
+    EXPECT_EQ(combo(s, 24)->currentIndex(), 2);
 }
 
 }  // namespace
