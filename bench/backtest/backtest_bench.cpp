@@ -90,7 +90,9 @@ std::vector<std::pair<Figures, Figures>> plainBacktest(const fs::path& app, cons
                 if (entry >= days.size()) continue;
                 const StockDayRecord& e = (*stored)[entry];
                 const double ref = e.RefPrice > 0 ? e.RefPrice : (*stored)[i].Close / 1000.0;
-                if (entry >= 5 && e.Open / 1000.0 >= ref * 1.1 - 0.005) continue;
+                const bool onePrice = e.Open == e.High && e.High == e.Low && e.Low == e.Close;
+                if (entry >= 5 ? e.Open / 1000.0 >= ref * 1.1 - 0.005 : onePrice && e.Open / 1000.0 > ref + 0.005)
+                    continue;
                 for (std::size_t k = 0; k < kHolds.size(); ++k) {
                     const std::size_t exit = entry + static_cast<std::size_t>(kHolds[k]);
                     if (exit >= days.size()) continue;

@@ -2,7 +2,7 @@
 // plain per-day, per-stock interpreter of the same checked tree over the same days.
 //
 //   formula_bench [--stocks 5300] [--length-scale 0.1] [--dir DIR] [--keep] [--rounds 3]
-//                 [--expr TEXT]
+//                 [--expr TEXT] [--events]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "base/atomic_file.h"
@@ -21,6 +22,7 @@
 #include "formula/plain_evaluator.h"
 #include "formula/stock_series.h"
 #include "scale_store.h"
+#include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -68,9 +70,24 @@ enum class Evaluation {
     Columns,  // the column evaluator
 };
 
-// Every stock's same newest days read in one call, then evaluated as asked; no marks, no list.
+using EventsByCode = std::map<std::string, std::vector<ExRightsEvent>, std::less<>>;
+
+// The events of both markets by stock code.
+EventsByCode storedEvents(const fs::path& app) {
+    EventsByCode byCode;
+    for (Market m : {Market::Shanghai, Market::Shenzhen}) {
+        auto events = readEvents(Store(app), m);
+        if (!events) die(events.error().message());
+        for (ExRightsEvent& e : *events) byCode[e.code].push_back(std::move(e));
+    }
+    return byCode;
+}
+
+// Every stock's same newest days read in one call (with the adjustment's margin for a stock with
+// events, then forward-adjusted), then evaluated as asked; no marks, no list.
 std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation how) {
     const Store store(app);
+    const EventsByCode events = storedEvents(app);
     const std::size_t reach = f.statements[f.condition].lookback.value_or(1u << 30);
     std::size_t hits = 0;
     for (Market m : {Market::Shanghai, Market::Shenzhen}) {
@@ -81,12 +98,17 @@ std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation h
         for (const NameRecord& n : *all) {
             auto file = DayFile::open(*store.dayFilePath(m, n.code()), RecordFile::Access::ReadOnly);
             if (!file) die(file.error().message());
+            const auto own = events.find(n.code());
+            const std::size_t margin = own == events.end() ? 0 : kAdjustmentMargin;
             const std::int64_t count = file->count();
-            const std::int64_t read = std::min<std::int64_t>(count, kWindow + static_cast<std::int64_t>(reach));
+            const std::int64_t read =
+                std::min<std::int64_t>(count, kWindow + static_cast<std::int64_t>(reach + margin));
             auto days = file->readRange(count - read + 1, read);
             if (!days) die(days.error().message());
             if (how == Evaluation::None) continue;
-            const StockSeries series(*days);
+            const std::vector<StockDayRecord> adjusted =
+                own == events.end() ? std::vector<StockDayRecord>{} : formulaDays(*days, own->second);
+            const StockSeries series(own == events.end() ? std::span<const StockDayRecord>(*days) : adjusted, *days);
             const long first =
                 static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));
             if (how == Evaluation::Columns) {
@@ -100,6 +122,28 @@ std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation h
         }
     }
     return hits;
+}
+
+// Gives every stock a cash dividend and a bonus issue on two of its newest days (100 and 400
+// days back, where it has them), replacing the store's events files.
+void writeBenchEvents(const fs::path& app) {
+    const Store store(app);
+    for (Market m : {Market::Shanghai, Market::Shenzhen}) {
+        auto names = readNameTable(store.nameTablePath(m));
+        if (!names) die(names.error().message());
+        std::vector<ExRightsEvent> events;
+        for (const NameRecord& n : *names) {
+            auto file = DayFile::open(*store.dayFilePath(m, n.code()), RecordFile::Access::ReadOnly);
+            if (!file) die(file.error().message());
+            for (const std::int64_t back : {100, 400}) {
+                if (file->count() <= back) continue;
+                auto date = file->dateOf(file->count() - back);
+                if (!date) die(date.error().message());
+                events.push_back({n.code(), *date, 1.5, back == 400 ? 3.0 : 0.0, 0, 0, 0});
+            }
+        }
+        if (auto s = writeEvents(store, m, std::move(events)); !s) die(s.error().message());
+    }
 }
 
 // Wall-clock and processor (user + system) seconds of one measurement.
@@ -137,6 +181,7 @@ int main(int argc, char** argv) {
     int rounds = 3;
     fs::path dir = fs::temp_directory_path() / "hefeng_formula_bench";
     bool keep = false;
+    bool withEvents = false;
     std::string text = "CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -153,8 +198,11 @@ int main(int argc, char** argv) {
             text = argv[++i];
         else if (a == "--keep")
             keep = true;
+        else if (a == "--events")
+            withEvents = true;
         else
-            die("usage: formula_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep] [--rounds R] [--expr TEXT]");
+            die("usage: formula_bench [--stocks N] [--length-scale F] [--dir DIR] [--keep] [--rounds R] [--expr TEXT] "
+                "[--events]");
     }
     auto formula = checkedFormula(text);
     if (!formula) die(formula.error().message());
@@ -164,7 +212,9 @@ int main(int argc, char** argv) {
         std::printf("store: %d stocks, %lld day records, written in %.1f s\n", stocks, static_cast<long long>(records),
                     since(t));
     }
-    std::printf("formula: %s, window %lld days, best of %d\n", text.c_str(), kWindow, rounds);
+    if (withEvents) writeBenchEvents(dir);
+    std::printf("formula: %s, window %lld days, best of %d%s\n", text.c_str(), kWindow, rounds,
+                withEvents ? ", every stock with two ex-rights events" : "");
     std::size_t ours = 0, plain = 0, columns = 0, none = 0;
     for (bool cold : {false, true}) {
         const auto runOf = [&](Evaluation how) { return [&, how] { return sameDays(dir, *formula, how); }; };
@@ -185,9 +235,9 @@ int main(int argc, char** argv) {
             tPlain.cpu);
         std::printf(
             "%s: plain / screening run = %.1f (cpu %.1f), plain / columns = %.1f, evaluation alone "
-            "(read subtracted) plain / columns = %.1f\n",
+            "(read subtracted, cpu) plain / columns = %.1f\n",
             when, tPlain.wall / tOurs.wall, tPlain.cpu / tOurs.cpu, tPlain.wall / tColumns.wall,
-            (tPlain.wall - tRead.wall) / std::max(1e-9, tColumns.wall - tRead.wall));
+            (tPlain.cpu - tRead.cpu) / std::max(1e-9, tColumns.cpu - tRead.cpu));
         if (ours != plain || columns != plain) die("the hits differ");
     }
     if (!keep) fs::remove_all(dir);

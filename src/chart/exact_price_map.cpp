@@ -1,6 +1,7 @@
 #include "chart/exact_price_map.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace hf {
@@ -36,8 +37,17 @@ i128 gcd(i128 a, i128 b) {
 bool multiply(i128 x, i128 y, i128& out) { return !__builtin_mul_overflow(x, y, &out); }
 bool add(i128 x, i128 y, i128& out) { return !__builtin_add_overflow(x, y, &out); }
 
-// num ÷ den (den > 0) rounded half away from zero.
+// num ÷ den (den > 0) rounded half away from zero. Most prices and maps fit in 64 bits, where
+// the division is one instruction instead of a call; the quotient is the same integer.
 i128 roundedQuotient(i128 num, i128 den) {
+    constexpr i128 kLow = std::numeric_limits<std::int64_t>::min(), kHigh = std::numeric_limits<std::int64_t>::max();
+    if (num >= kLow && num <= kHigh && den <= kHigh) {
+        const auto n = static_cast<std::int64_t>(num), d = static_cast<std::int64_t>(den);
+        std::int64_t q = n / d;
+        const std::int64_t r = n % d, rest = r < 0 ? -r : r;  // |r| < d: no overflow
+        if (rest >= d - rest) q += n < 0 ? -1 : 1;
+        return q;
+    }
     i128 q = num / den;
     const i128 r = num % den;
     if (2 * magnitude(r) >= den) q += num < 0 ? -1 : 1;
@@ -96,8 +106,38 @@ ExactPriceMap ExactPriceMap::after(const ExactPriceMap& first) const {
     return m;
 }
 
+namespace {
+
+bool fits64(i128 x) {
+    return x >= std::numeric_limits<std::int64_t>::min() && x <= std::numeric_limits<std::int64_t>::max();
+}
+
+// The numerator and denominator of apply in 64 bits, when every step fits (the usual case);
+// the same integers as the 128-bit steps.
+bool scaledIn64(i128 a, i128 s, i128 d, std::int32_t thousandths, int places, i128& scaled, i128& den) {
+    if (!fits64(a) || !fits64(s) || !fits64(d)) return false;
+    std::int64_t ap = 0, s1000 = 0, num = 0, n = 0, dd = 0;
+    const auto power = static_cast<std::int64_t>(powerOfTen(places));
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(a), std::int64_t{thousandths}, &ap) ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(s), std::int64_t{1000}, &s1000) ||
+        __builtin_add_overflow(ap, s1000, &num) || __builtin_mul_overflow(num, power, &n) ||
+        __builtin_mul_overflow(static_cast<std::int64_t>(d), std::int64_t{1000}, &dd))
+        return false;
+    scaled = n;
+    den = dd;
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::int32_t> ExactPriceMap::apply(std::int32_t thousandths, int places) const {
     if (!m_exact || places < 0 || places > 3) return std::nullopt;
+    if (i128 scaled = 0, den = 0; scaledIn64(m_a, m_s, m_d, thousandths, places, scaled, den)) {
+        const i128 rounded = roundedQuotient(scaled, den) * powerOfTen(3 - places);
+        if (rounded > std::numeric_limits<std::int32_t>::max() || rounded < std::numeric_limits<std::int32_t>::min())
+            return std::nullopt;
+        return static_cast<std::int32_t>(rounded);
+    }
     // p = P / 1000: p' · 10^places = (a P + 1000 s) · 10^places / (1000 d)
     i128 ap = 0, s1000 = 0, num = 0, scaled = 0, den = 0;
     if (!multiply(m_a, thousandths, ap) || !multiply(m_s, 1000, s1000) || !add(ap, s1000, num) ||

@@ -1,6 +1,7 @@
 #include "formula/backtest_returns.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "store/absent_values.h"
 
@@ -14,13 +15,22 @@ double limitBase(std::span<const StockDayRecord> stored, std::size_t entry) {
     return stored[entry - 1].Close / 1000.0;
 }
 
+// A day that traded at one price only, above its reference price: where the table knows no
+// limit (a new listing's first days), the sign of a day locked at its up-limit (一字涨停).
+bool lockedUp(const StockDayRecord& day, double base, int decimals) {
+    const bool onePrice = day.Open == day.High && day.High == day.Low && day.Low == day.Close;
+    return onePrice && day.Open / 1000.0 > base + 0.5 * std::pow(10.0, -decimals);
+}
+
 bool cannotBuy(const BacktestStock& stock, std::size_t entry) {
     const StockDayRecord& day = stock.stored[entry];
     if (day.Open <= 0 || stock.adjusted[entry].Open <= 0) return true;
-    // A listing's first days trade without a limit.
-    if (stock.firstRecord + static_cast<std::int64_t>(entry) <= kUnlimitedFirstDays) return false;
-    const auto limit = dailyPriceLimit(stock.limit, day.Date);
-    return limit && opensAtUpLimit(limitBase(stock.stored, entry), day.Open, *limit, stock.priceDecimals);
+    const double base = limitBase(stock.stored, entry);
+    // A listing's first days trade without a limit of the table.
+    const bool firstDays = stock.firstRecord + static_cast<std::int64_t>(entry) <= kUnlimitedFirstDays;
+    const auto limit = firstDays ? std::nullopt : dailyPriceLimit(stock.limit, day.Date);
+    if (!limit) return lockedUp(day, base, stock.priceDecimals);
+    return opensAtUpLimit(base, day.Open, *limit, stock.priceDecimals);
 }
 
 }  // namespace

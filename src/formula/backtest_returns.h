@@ -37,7 +37,8 @@ struct BacktestStock {
 // days the exit is the close of the N-th trading day after the entry day (signal + 1 + N), so a
 // hold of 1 sells on the first day the T+1 rule allows. Return = exit close ÷ entry open − 1 on
 // the adjusted days. Left out: no entry day or no exit day in the file (NoLaterDay), an entry
-// day opening at its up-limit (OpensAtUpLimit, for every hold period).
+// day opening at its up-limit or, where no limit is known (a listing's first days), trading at
+// one price above its reference price all day (OpensAtUpLimit, for every hold period).
 void forwardReturns(const BacktestStock& stock, std::size_t signal, std::span<const int> holds,
                     std::span<HoldReturn> out);
 

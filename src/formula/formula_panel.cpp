@@ -149,6 +149,7 @@ void FormulaPanel::overwriteFormula() {
     if (auto s = saveFormulaText(m_appDir, n, text(), true); !s) return tell(s.error().message());
     load();
     emit bookChanged();
+    emit formulaReplaced(q(n));
     m_list->setCurrentIndex(m_list->findText(q(n)));
 }
 

@@ -38,6 +38,8 @@ public:
 signals:
     // The formula book was changed (a formula added, replaced or deleted).
     void bookChanged();
+    // The formula of that name was replaced by 编辑保存 (after bookChanged).
+    void formulaReplaced(const QString& name);
 
 private:
     void select(int index);

@@ -1,6 +1,6 @@
 #include "formula/formula_screening.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "formula/stock_series.h"
 #include "store/security_code.h"
@@ -24,10 +24,16 @@ std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_vie
         std::min<std::size_t>(static_cast<std::size_t>(count), m_window + *reach + margin));
 }
 
+// Read-ahead covers at most this many newest records a file (96 KB; 500 MB over a whole
+// market): asking for whole histories at once could push pages out of the cache before the run
+// reaches them. Longer reads go on with the kernel's own sequential read-ahead.
+constexpr std::int64_t kMostReadAhead = 512;
+
 std::int64_t ExpressionScreen::mostRecordsRead() const {
     const auto reach = m_formula.statements[m_formula.condition].lookback;
-    if (!reach) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(m_window + *reach + (m_events.empty() ? 0 : kAdjustmentMargin));
+    if (!reach) return kMostReadAhead;
+    const auto records = static_cast<std::int64_t>(m_window + *reach + (m_events.empty() ? 0 : kAdjustmentMargin));
+    return std::min(records, kMostReadAhead);
 }
 
 std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecord> records, std::int64_t,

@@ -27,6 +27,7 @@ public:
     std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t count,
                                      std::string_view code) const override;
     std::size_t summaryRecords() const override { return 0; }
+    // The newest records asked for ahead of a cold run (bounded; see kMostReadAhead).
     std::int64_t mostRecordsRead() const override;
 
 private:

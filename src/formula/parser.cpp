@@ -1,8 +1,11 @@
 #include "formula/parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "formula/functions.h"
 #include "formula/tokenizer.h"
@@ -43,13 +46,18 @@ std::optional<std::size_t> larger(std::optional<std::size_t> a, std::optional<st
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> tokens) : m_text(text), m_tokens(std::move(tokens)) {}
+    Parser(std::string_view text, std::vector<Token> tokens, std::span<const FormulaParameter> parameters)
+        : m_text(text), m_tokens(std::move(tokens)), m_parameters(parameters) {}
 
     CompiledFormula formula() {
         CompiledFormula f;
+        for (const FormulaParameter& p : m_parameters)
+            if (isKeyword(p.name) || inputFieldNamed(p.name) || functionIndex(p.name) >= 0)
+                fail(peek(), "参数“" + p.name + "”已有含义，不能作为参数名称");
         if (peek().kind == TokenKind::End) fail(peek(), "公式是空的");
         std::optional<std::size_t> xg;
         while (peek().kind != TokenKind::End) {
+            if (skipSetting()) continue;
             f.statements.push_back(statement(f.statements));
             const Statement& s = f.statements.back();
             if (s.kind == Statement::Kind::Output && s.name == "XG") xg = f.statements.size() - 1;
@@ -59,8 +67,83 @@ public:
                 fail(peek(), "此处缺少“;”");
             }
         }
+        if (f.statements.empty()) fail(peek(), "公式是空的");
         f.condition = xg.value_or(f.statements.size() - 1);
         return f;
+    }
+
+    // A statement that sets up a client's window and draws nothing (BACKGROUNDSTYLE(1);): read
+    // and left out, with the ";" after it.
+    bool skipSetting() {
+        static constexpr std::string_view kSettings[] = {"BACKGROUNDSTYLE"};
+        const Token& name = peek();
+        if (name.kind != TokenKind::Name || !isOp(peek(1), "(") ||
+            std::find(std::begin(kSettings), std::end(kSettings), name.text) == std::end(kSettings))
+            return false;
+        next();
+        next();
+        for (int open = 1; open > 0;) {
+            const Token& t = next();
+            if (t.kind == TokenKind::End) fail(t, "此处缺少“)”");
+            open += isOp(t, "(") ? 1 : isOp(t, ")") ? -1 : 0;
+        }
+        if (isOp(peek(), ";")) {
+            while (isOp(peek(), ";")) next();
+        } else if (peek().kind != TokenKind::End) {
+            fail(peek(), "此处缺少“;”");
+        }
+        return true;
+    }
+
+    // The attributes after an output line: ",COLORRED,LINETHICK2".
+    void lineAttributes(LineStyle& style) {
+        while (isOp(peek(), ",")) {
+            next();
+            const Token& t = peek();
+            if (t.kind != TokenKind::Name || !applyAttribute(t.text, style))
+                fail(t, "不认识的画线属性“" + t.text + "”");
+            next();
+        }
+    }
+
+    static bool applyAttribute(std::string_view name, LineStyle& style) {
+        static constexpr std::pair<std::string_view, std::uint32_t> kColours[] = {
+            {"COLORRED", 0xFF0000},     {"COLORGREEN", 0x00FF00}, {"COLORBLUE", 0x0000FF},
+            {"COLORWHITE", 0xFFFFFF},   {"COLORBLACK", 0x000000}, {"COLORYELLOW", 0xFFFF00},
+            {"COLORMAGENTA", 0xFF00FF}, {"COLORCYAN", 0x00FFFF},  {"COLORGRAY", 0x808080},
+        };
+        static constexpr std::pair<std::string_view, LineStyle::Shape> kShapes[] = {
+            {"COLORSTICK", LineStyle::Shape::ColorStick}, {"STICK", LineStyle::Shape::Stick},
+            {"VOLSTICK", LineStyle::Shape::VolumeStick},  {"POINTDOT", LineStyle::Shape::PointDot},
+            {"DOTLINE", LineStyle::Shape::DotLine},       {"CIRCLEDOT", LineStyle::Shape::CircleDot},
+        };
+        for (const auto& [n, rgb] : kColours)
+            if (name == n) {
+                style.colour = rgb;
+                return true;
+            }
+        for (const auto& [n, shape] : kShapes)
+            if (name == n) {
+                style.shape = shape;
+                return true;
+            }
+        if (name == "NODRAW") {
+            style.hidden = true;
+            return true;
+        }
+        if (name.size() == 10 && name.starts_with("LINETHICK") && name[9] >= '1' && name[9] <= '9') {
+            style.thickness = name[9] - '0';
+            return true;
+        }
+        // COLORBBGGRR: blue, green and red in hexadecimal, in that order.
+        if (name.size() == 11 && name.starts_with("COLOR") && std::all_of(name.begin() + 5, name.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c));
+            })) {
+            const auto bgr = static_cast<std::uint32_t>(std::stoul(std::string(name.substr(5)), nullptr, 16));
+            style.colour = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+            return true;
+        }
+        return false;
     }
 
 private:
@@ -79,7 +162,8 @@ private:
         Statement s;
         const Token& first = peek();
         if (first.kind == TokenKind::Name && (isOp(peek(1), ":=") || isOp(peek(1), ":"))) {
-            if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0)
+            if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0 ||
+                parameter(first.text))
                 fail(first, "“" + first.text + "”已有含义，不能作为名称");
             if (named(first.text)) fail(first, "名称“" + first.text + "”已经定义过");
             s.name = first.text;
@@ -92,7 +176,14 @@ private:
         const Token& last = m_tokens[m_at - 1];
         s.text = std::string(m_text.substr(from, last.offset + last.length - from));
         s.lookback = lookbackOf(s.value);
+        lineAttributes(s.style);
         return s;
+    }
+
+    const FormulaParameter* parameter(std::string_view name) const {
+        for (const FormulaParameter& p : m_parameters)
+            if (p.name == name) return &p;
+        return nullptr;
     }
 
     std::optional<std::size_t> named(std::string_view name) const {
@@ -228,6 +319,11 @@ private:
             n.statement = *k;
             return n;
         }
+        if (const FormulaParameter* p = parameter(t.text)) {
+            Node n = at(t, Node::Kind::Number);
+            n.number = p->value;
+            return n;
+        }
         if (functionIndex(t.text) >= 0)
             fail(t, t.text + "需要" + std::to_string(spec(t.text).params.size()) + "个参数");
         fail(t, "未知的名称“" + t.text + "”");
@@ -323,6 +419,7 @@ private:
     std::size_t m_at = 0;
     int m_depth = 0;
     const std::vector<Statement>* m_statements = nullptr;
+    std::span<const FormulaParameter> m_parameters;
 };
 
 }  // namespace
@@ -339,10 +436,11 @@ std::string CompiledFormula::outputLabel(std::size_t statement) const {
     return s.name.empty() ? s.text : s.name;
 }
 
-std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text) {
+std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text,
+                                                           std::span<const FormulaParameter> parameters) {
     auto tokens = tokenize(text);
     if (auto* e = std::get_if<FormulaError>(&tokens)) return *e;
-    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)));
+    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)), parameters);
     try {
         return parser.formula();
     } catch (const ParseFailure& f) {

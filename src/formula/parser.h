@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <variant>
 
 #include "formula/formula_error.h"
 #include "formula/syntax_tree.h"
+#include "store/formula_texts.h"
 
 namespace hf {
 
@@ -21,6 +23,9 @@ namespace hf {
 //   product    := unary (("*" | "/") unary)*
 //   unary      := "-" unary | "+" unary | primary
 //   primary    := NUMBER | NAME | NAME "(" expr ("," expr)* ")" | "(" expr ")"
-std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text);
+//
+// Parameters are numbers the text uses by name (N in MA(C,N)), each with the value of this run.
+std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text,
+                                                           std::span<const FormulaParameter> parameters = {});
 
 }  // namespace hf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,17 @@ struct Node {
 };
 
 // A statement: "X:=expr;" (an intermediate), "NAME:expr;" (an output line) or "expr;".
+// How an output line is drawn: the attributes written after it (`LON:SUM(X,0),COLORSTICK;`).
+// Screening, signals and the backtest ignore them.
+struct LineStyle {
+    enum class Shape { Line, ColorStick, Stick, VolumeStick, PointDot, DotLine, CircleDot };
+    Shape shape = Shape::Line;
+    std::optional<std::uint32_t> colour;  // 0xRRGGBB; nothing: the chart's own choice
+    int thickness = 1;                    // LINETHICK1 … LINETHICK9
+    bool hidden = false;                  // NODRAW: computed, printed, not drawn
+    bool operator==(const LineStyle&) const = default;
+};
+
 struct Statement {
     enum class Kind { Intermediate, Output, Expression };
     Kind kind = Kind::Expression;
@@ -48,6 +60,7 @@ struct Statement {
     Node value;
     // Days before a day that its value depends on; nothing when it depends on every earlier day.
     std::optional<std::size_t> lookback;
+    LineStyle style;
 };
 
 // A checked formula. The condition of a screen is the output named XG, else the last statement.

@@ -23,8 +23,6 @@ namespace {
 
 using namespace palette;
 
-QString asIs(const ledger::Value& v) { return plainText(v); }
-
 QString money(double v) { return QString::fromStdString(FormatFixed(v)); }
 QString percent(const std::optional<double>& v) {
     return v ? QString::fromStdString(FormatFixed(*v * 100)) + QLatin1Char('%') : QStringLiteral("-");
@@ -155,29 +153,20 @@ void AnalysisScreen::load() {
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
     const bool number = true;
-    m_grid = new LedgerGrid(
-        this, *m_bound,
-        {{QStringLiteral("股票编号"), "gp_bh", asIs},
-         {QStringLiteral("股票名称"), "gp_mc", asIs},
-         {QStringLiteral("在手数量"), "gp_zmsl", wholeNumber, {}, {}, number},
-         {QStringLiteral("成本价"), "gp_pjjg", twoDecimals, {}, {}, number},
-         {QStringLiteral("投资金额"), "gp_cbze", twoDecimals, {}, {}, number},
-         {QStringLiteral("收盘价"), "gp_cpj", priceDecimals, {}, {}, number},
-         {QStringLiteral("市值"), "gp_sjj", twoDecimals, {}, {}, number},
-         {QStringLiteral("止损价位"), "gp_jxjg", priceDecimals, {}, {}, number},
-         {QStringLiteral("获利率"), "gp_hljg", percentTwoDecimals, {}, {}, number},
-         {QStringLiteral("预警价位"), "gp_gjj", priceDecimals, {}, {}, number},
-         {QStringLiteral("零成本股数"), "gp_lcbs", wholeNumber, {}, {}, number},
-         {QStringLiteral("浮动盈亏"), nullptr, twoDecimals,
+    namespace h = ledger::schema::holdings;
+    auto columns = gridColumns(h::kColumns, h::kGridColumns, number);
+    columns.insert(
+        columns.end(),
+        {{QStringLiteral("浮动盈亏"), nullptr, twoDecimals,
           [](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
-              namespace h = ledger::schema::holdings;
               return ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarketValue))) -
                      ledger::numberOf(rows.cell(row, rows.columnIndex(h::kInvested)));
           },
           [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number},
-         {QStringLiteral("已实现盈亏"), nullptr, twoDecimals,
+         {QString::fromUtf8(
+              ledger::findColumn(ledger::schema::details::kColumns, ledger::schema::details::kRealized)->title),
+          nullptr, twoDecimals,
           [this](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
-              namespace h = ledger::schema::holdings;
               const auto key =
                   stockKey(ledger::textOf(rows.cell(row, rows.columnIndex(h::kCode))),
                            ledger::marketOfStored(ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarket)))));
@@ -185,6 +174,7 @@ void AnalysisScreen::load() {
               return it == m_realized.end() ? 0.0 : it->second;
           },
           [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number}});
+    m_grid = new LedgerGrid(this, *m_bound, std::move(columns));
     m_grid->fitColumnsToContents();
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(120, 810, 11340, 2610));

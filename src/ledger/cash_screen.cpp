@@ -95,10 +95,8 @@ void CashScreen::load() {
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
-    m_grid = new LedgerGrid(this, *m_bound,
-                            {{QStringLiteral("存取日期"), "zj_date", {}},
-                             {QStringLiteral("金额"), "zj_je", {}},
-                             {QStringLiteral("存取类型"), "zj_type", {}}});
+    namespace m = ledger::schema::movements;
+    m_grid = new LedgerGrid(this, *m_bound, gridColumns(m::kColumns, m::kGridColumns));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(240, 1050, 6240, 3510));
     m_grid->setFont(screenFont(kSongTi, 10.5));

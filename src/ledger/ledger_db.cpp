@@ -57,63 +57,28 @@ std::string textOf(const Value& v) {
 }
 
 const std::vector<TableInfo>& ledgerTables() {
-    using K = ColumnKind;
-    namespace h = schema::holdings;
-    namespace t = schema::trades;
-    namespace a = schema::account;
-    namespace m = schema::movements;
-    namespace f = schema::history;
+    namespace s = schema;
     static const std::vector<TableInfo> tables = {
-        {h::kTable,
-         {{h::kCode, K::Text, 6},
-          {h::kName, K::Text, 4},
-          {h::kShares, K::Number, 0},
-          {h::kCostPrice, K::Number, 0},
-          {h::kInvested, K::Number, 0},
-          {h::kClose, K::Number, 0},
-          {h::kMarketValue, K::Number, 0},
-          {h::kStopLoss, K::Number, 0},
-          {h::kProfitRate, K::Number, 0},
-          {h::kWarningPrice, K::Number, 0},
-          {h::kZeroCostShares, K::Number, 0},
-          {h::kCostShares, K::Number, 0},
-          {h::kDate, K::Text, 8},
-          {h::kMarket, K::Byte, 0}}},
-        {t::kTable,
-         {{t::kDate, K::Text, 8},
-          {t::kType, K::Text, 4},
-          {t::kCode, K::Text, 6},
-          {t::kName, K::Text, 4},
-          {t::kQuantity, K::Number, 0},
-          {t::kPrice, K::Number, 0},
-          {t::kFees, K::Number, 0},
-          {t::kTotal, K::Number, 0},
-          {t::kMarket, K::Byte, 0}}},
-        {a::kTable, {{a::kBalance, K::Number, 0}, {a::kDate, K::Text, 8}}},
-        {m::kTable,
-         {{m::kDate, K::Text, 8}, {m::kType, K::Text, 1}, {m::kAmount, K::Number, 0}, {m::kBalance, K::Number, 0}}},
-        {f::kTable,
-         {{f::kDate, K::Text, 8}, {f::kStockValue, K::Number, 0}, {f::kTotal, K::Number, 0}, {f::kCash, K::Number, 0}}},
+        {s::holdings::kTable, s::holdings::kColumns}, {s::trades::kTable, s::trades::kColumns},
+        {s::account::kTable, s::account::kColumns},   {s::movements::kTable, s::movements::kColumns},
+        {s::history::kTable, s::history::kColumns},
     };
     return tables;
 }
 
 const std::vector<TableInfo>& ownTables() {
-    using K = ColumnKind;
-    namespace s = schema::settings;
-    namespace d = schema::details;
+    namespace s = schema;
     static const std::vector<TableInfo> tables = {
-        {s::kTable, {{s::kKey, K::Text, 32}, {s::kValue, K::Text, 32}}},
-        {d::kTable,
-         {{d::kTradeId, K::Integer, 0},
-          {d::kSharesDelta, K::Number, 0},
-          {d::kInvestedDelta, K::Number, 0},
-          {d::kCashDelta, K::Number, 0},
-          {d::kRealized, K::Number, 0},
-          {d::kPer10, K::Number, 0},
-          {d::kReverses, K::Integer, 0}}},
+        {s::settings::kTable, s::settings::kColumns},
+        {s::details::kTable, s::details::kColumns},
     };
     return tables;
+}
+
+const ColumnInfo* findColumn(std::span<const ColumnInfo> columns, std::string_view name) {
+    for (const auto& c : columns)
+        if (name == c.name) return &c;
+    return nullptr;
 }
 
 const TableInfo* findTable(std::string_view name) {

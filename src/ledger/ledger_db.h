@@ -5,12 +5,14 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "base/result.h"
+#include "ledger/ledger_schema.h"
 
 struct sqlite3;
 
@@ -31,17 +33,9 @@ std::string plainNumber(double v);
 // Plain text: numbers in their shortest decimal form, nothing as the empty text.
 std::string textOf(const Value& v);
 
-enum class ColumnKind { Text, Number, Byte, Integer };
-
-struct ColumnInfo {
-    const char* name;
-    ColumnKind kind;
-    int width;  // characters of a text column, 0 for numbers
-};
-
 struct TableInfo {
     const char* name;
-    std::vector<ColumnInfo> columns;
+    std::span<const ColumnInfo> columns;  // the table's column table (ledger_schema.h)
 };
 
 // The five tables of the ledger with their columns in stored order.
@@ -49,6 +43,8 @@ const std::vector<TableInfo>& ledgerTables();
 // The tables this system adds beside them (settings, trade details).
 const std::vector<TableInfo>& ownTables();
 const TableInfo* findTable(std::string_view name);
+// The column of that name in a column table; nothing when the table has none.
+const ColumnInfo* findColumn(std::span<const ColumnInfo> columns, std::string_view name);
 
 class RowSet;
 

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <span>
 
 #include "base/atomic_file.h"
 #include "base/csv_cell.h"
 #include "base/numbers.h"
+#include "ledger/cell_text.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "store/record_file.h"
@@ -68,8 +70,6 @@ std::string csvLine(const std::vector<std::string>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvCell(cells[i]);
     return out + "\r\n";
 }
-
-std::string marketText(double m) { return m == 1 ? "沪" : m == 2 ? "深" : ""; }
 
 }  // namespace
 
@@ -262,89 +262,76 @@ Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db) {
     return out;
 }
 
-Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
-    std::string out = "\xEF\xBB\xBF";
-    auto add = [&](const Rows& rows, auto cells) {
-        for (const auto& r : rows) out += csvLine(cells(r));
-    };
-    auto fixedText = [](const Value& v) { return FormatFixed(numberOf(v)); };
+namespace {
+
+struct ExportView {
+    const char* table;
+    std::span<const ColumnInfo> columns;
+    std::span<const char* const> exported;
+    bool trades = false;  // numbered rows, with each row's realized profit after its columns
+};
+
+ExportView exportView(ExportKind kind) {
     switch (kind) {
-        case ExportKind::Trades: {
-            out += csvLine({"序号", "交易日期", "交易类型", "股票代码", "股票名称", "市场", "交易数量", "交易单价",
-                            "交易费用", "交易金额", "已实现盈亏"});
-            auto realized = detailColumn(db, d::kRealized);
-            if (!realized) return realized.error();
-            auto rows =
-                rowsOf(db, t::kTable,
-                       std::string(t::kDate) + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " + t::kMarket +
-                           ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal);
-            if (!rows) return rows.error();
-            int n = 0;
-            add(*rows, [&](const LedgerDb::Row& r) {
-                const auto it = realized->find(r.rowid);
-                return std::vector<std::string>{
-                    std::to_string(++n),
-                    textOf(r.values[0]),
-                    textOf(r.values[1]),
-                    trimmedText(textOf(r.values[2])),
-                    trimmedText(textOf(r.values[3])),
-                    marketText(numberOf(r.values[4])),
-                    textOf(r.values[5]),
-                    priceText(numberOf(r.values[6]), priceDecimals(trimmedText(textOf(r.values[1])))),
-                    fixedText(r.values[7]),
-                    fixedText(r.values[8]),
-                    it == realized->end() ? std::string() : FormatFixed(it->second)};
-            });
+        case ExportKind::Trades:
+            return {t::kTable, t::kColumns, t::kExportColumns, true};
+        case ExportKind::Cash:
+            return {m::kTable, m::kColumns, m::kExportColumns};
+        case ExportKind::Holdings:
+            return {h::kTable, h::kColumns, h::kExportColumns};
+        case ExportKind::History:
             break;
+    }
+    return {f::kTable, f::kColumns, f::kExportColumns};
+}
+
+// A price shows the decimals its trade type keeps: four for a dividend's cash per share.
+int maxPriceDecimals(const std::vector<const ColumnInfo*>& columns, const std::vector<Value>& values) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (std::string_view(columns[i]->name) == t::kType) return priceDecimals(trimmedText(textOf(values[i])));
+    return 3;
+}
+
+}  // namespace
+
+std::vector<std::string> exportTitles(ExportKind kind) {
+    const ExportView view = exportView(kind);
+    std::vector<std::string> titles;
+    if (view.trades) titles.emplace_back(schema::kRowNumberTitle);
+    for (const char* name : view.exported) titles.emplace_back(findColumn(view.columns, name)->title);
+    if (view.trades) titles.emplace_back(findColumn(d::kColumns, d::kRealized)->title);
+    return titles;
+}
+
+Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
+    const ExportView view = exportView(kind);
+    std::vector<const ColumnInfo*> columns;
+    std::string names;
+    for (const char* name : view.exported) {
+        columns.push_back(findColumn(view.columns, name));
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+    std::map<std::int64_t, double> realizedByTrade;
+    if (view.trades) {
+        auto realized = detailColumn(db, d::kRealized);
+        if (!realized) return realized.error();
+        realizedByTrade = std::move(*realized);
+    }
+    auto rows = rowsOf(db, view.table, names);
+    if (!rows) return rows.error();
+    std::string out = "\xEF\xBB\xBF" + csvLine(exportTitles(kind));
+    int n = 0;
+    for (const auto& r : *rows) {
+        std::vector<std::string> cells;
+        if (view.trades) cells.push_back(std::to_string(++n));
+        const int decimals = maxPriceDecimals(columns, r.values);
+        for (size_t i = 0; i < columns.size(); ++i)
+            cells.push_back(cellText(columns[i]->format, r.values[i], false, decimals));
+        if (view.trades) {
+            const auto it = realizedByTrade.find(r.rowid);
+            cells.push_back(it == realizedByTrade.end() ? std::string() : FormatFixed(it->second));
         }
-        case ExportKind::Cash: {
-            out += csvLine({"存取日期", "存取类型", "金额", "余额"});
-            auto rows =
-                rowsOf(db, m::kTable, std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount + ", " + m::kBalance);
-            if (!rows) return rows.error();
-            add(*rows, [&](const LedgerDb::Row& r) {
-                return std::vector<std::string>{textOf(r.values[0]), textOf(r.values[1]), fixedText(r.values[2]),
-                                                fixedText(r.values[3])};
-            });
-            break;
-        }
-        case ExportKind::Holdings: {
-            out += csvLine({"股票代码", "股票名称", "市场", "在手数量", "成本价", "投资金额", "收盘价", "市值",
-                            "止损价", "获利率", "预警价位", "零成本股数"});
-            auto rows =
-                rowsOf(db, h::kTable,
-                       std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
-                           h::kCostPrice + ", " + h::kInvested + ", " + h::kClose + ", " + h::kMarketValue + ", " +
-                           h::kStopLoss + ", " + h::kProfitRate + ", " + h::kWarningPrice + ", " + h::kZeroCostShares);
-            if (!rows) return rows.error();
-            add(*rows, [&](const LedgerDb::Row& r) {
-                const auto& v = r.values;
-                return std::vector<std::string>{trimmedText(textOf(v[0])),
-                                                trimmedText(textOf(v[1])),
-                                                marketText(numberOf(v[2])),
-                                                textOf(v[3]),
-                                                fixedText(v[4]),
-                                                fixedText(v[5]),
-                                                fixedText(v[6]),
-                                                fixedText(v[7]),
-                                                priceText(numberOf(v[8])),
-                                                FormatFixed(numberOf(v[9]) * 100) + "%",
-                                                textOf(v[10]),
-                                                textOf(v[11])};
-            });
-            break;
-        }
-        case ExportKind::History: {
-            out += csvLine({"日期", "股票市值", "总资金", "账户现金"});
-            auto rows = rowsOf(db, f::kTable,
-                               std::string(f::kDate) + ", " + f::kStockValue + ", " + f::kTotal + ", " + f::kCash);
-            if (!rows) return rows.error();
-            add(*rows, [&](const LedgerDb::Row& r) {
-                return std::vector<std::string>{textOf(r.values[0]), fixedText(r.values[1]), fixedText(r.values[2]),
-                                                fixedText(r.values[3])};
-            });
-            break;
-        }
+        out += csvLine(cells);
     }
     return out;
 }

@@ -75,8 +75,10 @@ struct DatedValue {
 std::optional<double> timeWeightedReturn(const std::vector<DatedValue>& values, const std::vector<DatedFlow>& deposits);
 
 // Writes one ledger table as CSV for spreadsheets: UTF-8 with a byte-order mark, Chinese
-// column titles, one line per row, replacing the file whole.
+// column titles, one line per row, replacing the file whole. The columns, their titles and
+// their formats come from the table's column table (ledger_schema.h).
 enum class ExportKind { Trades, Cash, Holdings, History };
+std::vector<std::string> exportTitles(ExportKind kind);
 Status exportTable(LedgerDb& db, ExportKind kind, const std::filesystem::path& file);
 Result<std::string> csvText(LedgerDb& db, ExportKind kind);
 

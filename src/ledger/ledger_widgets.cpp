@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "ledger/cell_text.h"
 #include "ledger/posting.h"
 #include "shell/dialogs.h"
 #include "shell/palette.h"
@@ -20,6 +21,31 @@ BoundRowSet::BoundRowSet(ledger::RowSet& rows, QObject* parent) : QObject(parent
 }
 
 BoundRowSet::~BoundRowSet() = default;
+
+QString shownText(ledger::CellFormat format, const ledger::Value& v) {
+    return QString::fromStdString(ledger::cellText(format, v, true));
+}
+
+GridColumn gridColumn(const ledger::ColumnInfo& column, bool number) {
+    const ledger::CellFormat format = column.shown;
+    return {QString::fromUtf8(column.gridHeading()),
+            column.name,
+            [format](const ledger::Value& v) { return shownText(format, v); },
+            {},
+            {},
+            number};
+}
+
+std::vector<GridColumn> gridColumns(std::span<const ledger::ColumnInfo> table, std::span<const char* const> names,
+                                    bool numbers) {
+    std::vector<GridColumn> out;
+    for (const char* name : names) {
+        const auto* column = ledger::findColumn(table, name);
+        // Only numbers that read as amounts, prices or shares line up on the right.
+        out.push_back(gridColumn(*column, numbers && column->kind == ledger::ColumnKind::Number));
+    }
+    return out;
+}
 
 RowSetModel::RowSetModel(BoundRowSet& bound, std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_bound(bound), m_columns(std::move(columns)) {
@@ -177,22 +203,10 @@ void setTextColour(QWidget* box, const QColor& colour) {
     box->setPalette(pal);
 }
 
-QString plainText(const ledger::Value& v) { return QString::fromStdString(ledger::textOf(v)); }
-
-QString twoDecimals(const ledger::Value& v) {
-    if (ledger::isEmpty(v)) return {};
-    return QString::fromStdString(FormatFixed(ledger::numberOf(v)));
-}
-
-QString priceDecimals(const ledger::Value& v) {
-    if (ledger::isEmpty(v)) return {};
-    return QString::fromStdString(ledger::priceText(ledger::numberOf(v), 3));
-}
-
-QString wholeNumber(const ledger::Value& v) {
-    if (ledger::isEmpty(v)) return {};
-    return QString::number(static_cast<qlonglong>(std::floor(ledger::numberOf(v))));
-}
+QString plainText(const ledger::Value& v) { return shownText(ledger::CellFormat::AsStored, v); }
+QString twoDecimals(const ledger::Value& v) { return shownText(ledger::CellFormat::Amount, v); }
+QString priceDecimals(const ledger::Value& v) { return shownText(ledger::CellFormat::Price, v); }
+QString wholeNumber(const ledger::Value& v) { return shownText(ledger::CellFormat::Whole, v); }
 
 QColor gainColour(double amount) {
     if (amount > 0) return palette::kRed;
@@ -200,9 +214,6 @@ QColor gainColour(double amount) {
     return palette::kBlack;
 }
 
-QString percentTwoDecimals(const ledger::Value& v) {
-    if (ledger::isEmpty(v)) return {};
-    return QString::fromStdString(FormatFixed(ledger::numberOf(v) * 100)) + QLatin1Char('%');
-}
+QString percentTwoDecimals(const ledger::Value& v) { return shownText(ledger::CellFormat::Percent, v); }
 
 }  // namespace hf

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "ledger/ledger.h"
@@ -49,6 +50,12 @@ struct GridColumn {
     // Numbers stand right-aligned so that their decimals line up.
     bool number = false;
 };
+
+// The grid column of a stored column: caption and text as its column table gives them.
+GridColumn gridColumn(const ledger::ColumnInfo& column, bool number = false);
+// The grid columns of a table's stored columns in the order named.
+std::vector<GridColumn> gridColumns(std::span<const ledger::ColumnInfo> table, std::span<const char* const> names,
+                                    bool numbers = false);
 
 // Read-only table model over the stored rows of a row set.
 class RowSetModel final : public QAbstractTableModel {
@@ -127,7 +134,8 @@ void showOutcome(Dialogs& dialogs, QWidget* parent, const ledger::Outcome<T>& ou
 // Sets the text colour of a text box.
 void setTextColour(QWidget* box, const QColor& colour);
 
-// Display formats of the grids.
+// Display formats of the grids: a stored value as a grid shows it (nothing when empty).
+QString shownText(ledger::CellFormat format, const ledger::Value& v);
 QString plainText(const ledger::Value& v);
 QString twoDecimals(const ledger::Value& v);
 QString percentTwoDecimals(const ledger::Value& v);

@@ -196,13 +196,8 @@ void TradesScreen::load() {
     m_holdings = std::move(*holdings);
     m_cash = std::move(*cash);
     m_bound = new BoundRowSet(*m_trades, this);
-    m_grid = new LedgerGrid(this, *m_bound,
-                            {{QStringLiteral("股票名称"), "gp_name", {}},
-                             {QStringLiteral("交易类型"), "jy_type", {}},
-                             {QStringLiteral("交易日期"), "jy_date", {}},
-                             {QStringLiteral("交易数量/股"), "jy_sl", {}},
-                             {QStringLiteral("金额"), "jy_ze", {}},
-                             {QStringLiteral("交易单价"), "jy_dj", {}}});
+    namespace t = ledger::schema::trades;
+    m_grid = new LedgerGrid(this, *m_bound, gridColumns(t::kColumns, t::kGridColumns));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(0, 840, 7695, 3375));
     m_grid->setFont(screenFont(kSongTi, 10.5));

@@ -60,8 +60,8 @@ public:
                                              std::string_view code) const = 0;
     // Records per stock the window summary keeps for the next run, or 0 for no summary.
     virtual std::size_t summaryRecords() const = 0;
-    // The most records read from any one file (recordsToRead at its largest), asked for ahead
-    // of a run that opens every file; 0 asks for nothing.
+    // How many of each file's newest records to ask for ahead of a run that opens every file
+    // (no more than recordsToRead reads); 0 asks for nothing.
     virtual std::int64_t mostRecordsRead() const { return 0; }
 };
 

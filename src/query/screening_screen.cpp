@@ -345,6 +345,12 @@ void ScreeningScreen::connectControls() {
             [this] { formulaMode() ? m_panel->overwriteFormula() : overwriteFormula(); });
     // The formula book changes in 公式选股 mode: the signal formula's list follows it.
     connect(m_panel, &FormulaPanel::bookChanged, this, [this] { refreshSignalChoices(); });
+    // The signal formula replaced: its days are flagged again by its new text.
+    connect(m_panel, &FormulaPanel::formulaReplaced, this, [this](const QString& name) {
+        const int item =
+            m_signal->findData(QStringList{q(std::string(signalKindKey(SignalFormulaKind::Expression))), name});
+        if (item > 0 && item == m_signal->currentIndex()) chooseSignal(item);
+    });
     connect(button("Command5"), &QPushButton::clicked, this,
             [this] { formulaMode() ? startFormulaRun() : startRun(); });
     connect(m_formulaMode, &QRadioButton::toggled, this, [this](bool on) { showMode(on); });

@@ -1,5 +1,11 @@
 #include "store/formula_texts.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "base/numbers.h"
 #include "store/text_file.h"
 
 namespace hf {
@@ -22,7 +28,47 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     }
 }
 
+constexpr std::string_view kParameterMark = "参数 ";
+
+// A finite number written out whole ("9", "-0.5", "1e3").
+std::optional<double> plainNumber(std::string_view text) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// "N 9 1 100": a parameter's name, default, least and most, the default within the bounds.
+Result<FormulaParameter> parameterOf(std::string_view rest) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at <= rest.size();) {
+        const auto end = std::min(rest.find(' ', at), rest.size());
+        words.push_back(rest.substr(at, end - at));
+        at = end + 1;
+    }
+    const Error wrong = hf::refused("参数行应为“参数 名称 缺省值 最小值 最大值”");
+    if (words.size() != 4 || !isParameterName(words[0])) return wrong;
+    FormulaParameter p{std::string(words[0])};
+    double* values[] = {&p.value, &p.least, &p.most};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto v = plainNumber(words[k + 1]);
+        if (!v) return wrong;
+        *values[k] = *v;
+    }
+    if (!(p.least <= p.value && p.value <= p.most))
+        return hf::refused("参数 " + p.name + " 的缺省值不在最小值和最大值之间");
+    return p;
+}
+
 }  // namespace
+
+// Upper-case ASCII letters, digits and "_", not starting with a digit, at most 16 bytes: the
+// names such as N, M1, LONG users give parameters.
+bool isParameterName(std::string_view name) {
+    if (name.empty() || name.size() > 16 || (name[0] >= '0' && name[0] <= '9')) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+}
 
 bool isFormulaName(std::string_view name) {
     if (name.empty() || name.size() > 64 || name.front() == ' ' || name.back() == ' ') return false;
@@ -32,9 +78,14 @@ bool isFormulaName(std::string_view name) {
 }
 
 std::string formulaTextsFile(const std::vector<FormulaText>& formulas) {
-    std::string file = std::string(kFormulaTextsHeader) + "\n";
+    const bool withParameters =
+        std::any_of(formulas.begin(), formulas.end(), [](const FormulaText& f) { return !f.parameters.empty(); });
+    std::string file = std::string(withParameters ? kFormulaTextsHeaderWithParameters : kFormulaTextsHeader) + "\n";
     for (const FormulaText& f : formulas) {
         file += "\n[" + f.name + "]\n";
+        for (const FormulaParameter& p : f.parameters)
+            file += std::string(kParameterMark) + p.name + " " + shortestText(p.value) + " " + shortestText(p.least) +
+                    " " + shortestText(p.most) + "\n";
         for (std::string_view line : linesOf(f.text)) file += std::string(kIndent) + std::string(line) + "\n";
     }
     return file;
@@ -46,7 +97,14 @@ Result<std::vector<FormulaText>> parseFormulaTexts(std::string_view file, const 
     const auto lines = linesOf(file);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
-        if ((k == 0 && line == kFormulaTextsHeader) || line.empty()) continue;
+        if ((k == 0 && (line == kFormulaTextsHeader || line == kFormulaTextsHeaderWithParameters)) || line.empty())
+            continue;
+        if (line.starts_with(kParameterMark) && !formulas.empty() && lineCounts.back() == 0) {
+            auto p = parameterOf(line.substr(kParameterMark.size()));
+            if (!p) return textFormatError(path, k + 1, p.error().detail);
+            formulas.back().parameters.push_back(std::move(*p));
+            continue;
+        }
         if (line.starts_with(kIndent) && !formulas.empty()) {
             std::string& text = formulas.back().text;
             if (lineCounts.back()++ > 0) text += '\n';

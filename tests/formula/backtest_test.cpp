@@ -144,17 +144,27 @@ TEST_F(Backtest, EntryDayOpeningAtItsUpLimitIsLeftOut) {
         const char* name;
         int entryRecord;  // the day opening higher, 1-based
         double open;      // after a close of 10
+        double close;
         bool leftOut;
     };
     const Case cases[] = {
-        {"甲股份", 8, 11.0, true},  {"甲股份", 8, 10.99, false}, {"ST甲", 8, 10.5, true},   {"*ST甲", 8, 10.49, false},
-        {"甲股份", 8, 10.5, false}, {"甲股份", 5, 11.0, false},  {"甲股份", 6, 11.0, true},
+        {"甲股份", 8, 11.0, 10, true},
+        {"甲股份", 8, 10.99, 10, false},
+        {"ST甲", 8, 10.5, 10, true},
+        {"*ST甲", 8, 10.49, 10, false},
+        {"甲股份", 8, 10.5, 10, false},
+        {"甲股份", 5, 11.0, 10, false},
+        {"甲股份", 6, 11.0, 10, true},
+        // One price all day above the close before in a listing's first days: locked up.
+        {"甲股份", 3, 14.4, 14.4, true},
+        {"甲股份", 8, 10.2, 10.2, false},
+        {"甲股份", 3, 10, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " record " + std::to_string(c.entryRecord) + " open " +
                      std::to_string(c.open));
         std::vector<std::pair<double, double>> days(10, {10, 10});
-        days[static_cast<std::size_t>(c.entryRecord - 1)] = {c.open, 10};
+        days[static_cast<std::size_t>(c.entryRecord - 1)] = {c.open, c.close};
         fs::remove_all(app());
         StoreBuilder(app()).name(Market::Shanghai, "600001", c.name).days(Market::Shanghai, "600001", handDays(days));
         const BacktestOutcome out =
@@ -256,10 +266,11 @@ PlainFigures plainBacktest(const fs::path& app, const std::string& formula, std:
             const bool hit = !std::isnan(condition[i]) && condition[i] != 0;
             const std::size_t entry = i + 1, exit = i + 1 + static_cast<std::size_t>(hold);
             bool atLimit = false;
-            if (entry < days.size() && entry >= 5) {
-                const double ref =
-                    (*stored)[entry].RefPrice > 0 ? (*stored)[entry].RefPrice : (*stored)[entry - 1].Close / 1000.0;
-                atLimit = (*stored)[entry].Open / 1000.0 >= ref * 1.1 - 0.005;
+            if (entry < days.size()) {
+                const StockDayRecord& e = (*stored)[entry];
+                const double ref = e.RefPrice > 0 ? e.RefPrice : (*stored)[entry - 1].Close / 1000.0;
+                const bool onePrice = e.Open == e.High && e.High == e.Low && e.Low == e.Close;
+                atLimit = entry >= 5 ? e.Open / 1000.0 >= ref * 1.1 - 0.005 : onePrice && e.Open / 1000.0 > ref + 0.005;
             }
             if (hit && atLimit) ++f.hitsAtLimit;
             if (hit && !atLimit && exit >= days.size()) ++f.hitsNoLater;
@@ -394,6 +405,14 @@ TEST_F(Backtest, RealSampleFiguresAreSane) {
     }
     EXPECT_EQ(out.holds[0].hits.count, 14);
     EXPECT_EQ(out.holds[0].market.count, 10875);
+
+    // Every day of every history: the entry days locked at their up-limit, the new listings'
+    // one-price days among them (as 603195's first days of February 2020), are left out.
+    const BacktestOutcome all = run("C>0", 19900101, 20231231, {1});
+    EXPECT_EQ(all.hits, 38654);
+    EXPECT_EQ(all.holds[0].hitsAtUpLimit, 92);
+    EXPECT_EQ(all.holds[0].hitsWithoutLaterDay, 80);  // each stock's last two days
+    EXPECT_EQ(all.holds[0].hits.count, 38654 - 92 - 80);
 }
 
 }  // namespace

@@ -39,6 +39,50 @@ TEST(FormulaBook, ExactLayout) {
     EXPECT_EQ(*back, formulas);
 }
 
+// Parameters stand on their own lines after the name; only a book that has some takes the
+// second header, so a book without parameters stays as it was.
+TEST(FormulaBook, ParametersLayout) {
+    const std::vector<FormulaText> formulas = {
+        {"KDJ", "RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\nK:SMA(RSV,M1,1);", {{"N", 9, 1, 100}, {"M1", 3, 2, 40.5}}},
+        {"无参数", "C>O"},
+    };
+    const std::string expected =
+        "# 禾丰公式 2\n"
+        "\n"
+        "[KDJ]\n"
+        "参数 N 9 1 100\n"
+        "参数 M1 3 2 40.5\n"
+        "  RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\n"
+        "  K:SMA(RSV,M1,1);\n"
+        "\n"
+        "[无参数]\n"
+        "  C>O\n";
+    EXPECT_EQ(formulaTextsFile(formulas), expected);
+    auto back = parseFormulaTexts(expected, "hfgs.txt");
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, formulas);
+
+    struct Bad {
+        const char* line;
+        const char* says;
+    };
+    for (const Bad& b : std::vector<Bad>{
+             {"参数 N 9 1", "参数行应为"},
+             {"参数 n 9 1 100", "参数行应为"},
+             {"参数 N nine 1 100", "参数行应为"},
+             {"参数 N 0 1 100", "缺省值不在最小值和最大值之间"},
+             {"参数 N inf 1 100", "参数行应为"},
+         }) {
+        const std::string file = "# 禾丰公式 2\n[F]\n" + std::string(b.line) + "\n  C>O\n";
+        const auto read = parseFormulaTexts(file, "hfgs.txt");
+        ASSERT_FALSE(read) << b.line;
+        EXPECT_NE(read.error().message().find("第3行"), std::string::npos) << read.error().message();
+        EXPECT_NE(read.error().message().find(b.says), std::string::npos) << read.error().message();
+    }
+    // After the text has begun a parameter line is a stray line.
+    EXPECT_FALSE(parseFormulaTexts("# 禾丰公式 2\n[F]\n  C>O\n参数 N 9 1 100\n", "hfgs.txt"));
+}
+
 TEST(FormulaBook, ReadsCrLfAndRefusesStrayLines) {
     auto crlf = parseFormulaTexts("# 禾丰公式 1\r\n\r\n[A]\r\n  C>1\r\n  AND O>1\r\n", "hfgs.txt");
     ASSERT_TRUE(crlf);

@@ -1,10 +1,15 @@
 // What the parser refuses, where, and in which words.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "formula/parameters.h"
 #include "formula_test_support.h"
 
 namespace hf::test {
 namespace {
+
+const Series kSeries = {1, 2, 3, 4, 5, 6};
 
 struct ErrorCase {
     std::string formula;
@@ -25,6 +30,11 @@ const std::vector<ErrorCase> kErrors = {
     {"K:=C; MA(C,K)", "第1行第12列：N必须是正整数"},
     {"REF(C,-1)", "第1行第7列：N必须是0或正整数"},
     {"SMA(C,3,5)", "第1行第9列：M不能大于N"},
+    {"A:C,COLORPINK;", "第1行第5列：不认识的画线属性“COLORPINK”"},
+    {"A:C,LINETHICK0;", "第1行第5列：不认识的画线属性“LINETHICK0”"},
+    {"A:C,;", "第1行第5列：不认识的画线属性“;”"},
+    {"BACKGROUNDSTYLE(1);", "第1行第20列：公式是空的"},
+    {"BACKGROUNDSTYLE(1", "第1行第18列：此处缺少“)”"},
     {"LAST(C>1,1,2)", "第1行第12列：A不能小于B"},
     {"SMA(C,3,0)", "第1行第9列：M必须是正整数"},
     {"A:=1;\nB:=MAA(C,1);", "第2行第4列：未知的名称“MAA”"},
@@ -58,6 +68,78 @@ TEST(FormulaParser, ErrorTable) {
 }
 
 // Formulas as users write them.
+// The drawing attributes after an output line, as the chart reads them.
+TEST(FormulaParser, LineAttributes) {
+    using Shape = LineStyle::Shape;
+    struct Row {
+        const char* formula;
+        LineStyle style;
+    };
+    const Row rows[] = {
+        {"A:C;", {}},
+        {"A:C,COLORRED;", {Shape::Line, 0xFF0000, 1, false}},
+        {"A:C,colorred,linethick3;", {Shape::Line, 0xFF0000, 3, false}},
+        {"A:C,COLOR0000FF;", {Shape::Line, 0xFF0000, 1, false}},  // BBGGRR
+        {"A:C,COLORFF8000;", {Shape::Line, 0x0080FF, 1, false}},
+        {"A:C-O,COLORSTICK;", {Shape::ColorStick, std::nullopt, 1, false}},
+        {"A:V,VOLSTICK,COLORCYAN;", {Shape::VolumeStick, 0x00FFFF, 1, false}},
+        {"A:C,NODRAW;", {Shape::Line, std::nullopt, 1, true}},
+        {"A:C,CIRCLEDOT,LINETHICK9;", {Shape::CircleDot, std::nullopt, 9, false}},
+    };
+    for (const Row& r : rows) {
+        const CompiledFormula f = compiled(r.formula);
+        ASSERT_EQ(f.statements.size(), 1u) << r.formula;
+        EXPECT_EQ(f.statements[0].style, r.style) << r.formula;
+        EXPECT_EQ(f.statements[0].text, f.statements[0].text.substr(0, f.statements[0].text.find(','))) << r.formula;
+    }
+    // A setting statement is no statement: the last line is still the condition.
+    const CompiledFormula kdj = compiled("BACKGROUNDSTYLE(1); K:C; BACKGROUNDSTYLE(2);");
+    EXPECT_EQ(kdj.statements.size(), 1u);
+    EXPECT_EQ(kdj.condition, 0u);
+}
+
+// Parameters are numbers the text uses by name, set per run within their bounds.
+TEST(FormulaParser, ParametersAreNumbersOfTheRun) {
+    const std::vector<FormulaParameter> declared = {{"N", 5, 1, 100}, {"K", 2, 0, 10}};
+    const FakeSeries source(kSeries.size(), {{InputField::Close, kSeries}});
+    auto run = [&](const std::vector<std::string>& assignments) {
+        auto values = parametersWithValues(declared, assignments);
+        EXPECT_TRUE(values) << values.error().message();
+        auto result = compileFormula("MA(C,N)*K", *values);
+        const auto* f = std::get_if<CompiledFormula>(&result);
+        EXPECT_NE(f, nullptr) << std::get<FormulaError>(result).text();
+        FormulaEvaluation eval(*f, source);
+        return eval.condition();
+    };
+    const Series defaults = run({});
+    const Series set = run({"n=2", "K=1"});
+    EXPECT_TRUE(std::isnan(defaults[3]));
+    EXPECT_EQ(defaults[4], 2 * (1 + 2 + 3 + 4 + 5) / 5.0);
+    EXPECT_EQ(set[4], (4 + 5) / 2.0);
+
+    struct Refusal {
+        std::vector<std::string> assignments;
+        const char* says;
+    };
+    for (const Refusal& r : std::vector<Refusal>{{{"M=3"}, "公式没有参数“M”"},
+                                                 {{"N"}, "公式没有参数“N”"},
+                                                 {{"N=x"}, "参数N的值“x”不是数"},
+                                                 {{"N=101"}, "参数N必须在1至100之间"},
+                                                 {{"K=-1"}, "参数K必须在0至10之间"}}) {
+        const auto values = parametersWithValues(declared, r.assignments);
+        ASSERT_FALSE(values);
+        EXPECT_EQ(values.error().message(), r.says);
+    }
+    // A value that is no count where a count is needed, a name taken twice, a parameter named as
+    // a series.
+    const std::vector<FormulaParameter> half = {{"N", 2.5, 1, 10}};
+    EXPECT_EQ(std::get<FormulaError>(compileFormula("MA(C,N)", half)).text(), "第1行第6列：N必须是正整数");
+    EXPECT_EQ(std::get<FormulaError>(compileFormula("N:=3; C", declared)).text(),
+              "第1行第1列：“N”已有含义，不能作为名称");
+    const std::vector<FormulaParameter> close = {{"C", 1, 0, 2}};
+    EXPECT_NE(std::get<FormulaError>(compileFormula("C>1", close)).text().find("参数“C”已有含义"), std::string::npos);
+}
+
 TEST(FormulaParser, AcceptsWhatUsersWrite) {
     for (const char* text : {
              "CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)",
@@ -69,6 +151,12 @@ TEST(FormulaParser, AcceptsWhatUsersWrite) {
              "A:=.5; C>A;;",
              "N:=10; M:=3; SMA(C,N,M)>REF(C,1)",
              "AMOUNT>100000000",
+             // Pasted as they circulate: comments of both kinds, a setting statement, attributes.
+             "BACKGROUNDSTYLE(1);\nRSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100; // 未成熟随机值\n"
+             "K:SMA(RSV,3,1),COLORWHITE;D:SMA(K,3,1),COLORYELLOW;J:3*K-2*D,COLORMAGENTA,LINETHICK2;",
+             "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;",
+             "MID:MA(C,20),NODRAW; {中轨} UP:MID+2*STD(C,20),COLOR00FFFF,DOTLINE; DN:MID-2*STD(C,20),POINTDOT;",
+             "X:IFELSE(C>O,1,-1),STICK; V>REF(V,1) && C>O",
          }) {
         auto result = compileFormula(text);
         const auto* e = std::get_if<FormulaError>(&result);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <span>
+
 #include "ledger/cash_entry.h"
 #include "ledger/corporate_action.h"
 #include "ledger/fees.h"
@@ -188,6 +190,58 @@ TEST_F(Account, CsvExportReadsBack) {
     const auto cash = test::readBytes(file);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cash.data()), cash.size()),
               "\xEF\xBB\xBF存取日期,存取类型,金额,余额\r\n20240101,存,10000.00,10000.00\r\n");
+}
+
+// The holdings and the fund history as exported, byte for byte: the titles, the order and the
+// format of every cell (prices, rates and counts as the posting stored them).
+TEST_F(Account, CsvExportOfHoldingsAndHistory) {
+    ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "12.5", "5"}).ok());
+    ASSERT_TRUE(
+        db->execute("INSERT INTO hfzjfx (zjdate, gpj, zzj, zj) VALUES ('20240105', 1000, 11000.5, 10000.5)", {}).ok());
+    auto holdings = csvText(*db, ExportKind::Holdings);
+    ASSERT_TRUE(holdings.ok());
+    EXPECT_EQ(
+        *holdings,
+        "\xEF\xBB\xBF股票代码,股票名称,市场,在手数量,成本价,投资金额,收盘价,市值,止损价,获利率,预警价位,零成本股数\r\n"
+        "600000,浦发银行,沪,100,12.55,1255.00,0.00,0.00,12.50,0.00%,0,0\r\n");
+    auto history = csvText(*db, ExportKind::History);
+    ASSERT_TRUE(history.ok());
+    EXPECT_EQ(*history, "\xEF\xBB\xBF日期,股票市值,总资金,账户现金\r\n20240105,1000.00,11000.50,10000.50\r\n");
+}
+
+// Each export's titles are the titles of its columns in the one column table, in the export's
+// order: a column's title, format or place changes the export only through that table.
+TEST(ColumnTables, ExportTitlesComeFromTheColumnTables) {
+    namespace s = schema;
+    const struct {
+        ExportKind kind;
+        std::span<const ColumnInfo> table;
+        std::span<const char* const> exported;
+        bool trades;
+    } cases[] = {
+        {ExportKind::Trades, s::trades::kColumns, s::trades::kExportColumns, true},
+        {ExportKind::Cash, s::movements::kColumns, s::movements::kExportColumns, false},
+        {ExportKind::Holdings, s::holdings::kColumns, s::holdings::kExportColumns, false},
+        {ExportKind::History, s::history::kColumns, s::history::kExportColumns, false},
+    };
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    for (const auto& c : cases) {
+        std::vector<std::string> titles;
+        if (c.trades) titles.emplace_back("序号");
+        for (const char* name : c.exported) {
+            const ColumnInfo* column = findColumn(c.table, name);
+            ASSERT_NE(column, nullptr) << name;
+            ASSERT_NE(column->title, nullptr) << name;
+            titles.emplace_back(column->title);
+        }
+        if (c.trades) titles.emplace_back("已实现盈亏");
+        EXPECT_EQ(exportTitles(c.kind), titles);
+        std::string header = "\xEF\xBB\xBF";
+        for (size_t i = 0; i < titles.size(); ++i) header += (i ? "," : "") + titles[i];
+        EXPECT_EQ(*csvText(*db, c.kind), header + "\r\n");
+    }
 }
 
 TEST(LedgerReadOnly, ReadsNeverCreateOrAlterAFile) {

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <functional>
+#include <span>
 
 #include "app/register_screens.h"
 #include "base/numbers.h"
@@ -72,6 +73,52 @@ protected:
     test::ScriptedDialogs dialogs;
     Navigator navigator{dir.path(), dialogs};
 };
+
+// Each ledger grid's captions are those of its stored columns in the one column table, in the
+// grid's order, and read as the screens have always shown them.
+TEST_F(LedgerScreens, GridCaptionsComeFromTheColumnTables) {
+    namespace s = ledger::schema;
+    const struct {
+        const char* button;
+        ScreenId id;
+        std::span<const ledger::ColumnInfo> table;
+        std::span<const char* const> shown;
+        QStringList captions;
+    } cases[] = {
+        {"Command1",
+         ScreenId::Trades,
+         s::trades::kColumns,
+         s::trades::kGridColumns,
+         {"股票名称", "交易类型", "交易日期", "交易数量/股", "金额", "交易单价"}},
+        {"Command2",
+         ScreenId::Cash,
+         s::movements::kColumns,
+         s::movements::kGridColumns,
+         {"存取日期", "金额", "存取类型"}},
+        {"Command3",
+         ScreenId::Analysis,
+         s::holdings::kColumns,
+         s::holdings::kGridColumns,
+         {"股票编号", "股票名称", "在手数量", "成本价", "投资金额", "收盘价", "市值", "止损价位", "获利率", "预警价位",
+          "零成本股数"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Navigator nav{dir.path(), dialogs};
+        registerShellScreens(nav);
+        registerLedgerScreens(nav);
+        click(nav.open(ScreenId::InvestMenu), c.button);
+        Screen* screen = nav.find(c.id);
+        ASSERT_NE(screen, nullptr);
+        auto* model = child<QTableView>(screen, QStringLiteral("DBGrid1"))->model();
+        ASSERT_EQ(c.shown.size(), static_cast<size_t>(c.captions.size()));
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            const QString caption = model->headerData(static_cast<int>(i), Qt::Horizontal).toString();
+            EXPECT_EQ(caption, QString::fromUtf8(ledger::findColumn(c.table, c.shown[i])->gridHeading()));
+            EXPECT_EQ(caption, c.captions[static_cast<qsizetype>(i)]);
+        }
+    }
+}
 
 TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "10000"}).ok());

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -794,6 +795,16 @@ TEST_F(ScreeningRunScreenTest, SignalFormulaFromTheFormulaBook) {
     // Opened again, the book's item is the one selected.
     navigator.close(s);
     s = open();
+    EXPECT_EQ(combo(s, 24)->currentIndex(), 2);
+
+    // Replaced in 公式选股 mode, the signal formula flags its days by the new text.
+    child<QRadioButton>(s, QStringLiteral("Option2_1"))->click();
+    child<QLineEdit>(s, QStringLiteral("Text4"))->setText(QStringLiteral("反转"));
+    child<QPlainTextEdit>(s, QStringLiteral("Text5"))->setPlainText(QStringLiteral("DATE>20240110"));
+    dialogs.confirmAnswers = {true};
+    click(s, "Command2");
+    for (const StockDayRecord& d : test::readDays(dir.path(), Market::Shanghai, "600001"))
+        EXPECT_EQ(d.SignalFlag, d.Date > 20240110 ? 1.0f : 0.0f) << d.Date;
     EXPECT_EQ(combo(s, 24)->currentIndex(), 2);
 }
 
