@@ -270,11 +270,13 @@ void AnalysisScreen::runAnalysis() {
         m_holdings->cancel();
         endStopLossEdit();
     }
-    auto r = ledger::runAnalysis(*m_db, *m_holdings, context().appDir, TodayText());
+    auto r = ledger::analyzeHoldings(*m_db, context().appDir, TodayText());
     if (!r) {
         dialogs().inform(this, QString::fromStdString(ledger::errorText(r.error())), QStringLiteral("分析数据"));
         return;
     }
+    if (auto st = m_holdings->requery(); !st)
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("分析数据"));
     m_text[1]->setText(money(r->investment));
     m_text[2]->setText(money(r->marketValue));
     showReturn(r->ratio);

@@ -193,6 +193,13 @@ Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::fi
     return r;
 }
 
+Result<AnalysisResult> analyzeHoldings(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today) {
+    auto holdings = RowSet::open(db, h::kTable);
+    if (!holdings) return holdings.error();
+    if (auto st = deleteEmptyHoldings(db, **holdings); !st) return st.error();
+    return runAnalysis(db, **holdings, appDir, today);
+}
+
 Status storeStopLoss(RowSet& holdings, const std::string& text) {
     if (holdings.pending() != RowSet::Pending::Edit) return ledgerError("没有正在编辑的持股记录");
     const double price = leadingNumber(text);

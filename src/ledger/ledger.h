@@ -42,6 +42,10 @@ struct AnalysisResult {
 Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::filesystem::path& appDir,
                                    const std::string& today);
 
+// The analysis run that the analysis screen and `ledger analyze` both start: deletes every
+// holding sold out, then values the rest and records the day's funds as runAnalysis does.
+Result<AnalysisResult> analyzeHoldings(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today);
+
 // Stores the typed stop-loss price into the holding being edited.
 Status storeStopLoss(RowSet& holdings, const std::string& text);
 

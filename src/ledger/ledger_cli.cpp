@@ -254,10 +254,7 @@ int runAnalyze(Context& ctx) {
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
-    auto holdings = RowSet::open(*db, schema::holdings::kTable);
-    if (!holdings) return failure(ctx, errorText(holdings.error()));
-    if (auto st = deleteEmptyHoldings(*db, **holdings); !st) return failure(ctx, errorText(st.error()));
-    auto r = runAnalysis(*db, **holdings, ctx.appDir, TodayText());
+    auto r = analyzeHoldings(*db, ctx.appDir, TodayText());
     if (!r) return failure(ctx, errorText(r.error()));
     printTable(ctx, *db, *findTable(schema::holdings::kTable));
     ctx.out << "\ninvestment\tmarket_value\treturn_percent\tcash\ttotal\n"

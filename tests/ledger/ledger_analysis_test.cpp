@@ -172,6 +172,41 @@ TEST(HoldingsAnalysis, EmptyHoldingsAreDeleted) {
     EXPECT_EQ(rs->position(), 0);
 }
 
+// The one analysis use case of the screen and the command line leaves the tables and gives the
+// figures exactly as its plain steps do: sold-out holdings deleted, the rest valued, the day's
+// funds recorded.
+TEST(HoldingsAnalysis, UseCaseIsItsStepsInOne) {
+    const auto fill = [](const std::filesystem::path& dir) {
+        auto db = std::move(*LedgerDb::open(dir));
+        ASSERT_TRUE(deposit(*db, {"20240101", "5000"}).ok());
+        addHolding(*db, {"600000", 1000, 20, 20000, 18, "20240102", 1});
+        addHolding(*db, {"600001", 0, 10, 0, 9, "20240102", 1});
+        addHolding(*db, {"000002", 300, 10, 3000, 9, "", 2});
+        addHolding(*db, {"600003", 100, 10, 1000, 9, "20240102", 1});  // no day file
+        test::addDay(dir, Market::Shanghai, "600000", 20240108, 25000);
+        test::addDay(dir, Market::Shenzhen, "000002", 20240109, 9000);
+    };
+    test::TempDir plainDir, oneDir;
+    fill(plainDir.path());
+    fill(oneDir.path());
+    auto plainDb = std::move(*LedgerDb::open(plainDir.path()));
+    auto holdings = std::move(*RowSet::open(*plainDb, "gpclb"));
+    ASSERT_TRUE(deleteEmptyHoldings(*plainDb, *holdings));
+    auto plain = runAnalysis(*plainDb, *holdings, plainDir.path(), "20240110");
+    auto oneDb = std::move(*LedgerDb::open(oneDir.path()));
+    auto one = analyzeHoldings(*oneDb, oneDir.path(), "20240110");
+    ASSERT_TRUE(plain.ok());
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(one->investment, plain->investment);
+    EXPECT_EQ(one->marketValue, plain->marketValue);
+    EXPECT_EQ(one->cash, plain->cash);
+    EXPECT_EQ(one->ratio, plain->ratio);
+    EXPECT_EQ(one->fundRowWritten, plain->fundRowWritten);
+    for (const char* table : {"gpclb", "hfzjfx", "jyzjb"})
+        EXPECT_EQ(test::tableRows(*oneDb, table), test::tableRows(*plainDb, table)) << table;
+    EXPECT_EQ(test::columnOf(*oneDb, "gpclb", "gp_bh"), (std::vector<std::string>{"600000", "000002", "600003"}));
+}
+
 TEST(FundChart, OneRowPicturePoints) {
     test::TempDir dir;
     auto db = std::move(*LedgerDb::open(dir.path()));
