@@ -79,7 +79,7 @@ std::vector<std::pair<Figures, Figures>> plainBacktest(const fs::path& app, cons
             std::vector<ExRightsEvent> own;
             for (const ExRightsEvent& e : *events)
                 if (e.code == code) own.push_back(e);
-            const std::vector<StockDayRecord> days = formulaDays(*stored, own);
+            const std::vector<StockDayRecord> days = formulaDays(*stored, own, priceDecimals(m, code));
             const StockSeries series(days, *stored);
             FormulaEvaluation evaluation(f, series);
             const Series& condition = evaluation.condition();

@@ -2,14 +2,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -26,12 +30,16 @@ struct Step {
     enum Kind {
         Capture,         // the front screen's window, as <name or screen name>.png
         CaptureDisplay,  // the whole display (a dialog over a screen), as <name>.png
+        CaptureArea,     // the front screen's part of the display with an open popup, as <name>.png
         Click,           // the front screen's button called name
         Key,             // key pressed times on the focused widget
         Type,            // the latin text in name typed, one key at a time
         Hover,           // the pointer over the named child widget, at (x, y) per mille of its size
+        Fill,            // the named text box given the UTF-8 text (as an input method would enter it)
+        Popup,           // the named combo box's list opened
     } kind;
     const char* name = nullptr;
+    const char* text = nullptr;
     int key = 0;
     int times = 1;
     int x = 0, y = 0;
@@ -39,13 +47,16 @@ struct Step {
 
 Step capture(const char* name = nullptr) { return {Step::Capture, name}; }
 Step captureDisplay(const char* name) { return {Step::CaptureDisplay, name}; }
+Step captureArea(const char* name) { return {Step::CaptureArea, name}; }
 Step click(const char* button) { return {Step::Click, button}; }
-Step key(int k, int times = 1) { return {Step::Key, nullptr, k, times}; }
+Step key(int k, int times = 1) { return {Step::Key, nullptr, nullptr, k, times}; }
 Step type(const char* text) { return {Step::Type, text}; }
-Step hover(const char* child, int x, int y) { return {Step::Hover, child, 0, 1, x, y}; }
+Step hover(const char* child, int x, int y) { return {Step::Hover, child, nullptr, 0, 1, x, y}; }
+Step fill(const char* box, const char* text) { return {Step::Fill, box, text}; }
+Step popup(const char* combo) { return {Step::Popup, combo}; }
 
-// Main menu → data append → back; query → chart → back → screening (both modes, a formula's backtest) → back →
-// main menu;
+// Main menu → data append (导入日线's menu opened) → back; query → chart → back → screening (two
+// formulas saved and the formula list opened; both modes, a formula's backtest) → back → main menu;
 // investment menu → trades, cash, analysis → fund chart → back; backup; then the evening of a
 // chart user: "gzmt" typed on the query screen, its chart walked with the arrow keys, zoomed out
 // to a year with MACD below, 隆基绿能 found by its initials and flipped to the adjusted view
@@ -57,6 +68,10 @@ const std::vector<Step> kTour = {
     capture(),
     click("Command2"),
     capture(),
+    // 导入日线's menu: a folder, a file, and a name list to take the names from.
+    click("Command4"),
+    captureArea("frmwjapp-daily-bars-menu"),
+    key(Qt::Key_Escape),
     click("Command3"),
     click("Command1"),
     capture(),
@@ -65,6 +80,17 @@ const std::vector<Step> kTour = {
     key(Qt::Key_Escape),
     click("Command1"),
     capture(),
+    // Two formulas saved, then the formula list opened: numbered from 1, as the command line
+    // numbers them.
+    click("Check1"),
+    fill("Text2", "反转初现"),
+    click("Command1"),
+    click("Check2"),
+    fill("Text2", "量比放大"),
+    click("Command1"),
+    popup("Combo15"),
+    captureArea("frmtjxg-formula-list"),
+    key(Qt::Key_Escape),
     // The screening screen's formula mode: a formula typed, then one with an error.
     click("Option2_1"),
     type("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"),
@@ -177,6 +203,12 @@ public:
             case Step::CaptureDisplay:
                 save(front->screen()->grabWindow(0), step.name);
                 break;
+            case Step::CaptureArea: {
+                QRect area = front->frameGeometry();
+                if (QWidget* popup = QApplication::activePopupWidget()) area |= popup->frameGeometry();
+                save(front->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()), step.name);
+                break;
+            }
             case Step::Click:
                 click(front, step.name);
                 break;
@@ -191,13 +223,20 @@ public:
             case Step::Hover:
                 hoverOver(front, step);
                 break;
+            case Step::Fill:
+                if (auto* box = child<QLineEdit>(front, step.name)) box->setText(QString::fromUtf8(step.text));
+                break;
+            case Step::Popup:
+                if (auto* combo = child<QComboBox>(front, step.name)) combo->showPopup();
+                break;
         }
         QTimer::singleShot(kSettleMs, this, [this] { next(); });
     }
 
 private:
     // A dialog in the way is pictured when the next step asks for it, then answered as a user
-    // would: OK, and a save dialog with the suggested name in the data directory.
+    // would: OK (a message box's default button), and a save dialog with the suggested name in
+    // the data directory.
     void answer(QDialog* modal) {
         if (m_step < kTour.size() && kTour[m_step].kind == Step::CaptureDisplay && modal != m_pictured) {
             const Step step = kTour[m_step++];
@@ -211,6 +250,10 @@ private:
             files->selectFile(QDir(QString::fromStdString(m_navigator.context().appDir.string()))
                                   .filePath(QFileInfo(suggested).fileName()));
         }
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->defaultButton()) {
+            box->defaultButton()->click();
+            return;
+        }
         modal->accept();
     }
 
@@ -222,8 +265,18 @@ private:
             std::fprintf(stderr, "screenshots: %s\n", qPrintable(file));
     }
 
+    template <typename W>
+    static W* child(Screen* screen, const char* name) {
+        auto* w = screen->findChild<W*>(QString::fromLatin1(name));
+        if (!w) std::fprintf(stderr, "screenshots: no %s on %s\n", name, qPrintable(screen->objectName()));
+        return w;
+    }
+
+    // Keys go to an open popup (a menu, a combo box's list) first, as they do for a user.
     static void press(Screen* screen, int k, const QString& text) {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen;
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                          : QApplication::focusWidget()     ? QApplication::focusWidget()
+                                                            : screen;
         QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
         QApplication::sendEvent(target, &down);
         QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);

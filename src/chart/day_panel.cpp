@@ -30,7 +30,7 @@ std::string fieldText(const StockDayRecord& d, Field field, int places = 2) {
 }
 
 // A stored Long at its limit stands for that much or more.
-std::string atLeast(std::int32_t stored, std::string text) { return atLongLimit(stored) ? "≥" + text : text; }
+std::string atLeast(std::int32_t stored, std::string text) { return atLongLimit(stored) ? kAtLimitMark + text : text; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ PanelTexts dayPanelTexts(const StockDayRecord& d, int priceDecimals) {
     t[29] = fieldText(d, &D::VolumeRatio);
     t[30] = d.Volume <= 0 ? std::string("0") : FormatFixed(static_cast<double>(d.Amount) / d.Volume * 10.0, p);
     if (d.Volume > 0 && atLongLimit(d.Amount) && !atLongLimit(d.Volume))
-        t[30] = "≥" + t[30];  // the amount is a lower bound
+        t[30] = kAtLimitMark + t[30];  // the amount is a lower bound
     return t;
 }
 

@@ -3,12 +3,10 @@
 #include <array>
 #include <string>
 
+#include "store/absent_values.h"
 #include "store/day_record.h"
 
 namespace hf {
-
-// What the panel shows for a value that does not exist (store/absent_values.h).
-inline constexpr const char* kAbsentText = "—";
 
 // The 31 value labels of the day panel, by label index.
 inline constexpr int kPanelValueCount = 31;

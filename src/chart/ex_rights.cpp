@@ -52,19 +52,22 @@ void adjustPrices(StockDayRecord& d, const PriceMap& m, int places) {
     for (float* level : {&d.HighPrice3, &d.FocusPrice3, &d.LowPrice3, &d.HighPrice6, &d.FocusPrice6, &d.LowPrice6,
                          &d.HighPrice10, &d.FocusPrice10, &d.LowPrice10, &d.HighPrice20, &d.FocusPrice20, &d.LowPrice20,
                          &d.HighPrice30, &d.FocusPrice30, &d.LowPrice30})
-        *level = adjustedSingle(*level, m);
+        if (*level > 0) *level = adjustedSingle(*level, m);  // an absent level stays absent
 }
 
 // The days whose window of the longest level (the day and the 29 stored before it) holds an
 // ex-rights day with the day before it: their stored levels mix prices from both sides of the
-// event. They are worked out again from the adjusted days the way the import derives them.
+// event. They are worked out again from the adjusted days the way the import derives them,
+// over the days since the last gap too long to bridge.
 void rederiveLevelsAcrossEvents(std::vector<StockDayRecord>& adjusted, const std::vector<bool>& exDay) {
     std::optional<std::size_t> lastExDay;
+    std::size_t historyStart = 0;
     std::vector<PastDay> before;
     for (std::size_t i = 0; i < adjusted.size(); ++i) {
+        if (i > 0 && startsNewHistory(adjusted[i - 1].Date, adjusted[i].Date)) historyStart = i;
         if (exDay[i]) lastExDay = i;
         if (!lastExDay || *lastExDay + kLongestWindow <= i + 1) continue;
-        const std::size_t from = i + 1 > kLongestWindow ? i + 1 - kLongestWindow : 0;
+        const std::size_t from = std::max(historyStart, i + 1 > kLongestWindow ? i + 1 - kLongestWindow : 0);
         before.clear();
         for (std::size_t k = from; k < i; ++k) before.push_back(PastDay::of(adjusted[k]));
         derivePriceLevels(adjusted[i], before);
@@ -123,7 +126,7 @@ std::vector<StockDayRecord> forwardAdjusted(std::span<const StockDayRecord> days
             const double reference = toPrevious(days[i - 1].Close / 1000.0);
             d.RefPrice = static_cast<float>(reference);
             if (reference > 0) d.ChangeRate = static_cast<float>((d.Close / 1000.0 / reference - 1) * 100);
-        } else {
+        } else if (d.RefPrice > 0) {
             d.RefPrice = adjustedSingle(d.RefPrice, after);
         }
     }

@@ -6,12 +6,13 @@
 #include "chart/chart_session.h"
 #include "formula/formula_library.h"
 #include "formula/formula_lines.h"
+#include "store/absent_values.h"
 
 namespace hf::cli {
 namespace {
 
 std::string valueText(double v) {
-    if (std::isnan(v)) return "-";
+    if (std::isnan(v)) return kAbsentText;
     char text[64];
     std::snprintf(text, sizeof text, "%.3f", v);
     return text;

@@ -1,9 +1,9 @@
 // Commands over the stock data store: init, names, days.
 #include <fstream>
 
-#include "base/le.h"
 #include "base/numbers.h"
 #include "cli/cli_support.h"
+#include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "store/store.h"
@@ -51,25 +51,32 @@ void printDayHeader(std::ostream& out) {
     out << '\n';
 }
 
-void printDay(std::ostream& out, const StockDayRecord& day) {
-    std::array<std::byte, StockDayRecord::kSize> raw;
-    day.encode(raw);
+// A field as the user reads it: "—" where the value is absent, "≥" before a Long stored at its
+// limit; raw prints the stored numbers as they are.
+std::string fieldText(const StockDayRecord& day, const DayFieldInfo& f, bool raw) {
+    if (f.isLong) {
+        const std::int32_t v = day.*f.longMember;
+        return (!raw && atLongLimit(v) ? kAtLimitMark : "") + std::to_string(v);
+    }
+    if (!raw && isAbsent(day, f.singleMember)) return kAbsentText;
+    return shortestText(day.*f.singleMember);
+}
+
+void printDay(std::ostream& out, const StockDayRecord& day, bool raw) {
     bool first = true;
     for (const auto& f : dayFields()) {
         if (!first) out << '\t';
         first = false;
-        if (f.isLong)
-            out << le::getI32(raw.data() + f.offset);
-        else
-            out << shortestText(le::getF32(raw.data() + f.offset));
+        out << fieldText(day, f, raw);
     }
     out << '\n';
 }
 
 int runDays(Context& ctx) {
-    auto args = parseArgs(ctx, {"last"});
+    auto args = parseArgs(ctx, {"last"}, {"raw"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "days needs a market and a code");
+    const bool raw = args->options.contains("raw");
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
     if (!stock) return kUsage;
     std::optional<long long> last;
@@ -90,7 +97,7 @@ int runDays(Context& ctx) {
     for (; first <= count; first += kSlice) {
         auto days = file->readRange(first, std::min(kSlice, count - first + 1));
         if (!days) return failure(ctx, days.error());
-        for (const auto& d : *days) printDay(ctx.out, d);
+        for (const auto& d : *days) printDay(ctx.out, d, raw);
     }
     return kSuccess;
 }
@@ -103,7 +110,10 @@ std::vector<Command> storeCommands() {
         {"where", "", "print the data directory in use (--appdir, HEFENG_APPDIR, portable or per-user)", false,
          runWhere},
         {"names", "sh|sz", "print a market's name table", false, runNames},
-        {"days", "sh|sz CODE [--last N]", "print a stock's day records (the newest N with --last)", false, runDays},
+        {"days", "sh|sz CODE [--last N] [--raw]",
+         "print a stock's day records (the newest N with --last): an absent derived value as \"—\", a value "
+         "stored at its limit with \"≥\" before it; --raw prints the stored numbers as they are",
+         false, runDays},
     };
 }
 

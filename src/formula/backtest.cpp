@@ -108,7 +108,7 @@ private:
 
     Status evaluate(const NameRecord& name, const std::string& code, std::span<const ExRightsEvent> events,
                     const ReadSpan& span) {
-        if (!events.empty()) m_adjusted = formulaDays(m_stored, events);
+        if (!events.empty()) m_adjusted = formulaDays(m_stored, events, priceDecimals(m_market, code));
         const std::span<const StockDayRecord> adjusted = events.empty() ? m_stored : m_adjusted;
         const StockSeries series(adjusted, m_stored);
         FormulaEvaluation evaluation(m_formula, series);

@@ -21,7 +21,7 @@ void drawScale(QPainter& painter, const CurveFrame& frame) {
     QFont font = screenFont(kSongTi, 9);
     font.setPixelSize(L::kLabelHeight);
     painter.setFont(font);
-    QPen rule(QColor(L::kGridColour));
+    QPen rule{QColor(L::kGridColour)};
     rule.setCosmetic(true);
     for (int k = 0; k < L::kScaleTicks; ++k) {
         const double v = frame.lo + (frame.hi - frame.lo) * k / (L::kScaleTicks - 1);
@@ -32,7 +32,7 @@ void drawScale(QPainter& painter, const CurveFrame& frame) {
         painter.drawText(QRect(0, y - L::kLabelHeight / 2, L::kPlotLeft - 60, L::kLabelHeight),
                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(FormatFixed(v * 100, 1) + "%"));
     }
-    QPen zero(QColor(L::kZeroColour));
+    QPen zero{QColor(L::kZeroColour)};
     zero.setCosmetic(true);
     painter.setPen(zero);
     const int y0 = static_cast<int>(std::lround(curvePoint(frame, 0, 0).y()));

@@ -7,6 +7,7 @@
 #include "formula/stock_series.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/store.h"
 
 namespace hf {
@@ -28,7 +29,7 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
     std::vector<ExRightsEvent> own;
     std::ranges::copy_if(*events, std::back_inserter(own), [&](const ExRightsEvent& e) { return e.code == code; });
 
-    const std::vector<StockDayRecord> days = formulaDays(*stored, own);
+    const std::vector<StockDayRecord> days = formulaDays(*stored, own, priceDecimals(market, code));
     const StockSeries series(days, *stored);
     FormulaEvaluation evaluation(formula, series);
     FormulaLines lines;

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "formula/stock_series.h"
+#include "store/security_code.h"
 
 namespace hf {
 
-ExpressionScreen::ExpressionScreen(const CompiledFormula& formula, std::size_t window,
+ExpressionScreen::ExpressionScreen(const CompiledFormula& formula, std::size_t window, Market market,
                                    std::map<std::string, std::vector<ExRightsEvent>> eventsByCode)
-    : m_formula(formula), m_window(window), m_events(eventsByCode.begin(), eventsByCode.end()) {}
+    : m_formula(formula), m_window(window), m_market(market), m_events(eventsByCode.begin(), eventsByCode.end()) {}
 
 std::span<const ExRightsEvent> ExpressionScreen::eventsOf(std::string_view code) const {
     const auto it = m_events.find(code);
@@ -40,7 +41,7 @@ std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecor
     const auto events = eventsOf(code);
     // Most stocks have no events: their stored days are read as they are, without a copy.
     const std::vector<StockDayRecord> adjusted =
-        events.empty() ? std::vector<StockDayRecord>{} : formulaDays(records, events);
+        events.empty() ? std::vector<StockDayRecord>{} : formulaDays(records, events, priceDecimals(m_market, code));
     const StockSeries series(events.empty() ? records : std::span<const StockDayRecord>(adjusted), records);
     FormulaEvaluation evaluation(m_formula, series);
     const std::size_t shown = std::min(m_window, records.size());
@@ -57,7 +58,7 @@ Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& app
     if (!events) return events.error();
     std::map<std::string, std::vector<ExRightsEvent>> byCode;
     for (ExRightsEvent& e : *events) byCode[e.code].push_back(std::move(e));
-    const ExpressionScreen screen(formula, static_cast<std::size_t>(window), std::move(byCode));
+    const ExpressionScreen screen(formula, static_cast<std::size_t>(window), market, std::move(byCode));
     return runScreening(appDir, market, screen, yield);
 }
 

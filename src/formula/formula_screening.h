@@ -20,7 +20,7 @@ namespace hf {
 // file gives; the days are forward-adjusted through the stock's events (formulaDays).
 class ExpressionScreen final : public StockScreen {
 public:
-    ExpressionScreen(const CompiledFormula& formula, std::size_t window,
+    ExpressionScreen(const CompiledFormula& formula, std::size_t window, Market market,
                      std::map<std::string, std::vector<ExRightsEvent>> eventsByCode);
 
     std::int64_t recordsToRead(std::int64_t count, std::string_view code) const override;
@@ -35,6 +35,7 @@ private:
 
     const CompiledFormula& m_formula;
     std::size_t m_window;
+    Market m_market;
     std::map<std::string, std::vector<ExRightsEvent>, std::less<>> m_events;
 };
 

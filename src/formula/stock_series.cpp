@@ -136,9 +136,14 @@ Series StockSeries::field(InputField field) const {
     return out;
 }
 
-std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events) {
+std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events,
+                                        int priceDecimals) {
     if (events.empty()) return {stored.begin(), stored.end()};
-    return forwardAdjusted(stored, events);
+    return forwardAdjusted(stored, events, priceDecimals);
+}
+
+std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events) {
+    return formulaDays(stored, events, 3);
 }
 
 }  // namespace hf

@@ -31,7 +31,16 @@ private:
 
 // The days a formula sees for a stock: forward-adjusted (前复权) through the stock's ex-rights
 // events when it has any, so that an ex-rights day is no crash; as stored otherwise. Screening,
-// the chart's formula lines and the command line all take their days from here.
+// the chart's formula lines and the command line all take their days from here. The adjusted
+// prices are those of the chart's adjusted view: rounded half away from zero on their exact
+// decimal to the places the code's prices are shown with (priceDecimals: cents for a stock,
+// thousandths for a fund), so a formula reads the prices the user sees.
+std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events,
+                                        int priceDecimals);
+
+// The same, adjusted to thousandths (the basis of the stored levels) for a caller that does not
+// know the code's market; it can differ from the chart by a cent where an adjusted price ends in
+// 5 thousandths. Prefer the form above.
 std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events);
 
 // Records an adjusted evaluation needs before its first day so that every day from there on

@@ -57,8 +57,18 @@ void DayDeriver::take(StockDayRecord& day, std::optional<float> sourceRef, Field
             carryPast(*e);
             implied = true;
         }
+    std::optional<double> ref;
+    if (known)
+        ref = static_cast<float>(*known);
+    else if (sourceRef)
+        ref = *sourceRef;
+    if (!m_past.empty() && startsNewHistory(m_previousDate, day.Date)) {
+        // The change still runs from the close before the gap (carried through its events);
+        // the windows start afresh with this day.
+        if (!ref) ref = m_past.back().close / 1000.0;
+        m_past.clear();
+    }
     if (fields == Fields::All) {
-        const std::optional<float> ref = known ? std::optional<float>(static_cast<float>(*known)) : sourceRef;
         deriveDayFields(day, m_past, ref);
         if (!known && !implied && suspected(day)) markChangeAbsent(day);
     } else if (fields == Fields::Crossing) {

@@ -32,6 +32,9 @@ struct StockEventContext {
 // exchange's reference price and ChangeRate the change from it. A day with neither, whose move
 // from the previous close the daily price limit rules out, is a suspected ex-rights day: its
 // change is absent (markChangeAbsent). The first five days of a file are never suspected.
+//
+// A day after a gap too long to bridge (startsNewHistory) drops the days kept before it: its
+// windows start afresh, as at the start of a file.
 class DayDeriver final {
 public:
     // firstPosition: how many days of the file come before the first day taken.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 
 #include "store/absent_values.h"
@@ -31,15 +32,16 @@ double yuan(std::int64_t thousandths) { return static_cast<double>(thousandths) 
 
 }  // namespace
 
-void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<float> refPrice) {
+void deriveDayFields(StockDayRecord& day, std::span<const PastDay> before, std::optional<double> refPrice) {
     if (before.size() > kLongestWindow - 1) before = before.last(kLongestWindow - 1);
 
-    day.RefPrice = refPrice ? *refPrice : before.empty() ? 0.0f : static_cast<float>(yuan(before.back().close));
-    // The change is worked out from the reference price as stored, so that a stored day
-    // derived again gives the same bits.
-    day.ChangeRate = day.RefPrice > 0
-                         ? static_cast<float>((yuan(day.Close) / static_cast<double>(day.RefPrice) - 1.0) * 100.0)
-                         : 0.0f;
+    // The change is worked out from the reference price itself, not from its Single: a close
+    // equal to the previous close is a change of exactly 0. A reference price that is not the
+    // previous close comes as the Single it is stored as, so a stored day derived again gives
+    // the same bits.
+    const double reference = refPrice ? *refPrice : before.empty() ? 0.0 : yuan(before.back().close);
+    day.RefPrice = static_cast<float>(reference);
+    day.ChangeRate = reference > 0 ? static_cast<float>((yuan(day.Close) / reference - 1.0) * 100.0) : 0.0f;
 
     // Without a ratio, 0 reads as absent on a day with volume; a day without volume would read
     // as a real 0, so there the ratio is marked absent explicitly.
@@ -121,6 +123,23 @@ void derivePriceLevels(StockDayRecord& day, std::span<const PastDay> before) {
         *l.focus = static_cast<float>(focus);
         *l.ed = focus > 0 ? static_cast<float>((yuan(day.Close) / focus - 1.0) * 100.0) : 0.0f;
     }
+}
+
+namespace {
+
+std::optional<std::chrono::sys_days> calendarDay(std::int32_t date) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                             day{static_cast<unsigned>(date % 100)}};
+    if (date <= 0 || !ymd.ok()) return std::nullopt;
+    return sys_days{ymd};
+}
+
+}  // namespace
+
+bool startsNewHistory(std::int32_t earlierDate, std::int32_t laterDate) {
+    const auto earlier = calendarDay(earlierDate), later = calendarDay(laterDate);
+    return earlier && later && (*later - *earlier).count() > kLongestBridgedGap;
 }
 
 void markChangeAbsent(StockDayRecord& day) { markAbsent(day, &StockDayRecord::ChangeRate); }

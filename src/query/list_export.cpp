@@ -30,7 +30,7 @@ std::string newestDayFields(const Store& store, const ResultRecord& r) {
     const StockDayRecord& d = **latest;
     const auto change = presentValue(d, &StockDayRecord::ChangeRate);
     const int decimals = priceDecimals(*market, r.codeText());
-    const std::string close = (atLongLimit(d.Close) ? "≥" : "") + FormatFixed(d.Close / 1000.0, decimals);
+    const std::string close = (atLongLimit(d.Close) ? kAtLimitMark : "") + FormatFixed(d.Close / 1000.0, decimals);
     return csvCell(std::to_string(d.Date)) + ',' + csvCell(close) + ',' +
            (change ? csvCell(FormatFixed(*change) + '%') : std::string());
 }

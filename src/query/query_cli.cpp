@@ -6,6 +6,7 @@
 #include "cli/cli_support.h"
 #include "query/list_export.h"
 #include "query/market_lists.h"
+#include "store/absent_values.h"
 #include "store/store.h"
 
 namespace hf::cli {
@@ -21,7 +22,7 @@ std::optional<ListOrder> orderFromText(const std::string& text) {
 
 // Keys are Single values held as Double: shown as the Single they came from; an absent key as "—".
 std::string keyText(double key) {
-    if (std::isnan(key)) return "—";
+    if (std::isnan(key)) return kAbsentText;
     const auto single = static_cast<float>(key);
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }

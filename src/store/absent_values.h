@@ -24,6 +24,13 @@ bool isAbsent(const StockDayRecord& day, float StockDayRecord::*field);
 // The value of the field, or nothing when it is absent.
 std::optional<float> presentValue(const StockDayRecord& day, float StockDayRecord::*field);
 
+// What a table (screen, panel, command output) shows for an absent value; CSV leaves the cell
+// empty instead.
+inline constexpr const char* kAbsentText = "—";
+
+// What stands before a Long stored at its limit (atLongLimit): the value is that much or more.
+inline constexpr const char* kAtLimitMark = "≥";
+
 // The stored mark of an absent value: a quiet NaN, always with the same bits.
 inline constexpr float kAbsentValue = std::numeric_limits<float>::quiet_NaN();
 

@@ -79,8 +79,9 @@ TEST_F(ChartCli, IndicatorsAndTheAdjustedViewAfterImportingEvents) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
               "Date\tMA5\tMA10\tMA20\tMA60\tDIF\tDEA\tMACD\tK\tD\tJ\tRSI6\tRSI12\tRSI24\tBOLL\tUB\tLB");
-    EXPECT_NE(run.out.find("\n20000004\t-\t"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\n20000005\t10.080\t-\t-\t-\t"), std::string::npos) << run.out;
+    // A value that does not exist yet reads "—", as on the screens.
+    EXPECT_NE(run.out.find("\n20000004\t—\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n20000005\t10.080\t—\t—\t—\t"), std::string::npos) << run.out;
     EXPECT_EQ(cli({"indicators", "sz", "000004"}).status, 1);
     EXPECT_EQ(cli({"indicators", "sz", "000001", "--last", "0"}).status, 2);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <sstream>
 
 #include "base/version.h"
@@ -65,8 +67,53 @@ TEST_F(StoreCli, DaysPrintsEveryFieldAndTheLastN) {
     EXPECT_FALSE(std::getline(lines, extra));
     EXPECT_TRUE(header.starts_with("Date\tOpen\tHigh\tLow\tClose\tAmount\tVolume\tRefPrice\tChangeRate\t"));
     EXPECT_TRUE(header.ends_with("\tMarkCode\tScreenMark"));
-    EXPECT_TRUE(first.starts_with("20240102\t0\t0\t0\t12342\t0\t0\t0\t0.2\t")) << first;
+    // Without a reference price the change does not exist: shown "—", its stored 0.2 with --raw.
+    EXPECT_TRUE(first.starts_with("20240102\t0\t0\t0\t12342\t0\t0\t—\t—\t")) << first;
     EXPECT_TRUE(second.ends_with("\t0\t1")) << second;
+    const auto raw = cli({"days", "sz", "000001", "--last", "1", "--raw"});
+    EXPECT_NE(raw.out.find("\n20240103\t0\t0\t0\t12343\t0\t0\t0\t0.3\t"), std::string::npos) << raw.out;
+}
+
+// Each derived value reads as the screens show it: "—" where absent (by the store's rule, whatever
+// the stored number), "≥" before a Long stored at its limit, the stored number otherwise.
+TEST_F(StoreCli, DaysShowsAbsentValuesAndValuesAtTheLimit) {
+    ASSERT_EQ(cli({"init"}).status, 0);
+    StockDayRecord d;
+    d.Date = 20240102;
+    d.Close = 10500;
+    d.Volume = 300;
+    d.Amount = kLongLimit;
+    d.RefPrice = 10.0f;
+    d.ChangeRate = 5.0f;
+    d.VolumeRatio = 0;     // absent: a day with volume has a ratio above 0
+    d.HighPrice3 = 10.5f;  // present
+    d.FocusPrice3 = 0;     // absent, and so is Ed3
+    d.Ed3 = 1.5f;
+    d.FocusPrice10 = 10.2f;
+    d.Ed10 = std::numeric_limits<float>::quiet_NaN();  // marked absent
+    d.SignalCode = 0;                                  // none, not absent
+    d.ReversalCount = 0;                               // absent
+    {
+        auto f = DayFile::open(dir / "szdata" / "000001.day", RecordFile::Access::CreateReadWrite);
+        ASSERT_TRUE(f->write(1, d).ok());
+    }
+    const auto run = cli({"days", "sz", "000001"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string header, row;
+    std::getline(lines, header);
+    std::getline(lines, row);
+    std::map<std::string, std::string> shown;
+    std::istringstream names(header), cells(row);
+    for (std::string name, cell; std::getline(names, name, '\t') && std::getline(cells, cell, '\t');)
+        shown[name] = cell;
+    const std::map<std::string, std::string> expected = {
+        {"Close", "10500"},     {"Amount", "≥2147483647"}, {"Volume", "300"},      {"RefPrice", "10"},
+        {"ChangeRate", "5"},    {"VolumeRatio", "—"},      {"HighPrice3", "10.5"}, {"FocusPrice3", "—"},
+        {"Ed3", "—"},           {"FocusPrice10", "10.2"},  {"Ed10", "—"},          {"SignalCode", "0"},
+        {"ReversalCount", "—"}, {"HighPrice30", "—"},      {"Extra1", "0"},
+    };
+    for (const auto& [name, text] : expected) EXPECT_EQ(shown[name], text) << name;
 }
 
 // A code argument is six digits with at most a market mark that agrees with the market; a longer

@@ -17,6 +17,7 @@
 #include "import/demo_import.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
 
@@ -255,7 +256,7 @@ PlainFigures plainBacktest(const fs::path& app, const std::string& formula, std:
         std::vector<ExRightsEvent> own;
         for (const ExRightsEvent& e : *events)
             if (e.code == code) own.push_back(e);
-        const auto days = formulaDays(*stored, own);
+        const auto days = formulaDays(*stored, own, priceDecimals(Market::Shanghai, code));
         const CompiledFormula compiledFormula = compiled(formula);
         const StockSeries series(days, *stored);
         FormulaEvaluation evaluation(compiledFormula, series);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "chart/chart_session.h"
 #include "formula/formula_lines.h"
 #include "formula/formula_screening.h"
 #include "formula/stock_series.h"
@@ -189,10 +190,10 @@ TEST_F(RealStore, AStockOfThirteenDaysPassesNoThirtyDayCondition) {
 }
 
 // The hit days of a condition over a stock's whole file, adjusted in one piece: what reading
-// only the tail must give.
+// only the tail must give. The sample's codes are all stocks: prices adjusted to the cent.
 std::vector<std::int32_t> wholeFileHits(const CompiledFormula& f, const std::vector<StockDayRecord>& stored,
-                                        std::span<const ExRightsEvent> events, std::size_t window) {
-    const auto whole = formulaDays(stored, events);
+                                        std::span<const ExRightsEvent> events, std::size_t window, int places = 2) {
+    const auto whole = formulaDays(stored, events, places);
     const StockSeries series(whole, stored);
     FormulaEvaluation eval(f, series);
     std::vector<std::int32_t> dates;
@@ -230,7 +231,7 @@ TEST_F(RealStore, TailReadingEqualsTheWholeFileForRandomFormulasWindowsAndEvents
                 events.push_back({code, days[static_cast<std::size_t>(at)].Date, pick(0, 4) * 0.5, pick(0, 3) * 1.0,
                                   pick(0, 2) * 1.0, 0, 0});
             }
-            const ExpressionScreen screen(f, window, {{code, events}});
+            const ExpressionScreen screen(f, window, market, {{code, events}});
             const auto wanted = static_cast<std::size_t>(screen.recordsToRead(count, code));
             const std::span<const StockDayRecord> tail(days.data() + days.size() - wanted, wanted);
             std::vector<std::int32_t> tailHits;
@@ -283,13 +284,13 @@ TEST_F(RealStore, AdjustedTailEvaluationEqualsTheWholeFile) {
     for (const char* text :
          {"C>焦点30*1.02 OR 涨跌率>3", "CROSS(MA(C,5),MA(C,20))", "参考价>REF(C,1)", "EMA(C,12)>MA(C,26)"}) {
         const CompiledFormula f = compiled(text);
-        const ExpressionScreen screen(f, 100, {{"601012", own}});
+        const ExpressionScreen screen(f, 100, Market::Shanghai, {{"601012", own}});
         const auto count = static_cast<std::int64_t>(days.size());
         const auto wanted = static_cast<std::size_t>(screen.recordsToRead(count, "601012"));
         const std::span<const StockDayRecord> tail(days.data() + days.size() - wanted, wanted);
         const auto tailHits = screen.hitDays(tail, count, "601012");
 
-        const auto whole = formulaDays(days, own);
+        const auto whole = formulaDays(days, own, 2);
         const StockSeries series(whole, days);
         FormulaEvaluation eval(f, series);
         std::vector<std::size_t> wholeHits;
@@ -297,6 +298,58 @@ TEST_F(RealStore, AdjustedTailEvaluationEqualsTheWholeFile) {
             wholeHits.push_back(i - (days.size() - wanted));
         EXPECT_EQ(tailHits, wholeHits) << text;
         EXPECT_FALSE(wholeHits.empty()) << text;
+    }
+}
+
+// A formula reads the prices of the chart's adjusted view, rounded as the chart shows them: to
+// the cent for a stock, to the thousandth for a fund (the same real days stored under a fund's
+// code), so a line drawn from C lies on the adjusted closes.
+TEST_F(RealStore, AdjustedFormulaPricesAreTheChartsAdjustedPrices) {
+    TempDir dir;
+    const fs::path app = dir / "app";
+    ASSERT_TRUE(prepareStore(app).empty());
+    const auto days = stored(Market::Shanghai, "601012");
+    std::vector<std::byte> raw(days.size() * StockDayRecord::kSize);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i].encode(
+            std::span<std::byte, StockDayRecord::kSize>(raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
+    std::vector<NameRecord> names;
+    std::vector<ExRightsEvent> events;
+    for (const char* code : {"601012", "510300"}) {
+        ASSERT_TRUE(DayFile::createWith(app / "shdata" / (std::string(code) + ".day"), raw));
+        NameRecord n;
+        n.setCode(code);
+        n.setName(code);
+        names.push_back(n);
+        // Odd cash amounts and a bonus, so that many adjusted prices fall between cents.
+        events.push_back({code, days[days.size() - 300].Date, 1.23, 0, 0, 0, 0});
+        events.push_back({code, days[days.size() - 100].Date, 0.77, 3, 0, 0, 0});
+    }
+    ASSERT_TRUE(NameTable::replaceWhole(app / "shname.tbl", names, false));
+    ASSERT_TRUE(writeEvents(Store(app), Market::Shanghai, events));
+
+    for (const auto& [code, places] : {std::pair{"601012", 2}, std::pair{"510300", 3}}) {
+        ChartSession chart(app);
+        ASSERT_TRUE(chart.setAdjusted(true));
+        auto shown = chart.showStock(Market::Shanghai, code);
+        ASSERT_TRUE(shown && *shown) << code;
+        const auto& adjusted = chart.history();
+        auto formula = formulaLinesOf(app, Market::Shanghai, code, compiled("CL:C; OP:O; HI:H; LO:L;"));
+        ASSERT_TRUE(formula) << code;
+        ASSERT_EQ(formula->dates.size(), adjusted.size()) << code;
+        bool thousandths = false;
+        for (std::size_t i = 0; i < adjusted.size(); ++i) {
+            const StockDayRecord& d = adjusted[i];
+            const std::int32_t prices[] = {d.Close, d.Open, d.High, d.Low};
+            for (std::size_t k = 0; k < 4; ++k)
+                ASSERT_EQ(formula->values[k][i], prices[k] / 1000.0) << code << ' ' << d.Date << ' ' << k;
+            if (places == 2) {
+                EXPECT_EQ(d.Close % 10, 0) << code << ' ' << d.Date;
+            }
+            thousandths = thousandths || d.Close % 10 != 0;
+        }
+        EXPECT_EQ(thousandths, places == 3) << code;
+        EXPECT_NE(adjusted.front().Close, days.front().Close) << code;  // the early days are adjusted
     }
 }
 

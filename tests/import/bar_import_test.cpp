@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -145,7 +146,7 @@ TEST(BarImport, RealSampleStoredBarByBar) {
     EXPECT_EQ(last.Volume, 166811);
     EXPECT_EQ(last.Amount, 120125);
     EXPECT_FLOAT_EQ(last.RefPrice, 7.23f);
-    EXPECT_FLOAT_EQ(last.ChangeRate, -0.6915632f);
+    EXPECT_FLOAT_EQ(last.ChangeRate, -0.6915629f);  // (7.18 ÷ 7.23 − 1) × 100
     EXPECT_FLOAT_EQ(last.FocusPrice3, 7.2166667f);  // closes 7.24, 7.23, 7.18
     EXPECT_FLOAT_EQ(last.HighPrice3, 7.29f);
     EXPECT_FLOAT_EQ(last.LowPrice3, 7.18f);
@@ -159,6 +160,31 @@ TEST(BarImport, RealSampleStoredBarByBar) {
 
 // A short history worked out by hand: first days, a suspended stretch (no rows between
 // 01-04 and 01-15), a day without volume.
+// The change of every day of the sample (no events, no pre-close) is the plain (close ÷ previous
+// close − 1) × 100 worked out in double: an unchanged close is a change of exactly 0, never the
+// rounding of the stored reference price.
+TEST(BarImport, ChangeOfEveryRealDayIsThePlainChange) {
+    test::TempDir dir;
+    const fs::path app = freshStore(dir);
+    ASSERT_FALSE(importQuietly(app, {sampleDir() / "vipdoc"}).error);
+    int unchanged = 0;
+    for (const char* market : {"shdata", "szdata"})
+        for (const auto& entry : fs::directory_iterator(app / market)) {
+            const auto days = storedDays(app, market, entry.path().stem().string());
+            for (std::size_t i = 1; i < days.size(); ++i) {
+                if (std::isnan(days[i].ChangeRate)) continue;  // a suspected ex-rights day
+                const double previous = days[i - 1].Close / 1000.0;
+                ASSERT_EQ(days[i].ChangeRate, static_cast<float>((days[i].Close / 1000.0 / previous - 1) * 100))
+                    << entry.path() << ' ' << days[i].Date;
+                if (days[i].Close == days[i - 1].Close) {
+                    ++unchanged;
+                    ASSERT_EQ(std::signbit(days[i].ChangeRate), false) << entry.path() << ' ' << days[i].Date;
+                }
+            }
+        }
+    EXPECT_GT(unchanged, 100);
+}
+
 TEST(BarImport, DerivedFieldsWorkedOutByHand) {
     test::TempDir dir;
     const fs::path app = freshStore(dir);

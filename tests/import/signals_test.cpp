@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "import/bar_import.h"
@@ -38,11 +39,20 @@ std::vector<StockDayRecord> allDays(const fs::path& file) {
 
 // The plain way: the 10-day average of the closes on each day, the close above or below it,
 // a crossing where that changes (a day on the line counting as neither side), and the days
-// since the last crossing, 1 on the crossing day and on the average's first day.
+// since the last crossing, 1 on the crossing day and on the average's first day. A day more than
+// 30 calendar days after the one before starts the history afresh (the sample's 000333 resumed
+// trading on 20181029 after 52 days).
 struct Plain {
     std::vector<int> code;   // 0, 1 up, 2 down
     std::vector<int> count;  // 0 before the line exists
 };
+long long dayNumber(std::int32_t date) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{date / 10000}, month{static_cast<unsigned>(date / 100 % 100)},
+                             day{static_cast<unsigned>(date % 100)}};
+    return sys_days{ymd}.time_since_epoch().count();
+}
+
 Plain plainCrossings(const std::vector<StockDayRecord>& days) {
     Plain p{std::vector<int>(days.size(), 0), std::vector<int>(days.size(), 0)};
     auto side = [&](std::size_t i) {
@@ -51,8 +61,11 @@ Plain plainCrossings(const std::vector<StockDayRecord>& days) {
         const long long tenCloses = 10LL * days[i].Close;
         return tenCloses > sum ? 1 : tenCloses < sum ? -1 : 0;
     };
-    for (std::size_t i = 9; i < days.size(); ++i) {
-        if (i == 9) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (i > 0 && dayNumber(days[i].Date) - dayNumber(days[i - 1].Date) > 30) start = i;
+        if (i < start + 9) continue;
+        if (i == start + 9) {
             p.count[i] = 1;
             continue;
         }
