@@ -134,8 +134,8 @@ void AnalysisScreen::load() {
         return;
     }
     m_db = std::move(*db);
-    auto holdings = ledger::RowSet::open(*m_db, "gpclb");
-    auto cash = ledger::RowSet::open(*m_db, "jyzjb");
+    auto holdings = ledger::RowSet::open(*m_db, ledger::schema::holdings::kTable);
+    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
     if (!holdings || !cash) {
         const Error e = !holdings ? holdings.error() : cash.error();
         dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("账务数据库"));
@@ -256,12 +256,13 @@ void AnalysisScreen::exportTables() {
 }
 
 void AnalysisScreen::showCurrent() {
-    const ledger::RowSet& h = *m_holdings;
-    m_label4->setText(QString::fromStdString(h.text("gp_bh")));
-    m_label5->setText(QString::fromStdString(h.text("gp_mc")));
-    m_label6->setText(QString::fromStdString(h.text("gp_cpj")));
-    m_label9->setText(QString::fromStdString(h.text("gp_pjjg")));
-    if (!m_editing) m_text[5]->setText(QString::fromStdString(h.text("gp_jxjg")));
+    namespace h = ledger::schema::holdings;
+    const ledger::RowSet& rows = *m_holdings;
+    m_label4->setText(QString::fromStdString(rows.text(h::kCode)));
+    m_label5->setText(QString::fromStdString(rows.text(h::kName)));
+    m_label6->setText(QString::fromStdString(rows.text(h::kClose)));
+    m_label9->setText(QString::fromStdString(rows.text(h::kCostPrice)));
+    if (!m_editing) m_text[5]->setText(QString::fromStdString(rows.text(h::kStopLoss)));
 }
 
 void AnalysisScreen::runAnalysis() {
@@ -292,7 +293,7 @@ void AnalysisScreen::stopLoss() {
         m_setButton->setText(QStringLiteral("保存"));
         m_text[5]->setReadOnly(false);
         if (!(leadingNumber(m_text[5]->text().toStdString()) > 0))
-            m_text[5]->setText(QString::fromStdString(m_holdings->text("gp_pjjg")));
+            m_text[5]->setText(QString::fromStdString(m_holdings->text(ledger::schema::holdings::kCostPrice)));
         m_text[5]->setFocus();
         return;
     }

@@ -79,8 +79,8 @@ void CashScreen::load() {
         return;
     }
     m_db = std::move(*db);
-    auto cash = ledger::RowSet::open(*m_db, "jyzjb");
-    auto movements = ledger::RowSet::open(*m_db, "select * from zjglb");
+    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
+    auto movements = ledger::RowSet::open(*m_db, ledger::schema::movements::kTable);
     if (!cash || !movements) {
         const Error e = !cash ? cash.error() : movements.error();
         dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
@@ -140,13 +140,15 @@ void CashScreen::ShowCashRecord() {
         m_text4->setText(QString());
         return;
     }
-    const std::string type = m.text("zj_type");
+    const std::string type = m.text(ledger::schema::movements::kType);
     if (type == "存") setTextColour(m_text3, kRed);
     if (type == "取") setTextColour(m_text3, kBlue);
-    m_text2->setText(QString::fromStdString(m.text("zj_date")));
+    m_text2->setText(QString::fromStdString(m.text(ledger::schema::movements::kDate)));
     m_text3->setText(QString::fromStdString(type));
     // A new row has no amount yet.
-    m_text4->setText(m.pending() == ledger::RowSet::Pending::New ? QString() : QString::fromStdString(m.text("zj_je")));
+    m_text4->setText(m.pending() == ledger::RowSet::Pending::New
+                         ? QString()
+                         : QString::fromStdString(m.text(ledger::schema::movements::kAmount)));
 }
 
 void CashScreen::setState(bool entry) {

@@ -183,9 +183,9 @@ void TradesScreen::load() {
         return;
     }
     m_db = std::move(*db);
-    auto trades = ledger::RowSet::open(*m_db, "jygpb");
-    auto holdings = ledger::RowSet::open(*m_db, "select * from gpclb");
-    auto cash = ledger::RowSet::open(*m_db, "select * from jyzjb");
+    auto trades = ledger::RowSet::open(*m_db, ledger::schema::trades::kTable);
+    auto holdings = ledger::RowSet::open(*m_db, ledger::schema::holdings::kTable);
+    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
     if (!trades || !holdings || !cash) {
         const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
         dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
@@ -227,14 +227,14 @@ void TradesScreen::closing() {
 void TradesScreen::ShowTradeRecord() {
     if (!m_trades || m_trades->bof() || m_trades->eof()) return;
     const ledger::RowSet& t = *m_trades;
-    box(1)->setText(QString::fromStdString(t.text("jy_date")));
-    box(2)->setText(QString::fromStdString(t.text("gp_nom")));
-    box(3)->setText(QString::fromStdString(t.text("jy_sl")));
-    box(4)->setText(QString::fromStdString(t.text("jy_dj")));
-    box(5)->setText(QString::fromStdString(t.text("jy_fy")));
-    box(6)->setText(QString::fromStdString(t.text("jy_ze")));
-    box(7)->setText(QString::fromStdString(t.text("gp_name")));
-    box(8)->setText(QString::fromStdString(t.text("jy_type")));
+    box(1)->setText(QString::fromStdString(t.text(ledger::schema::trades::kDate)));
+    box(2)->setText(QString::fromStdString(t.text(ledger::schema::trades::kCode)));
+    box(3)->setText(QString::fromStdString(t.text(ledger::schema::trades::kQuantity)));
+    box(4)->setText(QString::fromStdString(t.text(ledger::schema::trades::kPrice)));
+    box(5)->setText(QString::fromStdString(t.text(ledger::schema::trades::kFees)));
+    box(6)->setText(QString::fromStdString(t.text(ledger::schema::trades::kTotal)));
+    box(7)->setText(QString::fromStdString(t.text(ledger::schema::trades::kName)));
+    box(8)->setText(QString::fromStdString(t.text(ledger::schema::trades::kType)));
 }
 
 void TradesScreen::setState(bool entry, bool waiting) {
@@ -298,14 +298,16 @@ void TradesScreen::startEntry(EntryMode mode) {
     const std::string today = TodayText();
     setState(true, false);
     const Status dated = m_trades->set(ledger::schema::trades::kDate, today);
-    const Status typed =
-        mode == EntryMode::Sell ? m_trades->set(ledger::schema::trades::kType, std::string("卖出")) : success();
+    const Status typed = mode == EntryMode::Sell ? m_trades->set(ledger::schema::trades::kType,
+                                                                 std::string(ledger::schema::tradeType::kSell))
+                                                 : success();
     for (const Status& st : {dated, typed})
         if (!st) showFailure(dialogs(), this, st.error());
     ShowTradeRecord();
     box(1)->setText(QString::fromStdString(today));
-    box(8)->setText(mode == EntryMode::Buy    ? QStringLiteral("买入")
-                    : mode == EntryMode::Sell ? QStringLiteral("卖出")
+    namespace tt = ledger::schema::tradeType;
+    box(8)->setText(mode == EntryMode::Buy    ? QString::fromUtf8(tt::kBuy)
+                    : mode == EntryMode::Sell ? QString::fromUtf8(tt::kSell)
                                               : QString());
     m_suggestedFees = box(5)->text();
     if (mode == EntryMode::Action) {
