@@ -24,6 +24,7 @@
 #include "scale_store.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/store.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +108,8 @@ std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation h
             if (!days) die(days.error().message());
             if (how == Evaluation::None) continue;
             const std::vector<StockDayRecord> adjusted =
-                own == events.end() ? std::vector<StockDayRecord>{} : formulaDays(*days, own->second);
+                own == events.end() ? std::vector<StockDayRecord>{}
+                                    : formulaDays(*days, own->second, priceDecimals(m, n.code()));
             const StockSeries series(own == events.end() ? std::span<const StockDayRecord>(*days) : adjusted, *days);
             const long first =
                 static_cast<long>(days->size()) - std::min<long>(kWindow, static_cast<long>(days->size()));

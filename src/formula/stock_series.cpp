@@ -142,8 +142,4 @@ std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, 
     return forwardAdjusted(stored, events, priceDecimals);
 }
 
-std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events) {
-    return formulaDays(stored, events, 3);
-}
-
 }  // namespace hf

@@ -38,11 +38,6 @@ private:
 std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events,
                                         int priceDecimals);
 
-// The same, adjusted to thousandths (the basis of the stored levels) for a caller that does not
-// know the code's market; it can differ from the chart by a cent where an adjusted price ends in
-// 5 thousandths. Prefer the form above.
-std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events);
-
 // Records an adjusted evaluation needs before its first day so that every day from there on
 // reads as in a whole-file evaluation: the levels after an event are worked out again over 30
 // days, and an ex-rights day takes the close before it.

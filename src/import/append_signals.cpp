@@ -1,6 +1,7 @@
 #include "import/append_signals.h"
 
 #include "base/le.h"
+#include "store/security_code.h"
 
 namespace hf {
 
@@ -46,7 +47,7 @@ void AppendSignals::flag(Market market, std::string_view code, std::span<const S
     for (std::size_t k = 0; k < n; ++k)
         all.push_back(StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
             days.data() + k * StockDayRecord::kSize, StockDayRecord::kSize)));
-    flagSignals(&*m_formula, all, before.size() + from, eventsOf(market, code));
+    flagSignals(&*m_formula, all, before.size() + from, eventsOf(market, code), priceDecimals(market, code));
     for (std::size_t k = from; k < n; ++k)
         le::putF32(days.data() + k * StockDayRecord::kSize + kFlagOffset, all[before.size() + k].SignalFlag);
 }

@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "import/derived_fields.h"
 #include "store/absent_values.h"
+#include "store/security_code.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -126,7 +127,7 @@ Result<MergeCounts> StockDays::appendLater(std::span<const StockDayRecord> days,
                                                                StockDayRecord::kSize));
     }
     if (m_signal) {
-        flagSignals(m_signal, all, m_tail.size(), context.events);
+        flagSignals(m_signal, all, m_tail.size(), context.events, priceDecimals(context.market, context.code));
         for (std::size_t i = 0; i < days.size(); ++i)
             all[m_tail.size() + i].encode(std::span<std::byte, StockDayRecord::kSize>(
                 encoded.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
@@ -207,7 +208,9 @@ Result<MergeCounts> StockDays::rewriteMerged(std::span<const StockDayRecord> day
         if (derive) ++counts.derived;
         out.push_back(item.day);
     }
-    if (m_signal) flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()), context.events);
+    if (m_signal)
+        flagSignals(m_signal, out, recountAll ? 0 : firstNew.value_or(out.size()), context.events,
+                    priceDecimals(context.market, context.code));
     if (auto w = writeFileAtomically(m_path, encodeDays(out), false); !w) return w.error();
     m_count = static_cast<std::int64_t>(out.size());
     return counts;
@@ -259,7 +262,7 @@ Result<std::int64_t> rederiveForEvents(const fs::path& dayFile, const StockEvent
         ++derived;
     }
     // The levels a fixed-condition formula reads and the basis an expression sees have changed.
-    if (signal) flagSignals(signal, days, 0, context.events);
+    if (signal) flagSignals(signal, days, 0, context.events, priceDecimals(context.market, context.code));
     auto after = encodeDays(days);
     if (after == before) return derived;
     if (auto w = writeFileAtomically(dayFile, after, false); !w) return w.error();

@@ -9,6 +9,7 @@
 #include "query/formula_codec.h"
 #include "query/screening_run.h"
 #include "store/record_file.h"
+#include "store/security_code.h"
 #include "store/settings_file.h"
 #include "store/store.h"
 
@@ -60,13 +61,13 @@ Refusable<std::string> failed(const Error& e) { return formulaMessage(FormulaMes
 
 // Flags one stock's whole history; the file is replaced only when a flag changes.
 Status reflagStock(const fs::path& path, const SignalFormula* formula, std::span<const ExRightsEvent> events,
-                   SignalChoice& choice) {
+                   int priceDecimals, SignalChoice& choice) {
     auto file = DayFile::open(path, RecordFile::Access::ReadOnly);
     if (!file) return file.error().kind == Error::Kind::NotFound ? success() : Status(file.error());
     auto days = file->readRange(1, file->count());
     if (!days) return days.error();
     ++choice.stocks;
-    const bool changed = flagSignals(formula, *days, 0, events);
+    const bool changed = flagSignals(formula, *days, 0, events, priceDecimals);
     for (const StockDayRecord& d : *days) choice.flaggedDays += d.SignalFlag == 1;
     if (!changed) return success();
     ++choice.rewritten;
@@ -75,9 +76,9 @@ Status reflagStock(const fs::path& path, const SignalFormula* formula, std::span
 
 // Where an expression holds among the days: evaluated over the days as formulas see them.
 std::vector<bool> expressionHolds(const CompiledFormula& formula, std::span<const StockDayRecord> days,
-                                  std::span<const ExRightsEvent> events) {
+                                  std::span<const ExRightsEvent> events, int priceDecimals) {
     const std::vector<StockDayRecord> adjusted =
-        events.empty() ? std::vector<StockDayRecord>{} : formulaDays(days, events);
+        events.empty() ? std::vector<StockDayRecord>{} : formulaDays(days, events, priceDecimals);
     const StockSeries series(events.empty() ? days : std::span<const StockDayRecord>(adjusted), days);
     FormulaEvaluation evaluation(formula, series);
     std::vector<bool> holds(days.size(), false);
@@ -120,11 +121,11 @@ bool signalHolds(const SignalFormula& formula, std::span<const StockDayRecord> d
 }
 
 bool flagSignals(const SignalFormula* formula, std::span<StockDayRecord> days, std::size_t from,
-                 std::span<const ExRightsEvent> events) {
+                 std::span<const ExRightsEvent> events, int priceDecimals) {
     if (from >= days.size()) return false;
     std::vector<bool> holds;
     if (formula && formula->kind == SignalFormulaKind::Expression)
-        holds = expressionHolds(*formula->expression, days, events);
+        holds = expressionHolds(*formula->expression, days, events, priceDecimals);
     bool changed = false;
     for (std::size_t i = from; i < days.size(); ++i) {
         const bool held = formula && (holds.empty() ? signalHolds(*formula, days, i) : holds[i]);
@@ -180,7 +181,10 @@ Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_
             if (yield) yield();
             const auto path = store.dayFilePath(market, n.codeBytes());
             if (!path) continue;
-            if (auto s = reflagStock(*path, formula ? &*formula : nullptr, eventsOf(events, n.code()), choice); !s)
+            const int decimals = priceDecimals(market, n.code());
+            if (auto s =
+                    reflagStock(*path, formula ? &*formula : nullptr, eventsOf(events, n.code()), decimals, choice);
+                !s)
                 return failed(s.error()).refusals();
         }
     }

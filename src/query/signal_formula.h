@@ -61,10 +61,10 @@ bool signalHolds(const SignalFormula& formula, std::span<const StockDayRecord> d
 // Sets SignalFlag of days[from] onwards: 1 where the formula holds, else 0; 0 on every day
 // without a formula. days are a stock's stored days, either from its first or with at least
 // signalReach days before from; events are the stock's (an expression sees the days
-// forward-adjusted through them, as screening and the chart do). Returns whether any flag
-// changed.
+// forward-adjusted through them, rounded to priceDecimals places as screening and the chart
+// do). Returns whether any flag changed.
 bool flagSignals(const SignalFormula* formula, std::span<StockDayRecord> days, std::size_t from,
-                 std::span<const ExRightsEvent> events = {});
+                 std::span<const ExRightsEvent> events, int priceDecimals);
 
 // Ex-rights events of one market by stock code, each stock's in date order.
 using EventsByCode = std::map<std::string, std::vector<ExRightsEvent>, std::less<>>;

@@ -12,6 +12,7 @@
 #include "import/store_fixture.h"
 #include "query/formula_book.h"
 #include "query/signal_formula.h"
+#include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
@@ -97,6 +98,23 @@ TEST(ExpressionSignals, FlagsOfTheSampleAreThePlainEvaluation) {
     EXPECT_GT(flagged, 100);
     EXPECT_EQ(choice->flaggedDays, flagged);
     EXPECT_GT(checked, 30000);
+}
+
+// Flags are worked out on the adjusted prices the user sees, rounded to the cent for a stock:
+// a formula that holds only on whole cents holds on every day after a cash dividend that
+// leaves the earlier prices at fractions of a cent.
+TEST(ExpressionSignals, AdjustedPricesAreRoundedAsTheChartShowsThem) {
+    test::TempDir dir;
+    const fs::path app = importInto(dir / "app", {kSampleSh / "sh600000.day"});
+    const auto days = allDays(app / "shdata" / "600000.day");
+    ASSERT_GT(days.size(), 100u);
+    // 0.333 yuan per share cash on the 60th day: earlier prices × (1 − 0.333 / close) are no
+    // longer whole cents before rounding.
+    ASSERT_TRUE(writeEvents(Store(app), Market::Shanghai, {{"600000", days[60].Date, 3.33, 0, 0, 0, 0}}));
+    ASSERT_TRUE(saveFormulaText(app, "整分", "ABS(C*100-ROUND(C*100))<0.000001", false).ok());
+    const auto choice = chooseSignalFormula(app, "整分");
+    ASSERT_TRUE(choice.ok());
+    for (const StockDayRecord& d : allDays(app / "shdata" / "600000.day")) ASSERT_EQ(d.SignalFlag, 1.0f) << d.Date;
 }
 
 // Where the name is looked up, and what the settings remember.
