@@ -197,7 +197,7 @@ Status checkRestoredLedger(const fs::path& fresh, const fs::path& archive) {
     std::error_code missing;
     if (!fs::exists(ledgerFile, missing)) return success();
     if (!ledger::LedgerDb::fileIsIntact(ledgerFile)) return refused(archive, "其中的账本数据库已损坏");
-    if (!ledger::LedgerDb::openReadOnly(fresh)) return refused(archive, "其中的账本不是禾丰的帐务数据库");
+    if (!ledger::LedgerDb::openReadOnly(fresh)) return refused(archive, "其中的账本不是禾丰的账务数据库");
     return success();
 }
 

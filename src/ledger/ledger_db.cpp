@@ -240,9 +240,9 @@ Error ledgerInUse(const std::filesystem::path& file) {
 
 Error interruptedWriteError(const std::string& name) {
     return ledgerError(
-        "帐务数据库 " + name +
+        "账务数据库 " + name +
         " 上次写入时被中断，需要先撤回那次未完成的写入，但现在不能写入数据目录：请在数据目录可写时再运行一次本命令"
-        "（任何帐务命令都会先撤回它，已保存的帐目不受影响）。");
+        "（任何账务命令都会先撤回它，已保存的账目不受影响）。");
 }
 
 }  // namespace

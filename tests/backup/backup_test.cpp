@@ -295,7 +295,7 @@ TEST(Backup, AnArchiveWithAForeignLedgerIsRefused) {
         {{"shname.tbl", "x"}, {"hfjysjk.mdb", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())}});
     const auto restored = restoreAppDir(root / "app", root / "foreign.zip");
     ASSERT_FALSE(restored.ok());
-    EXPECT_NE(restored.error().message().find("不是禾丰的帐务数据库"), std::string::npos) << restored.error().message();
+    EXPECT_NE(restored.error().message().find("不是禾丰的账务数据库"), std::string::npos) << restored.error().message();
     EXPECT_EQ(test::contentsOf(root / "app"), before);
     EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app", "foreign.db", "foreign.zip"}));
 }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "ledger/ledger_fixture.h"
 #include "ledger/refusal.h"
 #include "support/run_cli.h"
@@ -82,6 +88,22 @@ TEST_F(LedgerCli, RefusalsAreErrors) {
 
 // The refusals of trade entry on the command line: exit 1, the same Chinese reason the screen
 // shows, nothing stored.
+// One spelling of zhang (账) in every word the program says: no source file holds the other
+// form (帐).
+TEST(LedgerWords, OneSpellingOfZhang) {
+    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "src")) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ++files;
+        EXPECT_EQ(text.find("帐"), std::string::npos) << e.path();
+    }
+    EXPECT_GT(files, 100u);
+}
+
 TEST(LedgerCliRefusals, SameMessagesAsTheScreen) {
     for (const auto& c : test::tradeRefusalCases()) {
         SCOPED_TRACE(c.name);
