@@ -159,12 +159,7 @@ int main(int argc, char** argv) {
     }
     auto formula = checkedFormula(text);
     if (!formula) die(formula.error().message());
-    if (!fs::exists(dir / "shname.tbl")) {
-        const auto t = Clock::now();
-        const auto records = bench::writeScaleStore(dir, bench::scaleStocks(stocks, lengthScale, 1), 1);
-        std::printf("store: %d stocks, %lld day records, written in %.1f s\n", stocks, static_cast<long long>(records),
-                    since(t));
-    }
+    bench::ensureScaleStore(dir, stocks, lengthScale);
     const auto calendar = bench::scaleCalendar(250 * years);
     const BacktestRequest request{{Market::Shanghai, Market::Shenzhen}, calendar.front(), calendar.back(), kHolds};
     std::printf("formula: %s, %d .. %d (%d trading days), holds 1,5,10,20, best of %d, warm\n", text.c_str(),

@@ -208,12 +208,7 @@ int main(int argc, char** argv) {
     }
     auto formula = checkedFormula(text);
     if (!formula) die(formula.error().message());
-    if (!fs::exists(dir / "shname.tbl")) {
-        const auto t = Clock::now();
-        const auto records = bench::writeScaleStore(dir, bench::scaleStocks(stocks, lengthScale, 1), 1);
-        std::printf("store: %d stocks, %lld day records, written in %.1f s\n", stocks, static_cast<long long>(records),
-                    since(t));
-    }
+    bench::ensureScaleStore(dir, stocks, lengthScale);
     if (withEvents) writeBenchEvents(dir);
     std::printf("formula: %s, window %lld days, best of %d%s\n", text.c_str(), kWindow, rounds,
                 withEvents ? ", every stock with two ex-rights events" : "");

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -127,6 +129,14 @@ std::int64_t writeScaleStore(const fs::path& appDir, const std::vector<ScaleStoc
     writeFile(appDir / "shname.tbl", names[0]);
     writeFile(appDir / "szname.tbl", names[1]);
     return written;
+}
+
+void ensureScaleStore(const fs::path& appDir, int stocks, double lengthScale) {
+    if (fs::exists(appDir / "shname.tbl")) return;
+    const auto t = std::chrono::steady_clock::now();
+    const auto records = writeScaleStore(appDir, scaleStocks(stocks, lengthScale, 1), 1);
+    std::printf("store: %d stocks, %lld day records, written in %.1f s\n", stocks, static_cast<long long>(records),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count());
 }
 
 }  // namespace hf::bench

@@ -27,6 +27,10 @@ std::vector<ScaleStock> scaleStocks(int stocks, double lengthScale, std::uint32_
 std::int64_t writeScaleStore(const std::filesystem::path& appDir, const std::vector<ScaleStock>& stocks,
                              std::uint32_t seed);
 
+// The store of `stocks` generated stocks (seed 1) under appDir, written unless a name table is
+// already there; says on stdout how long the writing took.
+void ensureScaleStore(const std::filesystem::path& appDir, int stocks, double lengthScale);
+
 // The trading days (weekdays) that end on the generated store's last day, count of them.
 std::vector<std::int32_t> scaleCalendar(int count);
 

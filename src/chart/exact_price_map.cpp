@@ -80,11 +80,16 @@ ExactPriceMap ExactPriceMap::ofEvent(const ExRightsEvent& e) {
         m.m_exact = false;
         return m;
     }
-    const i128 g = gcd(gcd(m.m_a, m.m_s), m.m_d);
-    m.m_a /= g;
-    m.m_s /= g;
-    m.m_d /= g;
+    m.reduce();
     return m;
+}
+
+// The same map with a, s and d divided by their greatest common divisor.
+void ExactPriceMap::reduce() {
+    const i128 g = gcd(gcd(m_a, m_s), m_d);
+    m_a /= g;
+    m_s /= g;
+    m_d /= g;
 }
 
 ExactPriceMap ExactPriceMap::after(const ExactPriceMap& first) const {
@@ -99,10 +104,7 @@ ExactPriceMap ExactPriceMap::after(const ExactPriceMap& first) const {
         m.m_exact = false;
         return m;
     }
-    const i128 g = gcd(gcd(m.m_a, m.m_s), m.m_d);
-    m.m_a /= g;
-    m.m_s /= g;
-    m.m_d /= g;
+    m.reduce();
     return m;
 }
 

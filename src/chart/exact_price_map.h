@@ -29,6 +29,8 @@ public:
     bool identity() const { return m_exact && m_s == 0 && m_a == m_d; }
 
 private:
+    void reduce();
+
     __int128 m_a = 1;
     __int128 m_s = 0;
     __int128 m_d = 1;

@@ -51,22 +51,13 @@ Result<std::vector<Queued>> storedEntries(LedgerDb& db) {
             details[static_cast<std::int64_t>(numberOf(r.values[0]))] = {
                 numberOf(r.values[1]), static_cast<std::int64_t>(numberOf(r.values[2]))};
     }
-    auto trades = db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " +
-                               t::kName + ", " + t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal +
-                               ", " + t::kMarket + " FROM " + t::kTable + " ORDER BY rowid",
-                           {});
+    auto trades = db.query("SELECT rowid, " + tradeRowColumns() + " FROM " + t::kTable + " ORDER BY rowid", {});
     if (!trades) return trades.error();
     for (const auto& r : *trades) {
         const auto& v = r.values;
         LedgerEntry e;
         e.date = textOf(v[0]);
-        e.row = TradeRow{textOf(v[0]),
-                         trimmedText(textOf(v[1])),
-                         StockRef{textOf(v[2]), textOf(v[3]), marketOfStored(numberOf(v[8]))},
-                         numberOf(v[4]),
-                         numberOf(v[5]),
-                         numberOf(v[6]),
-                         numberOf(v[7])};
+        e.row = tradeRowOf(v);
         if (const auto it = details.find(r.rowid); it != details.end()) {
             e.per10 = it->second.first;
             e.reverses = it->second.second;

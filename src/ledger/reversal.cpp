@@ -8,6 +8,23 @@
 #include "ledger/refile.h"
 
 namespace hf::ledger {
+
+std::string tradeRowColumns() {
+    namespace t = schema::trades;
+    return std::string(t::kDate) + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " + t::kQuantity + ", " +
+           t::kPrice + ", " + t::kFees + ", " + t::kTotal + ", " + t::kMarket;
+}
+
+TradeRow tradeRowOf(const std::vector<Value>& v) {
+    return TradeRow{textOf(v[0]),
+                    trimmedText(textOf(v[1])),
+                    StockRef{textOf(v[2]), textOf(v[3]), marketOfStored(numberOf(v[8]))},
+                    numberOf(v[4]),
+                    numberOf(v[5]),
+                    numberOf(v[6]),
+                    numberOf(v[7])};
+}
+
 namespace {
 
 namespace t = schema::trades;
@@ -21,23 +38,14 @@ struct StoredTrade {
 // The trade row at a 1-based position in stored order, or (byRowid) with that rowid.
 Result<std::optional<StoredTrade>> tradeAt(LedgerDb& db, std::int64_t n, bool byRowid = false) {
     if (n < 1) return std::optional<StoredTrade>{};
-    auto rows =
-        db.query(std::string("SELECT rowid, ") + t::kDate + ", " + t::kType + ", " + t::kCode + ", " + t::kName + ", " +
-                     t::kQuantity + ", " + t::kPrice + ", " + t::kFees + ", " + t::kTotal + ", " + t::kMarket +
-                     " FROM " + t::kTable + (byRowid ? " WHERE rowid = ?1" : " ORDER BY rowid LIMIT 1 OFFSET ?1"),
-                 {static_cast<double>(byRowid ? n : n - 1)});
+    auto rows = db.query("SELECT rowid, " + tradeRowColumns() + " FROM " + t::kTable +
+                             (byRowid ? " WHERE rowid = ?1" : " ORDER BY rowid LIMIT 1 OFFSET ?1"),
+                         {static_cast<double>(byRowid ? n : n - 1)});
     if (!rows) return rows.error();
     if (rows->empty()) return std::optional<StoredTrade>{};
-    const auto& v = rows->front().values;
     StoredTrade s;
     s.rowid = rows->front().rowid;
-    s.row = TradeRow{textOf(v[0]),
-                     trimmedText(textOf(v[1])),
-                     StockRef{textOf(v[2]), textOf(v[3]), marketOfStored(numberOf(v[8]))},
-                     numberOf(v[4]),
-                     numberOf(v[5]),
-                     numberOf(v[6]),
-                     numberOf(v[7])};
+    s.row = tradeRowOf(rows->front().values);
     return std::optional<StoredTrade>(s);
 }
 
