@@ -58,8 +58,12 @@ Series zig(const CallColumns& a) {
         const double r = percent[i] / 100;
         if (trend == 0) {
             const double base = x[points.back()];
-            if (x[i] >= base * (1 + r) && x[i] != base) trend = 1, extreme = i;
-            else if (x[i] <= base * (1 - r) && x[i] != base) trend = -1, extreme = i;
+            const bool up = x[i] != base && x[i] >= base * (1 + r);
+            const bool down = x[i] != base && x[i] <= base * (1 - r);
+            if (up || down) {
+                trend = up ? 1 : -1;
+                extreme = i;
+            }
         } else if (trend * (x[i] - x[extreme]) >= 0) {
             extreme = i;
         } else if (trend > 0 ? x[i] <= x[extreme] * (1 - r) : x[i] >= x[extreme] * (1 + r)) {
