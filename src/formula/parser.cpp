@@ -21,9 +21,37 @@ bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind:
 bool isOp(const Token& t, std::string_view op) { return t.kind == TokenKind::Operator && t.text == op; }
 bool isKeyword(std::string_view upper) { return upper == "AND" || upper == "OR" || upper == "NOT"; }
 
-// The value of an expression fixed before any day is seen: a number, or a name bound to one.
+std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements);
+
+// Arithmetic of two fixed values (M/2.5+1); nothing for a comparison or a division by zero.
+std::optional<double> fixedArithmetic(BinaryOp op, double a, double b) {
+    switch (op) {
+        case BinaryOp::Add:
+            return a + b;
+        case BinaryOp::Subtract:
+            return a - b;
+        case BinaryOp::Multiply:
+            return a * b;
+        case BinaryOp::Divide:
+            return b == 0 ? std::nullopt : std::optional<double>(a / b);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The value of an expression fixed before any day is seen: a number, a name bound to one, their
+// arithmetic and its whole part (INTPART(M/2.5+1), as the standard indicators shift by).
 std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements) {
     switch (n.kind) {
+        case Node::Kind::Binary: {
+            const auto a = constantOf(n.operands[0], statements), b = constantOf(n.operands[1], statements);
+            return a && b ? fixedArithmetic(n.op, *a, *b) : std::nullopt;
+        }
+        case Node::Kind::Call: {
+            if (functionTable()[static_cast<std::size_t>(n.function)].name != "INTPART") return std::nullopt;
+            const auto v = constantOf(n.operands[0], statements);
+            return v ? std::optional<double>(std::trunc(*v)) : std::nullopt;
+        }
         case Node::Kind::Number:
             return n.number;
         case Node::Kind::Statement:
