@@ -114,15 +114,15 @@ Status valueHolding(LedgerDb& db, const Holding& holding, const StockDayRecord& 
 // One fund history row per day: added after an older newest row, overwritten on the same day,
 // never written when the newest row lies after today.
 Result<bool> recordFundDay(LedgerDb& db, const AnalysisResult& r, const std::string& today) {
-    auto days = readFundDays(db);
+    auto days = readNewestFundDays(db, 1);
     if (!days) return days.error();
     const auto& table = historyTable();
     if (!days->empty()) {
-        const double last = leadingNumber(days->back().date);
+        const double last = leadingNumber(days->front().date);
         const double now = leadingNumber(today);
         if (last > now) return false;
         if (last == now) {
-            if (auto st = updateRow(db, table, days->back().rowid,
+            if (auto st = updateRow(db, table, days->front().rowid,
                                     {{fh::kDate, today},
                                      {fh::kStockValue, r.marketValue},
                                      {fh::kTotal, r.cash + r.marketValue},
@@ -198,16 +198,16 @@ Result<FundChartData> loadFundChart(LedgerDb& db, const std::string& today) {
     FundChartData d;
     d.startDate = today;
     d.endDate = today;
-    auto days = readFundDays(db);
-    if (!days) return days.error();
     // The newest 49 rows, newest at point 50.
+    auto days = readNewestFundDays(db, 49);
+    if (!days) return days.error();
     int k = 50;
-    for (auto it = days->rbegin(); it != days->rend() && k > 1; ++it) {
-        if (k == 50) d.endDate = it->date;
-        d.startDate = it->date;
-        d.cash[k] = it->cash;
-        d.total[k] = it->total;
-        d.stock[k] = it->stockValue;
+    for (const auto& day : *days) {
+        if (k == 50) d.endDate = day.date;
+        d.startDate = day.date;
+        d.cash[k] = day.cash;
+        d.total[k] = day.total;
+        d.stock[k] = day.stockValue;
         d.first = k--;
     }
     return d;

@@ -38,9 +38,15 @@ private:
     const LedgerDb::Row& m_row;
 };
 
+// SELECT of the rowid and every column of the table, in the column table's order.
+std::string selectAll(const TableInfo& table) {
+    std::string sql = "SELECT rowid";
+    for (const auto& c : table.columns) sql += std::string(", ") + c.name;
+    return sql + " FROM " + table.name;
+}
+
 template <typename T, typename Make>
-Result<std::vector<T>> readAs(LedgerDb& db, const TableInfo& table, Make make) {
-    auto rows = readTableRows(db, table);
+Result<std::vector<T>> readAs(const TableInfo& table, Make make, Result<std::vector<LedgerDb::Row>> rows) {
     if (!rows) return rows.error();
     std::vector<T> out;
     out.reserve(rows->size());
@@ -67,9 +73,16 @@ Holding holdingOf(std::int64_t rowid, const Cells& c) {
 }
 
 Trade tradeOf(std::int64_t rowid, const Cells& c) {
-    return {rowid,           c.text(t::kDate),       c.text(t::kType),     c.text(t::kCode),
-            c.text(t::kName), c.number(t::kQuantity), c.number(t::kPrice), c.number(t::kFees),
-            c.number(t::kTotal), c.market(t::kMarket)};
+    return {rowid,
+            c.text(t::kDate),
+            c.text(t::kType),
+            c.text(t::kCode),
+            c.text(t::kName),
+            c.number(t::kQuantity),
+            c.number(t::kPrice),
+            c.number(t::kFees),
+            c.number(t::kTotal),
+            c.market(t::kMarket)};
 }
 
 CashMovement movementOf(std::int64_t rowid, const Cells& c) {
@@ -101,17 +114,28 @@ const TableInfo& accountTable() { return tableNamed(a::kTable); }
 
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table) {
     if (!db.hasTable(table.name)) return std::vector<LedgerDb::Row>{};
-    std::string sql = "SELECT rowid";
-    for (const auto& c : table.columns) sql += std::string(", ") + c.name;
-    return db.query(sql + " FROM " + table.name + " ORDER BY rowid", {});
+    return db.query(selectAll(table) + " ORDER BY rowid", {});
 }
 
-Result<std::vector<Holding>> readHoldings(LedgerDb& db) { return readAs<Holding>(db, holdingsTable(), holdingOf); }
-Result<std::vector<Trade>> readTrades(LedgerDb& db) { return readAs<Trade>(db, tradesTable(), tradeOf); }
-Result<std::vector<CashMovement>> readCashMovements(LedgerDb& db) {
-    return readAs<CashMovement>(db, movementsTable(), movementOf);
+Result<std::vector<Holding>> readHoldings(LedgerDb& db) {
+    return readAs<Holding>(holdingsTable(), holdingOf, readTableRows(db, holdingsTable()));
 }
-Result<std::vector<FundDay>> readFundDays(LedgerDb& db) { return readAs<FundDay>(db, historyTable(), fundDayOf); }
+Result<std::vector<Trade>> readTrades(LedgerDb& db) {
+    return readAs<Trade>(tradesTable(), tradeOf, readTableRows(db, tradesTable()));
+}
+Result<std::vector<CashMovement>> readCashMovements(LedgerDb& db) {
+    return readAs<CashMovement>(movementsTable(), movementOf, readTableRows(db, movementsTable()));
+}
+Result<std::vector<FundDay>> readFundDays(LedgerDb& db) {
+    return readAs<FundDay>(historyTable(), fundDayOf, readTableRows(db, historyTable()));
+}
+
+Result<std::vector<FundDay>> readNewestFundDays(LedgerDb& db, int count) {
+    const auto& table = historyTable();
+    if (!db.hasTable(table.name)) return std::vector<FundDay>{};
+    return readAs<FundDay>(table, fundDayOf,
+                           db.query(selectAll(table) + " ORDER BY rowid DESC LIMIT ?1", {static_cast<double>(count)}));
+}
 
 Status updateRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid, const std::vector<ColumnValue>& values) {
     std::string sql = std::string("UPDATE ") + table.name + " SET ";
@@ -150,8 +174,8 @@ Status insertRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnV
 }
 
 Status deleteRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid) {
-    if (auto st = db.execute(std::string("DELETE FROM ") + table.name + " WHERE rowid = ?1",
-                             {static_cast<double>(rowid)});
+    if (auto st =
+            db.execute(std::string("DELETE FROM ") + table.name + " WHERE rowid = ?1", {static_cast<double>(rowid)});
         !st)
         return st;
     return db.afterWrite();

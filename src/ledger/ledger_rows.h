@@ -71,6 +71,8 @@ Result<std::vector<Holding>> readHoldings(LedgerDb& db);
 Result<std::vector<Trade>> readTrades(LedgerDb& db);
 Result<std::vector<CashMovement>> readCashMovements(LedgerDb& db);
 Result<std::vector<FundDay>> readFundDays(LedgerDb& db);
+// The newest `count` fund days, newest first.
+Result<std::vector<FundDay>> readNewestFundDays(LedgerDb& db, int count);
 // Every row of any table with all its columns, for printing a table as stored.
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table);
 
