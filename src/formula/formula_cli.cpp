@@ -4,6 +4,7 @@
 
 #include "cli/cli_support.h"
 #include "formula/formula_library.h"
+#include "formula/parameters.h"
 #include "store/text_file.h"
 
 namespace hf::cli {
@@ -25,13 +26,16 @@ std::optional<std::string> formulaInput(Context& ctx, const std::string& source)
 }
 
 int runAdd(Context& ctx) {
-    auto args = parseArgs(ctx, {"text"}, {"replace"});
+    auto args = parseArgs(ctx, {"text", "params"}, {"replace"});
     if (!args) return kUsage;
     const auto source = args->option("text");
     if (args->positional.size() != 1 || !source) return usageError(ctx, "formula add needs NAME --text FILE|-");
+    auto parameters = parseParameterDefinitions(args->option("params").value_or(""));
+    if (!parameters) return failure(ctx, parameters.error());
     const auto text = formulaInput(ctx, *source);
     if (!text) return kFailure;
-    if (auto s = saveFormulaText(ctx.appDir, args->positional[0], *text, args->options.contains("replace")); !s)
+    const FormulaText formula{args->positional[0], *text, std::move(*parameters)};
+    if (auto s = saveFormulaText(ctx.appDir, formula, args->options.contains("replace")); !s)
         return failure(ctx, s.error());
     return kSuccess;
 }
@@ -43,6 +47,8 @@ int runShow(Context& ctx) {
     auto found = findFormulaText(ctx.appDir, args->positional[0]);
     if (!found) return failure(ctx, found.error());
     ctx.out << found->text << '\n';
+    for (const ParameterCells& p : parameterCells(found->parameters))
+        ctx.out << "参数\t" << p[0] << '\t' << p[1] << '\t' << p[2] << '\t' << p[3] << '\n';
     return kSuccess;
 }
 
@@ -82,10 +88,15 @@ std::vector<Command> backtestCommands();
 
 std::vector<Command> formulaCommands() {
     std::vector<Command> commands = {
-        {"formula add", "NAME --text FILE|- [--replace]",
-         "store an expression formula in the formula book (hfgs.txt); --replace overwrites one of that name", true,
-         runAdd},
-        {"formula show", "NAME", "print a stored expression formula", false, runShow},
+        {"formula add", "NAME --text FILE|- [--params \"N=9,1,100;M=3,1,30\"] [--replace]",
+         "store an expression formula in the formula book (hfgs.txt); --params defines its parameters (name=default,"
+         "least,most, separated by \";\"), which the text uses by name; --replace overwrites one of that name (text "
+         "and parameters)",
+         true, runAdd},
+        {"formula show", "NAME",
+         "print a stored expression formula, then one line per parameter: 参数, name, default, least, most "
+         "(tab-separated)",
+         false, runShow},
         {"formula delete", "NAME", "delete a stored expression formula", true, runDelete},
         {"formula list", "", "list the names of the stored expression formulas", false, runList},
         {"formula check", "TEXT", "check a formula text: its error with line and column, or its lines", false,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/parameters.h"
 #include "formula/parser.h"
 
 namespace hf {
@@ -24,10 +25,23 @@ std::string normalizedFormulaText(std::string_view text) {
     return out;
 }
 
-Result<CompiledFormula> checkedFormula(std::string_view text) {
-    auto compiled = compileFormula(text);
+Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters) {
+    auto compiled = compileFormula(text, parameters);
     if (auto* e = std::get_if<FormulaError>(&compiled)) return refused(e->text());
     return std::get<CompiledFormula>(std::move(compiled));
+}
+
+Result<CompiledFormula> compiledWithValues(const FormulaText& formula, std::span<const std::string> assignments) {
+    auto parameters = parametersWithValues(formula.parameters, assignments);
+    if (!parameters) return parameters.error();
+    return checkedFormula(formula.text, *parameters);
+}
+
+Result<CompiledFormula> compiledBookFormula(const std::filesystem::path& appDir, std::string_view name,
+                                            std::span<const std::string> assignments) {
+    auto stored = findFormulaText(appDir, name);
+    if (!stored) return stored.error();
+    return compiledWithValues(*stored, assignments);
 }
 
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir) {
@@ -42,22 +56,28 @@ Result<FormulaText> findFormulaText(const std::filesystem::path& appDir, std::st
     return *it;
 }
 
-Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text,
-                       bool replace) {
+Status saveFormulaText(const std::filesystem::path& appDir, const FormulaText& formula, bool replace) {
+    const std::string& name = formula.name;
     if (!isFormulaName(name))
-        return refused("公式名称“" + std::string(name) + "”不能用：名称不能为空、不能含“[”“]”或换行，最多64字节");
-    const std::string kept = normalizedFormulaText(text);
-    if (auto checked = checkedFormula(kept); !checked) return checked.error();
+        return refused("公式名称“" + name + "”不能用：名称不能为空、不能含“[”“]”或换行，最多64字节");
+    if (auto s = checkParameterDefinitions(formula.parameters); !s) return s;
+    const FormulaText kept{name, normalizedFormulaText(formula.text), formula.parameters};
+    if (auto checked = checkedFormula(kept.text, kept.parameters); !checked) return checked.error();
     const Store store(appDir);
     auto all = readFormulaTexts(store);
     if (!all) return all.error();
     const auto it = std::ranges::find(*all, name, &FormulaText::name);
-    if (it != all->end() && !replace) return refused("公式“" + std::string(name) + "”已经存在");
+    if (it != all->end() && !replace) return refused("公式“" + name + "”已经存在");
     if (it != all->end())
-        it->text = kept;
+        *it = kept;
     else
-        all->push_back({std::string(name), kept});
+        all->push_back(kept);
     return writeFormulaTexts(store, *all);
+}
+
+Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text,
+                       bool replace) {
+    return saveFormulaText(appDir, FormulaText{std::string(name), std::string(text)}, replace);
 }
 
 Status deleteFormulaText(const std::filesystem::path& appDir, std::string_view name) {

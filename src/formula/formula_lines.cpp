@@ -55,14 +55,15 @@ Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::pat
     if (!texts) return texts.error();
     std::vector<std::string> names;
     for (const FormulaText& t : *texts)
-        if (auto compiled = checkedFormula(t.text); compiled && !compiled->outputs().empty()) names.push_back(t.name);
+        if (auto compiled = compiledWithValues(t, {}); compiled && !compiled->outputs().empty())
+            names.push_back(t.name);
     return names;
 }
 
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
     if (!text) return text.error();
-    auto compiled = checkedFormula(text->text);
+    auto compiled = compiledWithValues(*text, {});
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
     if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);

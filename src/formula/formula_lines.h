@@ -32,8 +32,9 @@ std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<c
 // The formulas of the formula book a chart can draw: those that compile and have output
 // lines, in book order.
 Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir);
-// The book's formula of that name compiled for a chart; refused when it is not in the book,
-// does not compile ("公式“名”：第1行…") or has no output line.
+// The book's formula of that name compiled for a chart (its parameters at their defaults);
+// refused when it is not in the book, does not compile ("公式“名”：第1行…") or has no output
+// line.
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

@@ -35,7 +35,7 @@ Refusable<SignalFormula> loadConditions(const fs::path& appDir, std::string_view
 Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
     if (!text) return formulaMessage(FormulaMessage::RunFailed, {text.error().message()});
-    auto compiled = checkedFormula(text->text);
+    auto compiled = compiledWithValues(*text, {});
     if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
     SignalFormula f;
     f.name = text->name;
