@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "store/security_code.h"
 
@@ -54,6 +55,7 @@ Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& app
     if (window < 1 || window > kMaxExpressionWindow)
         return refused("查找天数必须在1到" + std::to_string(kMaxExpressionWindow) + "之间，现为" +
                        std::to_string(window) + "天");
+    if (auto s = checkNoLookAhead(formula); !s) return s.error();
     auto events = readEvents(Store(appDir), market);
     if (!events) return events.error();
     std::map<std::string, std::vector<ExRightsEvent>> byCode;
