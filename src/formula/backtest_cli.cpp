@@ -30,7 +30,10 @@ void printSummary(Context& ctx, const BacktestOutcome& outcome) {
 }
 
 Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
-    if (auto text = args.option("expr")) return checkedFormula(*text);
+    if (auto text = args.option("expr")) {
+        const FormulaReferences references = bookReferences(ctx.appDir);
+        return checkedFormula(*text, {}, &references);
+    }
     return compiledBookFormula(ctx.appDir, *args.option("formula"), args.values("param"));
 }
 

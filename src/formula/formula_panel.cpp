@@ -156,7 +156,8 @@ Result<std::vector<FormulaParameter>> FormulaPanel::parameters() const {
 Result<CompiledFormula> FormulaPanel::compiled() const {
     auto p = parameters();
     if (!p) return p.error();
-    return checkedFormula(text(), *p);
+    const FormulaReferences references = bookReferences(m_appDir, name());
+    return checkedFormula(text(), *p, &references);
 }
 
 Result<FormulaText> FormulaPanel::formula() const {
@@ -198,7 +199,7 @@ void FormulaPanel::overwriteFormula() {
     if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
     auto f = formula();
     if (!f) return tell(f.error().message());
-    if (auto checked = checkedFormula(f->text, f->parameters); !checked) return tell(checked.error().message());
+    if (auto checked = compiled(); !checked) return tell(checked.error().message());
     if (!ask("用编辑框中的公式替换“" + n + "”吗？")) return;
     if (auto s = saveFormulaText(m_appDir, *f, true); !s) return tell(s.error().message());
     load();

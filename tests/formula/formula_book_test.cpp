@@ -145,16 +145,16 @@ TEST(FormulaBook, SavesParametersExactly) {
     const fs::path app = dir / "app";
     ASSERT_TRUE(prepareStore(app).empty());
     ASSERT_TRUE(saveFormulaText(app, "放量", "V>2*MA(V,5)", false));
-    const FormulaText kdj{"KDJ",
+    const FormulaText kdj{"我的KDJ",
                           "RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\nK:SMA(RSV,M1,1);\r\n",
                           {{"N", 9, 1, 100}, {"M1", 3, 0.5, 40.25}}};
     auto saved = saveFormulaText(app, kdj, false);
     ASSERT_TRUE(saved) << saved.error().message();
     const std::string expected =
-        "# 禾丰公式 2\n\n[放量]\n  V>2*MA(V,5)\n\n[KDJ]\n参数 N 9 1 100\n参数 M1 3 0.5 40.25\n"
+        "# 禾丰公式 2\n\n[放量]\n  V>2*MA(V,5)\n\n[我的KDJ]\n参数 N 9 1 100\n参数 M1 3 0.5 40.25\n"
         "  RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\n  K:SMA(RSV,M1,1);\n";
     EXPECT_EQ(fileText(app / kFormulaTextsFileName), expected);
-    auto back = findFormulaText(app, "KDJ");
+    auto back = findFormulaText(app, "我的KDJ");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->parameters, kdj.parameters);
     EXPECT_EQ(back->text, normalizedFormulaText(kdj.text));
@@ -164,7 +164,7 @@ TEST(FormulaBook, SavesParametersExactly) {
         const char* says;
     };
     for (const Refused& r : std::vector<Refused>{
-             {{"KDJ", "MA(C,N)", {{"N", 5, 1, 10}}}, "公式“KDJ”已经存在"},
+             {{"我的KDJ", "MA(C,N)", {{"N", 5, 1, 10}}}, "公式“我的KDJ”已经存在"},
              {{"新", "MA(C,N)", {{"N", 5, 1, 10}, {"N", 6, 1, 10}}}, "参数N定义了两次"},
              {{"新", "MA(C,N)", {{"N", 0, 1, 10}}}, "参数N的缺省值必须在最小值1与最大值10之间"},
              {{"新", "MA(C,N)", {{"n", 5, 1, 10}}},
@@ -180,10 +180,10 @@ TEST(FormulaBook, SavesParametersExactly) {
     }
     EXPECT_EQ(fileText(app / kFormulaTextsFileName), expected);
 
-    ASSERT_TRUE(saveFormulaText(app, FormulaText{"KDJ", "MA(C,P)", {{"P", 2, 1, 3}}}, true));
-    EXPECT_EQ(findFormulaText(app, "KDJ")->parameters, (std::vector<FormulaParameter>{{"P", 2, 1, 3}}));
+    ASSERT_TRUE(saveFormulaText(app, FormulaText{"我的KDJ", "MA(C,P)", {{"P", 2, 1, 3}}}, true));
+    EXPECT_EQ(findFormulaText(app, "我的KDJ")->parameters, (std::vector<FormulaParameter>{{"P", 2, 1, 3}}));
     // The last formula with parameters gone: the book goes back to the first layout.
-    ASSERT_TRUE(deleteFormulaText(app, "KDJ"));
+    ASSERT_TRUE(deleteFormulaText(app, "我的KDJ"));
     EXPECT_EQ(fileText(app / kFormulaTextsFileName), "# 禾丰公式 1\n\n[放量]\n  V>2*MA(V,5)\n");
 }
 

@@ -57,7 +57,10 @@ TEST_F(FormulaCli, AddFromFileShowDelete) {
     EXPECT_EQ(again.err, "hefeng-cli: 公式“我的MACD”已经存在\n");
     const CliRun shown = cli({"formula", "show", "我的MACD"});
     EXPECT_EQ(shown.out, "{金叉} DIF:EMA(C,12)-EMA(C,26);\nDEA:EMA(DIF,9);\n");
-    EXPECT_EQ(cli({"formula", "list"}).out, "我的MACD\n");
+    // The book's formulas, then the built-in ones, marked.
+    const std::string listed = cli({"formula", "list"}).out;
+    EXPECT_TRUE(listed.starts_with("我的MACD\nMA\t内置\nMACD\t内置\nKDJ\t内置\n")) << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 22);
 
     const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "我的MACD", "--last", "2"});
     EXPECT_EQ(lines.status, 0) << lines.err;
@@ -84,6 +87,68 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "hefeng-cli: 第1行第3列：未知的名称“MAA”\n");
     EXPECT_EQ(cli({"screen", "sz", "--expr", "C>1", "--formula", "x"}).status, 2);
+}
+
+// The built-in formulas: shown with their parameters, used by name, never changed or deleted,
+// copied into the book to be changed there.
+TEST_F(FormulaCli, BuiltinFormulasAreReadOnlyAndCopiedIntoTheBook) {
+    const CliRun shown = cli({"formula", "show", "KDJ"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.out.starts_with("{内置公式，只读：formula copy KDJ 新名称 得到可以修改的副本}\n")) << shown.out;
+    EXPECT_NE(shown.out.find("\nJ:3*K-2*D;\n{参数 N 9 1 100}\n{参数 M1 3 1 100}\n{参数 M2 3 1 100}\n"),
+              std::string::npos)
+        << shown.out;
+
+    const fs::path text = m_dir / "k.txt";
+    std::ofstream(text) << "K:C;\n";
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {{"formula", "delete", "KDJ"}, "hefeng-cli: 内置公式“KDJ”不能删除\n"},
+             {{"formula", "add", "KDJ", "--text", text.string(), "--replace"},
+              "hefeng-cli: “KDJ”是内置公式，只能查看；另存为新名称（formula copy KDJ 新名称）即得到可以修改的副本\n"},
+             {{"formula", "copy", "KDJ", "MACD"}, "hefeng-cli: 公式“MACD”已经存在\n"},
+             {{"formula", "copy", "无此公式", "新"}, "hefeng-cli: 没有名为“无此公式”的公式\n"},
+         }) {
+        const CliRun run = cli(r.args);
+        EXPECT_EQ(run.status, 1) << r.args[1];
+        EXPECT_EQ(run.err, r.err);
+    }
+
+    ASSERT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).status, 0);
+    EXPECT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).err, "hefeng-cli: 公式“我的KDJ”已经存在\n");
+    EXPECT_EQ(cli({"formula", "show", "我的KDJ"}).out, shown.out.substr(shown.out.find('\n') + 1));
+    ASSERT_EQ(cli({"formula", "add", "我的KDJ", "--text", text.string(), "--replace"}).status, 0);
+    EXPECT_EQ(cli({"formula", "delete", "我的KDJ"}).status, 0);
+
+    // A built-in formula is drawn by name with its default parameters.
+    const CliRun builtin = cli({"indicators", "sz", "000001", "--formula", "DMI", "--last", "2"});
+    EXPECT_EQ(builtin.status, 0) << builtin.err;
+    EXPECT_EQ(builtin.out.substr(0, builtin.out.find('\n')), "Date\tPDI\tMDI\tADX\tADXR");
+}
+
+// Another formula's line by name, in screening and the backtest; a book formula that would
+// reach itself through another is not saved.
+TEST_F(FormulaCli, ReferencesToOtherFormulas) {
+    const CliRun run = cli({"screen", "sz", "--expr", "\"KDJ.J\"<0 AND CROSS(\"KDJ.K\",\"KDJ.D\")", "--window", "250"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path a = m_dir / "a.txt", b = m_dir / "b.txt", cyclic = m_dir / "c.txt";
+    std::ofstream(a) << "X:C*2;\n";
+    std::ofstream(b) << "Y:\"甲.X\"-C;\n";
+    std::ofstream(cyclic) << "X:\"乙.Y\";\n";
+    ASSERT_EQ(cli({"formula", "add", "甲", "--text", a.string()}).status, 0);
+    ASSERT_EQ(cli({"formula", "add", "乙", "--text", b.string()}).status, 0);
+    const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "乙", "--last", "1"});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const CliRun backtest = cli({"backtest", "sz", "--expr", "乙.Y>10", "--from", "20230101", "--to", "20231231"});
+    EXPECT_EQ(backtest.status, 0) << backtest.err;
+    const CliRun refused = cli({"formula", "add", "甲", "--text", cyclic.string(), "--replace"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "hefeng-cli: 第1行第3列：公式互相引用：甲→乙→甲\n");
+    const CliRun unknown = cli({"screen", "sz", "--expr", "C>\"丙.X\""});
+    EXPECT_EQ(unknown.err, "hefeng-cli: 第1行第3列：没有名为“丙”的公式\n");
 }
 
 // A formula that reads later days is refused before anything is read or marked; the same
@@ -202,7 +267,7 @@ TEST_F(FormulaCli, AParameterSetPerRunChangesTheLinesAsAPlainMeanDoes) {
     std::ofstream(text) << "M:MA(C,N);\n";
     const CliRun added = cli({"formula", "add", "均线", "--text", text.string(), "--params", " n = 5 , 1 , 250 "});
     ASSERT_EQ(added.status, 0) << added.err;
-    EXPECT_EQ(cli({"formula", "show", "均线"}).out, "M:MA(C,N);\n参数\tN\t5\t1\t250\n");
+    EXPECT_EQ(cli({"formula", "show", "均线"}).out, "M:MA(C,N);\n{参数 N 5 1 250}\n");
 
     const auto closes = sampleCloses(sharedDataDir() / "tdx-sample" / "vipdoc" / "sz" / "lday" / "sz000001.day");
     ASSERT_GT(closes.size(), 40u);

@@ -235,6 +235,9 @@ TEST(FormulaFunctions, Lookback) {
              {"LAST(C>1,3,1)", std::nullopt},
              {"DMA(C,0.5)", std::nullopt},
              {"REFX(C,1)", std::nullopt},
+             // A count may be arithmetic of fixed numbers and its whole part.
+             {"M:=62; REF(C,INTPART(M/2.5+1))", 25},
+             {"MA(C,2*5)", 9},
          }) {
         const CompiledFormula f = compiled(r.formula);
         EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;
