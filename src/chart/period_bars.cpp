@@ -39,7 +39,7 @@ std::string_view periodCaption(ChartPeriod period) {
 }
 
 ChartPeriod nextPeriod(ChartPeriod period) {
-    return period == ChartPeriod::Day ? ChartPeriod::Week
+    return period == ChartPeriod::Day    ? ChartPeriod::Week
            : period == ChartPeriod::Week ? ChartPeriod::Month
                                          : ChartPeriod::Day;
 }
@@ -98,7 +98,9 @@ std::vector<PeriodBar> periodBars(std::span<const StockDayRecord> days, ChartPer
 
 namespace {
 
-std::int32_t heldAtLimit(std::int64_t value) { return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLongLimit)); }
+std::int32_t heldAtLimit(std::int64_t value) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(value, kLongLimit));
+}
 
 // The largest marker of the days (absent ones, NaN, left out); 0 when none has one.
 float strongest(std::span<const StockDayRecord> days, float StockDayRecord::*marker) {
@@ -110,11 +112,11 @@ float strongest(std::span<const StockDayRecord> days, float StockDayRecord::*mar
 
 void markDailyRulesAbsent(StockDayRecord& r) {
     using D = StockDayRecord;
-    for (float D::*f : {&D::VolumeRatio, &D::HighPrice3, &D::FocusPrice3, &D::LowPrice3, &D::HighPrice6,
-                        &D::FocusPrice6, &D::LowPrice6, &D::HighPrice10, &D::FocusPrice10, &D::LowPrice10,
-                        &D::HighPrice20, &D::FocusPrice20, &D::LowPrice20, &D::HighPrice30, &D::FocusPrice30,
-                        &D::LowPrice30, &D::Ed3, &D::Ed6, &D::Ed10, &D::Ed20, &D::Ed30, &D::ReversalCount,
-                        &D::SignalCode, &D::SignalFlag})
+    for (float D::*f :
+         {&D::VolumeRatio, &D::HighPrice3,  &D::FocusPrice3,  &D::LowPrice3,     &D::HighPrice6,  &D::FocusPrice6,
+          &D::LowPrice6,   &D::HighPrice10, &D::FocusPrice10, &D::LowPrice10,    &D::HighPrice20, &D::FocusPrice20,
+          &D::LowPrice20,  &D::HighPrice30, &D::FocusPrice30, &D::LowPrice30,    &D::Ed3,         &D::Ed6,
+          &D::Ed10,        &D::Ed20,        &D::Ed30,         &D::ReversalCount, &D::SignalCode,  &D::SignalFlag})
         markAbsent(r, f);
 }
 

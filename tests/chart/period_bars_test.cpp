@@ -91,8 +91,7 @@ TEST(PeriodBars, WeekRunsMondayToSundayAndMonthIsTheCalendarMonth) {
         {20250105, 20250106, ChartPeriod::Week, false},  // Sunday and the next Monday
         {20240226, 20240303, ChartPeriod::Week, true},   // across 29 February
         {19700101, 19691229, ChartPeriod::Week, true},   // before the epoch's Thursday
-        {20250131, 20250201, ChartPeriod::Month, false},
-        {20250101, 20250131, ChartPeriod::Month, true},
+        {20250131, 20250201, ChartPeriod::Month, false}, {20250101, 20250131, ChartPeriod::Month, true},
         {20241231, 20251231, ChartPeriod::Month, false},  // the same month of another year
         {20250230, 20250228, ChartPeriod::Week, false},   // no calendar day: a period of its own
     };
@@ -137,10 +136,9 @@ TEST(PeriodBars, RecordsCarryTheChangeFromTheBarBeforeAndTheStrongestMarks) {
     EXPECT_EQ(r[0].ScreenMark, 1);
     EXPECT_EQ(r[1].MarkCode, 0);
     EXPECT_EQ(r[2].ScreenMark, 0);
-    for (float StockDayRecord::*f : {&StockDayRecord::FocusPrice3, &StockDayRecord::HighPrice30,
-                                     &StockDayRecord::Ed10, &StockDayRecord::VolumeRatio,
-                                     &StockDayRecord::ReversalCount, &StockDayRecord::SignalCode,
-                                     &StockDayRecord::SignalFlag})
+    for (float StockDayRecord::*f : {&StockDayRecord::FocusPrice3, &StockDayRecord::HighPrice30, &StockDayRecord::Ed10,
+                                     &StockDayRecord::VolumeRatio, &StockDayRecord::ReversalCount,
+                                     &StockDayRecord::SignalCode, &StockDayRecord::SignalFlag})
         EXPECT_TRUE(isAbsent(r[0], f));
     EXPECT_EQ(r[2].Date, 20250204);
     EXPECT_EQ(r[2].Open, 10800);
@@ -227,7 +225,8 @@ TEST_F(PeriodSession, AdjustedWeeklyBarsApplyTheEventBeforeAggregating) {
     std::vector<StockDayRecord> d;
     for (std::int32_t date : {20241230, 20241231, 20250102, 20250103, 20250106, 20250107})
         d.push_back(bar(date, 20000, 20200, 19800, 20000, 100, 2000));
-    for (std::int32_t date : {20250108, 20250109, 20250110}) d.push_back(bar(date, 10000, 10100, 9900, 10000, 100, 1000));
+    for (std::int32_t date : {20250108, 20250109, 20250110})
+        d.push_back(bar(date, 10000, 10100, 9900, 10000, 100, 1000));
     test::StoreBuilder(dir.path()).days(Market::Shanghai, "600002", d);
     ASSERT_TRUE(writeEvents(Store(dir.path()), Market::Shanghai, {ExRightsEvent{"600002", 20250108, 0, 10, 0, 0, 0}}));
     ChartSession s(dir.path());
@@ -273,8 +272,8 @@ TEST(PeriodBarsOnRealBars, SampleWeeksAndMonthsMatchAPlainAggregation) {
     BarImportOptions options;
     options.flush = false;
     ASSERT_FALSE(importBars(app, paths, options).error);
-    for (const auto& [market, code] : {std::pair{"shdata", "600519"}, {"shdata", "601012"}, {"szdata", "000001"},
-                                       {"szdata", "300750"}}) {
+    for (const auto& [market, code] :
+         {std::pair{"shdata", "600519"}, {"shdata", "601012"}, {"szdata", "000001"}, {"szdata", "300750"}}) {
         auto file = DayFile::open(app / market / (std::string(code) + ".day"), RecordFile::Access::ReadOnly);
         ASSERT_TRUE(file);
         const auto days = *file->readRange(1, file->count());
