@@ -362,6 +362,7 @@ TEST_F(FormulaCli, ParameterRefusalsAreOneSentenceAndWriteNothing) {
     // --param beside the standard indicators is a usage error.
     EXPECT_EQ(cli(with(indicators, {"--param", "N=3"})).status, 0);
     EXPECT_EQ(cli({"indicators", "sz", "000001", "--param", "N=3"}).status, 2);
+    EXPECT_EQ(cli(with(indicators, {"--param", "N=3", "--period", "week"})).status, 2);
 }
 
 }  // namespace
