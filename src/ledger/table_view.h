@@ -41,12 +41,10 @@ inline constexpr TableView kTradesGrid{schema::trades::kColumns, schema::trades:
 inline constexpr TableView kCashGrid{schema::movements::kColumns, schema::movements::kGridColumns, CellUse::Grid};
 inline constexpr TableView kHoldingsGrid{schema::holdings::kColumns, schema::holdings::kGridColumns, CellUse::Grid};
 inline constexpr TableView kTradesExport{schema::trades::kColumns, schema::trades::kExportColumns, CellUse::Export};
-inline constexpr TableView kCashExport{schema::movements::kColumns, schema::movements::kExportColumns,
-                                       CellUse::Export};
+inline constexpr TableView kCashExport{schema::movements::kColumns, schema::movements::kExportColumns, CellUse::Export};
 inline constexpr TableView kHoldingsExport{schema::holdings::kColumns, schema::holdings::kExportColumns,
                                            CellUse::Export};
-inline constexpr TableView kHistoryExport{schema::history::kColumns, schema::history::kExportColumns,
-                                          CellUse::Export};
+inline constexpr TableView kHistoryExport{schema::history::kColumns, schema::history::kExportColumns, CellUse::Export};
 }  // namespace views
 
 // The columns of each screen's grid, in the grid's order: the view's shown stored columns, then
@@ -79,7 +77,8 @@ namespace detail {
 // Whether the enumerator stands where the view shows the column of that name.
 template <typename Column>
 constexpr bool shownAt(const TableView& view, Column c, std::string_view name) {
-    return static_cast<size_t>(gridIndex(c)) < view.shown.size() && view.shown[static_cast<size_t>(gridIndex(c))] == name;
+    return static_cast<size_t>(gridIndex(c)) < view.shown.size() &&
+           view.shown[static_cast<size_t>(gridIndex(c))] == name;
 }
 }  // namespace detail
 

@@ -1,9 +1,9 @@
+#include "ledger/table_view.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "ledger/table_view.h"
 
 namespace hf::ledger {
 namespace {
@@ -14,19 +14,26 @@ namespace t = schema::trades;
 // would add one.
 constexpr const char* kRemark = "jy_bz";
 constexpr ColumnInfo kWithRemark[] = {
-    t::kColumns[0], t::kColumns[1], {kRemark, ColumnKind::Text, 8, "备注", CellFormat::Trimmed, "附注", CellFormat::Trimmed},
-    t::kColumns[2], t::kColumns[3], t::kColumns[4],
-    t::kColumns[5], t::kColumns[6], t::kColumns[7],
+    t::kColumns[0],
+    t::kColumns[1],
+    {kRemark, ColumnKind::Text, 8, "备注", CellFormat::Trimmed, "附注", CellFormat::Trimmed},
+    t::kColumns[2],
+    t::kColumns[3],
+    t::kColumns[4],
+    t::kColumns[5],
+    t::kColumns[6],
+    t::kColumns[7],
     t::kColumns[8],
 };
 constexpr const char* kGridWithRemark[] = {t::kName, t::kType, kRemark, t::kDate, t::kQuantity, t::kTotal, t::kPrice};
-constexpr const char* kExportWithRemark[] = {t::kDate,     t::kType,  kRemark, t::kCode, t::kName,
-                                             t::kMarket,   t::kQuantity, t::kPrice, t::kFees, t::kTotal};
+constexpr const char* kExportWithRemark[] = {t::kDate,   t::kType,     kRemark,   t::kCode, t::kName,
+                                             t::kMarket, t::kQuantity, t::kPrice, t::kFees, t::kTotal};
 
 // A stored row of each layout: the remark between the type and the code.
 std::vector<Value> storedRow(const std::string& type, double price, bool withRemark) {
-    std::vector<Value> row = {std::string("20240105"), type, std::string("600000"), std::string("浦发"),
-                              1000.0, price, 5.0, 1000 * price - 5, 1.0};
+    std::vector<Value> row = {
+        std::string("20240105"), type, std::string("600000"), std::string("浦发"), 1000.0, price, 5.0,
+        1000 * price - 5,        1.0};
     if (withRemark) row.insert(row.begin() + 2, Value(std::string(" 补记 ")));
     return row;
 }
@@ -64,9 +71,9 @@ TEST(TableViews, AColumnInsertedInTheColumnTableMovesGridAndExportTogether) {
 TEST(TableViews, CellsOfATradeInGridAndExport) {
     EXPECT_EQ(shownCells(views::kTradesGrid, storedRow("买入", 4.285, false)),
               (std::vector<std::string>{"浦发", "买入", "20240105", "1000", "4280", "4.285"}));
-    EXPECT_EQ(shownCells(views::kTradesExport, storedRow("现金分红", 0.2933, false)),
-              (std::vector<std::string>{"20240105", "现金分红", "600000", "浦发", "沪", "1000", "0.2933", "5.00",
-                                        "288.30"}));
+    EXPECT_EQ(
+        shownCells(views::kTradesExport, storedRow("现金分红", 0.2933, false)),
+        (std::vector<std::string>{"20240105", "现金分红", "600000", "浦发", "沪", "1000", "0.2933", "5.00", "288.30"}));
     std::vector<Value> empty(std::size(schema::history::kColumns));
     EXPECT_EQ(shownCells(views::kHistoryExport, empty), (std::vector<std::string>{"", "0.00", "0.00", "0.00"}));
 }
