@@ -143,6 +143,12 @@ const std::vector<Step> kTour = {
     capture("frmfx-601012-raw"),
     key(Qt::Key_F7),
     capture("frmfx-601012-adjusted"),
+    // The same stock's weekly and monthly bars (F9), then back to days.
+    key(Qt::Key_F9),
+    capture("frmfx-601012-weekly"),
+    key(Qt::Key_F9),
+    capture("frmfx-601012-monthly"),
+    key(Qt::Key_F9),
     key(Qt::Key_Insert),
     capture("frmfx-watch-added"),
     key(Qt::Key_Escape),
