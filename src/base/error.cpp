@@ -134,6 +134,10 @@ Error refused(std::string sentence, std::filesystem::path path) {
     return Error{Error::Kind::Refused, std::move(path), 0, std::move(sentence)};
 }
 
+Error refusedWithCode(int code, std::string sentence, std::vector<std::string> args) {
+    return Error{Error::Kind::Refused, {}, 0, std::move(sentence), code, std::move(args)};
+}
+
 Error busy(std::string sentence, std::filesystem::path path) {
     return Error{Error::Kind::Busy, std::move(path), 0, std::move(sentence)};
 }

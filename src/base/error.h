@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hf {
 
@@ -22,6 +23,12 @@ struct Error {
     int sysErrno = 0;
     // NotFound/Io: the action that failed ("无法写入"); otherwise see Kind.
     std::string detail;
+    // Refused/Busy: which entry of its domain's message table made detail (0: none), and the
+    // values put into that entry's placeholders. The sentence is resolved when the error is made;
+    // the code stays so that callers can ask which rule refused and find the entry's title. Each
+    // domain owns a range of codes (the ledger 1000-1999), so base knows none of them.
+    int code = 0;
+    std::vector<std::string> args = {};
 
     // The one sentence a screen or the command line shows for this error, always in Chinese.
     std::string message() const;
@@ -36,6 +43,9 @@ Error ioError(const std::filesystem::path& path, std::string_view action);
 Error ioError(const std::filesystem::path& path, std::string_view action, int sysErrno);
 Error badFormat(const std::filesystem::path& path, std::string detail);
 Error refused(std::string sentence, std::filesystem::path path = {});
+// A refusal made from entry code of a domain's message table: sentence is that entry with args
+// filled in.
+Error refusedWithCode(int code, std::string sentence, std::vector<std::string> args);
 Error busy(std::string sentence, std::filesystem::path path = {});
 Error internalError(std::string detail);
 // A write refused because path is a symbolic link: the program never writes through a link nor

@@ -12,19 +12,19 @@ namespace {
 
 constexpr double kBalanceLimit = 1e12;
 
-Outcome<double> checkedAmount(const std::string& text) {
+Result<double> checkedAmount(const std::string& text) {
     const std::string t = trimmedText(text);
-    if (!isDecimal(t)) return Refusal::AmountInvalid;
+    if (!isDecimal(t)) return refusalError(Refusal::AmountInvalid);
     const double a = leadingNumber(t);
-    if (!std::isfinite(a) || a > kBalanceLimit) return Refusal::AmountOutOfRange;
-    if (!(a > 0)) return Refusal::AmountInvalid;
-    if (std::fabs(a * 100 - std::round(a * 100)) > 1e-6) return Refusal::AmountDecimals;
+    if (!std::isfinite(a) || a > kBalanceLimit) return refusalError(Refusal::AmountOutOfRange);
+    if (!(a > 0)) return refusalError(Refusal::AmountInvalid);
+    if (std::fabs(a * 100 - std::round(a * 100)) > 1e-6) return refusalError(Refusal::AmountDecimals);
     return fixed2(a);
 }
 
-Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit) {
+Result<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit) {
     const std::string date = trimmedText(r.date);
-    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
     auto amount = checkedAmount(r.amount);
     if (!amount) return amount;
     Transaction tx(db);
@@ -38,11 +38,11 @@ Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit)
         entry.date = date;
         entry.amount = *amount;
         auto refiled = refileWith(db, entry);
-        if (!refiled) return failureOf<double>(refiled);
+        if (!refiled) return refiled.error();
         balance = refiled->balance;
     } else {
         auto posted = applyMovement(db, date, isDeposit, *amount);
-        if (!posted) return failureOf<double>(posted);
+        if (!posted) return posted.error();
         balance = posted->balance;
     }
     if (auto st = tx.commit(); !st) return st.error();
@@ -51,13 +51,13 @@ Outcome<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit)
 
 }  // namespace
 
-Outcome<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool isDeposit, double amount) {
+Result<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool isDeposit, double amount) {
     auto account = findAccount(db);
     if (!account) return account.error();
     const double before = *account ? (*account)->balance : 0.0;
-    if (!isDeposit && before < amount) return Refusal::WithdrawTooMuch;
+    if (!isDeposit && before < amount) return refusalError(Refusal::WithdrawTooMuch);
     const double after = fixed2(isDeposit ? before + amount : before - amount);
-    if (after > kBalanceLimit) return Refusal::AmountOutOfRange;
+    if (after > kBalanceLimit) return refusalError(Refusal::AmountOutOfRange);
     namespace m = schema::movements;
     if (auto st = db.execute(std::string("INSERT INTO ") + m::kTable + " (" + m::kDate + ", " + m::kType + ", " +
                                  m::kAmount + ", " + m::kBalance + ") VALUES (?1, ?2, ?3, ?4)",
@@ -70,7 +70,7 @@ Outcome<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, boo
     return MovementPosted{rowid, after};
 }
 
-Outcome<double> deposit(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, true); }
-Outcome<double> withdraw(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, false); }
+Result<double> deposit(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, true); }
+Result<double> withdraw(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, false); }
 
 }  // namespace hf::ledger

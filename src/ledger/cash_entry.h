@@ -17,8 +17,8 @@ struct CashRequest {
 // Each stores the movement and the new balance in one transaction and gives the new balance.
 // Amounts are numbers above 0 with at most two decimals; the balance stays within 10^12.
 // A movement dated before stored entries is filed among them in date order (ledger/refile.h).
-Outcome<double> deposit(LedgerDb& db, const CashRequest& request);
-Outcome<double> withdraw(LedgerDb& db, const CashRequest& request);
+Result<double> deposit(LedgerDb& db, const CashRequest& request);
+Result<double> withdraw(LedgerDb& db, const CashRequest& request);
 
 // Posts a checked movement on the current balance inside the caller's transaction: the row in
 // zjglb and the new balance; a withdrawal beyond the balance is refused.
@@ -26,6 +26,6 @@ struct MovementPosted {
     std::int64_t rowid = 0;
     double balance = 0;
 };
-Outcome<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool isDeposit, double amount);
+Result<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool isDeposit, double amount);
 
 }  // namespace hf::ledger

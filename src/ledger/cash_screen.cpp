@@ -208,7 +208,7 @@ void CashScreen::save() {
         if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
     backToBrowse(!out.ok());
     // A refused entry opens again as typed, for the user to correct.
-    if (!out.refused()) return;
+    if (!ledger::isRefusal(out)) return;
     startEntry(m_deposit);
     m_text2->setText(date);
     m_text4->setText(amount);

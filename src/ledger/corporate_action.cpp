@@ -15,19 +15,19 @@ namespace {
 namespace h = schema::holdings;
 
 // The per-10 figure in ten-thousandths.
-Outcome<std::int64_t> checkedPer10(const std::string& text) {
+Result<std::int64_t> checkedPer10(const std::string& text) {
     const std::string t = trimmedText(text);
-    if (!isDecimal(t)) return Refusal::RatioInvalid;
+    if (!isDecimal(t)) return refusalError(Refusal::RatioInvalid);
     const double v = leadingNumber(t);
-    if (!std::isfinite(v) || !(v > 0) || v > 1e6) return Refusal::RatioInvalid;
+    if (!std::isfinite(v) || !(v > 0) || v > 1e6) return refusalError(Refusal::RatioInvalid);
     const double scaled = v * 10000;
-    if (std::fabs(scaled - std::round(scaled)) > 1e-6) return Refusal::RatioInvalid;
+    if (std::fabs(scaled - std::round(scaled)) > 1e-6) return refusalError(Refusal::RatioInvalid);
     return static_cast<std::int64_t>(std::llround(scaled));
 }
 
 // The holding the action applies to: the stock in the given market, or in the one market
 // it is held in.
-Outcome<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
+Result<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
     for (Market m : kMarkets) {
         if (market && *market != m) continue;
         auto found = findHolding(db, code6, m, 1);
@@ -37,13 +37,13 @@ Outcome<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoi
             if (m == Market::Shanghai) {
                 auto other = findHolding(db, code6, Market::Shenzhen, 1);
                 if (!other) return other.error();
-                if (*other) return Refusal::CodeInBothMarkets;
+                if (*other) return refusalError(Refusal::CodeInBothMarkets);
             }
         }
         market = m;
         return **found;
     }
-    return Refusal::NotHeld;
+    return refusalError(Refusal::NotHeld);
 }
 
 struct Posting {
@@ -51,10 +51,10 @@ struct Posting {
     Effect effect;
 };
 
-Outcome<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+Result<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
     const auto held = static_cast<std::int64_t>(h.shares);
     const double added = static_cast<double>(held * per10 / 100000);
-    if (added <= 0) return Refusal::NoSharesFromRatio;
+    if (added <= 0) return refusalError(Refusal::NoSharesFromRatio);
     if (auto st = updateHolding(db, h.rowid, h.shares + added, h.invested); !st) return st.error();
     Posting p;
     p.row.type = schema::tradeType::kBonus;
@@ -63,7 +63,7 @@ Outcome<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
     return p;
 }
 
-Outcome<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+Result<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
     const auto held = static_cast<std::int64_t>(h.shares);
     const double cash = static_cast<double>((static_cast<__int128>(held) * per10 + 500) / 1000) / 100.0;
     if (auto st = updateHolding(db, h.rowid, h.shares, fixed2(h.invested - cash)); !st) return st.error();
@@ -79,17 +79,17 @@ Outcome<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10)
     return p;
 }
 
-Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, const std::string& priceText) {
+Result<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, const std::string& priceText) {
     auto numbers = checkTradeNumbers("1", priceText);
-    if (!numbers) return numbers.refusal();
+    if (!numbers) return numbers.error();
     const auto held = static_cast<std::int64_t>(h.shares);
     const std::int64_t added = held * per10 / 100000;
-    if (added <= 0) return Refusal::NoSharesFromRatio;
+    if (added <= 0) return refusalError(Refusal::NoSharesFromRatio);
     const double total = static_cast<double>((static_cast<__int128>(added) * numbers->priceMilli + 5) / 10) / 100.0;
     auto account = findAccount(db);
     if (!account) return account.error();
-    if (!*account) return Refusal::NoCashAccount;
-    if ((*account)->balance < total) return Refusal::RightsNotEnoughCash;
+    if (!*account) return refusalError(Refusal::NoCashAccount);
+    if ((*account)->balance < total) return refusalError(Refusal::RightsNotEnoughCash);
     if (auto st = setBalance(db, *account, (*account)->balance - total); !st) return st.error();
     const auto shares = static_cast<double>(added);
     if (auto st = updateHolding(db, h.rowid, h.shares + shares, fixed2(h.invested + total)); !st) return st.error();
@@ -102,8 +102,8 @@ Outcome<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, c
     return p;
 }
 
-Outcome<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
-                         const std::string& date);
+Result<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
+                        const std::string& date);
 
 }  // namespace
 
@@ -113,19 +113,19 @@ const char* actionTypeText(ActionKind kind) {
                                           : schema::tradeType::kRights;
 }
 
-Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
+Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
     const std::string date = trimmedText(r.date);
-    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
-    if (trimmedText(r.code).empty()) return Refusal::CodeMissing;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
+    if (trimmedText(r.code).empty()) return refusalError(Refusal::CodeMissing);
     const auto typed = parseTypedCode(r.code);
-    if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
+    if (!typed) return refusalError(Refusal::CodeNotWhole);
+    if (typed->market && r.market && typed->market != r.market) return refusalError(Refusal::MarketMismatch);
     auto per10 = checkedPer10(r.per10);
-    if (!per10) return per10.refusal();
+    if (!per10) return per10.error();
     double price = 0;
     if (r.kind == ActionKind::Rights) {
         auto numbers = checkTradeNumbers("1", r.price);
-        if (!numbers) return numbers.refusal();
+        if (!numbers) return numbers.error();
         price = static_cast<double>(numbers->priceMilli) / 1000;
     }
     Transaction tx(db);
@@ -133,7 +133,7 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     const StockRef stock{typed->digits, "", r.market ? r.market : typed->market};
     auto later = hasEntriesAfter(db, date);
     if (!later) return later.error();
-    Outcome<Refiled> posted = Refiled{};
+    Result<Refiled> posted = Refiled{};
     if (*later) {
         LedgerEntry entry;
         entry.date = date;
@@ -143,7 +143,7 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
     } else {
         posted = postNow(db, r.kind, stock, *per10, price, date);
     }
-    if (!posted) return failureOf<PostedTrade>(posted);
+    if (!posted) return posted.error();
     auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
     if (auto st = tx.commit(); !st) return st.error();
@@ -151,26 +151,26 @@ Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) 
                        0};
 }
 
-Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
-                                                 double price) {
+Result<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                                double price) {
     MarketChoice market = stock.market;
     auto holding = heldStock(db, stock.code6, market);
-    if (!holding) return failureOf<std::pair<TradeRow, Effect>>(holding);
+    if (!holding) return holding.error();
     const std::int64_t units = std::llround(per10 * 10000);
     auto posting = kind == ActionKind::Bonus      ? bonus(db, *holding, units)
                    : kind == ActionKind::Dividend ? dividend(db, *holding, units)
                                                   : rights(db, *holding, units, priceText(price, 3));
-    if (!posting) return failureOf<std::pair<TradeRow, Effect>>(posting);
+    if (!posting) return posting.error();
     posting->row.stock = StockRef{stock.code6, tradeName(holding->name), market};
     return std::pair{posting->row, posting->effect};
 }
 
 namespace {
 
-Outcome<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
-                         const std::string& date) {
+Result<Refiled> postNow(LedgerDb& db, ActionKind kind, const StockRef& stock, std::int64_t per10, double price,
+                        const std::string& date) {
     auto applied = applyAction(db, kind, stock, static_cast<double>(per10) / 10000, price);
-    if (!applied) return failureOf<Refiled>(applied);
+    if (!applied) return applied.error();
     auto [row, effect] = *applied;
     row.date = date;
     auto id = writeTrade(db, row, effect);

@@ -35,12 +35,12 @@ struct ActionRequest {
 // holding and the cash in the same transaction. Shares that come to a fraction are dropped;
 // a dividend is rounded half up to the fen.
 // An action dated before stored entries is filed among them in date order (ledger/refile.h).
-Outcome<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& request);
+Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& request);
 
 // Posts an action on the holding of the stock (in its market, or without one the one market it is
 // held in) inside the caller's transaction: per10 shares or yuan per 10 shares, the price of a
 // rights issue. Gives the trade row (without its date) and what it did.
-Outcome<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
-                                                 double price);
+Result<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                                double price);
 
 }  // namespace hf::ledger

@@ -109,18 +109,18 @@ Result<FeeSettings> loadFeeSettings(LedgerDb& db) {
     return s;
 }
 
-Outcome<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::string>& ratePercent,
-                                     const std::optional<std::string>& minimumYuan) {
+Result<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::string>& ratePercent,
+                                    const std::optional<std::string>& minimumYuan) {
     namespace t = schema::settings;
     std::optional<std::int64_t> rate;
     std::optional<std::int64_t> minimum;
     if (ratePercent) {
         rate = scaledValue(*ratePercent, 4, 3);
-        if (!rate) return Refusal::CommissionRateInvalid;
+        if (!rate) return refusalError(Refusal::CommissionRateInvalid);
     }
     if (minimumYuan) {
         minimum = scaledValue(*minimumYuan, 2, 100);
-        if (!minimum) return Refusal::CommissionMinInvalid;
+        if (!minimum) return refusalError(Refusal::CommissionMinInvalid);
     }
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();

@@ -46,7 +46,7 @@ Result<FeeSettings> loadFeeSettings(LedgerDb& db);
 // Stores the given settings (each optional) in one transaction after checking them: the
 // rate a percentage from 0 to 3 with at most four decimals, the minimum 0 to 100 yuan with
 // at most two decimals.
-Outcome<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::string>& ratePercent,
-                                     const std::optional<std::string>& minimumYuan);
+Result<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::string>& ratePercent,
+                                    const std::optional<std::string>& minimumYuan);
 
 }  // namespace hf::ledger

@@ -176,7 +176,7 @@ Result<AnalysisResult> analyzeHoldings(LedgerDb& db, const std::filesystem::path
 
 Status storeStopLoss(LedgerDb& db, std::int64_t holdingRowid, const std::string& text) {
     const double price = leadingNumber(text);
-    if (!isDecimal(text) || !std::isfinite(price)) return ledgerError(refusalMessage(Refusal::StopLossNotNumber));
+    if (!isDecimal(text) || !std::isfinite(price)) return refusalError(Refusal::StopLossNotNumber);
     return updateRow(db, holdingsTable(), holdingRowid, {{h::kStopLoss, price}});
 }
 

@@ -32,8 +32,8 @@ std::unique_ptr<LedgerDb> openLedger(Context& ctx, int& status, bool readOnly = 
 }
 
 template <typename T>
-int refusedOrFailed(Context& ctx, const Outcome<T>& out) {
-    return failure(ctx, out.message());
+int refusedOrFailed(Context& ctx, const Result<T>& out) {
+    return failure(ctx, messageOf(out));
 }
 
 // The --market option into `market`, left empty when absent (the use case settles it); false

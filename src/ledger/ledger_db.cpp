@@ -22,6 +22,7 @@
 #include "base/numbers.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/refusal.h"
 #include "store/file_handle.h"
 #include "store/store.h"
 
@@ -172,14 +173,11 @@ Result<std::unique_ptr<LedgerDb>> refuseKind(FileKind kind, const std::string& n
     switch (kind) {
         case FileKind::Jet:
         case FileKind::Ace:
-            return ledgerError("账务数据库 " + name +
-                               " 是 Access (Jet) "
-                               "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的账务数据库，"
-                               "或将该文件移走后由系统新建。");
+            return refusalError(Refusal::DbAccessFormat, {name});
         case FileKind::Other:
-            return ledgerError("账务数据库 " + name + " 不是本系统的数据库文件，文件未作任何改动。");
+            return refusalError(Refusal::DbNotOurs, {name});
         case FileKind::Unreadable:
-            return ledgerError("账务数据库 " + name + " 无法读取。");
+            return refusalError(Refusal::DbUnreadable, {name});
         case FileKind::Empty:
         case FileKind::Sqlite:
             break;
@@ -233,16 +231,9 @@ bool mayBeOurs(const std::filesystem::path& file) {
     return id == 0 || id == static_cast<std::uint32_t>(schema::kApplicationId);
 }
 
-Error ledgerInUse(const std::filesystem::path& file) {
-    return ledgerError("账本 " + file.string() + " 正被另一个程序使用（正在写入），请等它写完或关闭它后再试。");
-}
+Error ledgerInUse(const std::filesystem::path& file) { return refusalError(Refusal::LedgerInUse, {file.string()}); }
 
-Error interruptedWriteError(const std::string& name) {
-    return ledgerError(
-        "账务数据库 " + name +
-        " 上次写入时被中断，需要先撤回那次未完成的写入，但现在不能写入数据目录：请在数据目录可写时再运行一次本命令"
-        "（任何账务命令都会先撤回它，已保存的账目不受影响）。");
-}
+Error interruptedWriteError(const std::string& name) { return refusalError(Refusal::DbInterruptedWrite, {name}); }
 
 }  // namespace
 
@@ -251,8 +242,8 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     std::error_code ec;
     const Presence presence = presenceOf(file, ec);
     if (presence == Presence::Unknown)
-        return ledgerError("账务数据库 " + name + " 无法读取：数据目录不能访问（" + systemReason(ec.value()) + "）。");
-    if (presence == Presence::Directory) return ledgerError("账务数据库 " + name + " 是一个目录，不是数据库文件");
+        return refusalError(Refusal::DbFolderUnreachable, {name, systemReason(ec.value())});
+    if (presence == Presence::Directory) return refusalError(Refusal::DbIsFolder, {name});
     if (struct stat st{}; presence == Presence::Special && ::stat(file.c_str(), &st) == 0)
         return notRegularFile(file, st.st_mode);
     const bool exists = presence == Presence::File;
@@ -272,14 +263,14 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     // SQLite says why it cannot create a new ledger poorly (on a read-only disk: "no such file").
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     if (!exists && !readOnly && ::access(folder.c_str(), W_OK) != 0)
-        return ledgerError("账务数据库 " + name + " 无法建立：" + systemReason(errno));
+        return refusalError(Refusal::DbCannotCreate, {name, systemReason(errno)});
     sqlite3* raw = nullptr;
     const int flags =
         (readOnly && !rollBack ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | (exists ? 0 : SQLITE_OPEN_CREATE)) |
         SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     std::unique_ptr<LedgerDb> db(new LedgerDb(file, raw, readOnly));
-    if (rc != SQLITE_OK) return db->sqlError("账务数据库 " + name + " 无法打开");
+    if (rc != SQLITE_OK) return db->sqlError(Refusal::DbCannotOpen, name);
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
     if (auto st = db->checkOwnership(); !st) {
@@ -364,16 +355,16 @@ Connection openConnection(const std::filesystem::path& file, int flags) {
 Status LedgerDb::snapshotTo(const std::filesystem::path& target) const {
     if (!m_db) return success();
     const Connection to = openConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!to) return ledgerError("账本副本 " + target.string() + " 无法建立：" + systemReason(EIO));
+    if (!to) return refusalError(Refusal::BackupCannotCreate, {target.string(), systemReason(EIO)});
     sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", m_db, "main");
-    if (!backup) return ledgerError("无法复制账本 " + m_path.string() + "：" + sqliteReason(to.get()));
+    if (!backup) return refusalError(Refusal::BackupFailed, {m_path.string(), sqliteReason(to.get())});
     // All pages in one step: one consistent state. The step's own code says why it failed; the
     // connections' last error is not it.
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE) return success();
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return ledgerInUse(m_path);
-    return ledgerError("无法复制账本 " + m_path.string() + "：" + reasonOfCode(rc, 0));
+    return refusalError(Refusal::BackupFailed, {m_path.string(), reasonOfCode(rc, 0)});
 }
 
 bool LedgerDb::fileIsIntact(const std::filesystem::path& file) {
@@ -390,8 +381,8 @@ bool LedgerDb::fileIsIntact(const std::filesystem::path& file) {
     return intact;
 }
 
-Error LedgerDb::sqlError(const std::string& what) const {
-    return ledgerError(what + "：" + (m_db ? sqliteReason(m_db) : systemReason(ENOMEM)));
+Error LedgerDb::sqlError(Refusal entry, std::string subject) const {
+    return refusalError(entry, {std::move(subject), m_db ? sqliteReason(m_db) : systemReason(ENOMEM)});
 }
 
 Result<int> LedgerDb::pragmaNumber(const char* pragma) {
@@ -402,7 +393,7 @@ Result<int> LedgerDb::pragmaNumber(const char* pragma) {
 
 Result<std::set<std::string>> LedgerDb::storedTableNames() {
     auto existing = query("SELECT 0, name FROM sqlite_master WHERE type = 'table'", {});
-    if (!existing) return ledgerError("账务数据库 " + m_path.string() + " 无法读取：" + errorText(existing.error()));
+    if (!existing) return refusalError(Refusal::DbTablesUnreadable, {m_path.string(), errorText(existing.error())});
     std::set<std::string> names;
     for (const auto& r : *existing) {
         std::string n = textOf(r.values[0]);
@@ -437,8 +428,7 @@ Status LedgerDb::checkOwnership() {
     bool ours = *app == 0 && names->empty();
     for (const auto& t : ledgerTables()) ours = ours || (*app == 0 && names->contains(t.name));
     if (ours) return success();
-    return ledgerError("账务数据库 " + m_path.string() +
-                       " 是其他程序的 SQLite 数据库，不是本系统的账务数据库，文件未作任何改动。");
+    return refusalError(Refusal::DbOtherSqlite, {m_path.string()});
 }
 
 // A damaged file is never written: every connection that may write first runs SQLite's quick
@@ -448,9 +438,7 @@ Status LedgerDb::checkIntact() {
     auto rows = query("SELECT 0, quick_check FROM pragma_quick_check(1)", {});
     const bool intact = rows && !rows->empty() && textOf(rows->front().values[0]) == "ok";
     if (intact) return success();
-    return ledgerError("账本 " + m_path.string() +
-                       " 已损坏，为免损失更多数据，本次未作任何改动；请在“备份恢复”中用最近的备份恢复数据"
-                       "（命令行：hefeng-cli restore 备份文件.zip）。");
+    return refusalError(Refusal::LedgerDamaged, {m_path.string()});
 }
 
 namespace {
@@ -482,8 +470,7 @@ std::string createMissing(const std::vector<TableInfo>& tables, const std::set<s
 Status LedgerDb::migrate() {
     auto version = pragmaNumber("user_version");
     if (!version) return version.error();
-    if (*version > schema::kVersion)
-        return ledgerError("账务数据库 " + m_path.string() + " 由较新版本的程序建立，本程序只能读取，不能修改它。");
+    if (*version > schema::kVersion) return refusalError(Refusal::DbNewerVersion, {m_path.string()});
     auto names = storedTableNames();
     if (!names) return names.error();
     auto columnsOf = [this](const char* table) {
@@ -511,21 +498,22 @@ Status LedgerDb::migrate() {
         std::string text = msg ? msg : "";
         sqlite3_free(msg);
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return ledgerError("账务数据库 " + m_path.string() + " 无法建立数据表：" + text);
+        return refusalError(Refusal::DbCannotCreateTables, {m_path.string(), text});
     }
     return success();
 }
 
 Status LedgerDb::execute(const std::string& sql, const std::vector<Value>& params) {
-    if (!m_db) return ledgerError("账务数据库 " + m_path.string() + " 只读打开，不能修改");
+    if (!m_db) return refusalError(Refusal::DbReadOnly, {m_path.string()});
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return sqlError(Refusal::DbStatementFailed, m_path.string());
     bindAll(stmt, params);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    if (rc != SQLITE_DONE) return sqlError(Refusal::DbStatementFailed, m_path.string());
     return success();
 }
 
@@ -533,7 +521,8 @@ Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const
     // A ledger read from a missing or empty file holds no rows.
     if (!m_db) return std::vector<Row>{};
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return sqlError(m_path.string());
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        return sqlError(Refusal::DbStatementFailed, m_path.string());
     bindAll(stmt, params);
     std::vector<Row> rows;
     const int n = sqlite3_column_count(stmt);
@@ -545,25 +534,26 @@ Result<std::vector<LedgerDb::Row>> LedgerDb::query(const std::string& sql, const
         rows.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return sqlError(m_path.string());
+    if (rc != SQLITE_DONE) return sqlError(Refusal::DbStatementFailed, m_path.string());
     return rows;
 }
 
 std::int64_t LedgerDb::lastInsertRowid() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 Status LedgerDb::begin() {
-    if (m_readOnly) return ledgerError("账务数据库 " + m_path.string() + " 只读打开，不能修改");
-    if (m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 已有未完成的事务");
+    if (m_readOnly) return refusalError(Refusal::DbReadOnly, {m_path.string()});
+    if (m_inTransaction) return refusalError(Refusal::DbTransactionOpen, {m_path.string()});
     if (auto st = execute("BEGIN IMMEDIATE", {}); !st) return st;
     m_inTransaction = true;
     return success();
 }
 
 Status LedgerDb::commit() {
-    if (!m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 没有进行中的事务");
+    if (!m_inTransaction) return refusalError(Refusal::DbNoTransaction, {m_path.string()});
     if (auto st = execute("COMMIT", {}); !st) {
         if (auto rolledBack = rollback(); !rolledBack)
-            return ledgerError(errorText(st.error()) + "；" + errorText(rolledBack.error()));
+            return refusalError(Refusal::DbCommitAndRollbackFailed,
+                                {errorText(st.error()), errorText(rolledBack.error())});
         return st;
     }
     m_inTransaction = false;
@@ -571,7 +561,7 @@ Status LedgerDb::commit() {
 }
 
 Status LedgerDb::rollback() {
-    if (!m_inTransaction) return ledgerError("账务数据库 " + m_path.string() + " 没有进行中的事务");
+    if (!m_inTransaction) return refusalError(Refusal::DbNoTransaction, {m_path.string()});
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});

@@ -19,6 +19,8 @@ struct sqlite3;
 
 namespace hf::ledger {
 
+enum class Refusal;
+
 // The ledger database file in AppDir.
 inline constexpr const char* kLedgerFileName = "hfjysjk.mdb";
 
@@ -115,7 +117,7 @@ private:
     Status loadTableNames();
     Result<int> pragmaNumber(const char* pragma);
     Result<std::set<std::string>> storedTableNames();
-    Error sqlError(const std::string& what) const;
+    Error sqlError(Refusal entry, std::string subject) const;
 
     std::filesystem::path m_path;
     sqlite3* m_db = nullptr;

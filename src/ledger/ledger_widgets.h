@@ -127,9 +127,13 @@ void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r);
 void showRefusal(Dialogs& dialogs, QWidget* parent, ledger::Refusal r, const std::string& message);
 void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e);
 template <typename T>
-void showOutcome(Dialogs& dialogs, QWidget* parent, const ledger::Outcome<T>& out) {
-    if (out.refused()) showRefusal(dialogs, parent, out.refusal(), out.message());
-    if (out.failed()) showFailure(dialogs, parent, out.error());
+void showOutcome(Dialogs& dialogs, QWidget* parent, const Result<T>& out) {
+    if (out.ok()) return;
+    if (ledger::isRefusal(out)) {
+        showRefusal(dialogs, parent, *ledger::refusalOf(out.error()), out.error().message());
+    } else {
+        showFailure(dialogs, parent, out.error());
+    }
 }
 
 // Sets the text colour of a text box.

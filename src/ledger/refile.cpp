@@ -170,10 +170,10 @@ ActionKind actionKindOf(const std::string& type) {
     return type == tt::kBonus ? ActionKind::Bonus : type == tt::kDividend ? ActionKind::Dividend : ActionKind::Rights;
 }
 
-Outcome<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std::int64_t, std::int64_t>& moved) {
+Result<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std::int64_t, std::int64_t>& moved) {
     if (e.kind != LedgerEntry::Kind::Trade) {
         auto out = applyMovement(db, e.date, e.kind == LedgerEntry::Kind::Deposit, e.amount);
-        if (!out) return failureOf<Posted>(out);
+        if (!out) return out.error();
         return Posted{out->rowid, {}, {}};
     }
     const std::string& type = e.row.type;
@@ -181,17 +181,17 @@ Outcome<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std
     Effect effect;
     if (type == tt::kBuy || type == tt::kSell) {
         auto out = applyTrade(db, type == tt::kBuy ? Side::Buy : Side::Sell, row);
-        if (!out) return failureOf<Posted>(out);
+        if (!out) return out.error();
         effect = *out;
     } else if (type == tt::kReversal) {
         const auto it = moved.find(e.reverses);
-        if (it == moved.end()) return Refusal::TradeNotFound;
+        if (it == moved.end()) return refusalError(Refusal::TradeNotFound);
         auto out = applyReversal(db, it->second, e.date);
-        if (!out) return failureOf<Posted>(out);
+        if (!out) return out.error();
         std::tie(row, effect) = *out;
     } else {
         auto out = applyAction(db, actionKindOf(type), row.stock, e.per10, row.price);
-        if (!out) return failureOf<Posted>(out);
+        if (!out) return out.error();
         std::tie(row, effect) = *out;
         row.date = e.date;
     }
@@ -211,12 +211,12 @@ Result<bool> hasEntriesAfter(LedgerDb& db, const std::string& date) {
     return false;
 }
 
-Outcome<Refiled> refileWith(LedgerDb& db, const LedgerEntry& added) {
+Result<Refiled> refileWith(LedgerDb& db, const LedgerEntry& added) {
     auto stored = storedEntries(db);
     if (!stored) return stored.error();
     auto explained = explainedByEntries(db, *stored);
     if (!explained) return explained.error();
-    if (!*explained) return Refusal::CannotRefile;
+    if (!*explained) return refusalError(Refusal::CannotRefile);
     auto extras = holdingExtras(db);
     if (!extras) return extras.error();
 
@@ -233,8 +233,8 @@ Outcome<Refiled> refileWith(LedgerDb& db, const LedgerEntry& added) {
     for (const auto& q : queue) {
         auto posted = postEntry(db, q.entry, moved);
         if (!posted) {
-            if (posted.failed()) return posted.error();
-            return Outcome<Refiled>(Refusal::RefileFails, {q.entry.date, refusalMessage(posted.refusal())});
+            if (!isRefusal(posted)) return posted.error();
+            return refusalError(Refusal::RefileFails, {q.entry.date, posted.error().message()});
         }
         if (q.entry.kind == LedgerEntry::Kind::Trade && q.oldRowid != 0) moved[q.oldRowid] = posted->rowid;
         if (q.oldRowid == 0) result = Refiled{posted->rowid, posted->row, posted->effect, 0};

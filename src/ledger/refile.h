@@ -43,6 +43,6 @@ struct Refiled {
 // (after those already stored). Within a date, deposits come first, then trade rows in stored
 // order, then withdrawals. Runs inside the caller's transaction; a refusal leaves the caller
 // to roll back.
-Outcome<Refiled> refileWith(LedgerDb& db, const LedgerEntry& added);
+Result<Refiled> refileWith(LedgerDb& db, const LedgerEntry& added);
 
 }  // namespace hf::ledger

@@ -45,21 +45,80 @@ const std::vector<RefusalText>& refusalTable() {
         {R::FutureDate, "日期晚于今天，不能记入账本", "日期错误"},
         {R::CannotRefile, "账本中有不是由交易和存取记录得来的持股或资金，不能补记早于已有记录的日期", "日期错误"},
         {R::RefileFails, "按日期顺序重算账本，%1 这一天的记录不能入账（%2），这条较早日期的记录不能补记", "日期错误"},
+        {R::DbAccessFormat,
+         "账务数据库 %1 是 Access (Jet) "
+         "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的账务数据库，"
+         "或将该文件移走后由系统新建。",
+         "账务数据库"},
+        {R::DbNotOurs, "账务数据库 %1 不是本系统的数据库文件，文件未作任何改动。", "账务数据库"},
+        {R::DbUnreadable, "账务数据库 %1 无法读取。", "账务数据库"},
+        {R::LedgerInUse, "账本 %1 正被另一个程序使用（正在写入），请等它写完或关闭它后再试。", "账务数据库"},
+        {R::DbInterruptedWrite,
+         "账务数据库 %1 "
+         "上次写入时被中断，需要先撤回那次未完成的写入，但现在不能写入数据目录：请在数据目录可写时再运行一次"
+         "本命令（任何账务命令都会先撤回它，已保存的账目不受影响）。",
+         "账务数据库"},
+        {R::DbFolderUnreachable, "账务数据库 %1 无法读取：数据目录不能访问（%2）。", "账务数据库"},
+        {R::DbIsFolder, "账务数据库 %1 是一个目录，不是数据库文件", "账务数据库"},
+        {R::DbCannotCreate, "账务数据库 %1 无法建立：%2", "账务数据库"},
+        {R::DbCannotOpen, "账务数据库 %1 无法打开：%2", "账务数据库"},
+        {R::DbStatementFailed, "%1：%2", "账务数据库"},
+        {R::BackupCannotCreate, "账本副本 %1 无法建立：%2", "账务数据库"},
+        {R::BackupFailed, "无法复制账本 %1：%2", "账务数据库"},
+        {R::DbTablesUnreadable, "账务数据库 %1 无法读取：%2", "账务数据库"},
+        {R::DbOtherSqlite, "账务数据库 %1 是其他程序的 SQLite 数据库，不是本系统的账务数据库，文件未作任何改动。",
+         "账务数据库"},
+        {R::LedgerDamaged,
+         "账本 %1 已损坏，为免损失更多数据，本次未作任何改动；请在“备份恢复”中用最近的备份恢复数据"
+         "（命令行：hefeng-cli restore 备份文件.zip）。",
+         "账务数据库"},
+        {R::DbNewerVersion, "账务数据库 %1 由较新版本的程序建立，本程序只能读取，不能修改它。", "账务数据库"},
+        {R::DbCannotCreateTables, "账务数据库 %1 无法建立数据表：%2", "账务数据库"},
+        {R::DbReadOnly, "账务数据库 %1 只读打开，不能修改", "账务数据库"},
+        {R::DbTransactionOpen, "账务数据库 %1 已有未完成的事务", "账务数据库"},
+        {R::DbNoTransaction, "账务数据库 %1 没有进行中的事务", "账务数据库"},
+        {R::DbCommitAndRollbackFailed, "%1；%2", "账务数据库"},
     };
     return table;
 }
 
 std::string refusalMessage(Refusal r) { return refusalTable()[static_cast<size_t>(r)].message; }
+
+// One pass over the message: each placeholder %N is replaced by its argument, and the text of an
+// argument is copied as it is, never searched for placeholders.
 std::string refusalMessage(Refusal r, const std::vector<std::string>& args) {
-    std::string text = refusalMessage(r);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string mark = "%" + std::to_string(i + 1);
-        if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), args[i]);
+    const std::string text = refusalMessage(r);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool mark = text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9';
+        const size_t n = mark ? static_cast<size_t>(text[i + 1] - '1') : args.size();
+        if (n < args.size()) {
+            out += args[n];
+            ++i;
+        } else {
+            out += text[i];
+        }
     }
-    return text;
+    return out;
 }
 
 std::string refusalTitle(Refusal r) { return refusalTable()[static_cast<size_t>(r)].title; }
+
+int refusalCode(Refusal r) { return kFirstRefusalCode + static_cast<int>(r); }
+
+Error refusalError(Refusal r, std::vector<std::string> args) {
+    std::string sentence = refusalMessage(r, args);
+    return refusedWithCode(refusalCode(r), std::move(sentence), std::move(args));
+}
+
+std::optional<Refusal> refusalOf(const Error& e) {
+    if (e.kind != Error::Kind::Refused) return std::nullopt;
+    const int place = e.code - kFirstRefusalCode;
+    if (place < 0 || static_cast<size_t>(place) >= refusalTable().size()) return std::nullopt;
+    return static_cast<Refusal>(place);
+}
+
+bool isStoreFailure(Refusal r) { return r >= Refusal::DbAccessFormat; }
 
 std::string failureSentence(const Error& e) {
     const std::string text = errorText(e);

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "base/result.h"
@@ -51,6 +50,29 @@ enum class Refusal {
     FutureDate,
     CannotRefile,
     RefileFails,
+    // The ledger file itself refused or failed: told as a failure of the database (nothing
+    // stored), not as a rule the entry broke.
+    DbAccessFormat,
+    DbNotOurs,
+    DbUnreadable,
+    LedgerInUse,
+    DbInterruptedWrite,
+    DbFolderUnreachable,
+    DbIsFolder,
+    DbCannotCreate,
+    DbCannotOpen,
+    DbStatementFailed,
+    BackupCannotCreate,
+    BackupFailed,
+    DbTablesUnreadable,
+    DbOtherSqlite,
+    LedgerDamaged,
+    DbNewerVersion,
+    DbCannotCreateTables,
+    DbReadOnly,
+    DbTransactionOpen,
+    DbNoTransaction,
+    DbCommitAndRollbackFailed,
 };
 
 struct RefusalText {
@@ -62,56 +84,42 @@ struct RefusalText {
 // Every refusal with its message and title, in the order of the enumeration.
 const std::vector<RefusalText>& refusalTable();
 std::string refusalMessage(Refusal r);
-// The message with its placeholders %1, %2 … replaced by the arguments, in order.
+// The message with its placeholders %1, %2 … replaced by the arguments, in order. An argument
+// is put in as it is: a "%2" inside a path is never replaced in turn.
 std::string refusalMessage(Refusal r, const std::vector<std::string>& args);
 std::string refusalTitle(Refusal r);
 
-// What a use case gives back: its result, a refusal (nothing stored), or a failure of the
-// database (rolled back, nothing stored).
+// The ledger's refusals travel as errors of kind Refused whose code is kFirstRefusalCode plus the
+// refusal's place in the table; the sentence is resolved when the error is made.
+inline constexpr int kFirstRefusalCode = 1000;
+int refusalCode(Refusal r);
+Error refusalError(Refusal r, std::vector<std::string> args = {});
+// Which of the ledger's entries made e, if one did.
+std::optional<Refusal> refusalOf(const Error& e);
+// True for the entries that tell a failure of the ledger file rather than a rule of entry.
+bool isStoreFailure(Refusal r);
+
+// A use case's result refused by a rule of entry (nothing stored).
 template <typename T>
-class [[nodiscard]] Outcome {
-public:
-    Outcome(T value) : m_v(std::move(value)) {}
-    Outcome(Refusal r) : m_v(r) {}
-    // A refusal whose message names what it is about (a date, a reason).
-    Outcome(Refusal r, std::vector<std::string> args) : m_v(r), m_args(std::move(args)) {}
-    Outcome(Error e) : m_v(std::move(e)) {}
+bool isRefusal(const Result<T>& r) {
+    if (r.ok()) return false;
+    const auto which = refusalOf(r.error());
+    return which && !isStoreFailure(*which);
+}
 
-    bool ok() const { return std::holds_alternative<T>(m_v); }
-    explicit operator bool() const { return ok(); }
-    bool refused() const { return std::holds_alternative<Refusal>(m_v); }
-    Refusal refusal() const { return std::get<Refusal>(m_v); }
-    const std::vector<std::string>& refusalArgs() const { return m_args; }
-    bool failed() const { return std::holds_alternative<Error>(m_v); }
-    const Error& error() const { return std::get<Error>(m_v); }
-    T& value() { return std::get<T>(m_v); }
-    const T& value() const { return std::get<T>(m_v); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() { return value(); }
-    const T& operator*() const { return value(); }
-    // The sentence the user reads when it did not succeed.
-    std::string message() const;
-
-private:
-    std::variant<T, Refusal, Error> m_v;
-    std::vector<std::string> m_args;
-};
+// A use case's result stopped by the database (rolled back, nothing stored).
+template <typename T>
+bool isFailure(const Result<T>& r) {
+    return !r.ok() && !isRefusal(r);
+}
 
 std::string failureSentence(const Error& e);
 
-// The refusal or failure of one outcome passed on as another's.
-template <typename T, typename U>
-Outcome<T> failureOf(const Outcome<U>& o) {
-    if (o.refused()) return Outcome<T>(o.refusal(), o.refusalArgs());
-    return o.error();
-}
-
+// The sentence the user reads when a use case did not succeed; empty when it did.
 template <typename T>
-std::string Outcome<T>::message() const {
-    if (refused()) return refusalMessage(refusal(), m_args);
-    if (failed()) return failureSentence(error());
-    return {};
+std::string messageOf(const Result<T>& r) {
+    if (r.ok()) return {};
+    return isRefusal(r) ? r.error().message() : failureSentence(r.error());
 }
 
 }  // namespace hf::ledger

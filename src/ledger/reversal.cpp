@@ -77,7 +77,7 @@ Effect effectOfOldRow(const TradeRow& row, const std::optional<HoldingRow>& hold
 
 // Takes back on the holding and the cash what the stored trade did; gives the reversal's row
 // and what it does.
-Outcome<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTrade& s, const std::string& date) {
+Result<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTrade& s, const std::string& date) {
     auto detail = detailOf(db, s.rowid);
     if (!detail) return detail.error();
     auto holding = findHolding(db, s.row.stock.code6, s.row.stock.market);
@@ -86,7 +86,7 @@ Outcome<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTra
 
     // The holding goes back by the shares and the invested amount the trade moved.
     const double shares = (*holding ? (*holding)->shares : 0.0) - e.sharesDelta;
-    if (shares < 0) return Refusal::ReverseNotEnoughShares;
+    if (shares < 0) return refusalError(Refusal::ReverseNotEnoughShares);
     const double invested = shares > 0 ? fixed2((*holding ? (*holding)->invested : 0.0) - e.investedDelta) : 0.0;
     Status st = *holding
                     ? updateHolding(db, (*holding)->rowid, shares, invested)
@@ -96,7 +96,7 @@ Outcome<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTra
     auto account = findAccount(db);
     if (!account) return account.error();
     const double balance = (*account ? (*account)->balance : 0.0) - e.cashDelta;
-    if (balance < 0) return Refusal::ReverseNotEnoughCash;
+    if (balance < 0) return refusalError(Refusal::ReverseNotEnoughCash);
     if (e.cashDelta != 0)
         if (auto bs = setBalance(db, *account, balance); !bs) return bs.error();
 
@@ -108,29 +108,29 @@ Outcome<std::pair<TradeRow, Effect>> reverseStored(LedgerDb& db, const StoredTra
 
 }  // namespace
 
-Outcome<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date) {
+Result<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date) {
     auto stored = tradeAt(db, rowid, true);
     if (!stored) return stored.error();
-    if (!*stored) return Refusal::TradeNotFound;
+    if (!*stored) return refusalError(Refusal::TradeNotFound);
     return reverseStored(db, **stored, date);
 }
 
-Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
+Result<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
     const std::string date = trimmedText(dateText);
-    if (const auto refused = entryDateRefusal(date, TodayText())) return *refused;
+    if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto stored = tradeAt(db, tradeNo);
     if (!stored) return stored.error();
-    if (!*stored) return Refusal::TradeNotFound;
+    if (!*stored) return refusalError(Refusal::TradeNotFound);
     const StoredTrade& s = **stored;
-    if (s.row.type == schema::tradeType::kReversal) return Refusal::ReversalOfReversal;
+    if (s.row.type == schema::tradeType::kReversal) return refusalError(Refusal::ReversalOfReversal);
     auto reversed = isReversed(db, s.rowid);
     if (!reversed) return reversed.error();
-    if (*reversed) return Refusal::AlreadyReversed;
+    if (*reversed) return refusalError(Refusal::AlreadyReversed);
     auto later = hasEntriesAfter(db, date);
     if (!later) return later.error();
-    Outcome<Refiled> posted = Refiled{};
+    Result<Refiled> posted = Refiled{};
     if (*later) {
         LedgerEntry entry;
         entry.date = date;
@@ -141,14 +141,14 @@ Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std:
         posted = refileWith(db, entry);
     } else {
         auto applied = reverseStored(db, s, date);
-        if (!applied) return failureOf<PostedTrade>(applied);
+        if (!applied) return applied.error();
         auto id = writeTrade(db, applied->first, applied->second);
         if (!id) return id.error();
         auto account = findAccount(db);
         if (!account) return account.error();
         posted = Refiled{*id, applied->first, applied->second, *account ? (*account)->balance : 0.0};
     }
-    if (!posted) return failureOf<PostedTrade>(posted);
+    if (!posted) return posted.error();
     auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
     if (auto cs = tx.commit(); !cs) return cs.error();

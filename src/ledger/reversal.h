@@ -18,11 +18,11 @@ namespace hf::ledger {
 // their own row (a buy takes its shares and total back, a sell returns its shares at the
 // holding's cost price).
 // A reversal dated before stored entries is filed among them in date order (ledger/refile.h).
-Outcome<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& date);
+Result<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& date);
 
 // Takes back what the trade row with that rowid did, inside the caller's transaction; gives
 // the reversal's row and what it does (the row is not written).
-Outcome<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date);
+Result<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date);
 
 // The columns a trade row is read with ("SELECT rowid, " + these + " FROM …"), and the row the
 // values of such a query give.

@@ -29,7 +29,7 @@ struct CheckedTrade {
     std::string date;
 };
 
-Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& stock, const TradeNumbers& n) {
+Result<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& stock, const TradeNumbers& n) {
     const std::string text = trimmedText(r.fees);
     if (text.empty() || text == "auto") {
         auto settings = loadFeeSettings(db);
@@ -37,52 +37,53 @@ Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& s
         const SecurityKind kind = securityKind(stock.market, trimmedText(stock.code6));
         return computeFees(*settings, kind, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
     }
-    if (!isDecimal(text)) return Refusal::FeesNotNumber;
+    if (!isDecimal(text)) return refusalError(Refusal::FeesNotNumber);
     const double f = leadingNumber(text);
-    if (!std::isfinite(f) || f < 0 || f > kAmountLimit || !hasAtMostDecimals(f, 2)) return Refusal::FeesInvalid;
+    if (!std::isfinite(f) || f < 0 || f > kAmountLimit || !hasAtMostDecimals(f, 2))
+        return refusalError(Refusal::FeesInvalid);
     return f;
 }
 
-Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, MarketChoice market) {
-    if (trimmedText(code).empty()) return Refusal::CodeMissing;
+Result<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, MarketChoice market) {
+    if (trimmedText(code).empty()) return refusalError(Refusal::CodeMissing);
     const auto typed = parseTypedCode(code);
-    if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market && market && typed->market != market) return Refusal::MarketMismatch;
+    if (!typed) return refusalError(Refusal::CodeNotWhole);
+    if (typed->market && market && typed->market != market) return refusalError(Refusal::MarketMismatch);
     if (!market) market = typed->market;
     auto found = lookupCode(appDir, typed->digits);
     if (!found) return found.error();
     const auto& sh = found->shanghaiName;
     const auto& sz = found->shenzhenName;
-    if (!sh && !sz) return Refusal::CodeNotFound;
+    if (!sh && !sz) return refusalError(Refusal::CodeNotFound);
     if (!market) {
-        if (sh && sz) return Refusal::CodeInBothMarkets;
+        if (sh && sz) return refusalError(Refusal::CodeInBothMarkets);
         market = sh ? Market::Shanghai : Market::Shenzhen;
     }
     const auto& name = market == Market::Shanghai ? sh : sz;
-    if (!name) return Refusal::MarketMismatch;
+    if (!name) return refusalError(Refusal::MarketMismatch);
     return StockRef{typed->digits, tradeName(*name), market};
 }
 
-Outcome<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
+Result<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
     CheckedTrade c;
     c.date = trimmedText(r.date);
-    if (const auto refused = entryDateRefusal(c.date, TodayText())) return *refused;
+    if (const auto refused = entryDateRefusal(c.date, TodayText())) return refusalError(*refused);
     auto stock = findStock(appDir, r.code, r.market);
-    if (!stock) return failureOf<CheckedTrade>(stock);
+    if (!stock) return stock.error();
     c.stock = *stock;
     auto numbers = checkTradeNumbers(r.quantity, r.price);
-    if (!numbers) return numbers.refusal();
+    if (!numbers) return numbers.error();
     c.numbers = *numbers;
-    if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return Refusal::BuyNotWholeLot;
+    if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return refusalError(Refusal::BuyNotWholeLot);
     TradeRequest dated = r;
     dated.date = c.date;
     auto fees = checkFees(db, dated, c.stock, c.numbers);
-    if (!fees) return failureOf<CheckedTrade>(fees);
+    if (!fees) return fees.error();
     c.fees = *fees;
     c.amount = static_cast<double>(c.numbers.quantity) * static_cast<double>(c.numbers.priceMilli) / 1000.0;
     c.total = fixed2(r.side == Side::Buy ? c.amount + c.fees : c.amount - c.fees);
-    if (c.total < 0) return Refusal::FeesInvalid;
-    if (c.total > kAmountLimit) return Refusal::AmountOutOfRange;
+    if (c.total < 0) return refusalError(Refusal::FeesInvalid);
+    if (c.total > kAmountLimit) return refusalError(Refusal::AmountOutOfRange);
     return c;
 }
 
@@ -98,11 +99,11 @@ TradeRow rowOf(const CheckedTrade& c, Side side) {
 
 // The buy: cash first (an account row and enough balance), then the holding of the stock in
 // its market, adding one when there is none.
-Outcome<Effect> postBuy(LedgerDb& db, const CheckedTrade& c) {
+Result<Effect> postBuy(LedgerDb& db, const CheckedTrade& c) {
     auto account = findAccount(db);
     if (!account) return account.error();
-    if (!*account) return Refusal::NoCashAccount;
-    if ((*account)->balance < c.total) return Refusal::NotEnoughCash;
+    if (!*account) return refusalError(Refusal::NoCashAccount);
+    if ((*account)->balance < c.total) return refusalError(Refusal::NotEnoughCash);
     if (auto st = setBalance(db, *account, (*account)->balance - c.total); !st) return st.error();
     const double q = static_cast<double>(c.numbers.quantity);
     auto holding = findHolding(db, c.stock.code6, c.stock.market);
@@ -131,14 +132,15 @@ double remainingInvested(double invested, double held, double remaining) {
 // shares sold is their proportional share of the invested amount (the stored average cost
 // keeps its two-decimal rounding and stays as it was), and what the sale brought beyond that
 // cost is realized profit.
-Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
+Result<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     const double q = static_cast<double>(c.numbers.quantity);
     auto holding = findHolding(db, c.stock.code6, c.stock.market, q);
     if (!holding) return holding.error();
-    if (!*holding) return Refusal::NotEnoughShares;
+    if (!*holding) return refusalError(Refusal::NotEnoughShares);
     const HoldingRow& h = **holding;
     const auto held = static_cast<std::int64_t>(h.shares);
-    if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100) return Refusal::SellOddLot;
+    if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100)
+        return refusalError(Refusal::SellOddLot);
     const double shares = h.shares - q;
     const double invested = remainingInvested(h.invested, h.shares, shares);
     const double costOut = fixed2(h.invested - invested);
@@ -157,34 +159,34 @@ Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
 
 }  // namespace
 
-Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price) {
-    if (!isDecimal(quantity)) return Refusal::QuantityNotNumber;
-    if (!isDecimal(price)) return Refusal::PriceNotNumber;
+Result<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price) {
+    if (!isDecimal(quantity)) return refusalError(Refusal::QuantityNotNumber);
+    if (!isDecimal(price)) return refusalError(Refusal::PriceNotNumber);
     const double q = leadingNumber(quantity);
     const double p = leadingNumber(price);
-    if (!std::isfinite(q) || q != std::floor(q)) return Refusal::QuantityNotWhole;
-    if (!(q > 0)) return Refusal::QuantityNotPositive;
-    if (!std::isfinite(p) || !(p > 0)) return Refusal::PriceNotPositive;
-    if (q > kAmountLimit || p > kAmountLimit || q * p > kAmountLimit) return Refusal::AmountOutOfRange;
-    if (!hasAtMostDecimals(p, 3)) return Refusal::PriceDecimals;
+    if (!std::isfinite(q) || q != std::floor(q)) return refusalError(Refusal::QuantityNotWhole);
+    if (!(q > 0)) return refusalError(Refusal::QuantityNotPositive);
+    if (!std::isfinite(p) || !(p > 0)) return refusalError(Refusal::PriceNotPositive);
+    if (q > kAmountLimit || p > kAmountLimit || q * p > kAmountLimit) return refusalError(Refusal::AmountOutOfRange);
+    if (!hasAtMostDecimals(p, 3)) return refusalError(Refusal::PriceDecimals);
     return TradeNumbers{static_cast<std::int64_t>(q), static_cast<std::int64_t>(std::llround(p * 1000))};
 }
 
-Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
+Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     auto numbers = checkTradeNumbers(r.quantity, r.price);
-    if (!numbers) return numbers.refusal();
+    if (!numbers) return numbers.error();
     const std::string d = trimmedText(r.date);
-    if (!isCalendarDate(d)) return Refusal::BadDate;
+    if (!isCalendarDate(d)) return refusalError(Refusal::BadDate);
     auto settings = loadFeeSettings(db);
     if (!settings) return settings.error();
     const auto typed = parseTypedCode(r.code);
-    if (!typed) return Refusal::CodeNotWhole;
-    if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
+    if (!typed) return refusalError(Refusal::CodeNotWhole);
+    if (typed->market && r.market && typed->market != r.market) return refusalError(Refusal::MarketMismatch);
     const SecurityKind kind = securityKind(r.market ? r.market : typed->market, typed->digits);
     return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
-Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {
+Result<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {
     CheckedTrade c;
     c.numbers = TradeNumbers{static_cast<std::int64_t>(row.quantity),
                              static_cast<std::int64_t>(std::llround(row.price * 1000))};
@@ -199,7 +201,7 @@ Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {
 namespace {
 
 // After the stored entries when none is dated later, else filed among them in date order.
-Outcome<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side) {
+Result<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side) {
     auto later = hasEntriesAfter(db, c.date);
     if (!later) return later.error();
     const TradeRow row = rowOf(c, side);
@@ -210,7 +212,7 @@ Outcome<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side)
         return refileWith(db, entry);
     }
     auto effect = side == Side::Buy ? postBuy(db, c) : postSell(db, c);
-    if (!effect) return failureOf<Refiled>(effect);
+    if (!effect) return effect.error();
     auto id = writeTrade(db, row, *effect);
     if (!id) return id.error();
     auto account = findAccount(db);
@@ -220,14 +222,14 @@ Outcome<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side)
 
 }  // namespace
 
-Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
+Result<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto checked = checkTrade(db, appDir, r);
-    if (!checked) return failureOf<PostedTrade>(checked);
+    if (!checked) return checked.error();
     const CheckedTrade& c = *checked;
     auto posted = postInDateOrder(db, c, r.side);
-    if (!posted) return failureOf<PostedTrade>(posted);
+    if (!posted) return posted.error();
     auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
     if (auto st = tx.commit(); !st) return st.error();

@@ -38,7 +38,7 @@ struct TradeNumbers {
     std::int64_t quantity = 0;
     std::int64_t priceMilli = 0;
 };
-Outcome<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price);
+Result<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::string& price);
 
 // The fee items the calculator charges for the typed code (its kind: stock, fund or bond, in
 // the market given or, without one, the market its number range names), quantity and price on the
@@ -51,16 +51,16 @@ struct FeeRequest {
     std::string price;
     std::string date;
 };
-Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& request);
+Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& request);
 
 // Posts a stored buy or sell row (its fees and total as stored) on the holding and the cash
 // inside the caller's transaction, as a new entry would be; gives what it did.
-Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row);
+Result<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row);
 
 // Checks the trade, looks the code up in the name tables, and posts it in one transaction:
 // the trade row, the holding and the cash account, or nothing. The total is always computed
 // from quantity, price and fees (buy: amount + fees, sell: amount − fees). A trade dated before
 // stored entries is filed among them in date order (ledger/refile.h).
-Outcome<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& request);
+Result<PostedTrade> enterTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& request);
 
 }  // namespace hf::ledger

@@ -135,12 +135,9 @@ TradesScreen::TradesScreen(AppContext& context)
         m_codeJump->hide();
         lookupCode();
     });
-    connect(box(3), &EntryBox::focusLost, this,
-            [this] { checkNumber(box(3), QStringLiteral("请用数字表示交易数量"), QStringLiteral("非法数量")); });
-    connect(box(4), &EntryBox::focusLost, this,
-            [this] { checkNumber(box(4), QStringLiteral("请用数字表示交易单价"), QStringLiteral("非法价格")); });
-    connect(box(5), &EntryBox::focusLost, this,
-            [this] { checkNumber(box(5), QStringLiteral("请用数字表示交易费用"), QStringLiteral("非法费用")); });
+    connect(box(3), &EntryBox::focusLost, this, [this] { checkNumber(box(3), ledger::Refusal::QuantityNotNumber); });
+    connect(box(4), &EntryBox::focusLost, this, [this] { checkNumber(box(4), ledger::Refusal::PriceNotNumber); });
+    connect(box(5), &EntryBox::focusLost, this, [this] { checkNumber(box(5), ledger::Refusal::FeesNotNumber); });
     // The fees and the total follow every change of the boxes, whether or not the focus events
     // of leaving a box reach the window.
     for (int i : {1, 3, 4}) connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
@@ -322,8 +319,7 @@ void TradesScreen::checkDate() {
     if (!m_entry || box(1)->isReadOnly() || m_checking) return;
     if (ledger::isDecimal(utf8(trimmedText(box(1))))) return;
     m_checking = true;
-    dialogs().inform(this, QStringLiteral("日期格式为：年月日的数字，如：20020208，请用数字表示"),
-                     QStringLiteral("日期错误"));
+    showRefusal(dialogs(), this, ledger::Refusal::BadDate);
     box(1)->setFocus();
     m_checking = false;
 }
@@ -368,7 +364,7 @@ void TradesScreen::lookupCode() {
         if (m_waiting) setState(true, false);
     } else {
         m_checking = true;
-        dialogs().inform(this, QStringLiteral("输入的股票代码可能有误,没有找到相应的股票"), QStringLiteral("代码有误"));
+        showRefusal(dialogs(), this, ledger::Refusal::CodeNotFound);
         box(2)->setText(QString());
         m_checking = false;
     }
@@ -430,11 +426,11 @@ void TradesScreen::confirmMarket() {
     box(7)->setText(m_tradeMarket == Market::Shanghai ? m_shName : m_szName);
 }
 
-void TradesScreen::checkNumber(EntryBox* b, const QString& message, const QString& title) {
+void TradesScreen::checkNumber(EntryBox* b, ledger::Refusal notNumber) {
     if (!m_entry || b->isReadOnly() || m_checking) return;
     if (!ledger::isDecimal(utf8(trimmedText(b)))) {
         m_checking = true;
-        dialogs().inform(this, message, title);
+        showRefusal(dialogs(), this, notNumber);
         b->setFocus();
         m_checking = false;
         return;
@@ -473,7 +469,7 @@ void TradesScreen::save() {
     const auto out = ledger::enterTrade(*m_db, context().appDir, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
-    finishSave(out.refused());
+    finishSave(ledger::isRefusal(out));
 }
 
 // After a save: the stored rows are read again and the entry ends; a refused entry opens again
@@ -514,7 +510,7 @@ void TradesScreen::saveAction() {
     const auto out = ledger::enterCorporateAction(*m_db, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
-    finishSave(out.refused());
+    finishSave(ledger::isRefusal(out));
 }
 
 // While a bonus, dividend or rights entry is open the quantity box takes the figure per 10

@@ -69,7 +69,7 @@ private:
     void takeJumpedCode(const StockMatch& stock);
     // A stock chosen in the jump list typed outside an entry: its chart, which returns here.
     void openJumpedChart(const StockMatch& stock);
-    void checkNumber(EntryBox* box, const QString& message, const QString& title);
+    void checkNumber(EntryBox* box, ledger::Refusal notNumber);
     EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
 
     bool m_usable = false;

@@ -80,8 +80,9 @@ TEST(Fees, SettingsAreStoredCheckedAndUsed) {
     EXPECT_EQ(*loadFeeSettings(*db), (FeeSettings{250, 500}));
     ASSERT_TRUE(saveFeeSettings(*db, std::string("0.0187"), std::string("0")).ok());
     EXPECT_EQ(*loadFeeSettings(*db), (FeeSettings{187, 0}));
-    EXPECT_EQ(saveFeeSettings(*db, std::string("5"), std::nullopt).refusal(), Refusal::CommissionRateInvalid);
-    EXPECT_EQ(saveFeeSettings(*db, std::nullopt, std::string("1.234")).refusal(), Refusal::CommissionMinInvalid);
+    EXPECT_EQ(refusalOf(saveFeeSettings(*db, std::string("5"), std::nullopt).error()), Refusal::CommissionRateInvalid);
+    EXPECT_EQ(refusalOf(saveFeeSettings(*db, std::nullopt, std::string("1.234")).error()),
+              Refusal::CommissionMinInvalid);
     EXPECT_EQ(*loadFeeSettings(*db), (FeeSettings{187, 0}));
     EXPECT_EQ(percentText(187), "0.0187");
 }
@@ -109,7 +110,7 @@ TEST_F(Account, CorporateActionsProfitAndReversal) {
     ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "1000", "10", "5"}).ok());
     EXPECT_EQ(state(), "600000|1000|10.01|10005 cash 89995");
     const auto bonus = enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "5", ""});
-    ASSERT_TRUE(bonus.ok()) << bonus.message();
+    ASSERT_TRUE(bonus.ok()) << messageOf(bonus);
     EXPECT_EQ(state(), "600000|1500|6.67|10005 cash 89995");
     ASSERT_TRUE(enterCorporateAction(*db, {ActionKind::Dividend, "20240115", "600000", std::nullopt, "2", ""}).ok());
     EXPECT_EQ(state(), "600000|1500|6.47|9705 cash 90295");
@@ -134,9 +135,9 @@ TEST_F(Account, CorporateActionsProfitAndReversal) {
     // Reversing the rights issue, then the sale: holdings, cash and realized profit go back.
     ASSERT_TRUE(reverseTrade(*db, 5, "20240201").ok());
     EXPECT_EQ(state(), "600000|1000|6.47|6470 cash 94290");
-    EXPECT_EQ(reverseTrade(*db, 5, "20240201").refusal(), Refusal::AlreadyReversed);
-    EXPECT_EQ(reverseTrade(*db, 6, "20240201").refusal(), Refusal::ReversalOfReversal);
-    EXPECT_EQ(reverseTrade(*db, 99, "20240201").refusal(), Refusal::TradeNotFound);
+    EXPECT_EQ(refusalOf(reverseTrade(*db, 5, "20240201").error()), Refusal::AlreadyReversed);
+    EXPECT_EQ(refusalOf(reverseTrade(*db, 6, "20240201").error()), Refusal::ReversalOfReversal);
+    EXPECT_EQ(refusalOf(reverseTrade(*db, 99, "20240201").error()), Refusal::TradeNotFound);
     ASSERT_TRUE(reverseTrade(*db, 4, "20240201").ok());
     EXPECT_EQ(state(), "600000|1500|6.47|9705 cash 90295");
     EXPECT_EQ(profitReport(*db, dir.path())->realized, 0);
@@ -150,15 +151,20 @@ TEST_F(Account, CorporateActionsProfitAndReversal) {
 
 TEST_F(Account, CorporateActionRefusals) {
     ASSERT_TRUE(deposit(*db, {"20240101", "1000"}).ok());
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "5", ""}).refusal(),
-              Refusal::NotHeld);
-    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "5", "5"}).ok());
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "x", ""}).refusal(),
-              Refusal::RatioInvalid);
-    EXPECT_EQ(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "0.05", ""}).refusal(),
-              Refusal::NoSharesFromRatio);
     EXPECT_EQ(
-        enterCorporateAction(*db, {ActionKind::Rights, "20240110", "600000", std::nullopt, "10", "100"}).refusal(),
+        refusalOf(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "5", ""}).error()),
+        Refusal::NotHeld);
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "5", "5"}).ok());
+    EXPECT_EQ(
+        refusalOf(enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "x", ""}).error()),
+        Refusal::RatioInvalid);
+    EXPECT_EQ(
+        refusalOf(
+            enterCorporateAction(*db, {ActionKind::Bonus, "20240110", "600000", std::nullopt, "0.05", ""}).error()),
+        Refusal::NoSharesFromRatio);
+    EXPECT_EQ(
+        refusalOf(
+            enterCorporateAction(*db, {ActionKind::Rights, "20240110", "600000", std::nullopt, "10", "100"}).error()),
         Refusal::RightsNotEnoughCash);
     EXPECT_EQ(refusalMessage(Refusal::RightsNotEnoughCash), "资金不足，无法配股");
 }

@@ -320,8 +320,8 @@ TEST(LedgerDb, FailingWriteRollsTheWholeSaveBack) {
     db->setAfterWriteHook(
         [](int n) -> Status { return n == 3 ? Status(ioError("hfjysjk.mdb", "无法写入", ENOSPC)) : success(); });
     const auto out = enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 100, 12.5, 5, 1));
-    EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.message(), "无法写入 hfjysjk.mdb：磁盘空间不足");
+    EXPECT_TRUE(isFailure(out));
+    EXPECT_EQ(messageOf(out), "无法写入 hfjysjk.mdb：磁盘空间不足");
     EXPECT_FALSE(db->inTransaction());
     db->setAfterWriteHook({});
     EXPECT_TRUE(test::tableRows(*db, "jygpb").empty());
@@ -370,7 +370,7 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     ASSERT_TRUE(deposit(*other, {"20240101", "500"}).ok());
 
     const auto out = enterTrade(*screen, dir.path(), test::tradeEntry(1, "600000", 100, 10, 0, 1));
-    ASSERT_TRUE(out.ok()) << out.message();
+    ASSERT_TRUE(out.ok()) << messageOf(out);
     EXPECT_EQ(test::columnOf(*screen, "jyzjb", "jy_ye"), std::vector<std::string>{"8500"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"200"});
 
@@ -380,7 +380,7 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     ASSERT_TRUE(holdings->edit());
     (void)holdings->set("gp_jxjg", 9.0);
     const auto sold = enterTrade(*other, dir.path(), test::tradeEntry(2, "600000", 100, 10, 0, 1));
-    ASSERT_TRUE(sold.ok()) << sold.message();
+    ASSERT_TRUE(sold.ok()) << messageOf(sold);
     ASSERT_TRUE(holdings->update());
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"100"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});

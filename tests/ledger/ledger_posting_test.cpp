@@ -196,8 +196,9 @@ TEST(TradePosting, SequencesGiveTheExpectedRows) {
         }
         for (const auto& s : c.steps) {
             const auto out = enterTrade(db, dir.path(), test::tradeEntry(s.mode, s.code, s.q, s.p, s.f, s.market));
-            EXPECT_FALSE(out.failed()) << s.code << " " << out.message();
-            EXPECT_EQ(out.refused() ? std::optional<Refusal>(out.refusal()) : std::nullopt, s.refusal) << out.message();
+            EXPECT_FALSE(isFailure(out)) << s.code << " " << messageOf(out);
+            EXPECT_EQ(isRefusal(out) ? std::optional<Refusal>(*refusalOf(out.error())) : std::nullopt, s.refusal)
+                << messageOf(out);
             EXPECT_FALSE(db.inTransaction());
         }
         EXPECT_EQ(holdingsOf(db), c.holdings);
@@ -220,9 +221,9 @@ TEST(TradePosting, EachRefusalNamesItsReasonAndStoresNothing) {
         const TradeRequest r{
             c.mode == 1 ? Side::Buy : Side::Sell, c.date, c.code, std::nullopt, c.quantity, c.price, c.fees};
         const auto out = enterTrade(*db, dir.path(), r);
-        ASSERT_TRUE(out.refused()) << out.message();
-        EXPECT_EQ(out.refusal(), c.refusal);
-        EXPECT_EQ(out.message(), refusalMessage(c.refusal));
+        ASSERT_TRUE(isRefusal(out)) << messageOf(out);
+        EXPECT_EQ(*refusalOf(out.error()), c.refusal);
+        EXPECT_EQ(messageOf(out), refusalMessage(c.refusal));
         EXPECT_EQ(before, std::make_tuple(test::tableRows(*db, "jygpb"), test::tableRows(*db, "gpclb"),
                                           test::tableRows(*db, "jyzjb"), test::tableRows(*db, "hfjymx")));
     }
@@ -309,8 +310,8 @@ TEST(CashRecords, SavesAndRefusals) {
         for (const auto& op : c.ops) {
             const CashRequest r{op.date, op.amount};
             const auto out = op.deposit ? deposit(*db, r) : withdraw(*db, r);
-            EXPECT_FALSE(out.failed());
-            EXPECT_EQ(out.refused() ? std::optional<Refusal>(out.refusal()) : std::nullopt, op.refusal);
+            EXPECT_FALSE(isFailure(out));
+            EXPECT_EQ(isRefusal(out) ? std::optional<Refusal>(*refusalOf(out.error())) : std::nullopt, op.refusal);
         }
         EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), c.balance);
         std::vector<std::string> moves;

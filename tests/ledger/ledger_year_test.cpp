@@ -25,15 +25,15 @@ std::string post(LedgerDb& db, const std::filesystem::path& appDir, const std::s
     std::istringstream in(entry);
     std::string verb, date, code, a, b;
     in >> verb >> date >> code >> a >> b;
-    if (verb == "deposit") return deposit(db, {date, code}).message();
-    if (verb == "withdraw") return withdraw(db, {date, code}).message();
+    if (verb == "deposit") return messageOf(deposit(db, {date, code}));
+    if (verb == "withdraw") return messageOf(withdraw(db, {date, code}));
     if (verb == "buy" || verb == "sell")
-        return enterTrade(db, appDir, {verb == "buy" ? Side::Buy : Side::Sell, date, code, std::nullopt, a, b, "auto"})
-            .message();
+        return messageOf(
+            enterTrade(db, appDir, {verb == "buy" ? Side::Buy : Side::Sell, date, code, std::nullopt, a, b, "auto"}));
     const ActionKind kind = verb == "bonus"      ? ActionKind::Bonus
                             : verb == "dividend" ? ActionKind::Dividend
                                                  : ActionKind::Rights;
-    return enterCorporateAction(db, {kind, date, code, std::nullopt, a, b}).message();
+    return messageOf(enterCorporateAction(db, {kind, date, code, std::nullopt, a, b}));
 }
 
 class Year : public ::testing::Test {
