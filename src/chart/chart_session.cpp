@@ -64,7 +64,9 @@ void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
         m_adjustedDays.clear();
     m_indicators = computeIndicators(history(), m_choice);
     const auto linesOf = [this](const std::optional<CompiledFormula>& formula, ChartFormula& lines) {
-        lines.values = formula ? outputLineValues(*formula, history(), m_stored) : std::vector<Series>{};
+        FormulaValues values = formula ? formulaValues(*formula, history(), m_stored) : FormulaValues{};
+        lines.values = std::move(values.lines);
+        lines.drawings = std::move(values.drawings);
     };
     linesOf(m_priceFormula, m_priceLines);
     linesOf(m_paneFormula, m_paneLines);
@@ -80,7 +82,10 @@ Result<std::optional<CompiledFormula>> chartFormula(const fs::path& appDir, cons
     auto formula = drawableFormula(appDir, name);
     if (!formula) return formula.error();
     lines.name = name;
-    for (std::size_t k : formula->outputs()) lines.labels.push_back(formula->outputLabel(k));
+    for (std::size_t k : formula->outputs()) {
+        lines.labels.push_back(formula->outputLabel(k));
+        lines.styles.push_back(formula->statements[k].style);
+    }
     return std::optional<CompiledFormula>(std::move(*formula));
 }
 

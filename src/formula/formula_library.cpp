@@ -30,6 +30,11 @@ Result<CompiledFormula> checkedFormula(std::string_view text) {
     return std::get<CompiledFormula>(std::move(compiled));
 }
 
+Status checkHasCondition(const CompiledFormula& formula) {
+    if (formula.condition) return success();
+    return refused("公式没有选股条件：它只有画图语句（STICKLINE、DRAWTEXT、DRAWICON），只能画在图上");
+}
+
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir) {
     return readFormulaTexts(Store(appDir));
 }

@@ -21,6 +21,10 @@ std::string normalizedFormulaText(std::string_view text);
 // The formula compiled, or refused with the error's sentence ("第1行第17列：MA需要2个参数").
 Result<CompiledFormula> checkedFormula(std::string_view text);
 
+// Screening, signals and the backtest need the formula's condition: a formula of drawing
+// statements only has none and is refused with a sentence saying so.
+Status checkHasCondition(const CompiledFormula& formula);
+
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir);
 // The stored formula of that name (names match exactly); refused when there is none.
 Result<FormulaText> findFormulaText(const std::filesystem::path& appDir, std::string_view name);

@@ -43,19 +43,27 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
 
 std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
                                      std::span<const StockDayRecord> stored) {
+    return formulaValues(formula, shown, stored).lines;
+}
+
+FormulaValues formulaValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
+                            std::span<const StockDayRecord> stored) {
     const StockSeries series(shown, stored);
     FormulaEvaluation evaluation(formula, series);
-    std::vector<Series> values;
-    for (std::size_t k : formula.outputs()) values.push_back(evaluation.statement(k));
+    FormulaValues values;
+    for (std::size_t k : formula.outputs()) values.lines.push_back(evaluation.statement(k));
+    values.drawings = drawingValues(formula, evaluation);
     return values;
 }
+
+bool isDrawable(const CompiledFormula& formula) { return !formula.outputs().empty() || !formula.drawings().empty(); }
 
 Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir) {
     auto texts = listFormulaTexts(appDir);
     if (!texts) return texts.error();
     std::vector<std::string> names;
     for (const FormulaText& t : *texts)
-        if (auto compiled = checkedFormula(t.text); compiled && !compiled->outputs().empty()) names.push_back(t.name);
+        if (auto compiled = checkedFormula(t.text); compiled && isDrawable(*compiled)) names.push_back(t.name);
     return names;
 }
 
@@ -64,7 +72,7 @@ Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std
     if (!text) return text.error();
     auto compiled = checkedFormula(text->text);
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
-    if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
+    if (!isDrawable(*compiled)) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formula/drawing_values.h"
 #include "formula/syntax_tree.h"
 #include "indicators/series.h"
 #include "store/day_record.h"
@@ -28,12 +29,21 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
 // as stored); stored are the same days as stored, which decide where a derived field is absent.
 std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
                                      std::span<const StockDayRecord> stored);
+// The output lines and the drawing statements of a formula over those days, from one evaluation.
+struct FormulaValues {
+    std::vector<Series> lines;
+    std::vector<DrawingValues> drawings;
+};
+FormulaValues formulaValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
+                            std::span<const StockDayRecord> stored);
 
-// The formulas of the formula book a chart can draw: those that compile and have output
-// lines, in book order.
+// Whether a chart has something to draw of the formula: an output line or a drawing statement.
+bool isDrawable(const CompiledFormula& formula);
+// The formulas of the formula book a chart can draw: those that compile and are drawable, in
+// book order.
 Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir);
 // The book's formula of that name compiled for a chart; refused when it is not in the book,
-// does not compile ("公式“名”：第1行…") or has no output line.
+// does not compile ("公式“名”：第1行…") or has nothing to draw.
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

@@ -131,6 +131,25 @@ Token readName(Scanner& s) {
     return t;
 }
 
+// A text in single quotes on one line ('金叉'); an error at the opening quote when the line
+// ends first. Any UTF-8 character may stand inside, full-width ones too.
+std::variant<Token, FormulaError> readString(Scanner& s) {
+    const FormulaError open = errorAt(s, "文字没有结束，缺少“'”");
+    Token t{TokenKind::String, {}, 0, s.line(), s.column(), s.offset()};
+    s.advance(s.peek());
+    const std::size_t from = s.offset();
+    while (!s.atEnd() && s.peekByte() != '\'' && s.peekByte() != '\n') {
+        const Character inside = s.peek();
+        if (!inside.length) return errorAt(s, "文字中有不是UTF-8的字节");
+        s.advance(inside);
+    }
+    if (s.peekByte() != '\'') return open;
+    t.text = std::string(s.slice(from));
+    s.advance(s.peek());
+    t.length = s.offset() - t.offset;
+    return t;
+}
+
 std::string shown(std::string_view text, std::size_t at, Character c) {
     return c.length ? std::string(text.substr(at, c.length))
                     : "\\x" + std::string(1, "0123456789ABCDEF"[c.code >> 4]) +
@@ -152,6 +171,12 @@ std::variant<std::vector<Token>, FormulaError> tokenize(std::string_view text) {
         }
         if (c.length && startsName(c.code)) {
             tokens.push_back(readName(s));
+            continue;
+        }
+        if (c.code == '\'') {
+            auto string = readString(s);
+            if (auto* e = std::get_if<FormulaError>(&string)) return *e;
+            tokens.push_back(std::get<Token>(std::move(string)));
             continue;
         }
         const std::string_view rest = text.substr(s.offset());

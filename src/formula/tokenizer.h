@@ -13,6 +13,7 @@ enum class TokenKind {
     Number,
     Name,      // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
     Operator,  // + - * / > < >= <= = <> && || ( ) , ; := :
+    String,    // 'text' of DRAWTEXT: the characters between the single quotes, as written
     End,
 };
 

@@ -179,7 +179,7 @@ TEST(FormulaFunctions, Lookback) {
              {"DMA(C,0.5)", std::nullopt},
          }) {
         const CompiledFormula f = compiled(r.formula);
-        EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;
+        EXPECT_EQ(f.statements[*f.condition].lookback, r.lookback) << r.formula;
     }
 }
 
