@@ -160,6 +160,10 @@ const std::vector<Step> kTour = {
     key(Qt::Key_F5, 3),
     key(Qt::Key_F6),
     capture("frmfx-formula"),
+    // Built-in formulas after the book's: DMI below the candles, EXPMA over them.
+    key(Qt::Key_F5),
+    key(Qt::Key_F6, 2),
+    capture("frmfx-builtin-dmi-expma"),
     key(Qt::Key_Escape),
     click("CommandExport"),
     captureDisplay("FRMSJCX-export-dialog"),

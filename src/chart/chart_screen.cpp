@@ -478,20 +478,20 @@ Status ChartScreen::applyOptions() {
 
 // The formulas of the book a switch steps through after its built-in choices (none when the
 // book cannot be read: the built-in choices still work).
-static std::vector<std::string> chartFormulas(const std::filesystem::path& appDir) {
-    auto names = drawableFormulaNames(appDir);
+static std::vector<std::string> chartFormulas(const std::filesystem::path& appDir, ChartPlace place) {
+    auto names = drawableFormulaNames(appDir, place);
     return names ? std::move(*names) : std::vector<std::string>{};
 }
 
 void ChartScreen::switchLowerPane() {
-    stepLowerPane(m_options, chartFormulas(context().appDir));
+    stepLowerPane(m_options, chartFormulas(context().appDir, ChartPlace::LowerPane));
     const Status s = applyOptions();
     rememberOptions();
     refresh(s, false);
 }
 
 void ChartScreen::switchPriceLines() {
-    stepPriceLines(m_options, chartFormulas(context().appDir));
+    stepPriceLines(m_options, chartFormulas(context().appDir, ChartPlace::OverPrices));
     const Status s = applyOptions();
     rememberOptions();
     refresh(s, false);

@@ -33,7 +33,7 @@ Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
     if (auto text = args.option("expr")) return checkedFormula(*text);
     auto stored = findFormulaText(ctx.appDir, *args.option("formula"));
     if (!stored) return stored.error();
-    return checkedFormula(stored->text);
+    return checkedFormula(stored->text, stored->parameters);
 }
 
 int runBacktestCommand(Context& ctx) {

@@ -1,4 +1,5 @@
 // Commands of the formula book: formula add|show|delete|list|check.
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 
@@ -40,9 +41,15 @@ int runShow(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "formula show needs a formula name");
-    auto found = findFormulaText(ctx.appDir, args->positional[0]);
-    if (!found) return failure(ctx, found.error());
-    ctx.out << found->text << '\n';
+    auto all = listAllFormulas(ctx.appDir);
+    if (!all) return failure(ctx, all.error());
+    const auto it = std::ranges::find(*all, args->positional[0], [](const ListedFormula& l) { return l.formula.name; });
+    if (it == all->end()) return failure(ctx, findFormulaText(ctx.appDir, args->positional[0]).error());
+    // A comment, so that the text shown stays a formula that reads back.
+    if (it->builtin) ctx.out << "{内置公式，只读：formula copy " << it->formula.name << " 新名称 得到可以修改的副本}\n";
+    ctx.out << it->formula.text << '\n';
+    for (const FormulaParameter& p : it->formula.parameters)
+        ctx.out << "{参数 " << p.name << ' ' << p.value << ' ' << p.least << ' ' << p.most << "}\n";
     return kSuccess;
 }
 
@@ -54,13 +61,22 @@ int runDelete(Context& ctx) {
     return kSuccess;
 }
 
+int runCopy(Context& ctx) {
+    auto args = parseArgs(ctx, {});
+    if (!args) return kUsage;
+    if (args->positional.size() != 2) return usageError(ctx, "formula copy needs NAME NEWNAME");
+    if (auto s = copyFormulaText(ctx.appDir, args->positional[0], args->positional[1]); !s)
+        return failure(ctx, s.error());
+    return kSuccess;
+}
+
 int runList(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
     if (!args->positional.empty()) return usageError(ctx, "formula list takes no arguments");
-    auto all = listFormulaTexts(ctx.appDir);
+    auto all = listAllFormulas(ctx.appDir);
     if (!all) return failure(ctx, all.error());
-    for (const FormulaText& f : *all) ctx.out << f.name << '\n';
+    for (const ListedFormula& f : *all) ctx.out << f.formula.name << (f.builtin ? "\t内置" : "") << '\n';
     return kSuccess;
 }
 
@@ -89,9 +105,12 @@ std::vector<Command> formulaCommands() {
         {"formula add", "NAME --text FILE|- [--replace]",
          "store an expression formula in the formula book (hfgs.txt); --replace overwrites one of that name", true,
          runAdd},
-        {"formula show", "NAME", "print a stored expression formula", false, runShow},
+        {"formula show", "NAME", "print a formula of the book or a built-in one, with its parameters", false, runShow},
         {"formula delete", "NAME", "delete a stored expression formula", true, runDelete},
-        {"formula list", "", "list the names of the stored expression formulas", false, runList},
+        {"formula copy", "NAME NEWNAME",
+         "copy a formula (a built-in one or one of the book) into the book under a new name, to be changed there", true,
+         runCopy},
+        {"formula list", "", "list the formulas: the book's, then the built-in ones (marked 内置)", false, runList},
         {"formula check", "TEXT", "check a formula text: its error with line and column, or its lines", false,
          runCheck},
     };

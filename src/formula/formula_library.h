@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,19 +19,38 @@ namespace hf {
 // blank lines or blanks at its end.
 std::string normalizedFormulaText(std::string_view text);
 
-// The formula compiled, or refused with the error's sentence ("第1行第17列：MA需要2个参数").
-Result<CompiledFormula> checkedFormula(std::string_view text);
+// The formula compiled with the parameters' values, or refused with the error's sentence
+// ("第1行第17列：MA需要2个参数").
+Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters = {});
 
 // Screening, signals and the backtest need the formula's condition: a formula of drawing
 // statements only has none and is refused with a sentence saying so.
 Status checkHasCondition(const CompiledFormula& formula);
 
+// The formulas of the book, in book order (the built-in ones are not among them).
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir);
-// The stored formula of that name (names match exactly); refused when there is none.
+
+// A formula a user can choose: one of the book, or a built-in one (read-only).
+struct ListedFormula {
+    FormulaText formula;
+    bool builtin = false;
+};
+// The book's formulas in book order, then the built-in ones that no book formula of the same
+// name (kept from before the built-in set) hides.
+Result<std::vector<ListedFormula>> listAllFormulas(const std::filesystem::path& appDir);
+
+// The formula of that name (names match exactly): the book's, else the built-in one; refused
+// when there is neither.
 Result<FormulaText> findFormulaText(const std::filesystem::path& appDir, std::string_view name);
+// An editable copy in the book, under a new name, of a formula of the book or a built-in one,
+// with its text and parameters. Refused for a name the book cannot hold or one already taken
+// (by a book or a built-in formula).
+Status copyFormulaText(const std::filesystem::path& appDir, std::string_view from, std::string_view to);
 // Adds a formula, or replaces the one of that name when replace is set. Refused for a name the
 // book cannot hold, a text that does not compile, or a name taken (without replace).
+// A built-in formula's name is refused unless a book formula of that name exists.
 Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text, bool replace);
+// Deletes a formula of the book; a built-in one is refused.
 Status deleteFormulaText(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/builtin_formulas.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/stock_series.h"
@@ -58,19 +59,24 @@ FormulaValues formulaValues(const CompiledFormula& formula, std::span<const Stoc
 
 bool isDrawable(const CompiledFormula& formula) { return !formula.outputs().empty() || !formula.drawings().empty(); }
 
-Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir) {
+Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir, ChartPlace place) {
     auto texts = listFormulaTexts(appDir);
     if (!texts) return texts.error();
     std::vector<std::string> names;
     for (const FormulaText& t : *texts)
-        if (auto compiled = checkedFormula(t.text); compiled && isDrawable(*compiled)) names.push_back(t.name);
+        if (auto compiled = checkedFormula(t.text, t.parameters); compiled && isDrawable(*compiled))
+            names.push_back(t.name);
+    for (const BuiltinFormula& b : builtinFormulas())
+        if (!drawnNativelyByChart(b.formula.name) && b.overPrices == (place == ChartPlace::OverPrices) &&
+            std::ranges::find(*texts, b.formula.name, &FormulaText::name) == texts->end())
+            names.push_back(b.formula.name);
     return names;
 }
 
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
     if (!text) return text.error();
-    auto compiled = checkedFormula(text->text);
+    auto compiled = checkedFormula(text->text, text->parameters);
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
     if (!isDrawable(*compiled)) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);

@@ -38,9 +38,37 @@ const DrawingSpec* drawingNamed(std::string_view upper) {
     return nullptr;
 }
 
-// The value of an expression fixed before any day is seen: a number, or a name bound to one.
+std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements);
+
+// Arithmetic of two fixed values (M/2.5+1); nothing for a comparison or a division by zero.
+std::optional<double> fixedArithmetic(BinaryOp op, double a, double b) {
+    switch (op) {
+        case BinaryOp::Add:
+            return a + b;
+        case BinaryOp::Subtract:
+            return a - b;
+        case BinaryOp::Multiply:
+            return a * b;
+        case BinaryOp::Divide:
+            return b == 0 ? std::nullopt : std::optional<double>(a / b);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The value of an expression fixed before any day is seen: a number, a name bound to one, their
+// arithmetic and its whole part (INTPART(M/2.5+1), as the standard indicators shift by).
 std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements) {
     switch (n.kind) {
+        case Node::Kind::Binary: {
+            const auto a = constantOf(n.operands[0], statements), b = constantOf(n.operands[1], statements);
+            return a && b ? fixedArithmetic(n.op, *a, *b) : std::nullopt;
+        }
+        case Node::Kind::Call: {
+            if (functionTable()[static_cast<std::size_t>(n.function)].name != "INTPART") return std::nullopt;
+            const auto v = constantOf(n.operands[0], statements);
+            return v ? std::optional<double>(std::trunc(*v)) : std::nullopt;
+        }
         case Node::Kind::Number:
             return n.number;
         case Node::Kind::Statement:
@@ -406,6 +434,7 @@ private:
             fail(t, std::string(f.name) + "需要" + std::to_string(f.params.size()) + "个参数");
         next();  // )
         checkCounts(f, n);
+        if (f.name == "ZIG") choosePrice(n.operands[0]);
         return n;
     }
 
@@ -431,6 +460,23 @@ private:
             const Node& b = n.operands[2];
             fail({TokenKind::End, {}, 0, b.line, b.column, 0}, "A不能小于B");
         }
+    }
+
+    // ZIG(K,N): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression is
+    // the series itself (ZIG(C,5)).
+    void choosePrice(Node& k) const {
+        static constexpr InputField kPrices[] = {InputField::Open, InputField::High, InputField::Low,
+                                                 InputField::Close};
+        const auto v = constantOf(k, *m_statements);
+        if (!v || *v != std::floor(*v) || *v < 0 || *v > 3) return;
+        const Node chosen = [&] {
+            Node n = k;
+            n.kind = Node::Kind::Field;
+            n.operands.clear();
+            n.field = kPrices[static_cast<std::size_t>(*v)];
+            return n;
+        }();
+        k = chosen;
     }
 
     // Days before a day that the node's value depends on; nothing for every earlier day.
@@ -460,6 +506,7 @@ private:
             case Memory::OneDay:
                 return plus(own, 1);
             case Memory::Whole:
+            case Memory::Future:
                 return std::nullopt;
         }
         return std::nullopt;

@@ -50,7 +50,10 @@ TEST_F(FormulaCli, AddFromFileShowDelete) {
     EXPECT_EQ(again.err, "hefeng-cli: 公式“我的MACD”已经存在\n");
     const CliRun shown = cli({"formula", "show", "我的MACD"});
     EXPECT_EQ(shown.out, "{金叉} DIF:EMA(C,12)-EMA(C,26);\nDEA:EMA(DIF,9);\n");
-    EXPECT_EQ(cli({"formula", "list"}).out, "我的MACD\n");
+    // The book's formulas, then the built-in ones, marked.
+    const std::string listed = cli({"formula", "list"}).out;
+    EXPECT_TRUE(listed.starts_with("我的MACD\nMA\t内置\nMACD\t内置\nKDJ\t内置\n")) << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 22);
 
     const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "我的MACD", "--last", "2"});
     EXPECT_EQ(lines.status, 0) << lines.err;
@@ -77,6 +80,61 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "hefeng-cli: 第1行第3列：未知的名称“MAA”\n");
     EXPECT_EQ(cli({"screen", "sz", "--expr", "C>1", "--formula", "x"}).status, 2);
+}
+
+// The built-in formulas: shown with their parameters, used by name, never changed or deleted,
+// copied into the book to be changed there.
+TEST_F(FormulaCli, BuiltinFormulasAreReadOnlyAndCopiedIntoTheBook) {
+    const CliRun shown = cli({"formula", "show", "KDJ"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.out.starts_with("{内置公式，只读：formula copy KDJ 新名称 得到可以修改的副本}\n")) << shown.out;
+    EXPECT_NE(shown.out.find("\nJ:3*K-2*D;\n{参数 N 9 1 100}\n{参数 M1 3 1 100}\n{参数 M2 3 1 100}\n"),
+              std::string::npos)
+        << shown.out;
+
+    const fs::path text = m_dir / "k.txt";
+    std::ofstream(text) << "K:C;\n";
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {{"formula", "delete", "KDJ"}, "hefeng-cli: 内置公式“KDJ”不能删除\n"},
+             {{"formula", "add", "KDJ", "--text", text.string(), "--replace"},
+              "hefeng-cli: “KDJ”是内置公式，只能查看；另存为新名称（formula copy KDJ 新名称）即得到可以修改的副本\n"},
+             {{"formula", "copy", "KDJ", "MACD"}, "hefeng-cli: 公式“MACD”已经存在\n"},
+             {{"formula", "copy", "无此公式", "新"}, "hefeng-cli: 没有名为“无此公式”的公式\n"},
+         }) {
+        const CliRun run = cli(r.args);
+        EXPECT_EQ(run.status, 1) << r.args[1];
+        EXPECT_EQ(run.err, r.err);
+    }
+
+    ASSERT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).status, 0);
+    EXPECT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).err, "hefeng-cli: 公式“我的KDJ”已经存在\n");
+    EXPECT_EQ(cli({"formula", "show", "我的KDJ"}).out, shown.out.substr(shown.out.find('\n') + 1));
+    ASSERT_EQ(cli({"formula", "add", "我的KDJ", "--text", text.string(), "--replace"}).status, 0);
+    EXPECT_EQ(cli({"formula", "delete", "我的KDJ"}).status, 0);
+
+    // A built-in formula is drawn by name with its default parameters.
+    const CliRun builtin = cli({"indicators", "sz", "000001", "--formula", "DMI", "--last", "2"});
+    EXPECT_EQ(builtin.status, 0) << builtin.err;
+    EXPECT_EQ(builtin.out.substr(0, builtin.out.find('\n')), "Date\tPDI\tMDI\tADX\tADXR");
+}
+
+// A formula that reads later days is refused before anything is read or marked; the same
+// formula draws on a chart (indicators prints its lines).
+TEST_F(FormulaCli, ScreenRefusesAFormulaThatReadsLaterDays) {
+    const auto listBefore = fs::exists(app() / "hfcxtbl.tbl");
+    const CliRun run = cli({"screen", "sz", "--expr", "REFX(C,5)>C*1.1", "--window", "250"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hefeng-cli: 公式用到了未来数据的函数REFX，选股、信号和回测不能用（会让结果失真）\n");
+    EXPECT_EQ(fs::exists(app() / "hfcxtbl.tbl"), listBefore);
+    const fs::path text = m_dir / "zig.txt";
+    std::ofstream(text) << "Z:ZIG(3,10);\nF:REFX(C,1);\n";
+    ASSERT_EQ(cli({"formula", "add", "之字", "--text", text.string()}).status, 0);
+    const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "之字", "--last", "3"});
+    EXPECT_EQ(lines.status, 0) << lines.err;
 }
 
 TEST_F(FormulaCli, BacktestPrintsItsTableAndWritesOneCsvRowPerSignal) {
@@ -134,6 +192,8 @@ TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {
         {{"backtest", "sz", "--expr", "C>1", "--from", "20231231", "--to", "20230101"},
          1,
          "hefeng-cli: 结束日期20230101早于开始日期20231231\n"},
+        {with({"backtest", "sz", "--expr", "CROSS(C,ZIG(3,5))"}), 1,
+         "hefeng-cli: 公式用到了未来数据的函数ZIG，选股、信号和回测不能用（会让结果失真）\n"},
         {with({"backtest", "bj", "--expr", "C>1"}), 2, ""},
         {with({"backtest", "sz"}), 2, ""},
         {{"backtest", "sz", "--expr", "C>1"}, 2, ""},
