@@ -61,8 +61,7 @@ private:
 // A line through the days of a series, skipping days without a value; the first value alone is
 // a dot, so a window of one day still shows it.
 inline void seriesLine(Canvas& c, const DayGeometry& g, std::span<const double> values, const QColor& colour,
-                       const std::function<double(double)>& y, Qt::PenStyle style = Qt::SolidLine,
-                       int thickness = 1) {
+                       const std::function<double(double)>& y, Qt::PenStyle style = Qt::SolidLine, int thickness = 1) {
     bool havePrevious = false;
     double previous = 0;
     for (std::size_t n = 0; n < values.size(); ++n) {

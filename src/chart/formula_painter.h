@@ -24,9 +24,8 @@ inline constexpr double kStickLineBodyWidth = 8;
 
 // A formula's lines without a colour of their own take these in turn: the first as MA5 (or
 // DIF, K), the next as MA10.
-inline constexpr std::array<palette::Colour, 6> kFormulaColours = {palette::kWhite,   palette::kYellow,
-                                                                   palette::kMagenta, palette::kLime,
-                                                                   palette::kCyan,    palette::kRed};
+inline constexpr std::array<palette::Colour, 6> kFormulaColours = {palette::kWhite, palette::kYellow, palette::kMagenta,
+                                                                   palette::kLime,  palette::kCyan,   palette::kRed};
 
 // What a formula draws over the window: its lines that are not NODRAW and its drawings' places.
 std::vector<std::span<const double>> drawnFormulaValues(const FormulaWindow& w);

@@ -18,10 +18,10 @@ struct DrawingValues {
     Drawing::Kind kind = Drawing::Kind::StickLine;
     std::optional<std::uint32_t> colour;  // 0xRRGGBB from its attributes; nothing: its own
     std::string text;                     // DRAWTEXT's text
-    Series at;      // STICKLINE: P1; DRAWTEXT, DRAWICON: PRICE
-    Series to;      // STICKLINE: P2
-    Series size;    // STICKLINE: WIDTH; DRAWICON: TYPE
-    Series hollow;  // STICKLINE: EMPTY (not 0: a hollow bar)
+    Series at;                            // STICKLINE: P1; DRAWTEXT, DRAWICON: PRICE
+    Series to;                            // STICKLINE: P2
+    Series size;                          // STICKLINE: WIDTH; DRAWICON: TYPE
+    Series hollow;                        // STICKLINE: EMPTY (not 0: a hollow bar)
 };
 
 // The formula's drawing statements, in order, over the evaluation's days.

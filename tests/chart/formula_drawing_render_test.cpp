@@ -116,7 +116,7 @@ TEST(FormulaDrawingRender, ColorStickRedAboveZeroCyanBelow) {
     EXPECT_EQ(sticks.at(sticks.x(5), sticks.y(-0.9)), kCyanPixel);
     EXPECT_EQ(sticks.at(sticks.x(2), sticks.y(0.5)), kBackground);  // nothing above a falling day
     EXPECT_EQ(sticks.at(sticks.x(4), sticks.y(-0.5)), kBackground);
-    EXPECT_EQ(sticks.at(sticks.x(1), sticks.y(0.5)), kBackground);   // no value on day 1
+    EXPECT_EQ(sticks.at(sticks.x(1), sticks.y(0.5)), kBackground);  // no value on day 1
     EXPECT_EQ(sticks.at(sticks.x(3.5), sticks.y(1)), kBackground);  // between the days
     // Without the attribute a white line runs from day to day and no stick stands anywhere.
     const Pane line("D:C-REF(C,1);", -1, 2);
@@ -167,8 +167,8 @@ TEST(FormulaDrawingRender, ShapesAtTheirDays) {
     const Pane volume("A:C-10,VOLSTICK;", 0, 2);
     EXPECT_EQ(volume.at(px(g.left(4)), volume.y(1)), kRedPixel);
     EXPECT_EQ(volume.at(px(g.right(4)), volume.y(1)), kRedPixel);
-    EXPECT_EQ(volume.at(volume.x(4), volume.y(1)), kBackground);  // hollow
-    EXPECT_EQ(volume.at(volume.x(5), volume.y(0.5)), kCyanPixel);  // filled
+    EXPECT_EQ(volume.at(volume.x(4), volume.y(1)), kBackground);    // hollow
+    EXPECT_EQ(volume.at(volume.x(5), volume.y(0.5)), kCyanPixel);   // filled
     EXPECT_EQ(volume.at(volume.x(1), volume.y(0.5)), kBackground);  // day 1 is at 1: above it nothing, inside hollow
 
     const Pane points("A:C,POINTDOT,COLORWHITE;", 10, 12);
@@ -266,7 +266,7 @@ TEST(FormulaDrawingRender, StickLineOverTheCandles) {
     const auto y = [&](double yuan) { return px(z.priceBottom - (yuan * 100 - 900) * z.priceBottom / 350); };
     const DayGeometry g(kWidth);
     EXPECT_EQ(image.pixelColor(px(g.centre(4)), y(11)), kYellowPixel);
-    EXPECT_EQ(image.pixelColor(px(g.centre(4)), y(12.3)), kRedPixel);  // the candle's upper shadow
+    EXPECT_EQ(image.pixelColor(px(g.centre(4)), y(12.3)), kRedPixel);   // the candle's upper shadow
     EXPECT_EQ(image.pixelColor(px(g.centre(2)), y(10.5)), kCyanPixel);  // a falling candle as ever
 }
 
