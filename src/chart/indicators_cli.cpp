@@ -23,7 +23,8 @@ int printFormulaLines(Context& ctx, Market market, const std::string& code, cons
                       std::optional<long long> last) {
     auto stored = findFormulaText(ctx.appDir, name);
     if (!stored) return failure(ctx, stored.error());
-    auto formula = checkedFormula(stored->text, stored->parameters);
+    const FormulaReferences references = bookReferences(ctx.appDir, stored->name);
+    auto formula = checkedFormula(stored->text, stored->parameters, &references);
     if (!formula) return failure(ctx, formula.error());
     auto lines = formulaLinesOf(ctx.appDir, market, code, *formula);
     if (!lines) return failure(ctx, lines.error());

@@ -30,10 +30,11 @@ void printSummary(Context& ctx, const BacktestOutcome& outcome) {
 }
 
 Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
-    if (auto text = args.option("expr")) return checkedFormula(*text);
+    const FormulaReferences references = bookReferences(ctx.appDir);
+    if (auto text = args.option("expr")) return checkedFormula(*text, {}, &references);
     auto stored = findFormulaText(ctx.appDir, *args.option("formula"));
     if (!stored) return stored.error();
-    return checkedFormula(stored->text, stored->parameters);
+    return checkedFormula(stored->text, stored->parameters, &references);
 }
 
 int runBacktestCommand(Context& ctx) {

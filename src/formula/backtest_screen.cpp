@@ -162,7 +162,8 @@ void BacktestScreen::run() {
         m_status->setText(q(e.message()));
         dialogs().inform(this, q(e.message()), kTitle);
     };
-    auto formula = checkedFormula(m_formula);
+    const FormulaReferences references = bookReferences(context().appDir);
+    auto formula = checkedFormula(m_formula, {}, &references);
     if (!formula) return fail(formula.error());
     const auto from = parseBacktestDate(m_from->text().trimmed().toStdString());
     if (!from) return fail(from.error());

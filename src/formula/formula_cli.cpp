@@ -84,7 +84,8 @@ int runCheck(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "formula check needs the formula text");
-    auto checked = checkedFormula(args->positional[0]);
+    const FormulaReferences references = bookReferences(ctx.appDir);
+    auto checked = checkedFormula(args->positional[0], {}, &references);
     if (!checked) return failure(ctx, checked.error());
     ctx.out << "公式正确\n";
     for (std::size_t k : checked->outputs()) ctx.out << "输出线\t" << checked->outputLabel(k) << '\n';

@@ -1,6 +1,7 @@
 #include "formula/formula_library.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "formula/builtin_formulas.h"
 #include "formula/parser.h"
@@ -35,8 +36,21 @@ std::string normalizedFormulaText(std::string_view text) {
     return out;
 }
 
-Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters) {
-    auto compiled = compileFormula(text, parameters);
+FormulaReferences bookReferences(const std::filesystem::path& appDir, std::string name) {
+    auto book = listFormulaTexts(appDir);
+    auto texts = std::make_shared<const std::vector<FormulaText>>(book ? std::move(*book) : std::vector<FormulaText>{});
+    FormulaFinder find = [texts](std::string_view wanted) -> std::optional<FormulaText> {
+        const auto it = std::ranges::find(*texts, wanted, &FormulaText::name);
+        if (it != texts->end()) return *it;
+        if (const BuiltinFormula* b = builtinFormula(wanted)) return b->formula;
+        return std::nullopt;
+    };
+    return {std::move(find), std::move(name)};
+}
+
+Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters,
+                                       const FormulaReferences* references) {
+    auto compiled = compileFormula(text, parameters, references);
     if (auto* e = std::get_if<FormulaError>(&compiled)) return refused(e->text());
     return std::get<CompiledFormula>(std::move(compiled));
 }
@@ -88,7 +102,8 @@ Status saveFormulaText(const std::filesystem::path& appDir, std::string_view nam
                        bool replace) {
     if (!isFormulaName(name)) return nameRefused(name);
     const std::string kept = normalizedFormulaText(text);
-    if (auto checked = checkedFormula(kept); !checked) return checked.error();
+    const FormulaReferences references = bookReferences(appDir, std::string(name));
+    if (auto checked = checkedFormula(kept, {}, &references); !checked) return checked.error();
     const Store store(appDir);
     auto all = readFormulaTexts(store);
     if (!all) return all.error();

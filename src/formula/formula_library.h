@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "formula/parser.h"
 #include "formula/syntax_tree.h"
 #include "store/formula_texts.h"
 
@@ -21,7 +22,12 @@ std::string normalizedFormulaText(std::string_view text);
 
 // The formula compiled with the parameters' values, or refused with the error's sentence
 // ("第1行第17列：MA需要2个参数").
-Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters = {});
+Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const FormulaParameter> parameters = {},
+                                       const FormulaReferences* references = nullptr);
+
+// The formulas a text may reference ("KDJ.J"): the book's (read now, once), then the built-in
+// ones. Name is the formula being compiled, when it has one.
+FormulaReferences bookReferences(const std::filesystem::path& appDir, std::string name = {});
 
 // Screening, signals and the backtest need the formula's condition: a formula of drawing
 // statements only has none and is refused with a sentence saying so.

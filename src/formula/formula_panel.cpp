@@ -120,7 +120,8 @@ void FormulaPanel::recheck() {
         m_error->clear();
         return;
     }
-    auto checked = checkedFormula(t);
+    const FormulaReferences references = bookReferences(m_appDir);
+    auto checked = checkedFormula(t, {}, &references);
     m_error->setText(checked ? QString() : q(checked.error().message()));
 }
 
@@ -144,7 +145,8 @@ void FormulaPanel::addFormula() {
 void FormulaPanel::overwriteFormula() {
     const std::string n = name();
     if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
-    if (auto checked = checkedFormula(text()); !checked) return tell(checked.error().message());
+    const FormulaReferences references = bookReferences(m_appDir, n);
+    if (auto checked = checkedFormula(text(), {}, &references); !checked) return tell(checked.error().message());
     if (!ask("用编辑框中的公式替换“" + n + "”吗？")) return;
     if (auto s = saveFormulaText(m_appDir, n, text(), true); !s) return tell(s.error().message());
     load();

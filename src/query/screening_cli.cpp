@@ -88,7 +88,8 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
         if (!n || *n < 1) return usageError(ctx, "--window needs a number of days from 1");
         window = *n;
     }
-    auto formula = checkedFormula(*args.option("expr"));
+    const FormulaReferences references = bookReferences(ctx.appDir);
+    auto formula = checkedFormula(*args.option("expr"), {}, &references);
     if (!formula) return failure(ctx, formula.error());
     auto outcome = runExpressionScreening(ctx.appDir, market, *formula, window);
     if (!outcome) return failure(ctx, outcome.error());

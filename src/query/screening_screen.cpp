@@ -706,7 +706,8 @@ void ScreeningScreen::startRun() {
 }
 
 void ScreeningScreen::startFormulaRun() {
-    auto compiled = checkedFormula(m_panel->text());
+    const FormulaReferences references = bookReferences(context().appDir);
+    auto compiled = checkedFormula(m_panel->text(), {}, &references);
     if (!compiled) return m_panel->tell(compiled.error().message());
     const long long window = m_panel->window();
     if (window < 1 || window > kMaxExpressionWindow)
@@ -720,7 +721,9 @@ void ScreeningScreen::startFormulaRun() {
 // The backtest screen runs the editor's formula; one that does not compile is told here.
 void ScreeningScreen::openBacktest() {
     const std::string text = m_panel->text();
-    if (auto compiled = checkedFormula(text); !compiled) return m_panel->tell(compiled.error().message());
+    const FormulaReferences references = bookReferences(context().appDir);
+    if (auto compiled = checkedFormula(text, {}, &references); !compiled)
+        return m_panel->tell(compiled.error().message());
     state().BacktestFormula = text;
     navigator().hide(this);
     navigator().open(ScreenId::Backtest);

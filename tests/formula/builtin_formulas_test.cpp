@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "formula/formula_lines.h"
+#include "formula/formula_screening.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"
 #include "indicators/indicator_set.h"
+#include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
@@ -462,6 +465,40 @@ TEST_F(BuiltinOnSample, EveryBuiltinGivesItsPublishedDefinition) {
         }
         // Most days have values: a definition undefined everywhere would agree trivially.
         EXPECT_GT(defined, 40u * 500) << def.name;
+    }
+}
+
+// Screening every real stock with references to the built-in KDJ finds the days a plain KDJ
+// finds. As written in the request, J below 0 on the day K crosses above D, it finds none: on
+// such a day J = K + 2(K − D) > K ≥ 0. J below 0 the day before the cross finds some.
+TEST_F(BuiltinOnSample, ScreeningWithReferencesFindsThePlainKdjDays) {
+    struct Row {
+        const char* text;
+        std::size_t jDay;  // days before the cross on which J is below 0
+        bool someHits;
+    };
+    for (const Row& r : {Row{"\"KDJ.J\"<0 AND CROSS(\"KDJ.K\",\"KDJ.D\")", 0, false},
+                         Row{"REF(KDJ.J,1)<0 AND CROSS(KDJ.K,KDJ.D)", 1, true}}) {
+        const CompiledFormula f = compiled(r.text);
+        constexpr std::size_t kWindow = 1000;
+        std::map<std::string, std::vector<std::int32_t>> got;
+        for (Market market : {Market::Shanghai, Market::Shenzhen}) {
+            ASSERT_TRUE(readEvents(Store(app()), market)->empty());  // stored days are the formula's days
+            auto outcome = runExpressionScreening(app(), market, f, kWindow);
+            ASSERT_TRUE(outcome) << outcome.error().message();
+            for (const ScreenedStock& s : outcome->listed) got[s.entry.codeText() + ".day"] = s.dates;
+        }
+        std::size_t hits = 0;
+        for (const auto& [file, days] : *s_stocks) {
+            const Lines kdj = plainKdj(bars(days));
+            const Series &k = kdj[0], &d = kdj[1], &j = kdj[2];
+            std::vector<std::int32_t> want;
+            for (std::size_t i = days.size() > kWindow ? days.size() - kWindow : 1; i < days.size(); ++i)
+                if (j[i - r.jDay] < 0 && k[i] > d[i] && k[i - 1] <= d[i - 1]) want.push_back(days[i].Date);
+            EXPECT_EQ(got[file], want) << r.text << ' ' << file;
+            hits += want.size();
+        }
+        EXPECT_EQ(hits > 0, r.someHits) << r.text << ' ' << hits;
     }
 }
 

@@ -122,6 +122,28 @@ TEST_F(FormulaCli, BuiltinFormulasAreReadOnlyAndCopiedIntoTheBook) {
     EXPECT_EQ(builtin.out.substr(0, builtin.out.find('\n')), "Date\tPDI\tMDI\tADX\tADXR");
 }
 
+// Another formula's line by name, in screening and the backtest; a book formula that would
+// reach itself through another is not saved.
+TEST_F(FormulaCli, ReferencesToOtherFormulas) {
+    const CliRun run = cli({"screen", "sz", "--expr", "\"KDJ.J\"<0 AND CROSS(\"KDJ.K\",\"KDJ.D\")", "--window", "250"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path a = m_dir / "a.txt", b = m_dir / "b.txt", cyclic = m_dir / "c.txt";
+    std::ofstream(a) << "X:C*2;\n";
+    std::ofstream(b) << "Y:\"甲.X\"-C;\n";
+    std::ofstream(cyclic) << "X:\"乙.Y\";\n";
+    ASSERT_EQ(cli({"formula", "add", "甲", "--text", a.string()}).status, 0);
+    ASSERT_EQ(cli({"formula", "add", "乙", "--text", b.string()}).status, 0);
+    const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "乙", "--last", "1"});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const CliRun backtest = cli({"backtest", "sz", "--expr", "乙.Y>10", "--from", "20230101", "--to", "20231231"});
+    EXPECT_EQ(backtest.status, 0) << backtest.err;
+    const CliRun refused = cli({"formula", "add", "甲", "--text", cyclic.string(), "--replace"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "hefeng-cli: 第1行第3列：公式互相引用：甲→乙→甲\n");
+    const CliRun unknown = cli({"screen", "sz", "--expr", "C>\"丙.X\""});
+    EXPECT_EQ(unknown.err, "hefeng-cli: 第1行第3列：没有名为“丙”的公式\n");
+}
+
 // A formula that reads later days is refused before anything is read or marked; the same
 // formula draws on a chart (indicators prints its lines).
 TEST_F(FormulaCli, ScreenRefusesAFormulaThatReadsLaterDays) {
