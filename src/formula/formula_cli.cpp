@@ -5,6 +5,7 @@
 
 #include "cli/cli_support.h"
 #include "formula/formula_library.h"
+#include "formula/parameters.h"
 #include "store/text_file.h"
 
 namespace hf::cli {
@@ -26,13 +27,16 @@ std::optional<std::string> formulaInput(Context& ctx, const std::string& source)
 }
 
 int runAdd(Context& ctx) {
-    auto args = parseArgs(ctx, {"text"}, {"replace"});
+    auto args = parseArgs(ctx, {"text", "params"}, {"replace"});
     if (!args) return kUsage;
     const auto source = args->option("text");
     if (args->positional.size() != 1 || !source) return usageError(ctx, "formula add needs NAME --text FILE|-");
+    auto parameters = parseParameterDefinitions(args->option("params").value_or(""));
+    if (!parameters) return failure(ctx, parameters.error());
     const auto text = formulaInput(ctx, *source);
     if (!text) return kFailure;
-    if (auto s = saveFormulaText(ctx.appDir, args->positional[0], *text, args->options.contains("replace")); !s)
+    const FormulaText formula{args->positional[0], *text, std::move(*parameters)};
+    if (auto s = saveFormulaText(ctx.appDir, formula, args->options.contains("replace")); !s)
         return failure(ctx, s.error());
     return kSuccess;
 }
@@ -48,8 +52,8 @@ int runShow(Context& ctx) {
     // A comment, so that the text shown stays a formula that reads back.
     if (it->builtin) ctx.out << "{内置公式，只读：formula copy " << it->formula.name << " 新名称 得到可以修改的副本}\n";
     ctx.out << it->formula.text << '\n';
-    for (const FormulaParameter& p : it->formula.parameters)
-        ctx.out << "{参数 " << p.name << ' ' << p.value << ' ' << p.least << ' ' << p.most << "}\n";
+    for (const ParameterCells& p : parameterCells(it->formula.parameters))
+        ctx.out << "{参数 " << p[0] << ' ' << p[1] << ' ' << p[2] << ' ' << p[3] << "}\n";
     return kSuccess;
 }
 
@@ -103,10 +107,15 @@ std::vector<Command> backtestCommands();
 
 std::vector<Command> formulaCommands() {
     std::vector<Command> commands = {
-        {"formula add", "NAME --text FILE|- [--replace]",
-         "store an expression formula in the formula book (hfgs.txt); --replace overwrites one of that name", true,
-         runAdd},
-        {"formula show", "NAME", "print a formula of the book or a built-in one, with its parameters", false, runShow},
+        {"formula add", "NAME --text FILE|- [--params \"N=9,1,100;M=3,1,30\"] [--replace]",
+         "store an expression formula in the formula book (hfgs.txt); --params defines its parameters (name=default,"
+         "least,most, separated by \";\"), which the text uses by name; --replace overwrites one of that name (text "
+         "and parameters)",
+         true, runAdd},
+        {"formula show", "NAME",
+         "print a formula of the book or a built-in one, then its parameters as comments \"{参数 N 9 1 100}\" (name, "
+         "default, least, most)",
+         false, runShow},
         {"formula delete", "NAME", "delete a stored expression formula", true, runDelete},
         {"formula copy", "NAME NEWNAME",
          "copy a formula (a built-in one or one of the book) into the book under a new name, to be changed there", true,

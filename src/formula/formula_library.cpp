@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "formula/builtin_formulas.h"
+#include "formula/parameters.h"
 #include "formula/parser.h"
 
 namespace hf {
@@ -60,6 +61,21 @@ Status checkHasCondition(const CompiledFormula& formula) {
     return refused("公式没有选股条件：它只有画图语句（STICKLINE、DRAWTEXT、DRAWICON），只能画在图上");
 }
 
+Result<CompiledFormula> compiledWithValues(const FormulaText& formula, std::span<const std::string> assignments,
+                                           const FormulaReferences* references) {
+    auto parameters = parametersWithValues(formula.parameters, assignments);
+    if (!parameters) return parameters.error();
+    return checkedFormula(formula.text, *parameters, references);
+}
+
+Result<CompiledFormula> compiledBookFormula(const std::filesystem::path& appDir, std::string_view name,
+                                            std::span<const std::string> assignments) {
+    auto stored = findFormulaText(appDir, name);
+    if (!stored) return stored.error();
+    const FormulaReferences references = bookReferences(appDir, stored->name);
+    return compiledWithValues(*stored, assignments, &references);
+}
+
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir) {
     return readFormulaTexts(Store(appDir));
 }
@@ -98,23 +114,33 @@ Status copyFormulaText(const std::filesystem::path& appDir, std::string_view fro
     return writeFormulaTexts(store, *all);
 }
 
-Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text,
-                       bool replace) {
+Status saveFormulaText(const std::filesystem::path& appDir, const FormulaText& formula, bool replace) {
+    const std::string& name = formula.name;
     if (!isFormulaName(name)) return nameRefused(name);
-    const std::string kept = normalizedFormulaText(text);
-    const FormulaReferences references = bookReferences(appDir, std::string(name));
-    if (auto checked = checkedFormula(kept, {}, &references); !checked) return checked.error();
+    if (auto s = checkParameterDefinitions(formula.parameters); !s) return s;
+    const FormulaText kept{name, normalizedFormulaText(formula.text), formula.parameters};
+    const FormulaReferences references = bookReferences(appDir, name);
+    if (auto checked = checkedFormula(kept.text, kept.parameters, &references); !checked) return checked.error();
     const Store store(appDir);
     auto all = readFormulaTexts(store);
     if (!all) return all.error();
     const auto it = std::ranges::find(*all, name, &FormulaText::name);
     if (it == all->end() && builtinFormula(name)) return builtinReadOnly(name);
-    if (it != all->end() && !replace) return refused("公式“" + std::string(name) + "”已经存在");
+    if (it != all->end() && !replace) return refused("公式“" + name + "”已经存在");
     if (it != all->end())
-        it->text = kept;
+        *it = kept;
     else
-        all->push_back({std::string(name), kept});
+        all->push_back(kept);
     return writeFormulaTexts(store, *all);
+}
+
+Status saveFormulaText(const std::filesystem::path& appDir, std::string_view name, std::string_view text,
+                       bool replace) {
+    FormulaText formula{std::string(name), std::string(text)};
+    if (auto book = listFormulaTexts(appDir); book && replace)
+        if (const auto it = std::ranges::find(*book, name, &FormulaText::name); it != book->end())
+            formula.parameters = it->parameters;
+    return saveFormulaText(appDir, formula, replace);
 }
 
 Status deleteFormulaText(const std::filesystem::path& appDir, std::string_view name) {
