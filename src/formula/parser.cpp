@@ -523,7 +523,8 @@ private:
             fail(t, std::string(f.name) + "需要" + std::to_string(f.params.size()) + "个参数");
         next();  // )
         checkCounts(f, n);
-        if (f.name == "ZIG") choosePrice(n.operands[0]);
+        if (f.name == "ZIG" || f.name == "PEAK" || f.name == "PEAKBARS" || f.name == "TROUGH" || f.name == "TROUGHBARS")
+            choosePrice(n.operands[0]);
         return n;
     }
 
@@ -551,8 +552,8 @@ private:
         }
     }
 
-    // ZIG(K,N): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression is
-    // the series itself (ZIG(C,5)).
+    // ZIG(K,N) and its turns (PEAK(K,N,M) …): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression
+    // is the series itself (ZIG(C,5)).
     void choosePrice(Node& k) const {
         static constexpr InputField kPrices[] = {InputField::Open, InputField::High, InputField::Low,
                                                  InputField::Close};
