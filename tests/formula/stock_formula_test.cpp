@@ -65,6 +65,20 @@ protected:
 };
 TempDir* RealStore::s_dir = nullptr;
 
+// indicators --formula prints the output lines only (a NODRAW line too): drawing statements have
+// no value per day to print, and they change no line's values.
+TEST_F(RealStore, FormulaLinesLeaveOutDrawingStatements) {
+    const FormulaLines drawn = lines(Market::Shanghai, "600519",
+                                     "M:MA(C,5),COLORRED; STICKLINE(C>O,C,O,8,0); DRAWTEXT(C>O,H,'阳'); X:C-O,NODRAW;"
+                                     "DRAWICON(CROSS(C,M),L,1);");
+    const FormulaLines bare = lines(Market::Shanghai, "600519", "M:MA(C,5); X:C-O;");
+    EXPECT_EQ(drawn.labels, (std::vector<std::string>{"M", "X"}));
+    ASSERT_EQ(drawn.values.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < bare.values[k].size(); ++i)
+            ASSERT_TRUE(sameValue(drawn.values[k][i], bare.values[k][i])) << k << ' ' << i;
+}
+
 TEST_F(RealStore, PricesVolumeAndAmountInTheUsersUnits) {
     const auto days = stored(Market::Shanghai, "600519");
     const FormulaLines l = lines(Market::Shanghai, "600519", "CL:C; OP:O; HI:H; LO:L; VO:V; AM:AMOUNT; DA:DATE;");
