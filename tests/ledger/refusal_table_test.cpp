@@ -39,11 +39,15 @@ TEST(RefusalTable, EachCodeResolvesToItsSentenceAndTitle) {
          {"/d/hfjysjk.mdb"},
          "账本 /d/hfjysjk.mdb 正被另一个程序使用（正在写入），请等它写完或关闭它后再试。",
          "账务数据库"},
-        {Refusal::DbCannotCreate, {"/d/hfjysjk.mdb", "磁盘空间不足"}, "账务数据库 /d/hfjysjk.mdb 无法建立：磁盘空间不足",
+        {Refusal::DbCannotCreate,
+         {"/d/hfjysjk.mdb", "磁盘空间不足"},
+         "账务数据库 /d/hfjysjk.mdb 无法建立：磁盘空间不足",
          "账务数据库"},
         {Refusal::DbCommitAndRollbackFailed, {"甲", "乙"}, "甲；乙", "账务数据库"},
         // An argument is put in as it is: a placeholder inside a path is not filled in turn.
-        {Refusal::DbFolderUnreachable, {"/d/%2/x", "权限不够"}, "账务数据库 /d/%2/x 无法读取：数据目录不能访问（权限不够）。",
+        {Refusal::DbFolderUnreachable,
+         {"/d/%2/x", "权限不够"},
+         "账务数据库 /d/%2/x 无法读取：数据目录不能访问（权限不够）。",
          "账务数据库"},
         // A missing argument leaves its placeholder visible rather than dropping text.
         {Refusal::DbReadOnly, {}, "账务数据库 %1 只读打开，不能修改", "账务数据库"},
