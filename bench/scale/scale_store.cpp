@@ -128,6 +128,7 @@ std::int64_t writeScaleStore(const fs::path& appDir, const std::vector<ScaleStoc
     }
     writeFile(appDir / "shname.tbl", names[0]);
     writeFile(appDir / "szname.tbl", names[1]);
+    writeFile(appDir / "bjname.tbl", {});  // the generated markets hold no Beijing stock
     return written;
 }
 

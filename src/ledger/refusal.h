@@ -51,6 +51,8 @@ enum class Refusal {
     FutureDate,
     CannotRefile,
     RefileFails,
+    BeijingBuyBelowLot,
+    BeijingSellOddLot,
 };
 
 struct RefusalText {

@@ -6,8 +6,10 @@
 #include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/lot_rule.h"
 #include "ledger/posting.h"
 #include "ledger/refile.h"
+#include "store/security_code.h"
 
 namespace hf::ledger {
 namespace {
@@ -35,7 +37,9 @@ Outcome<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& s
         auto settings = loadFeeSettings(db);
         if (!settings) return settings.error();
         const SecurityKind kind = securityKind(stock.market, trimmedText(stock.code6));
-        return computeFees(*settings, kind, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
+        return computeFees(*settings, {kind, stock.market}, r.side, n.quantity, n.priceMilli, std::stoi(r.date))
+                   .total() /
+               100.0;
     }
     if (!isDecimal(text)) return Refusal::FeesNotNumber;
     const double f = leadingNumber(text);
@@ -51,14 +55,13 @@ Outcome<StockRef> findStock(const std::filesystem::path& appDir, const std::stri
     if (!market) market = typed->market;
     auto found = lookupCode(appDir, typed->digits);
     if (!found) return found.error();
-    const auto& sh = found->shanghaiName;
-    const auto& sz = found->shenzhenName;
-    if (!sh && !sz) return Refusal::CodeNotFound;
+    const auto markets = found->markets();
+    if (markets.empty()) return Refusal::CodeNotFound;
     if (!market) {
-        if (sh && sz) return Refusal::CodeInBothMarkets;
-        market = sh ? Market::Shanghai : Market::Shenzhen;
+        if (markets.size() > 1) return Refusal::CodeInBothMarkets;
+        market = markets.front();
     }
-    const auto& name = market == Market::Shanghai ? sh : sz;
+    const auto& name = found->nameIn(*market);
     if (!name) return Refusal::MarketMismatch;
     return StockRef{typed->digits, tradeName(*name), market};
 }
@@ -73,7 +76,8 @@ Outcome<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appD
     auto numbers = checkTradeNumbers(r.quantity, r.price);
     if (!numbers) return numbers.refusal();
     c.numbers = *numbers;
-    if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return Refusal::BuyNotWholeLot;
+    if (r.side == Side::Buy)
+        if (const auto refused = buyLotRefusal(c.stock.market, c.numbers.quantity)) return *refused;
     TradeRequest dated = r;
     dated.date = c.date;
     auto fees = checkFees(db, dated, c.stock, c.numbers);
@@ -138,7 +142,7 @@ Outcome<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     if (!*holding) return Refusal::NotEnoughShares;
     const HoldingRow& h = **holding;
     const auto held = static_cast<std::int64_t>(h.shares);
-    if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100) return Refusal::SellOddLot;
+    if (const auto refused = sellLotRefusal(c.stock.market, c.numbers.quantity, held)) return *refused;
     const double shares = h.shares - q;
     const double invested = remainingInvested(h.invested, h.shares, shares);
     const double costOut = fixed2(h.invested - invested);
@@ -180,8 +184,9 @@ Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     const auto typed = parseTypedCode(r.code);
     if (!typed) return Refusal::CodeNotWhole;
     if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
-    const SecurityKind kind = securityKind(r.market ? r.market : typed->market, typed->digits);
-    return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
+    const MarketChoice market = r.market ? r.market : typed->market ? typed->market : marketOfTag(tagOfBareCode(typed->digits));
+    const SecurityKind kind = securityKind(market, typed->digits);
+    return computeFees(*settings, {kind, market}, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
 Outcome<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {

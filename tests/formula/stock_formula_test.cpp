@@ -13,6 +13,7 @@
 #include "formula_generator.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"
+#include "store/store.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/startup.h"
@@ -46,7 +47,7 @@ protected:
     static fs::path app() { return s_dir->path() / "app"; }
 
     static std::vector<StockDayRecord> stored(Market market, const std::string& code) {
-        auto file = DayFile::open(app() / (market == Market::Shanghai ? "shdata" : "szdata") / (code + ".day"),
+        auto file = DayFile::open(app() / dayDirName(market) / (code + ".day"),
                                   RecordFile::Access::ReadOnly);
         EXPECT_TRUE(file);
         auto days = file->readRange(1, file->count());
