@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "base/atomic_file.h"
@@ -54,11 +55,12 @@ void dropCache(const fs::path& root) {
     }
 }
 
-// Our screening of both markets; the hits listed.
-std::size_t formulaScreening(const fs::path& app, const CompiledFormula& f) {
+// Our screening of both markets (on the given number of threads; nothing: one per processor);
+// the hits listed.
+std::size_t formulaScreening(const fs::path& app, const CompiledFormula& f, std::optional<std::size_t> threads) {
     std::size_t hits = 0;
     for (Market m : {Market::Shanghai, Market::Shenzhen}) {
-        auto outcome = runExpressionScreening(app, m, f, kWindow);
+        auto outcome = runExpressionScreening(app, m, f, kWindow, {}, ScreeningOptions{.threads = threads});
         if (!outcome) die(outcome.error().message());
         for (const auto& s : outcome->listed) hits += s.dates.size();
     }
@@ -212,30 +214,33 @@ int main(int argc, char** argv) {
     if (withEvents) writeBenchEvents(dir);
     std::printf("formula: %s, window %lld days, best of %d%s\n", text.c_str(), kWindow, rounds,
                 withEvents ? ", every stock with two ex-rights events" : "");
-    std::size_t ours = 0, plain = 0, columns = 0, none = 0;
+    std::size_t ours = 0, alone = 0, plain = 0, columns = 0, none = 0;
     for (bool cold : {false, true}) {
         const auto runOf = [&](Evaluation how) { return [&, how] { return sameDays(dir, *formula, how); }; };
         // The rounds take turns, so that a change in the machine's load falls on all four alike.
-        Took tOurs, tRead, tColumns, tPlain;
+        Took tOurs, tAlone, tRead, tColumns, tPlain;
         for (int r = 0; r < rounds; ++r) {
             timeOnce(
-                dir, cold, [&] { return formulaScreening(dir, *formula); }, ours, tOurs);
+                dir, cold, [&] { return formulaScreening(dir, *formula, std::nullopt); }, ours, tOurs);
+            timeOnce(
+                dir, cold, [&] { return formulaScreening(dir, *formula, 0); }, alone, tAlone);
             timeOnce(dir, cold, runOf(Evaluation::None), none, tRead);
             timeOnce(dir, cold, runOf(Evaluation::Columns), columns, tColumns);
             timeOnce(dir, cold, runOf(Evaluation::Plain), plain, tPlain);
         }
         const char* when = cold ? "cold" : "warm";
         std::printf(
-            "%s: screening run (marks, list) %.3f s (cpu %.3f s), %zu hits | same days read only %.3f s (cpu %.3f s) | "
-            "read + columns %.3f s (cpu %.3f s) | read + plain interpreter %.3f s (cpu %.3f s)\n",
-            when, tOurs.wall, tOurs.cpu, ours, tRead.wall, tRead.cpu, tColumns.wall, tColumns.cpu, tPlain.wall,
-            tPlain.cpu);
+            "%s: screening run (marks, list) %.3f s (cpu %.3f s), %zu hits | the same on one thread %.3f s (cpu %.3f "
+            "s) | same days read only %.3f s (cpu %.3f s) | read + columns %.3f s (cpu %.3f s) | read + plain "
+            "interpreter %.3f s (cpu %.3f s)\n",
+            when, tOurs.wall, tOurs.cpu, ours, tAlone.wall, tAlone.cpu, tRead.wall, tRead.cpu, tColumns.wall,
+            tColumns.cpu, tPlain.wall, tPlain.cpu);
         std::printf(
-            "%s: plain / screening run = %.1f (cpu %.1f), plain / columns = %.1f, evaluation alone "
-            "(read subtracted, cpu) plain / columns = %.1f\n",
-            when, tPlain.wall / tOurs.wall, tPlain.cpu / tOurs.cpu, tPlain.wall / tColumns.wall,
-            (tPlain.cpu - tRead.cpu) / std::max(1e-9, tColumns.cpu - tRead.cpu));
-        if (ours != plain || columns != plain) die("the hits differ");
+            "%s: plain / screening run = %.1f (cpu %.1f), on one thread %.1f, plain / columns = %.1f, evaluation "
+            "alone (read subtracted, cpu) plain / columns = %.1f\n",
+            when, tPlain.wall / tOurs.wall, tPlain.cpu / tOurs.cpu, tPlain.wall / tAlone.wall,
+            tPlain.wall / tColumns.wall, (tPlain.cpu - tRead.cpu) / std::max(1e-9, tColumns.cpu - tRead.cpu));
+        if (ours != plain || alone != plain || columns != plain) die("the hits differ");
     }
     if (!keep) fs::remove_all(dir);
     return 0;

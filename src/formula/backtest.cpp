@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "formula/column_eval.h"
+#include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "import/demo_import.h"
 #include "store/events_file.h"
@@ -249,6 +250,7 @@ Result<BacktestOutcome> runBacktest(const std::filesystem::path& appDir, const C
                                     const BacktestRequest& request, const BacktestHitSink& onHit,
                                     const BacktestProgress& progress) {
     if (auto s = checkBacktestRequest(request); !s) return s.error();
+    if (auto s = checkNoLookAhead(formula); !s) return s.error();
     const Store store(appDir);
     std::vector<std::pair<Market, std::vector<NameRecord>>> tables;
     std::size_t total = 0;

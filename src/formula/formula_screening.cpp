@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "store/security_code.h"
 
@@ -50,16 +51,26 @@ std::vector<std::size_t> ExpressionScreen::hitDays(std::span<const StockDayRecor
 
 Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& appDir, Market market,
                                                 const CompiledFormula& formula, long long window,
-                                                const std::function<void()>& yield) {
+                                                const std::function<void()>& yield, ScreeningOptions options) {
     if (window < 1 || window > kMaxExpressionWindow)
         return refused("查找天数必须在1到" + std::to_string(kMaxExpressionWindow) + "之间，现为" +
                        std::to_string(window) + "天");
+    if (auto s = checkNoLookAhead(formula); !s) return s.error();
     auto events = readEvents(Store(appDir), market);
     if (!events) return events.error();
     std::map<std::string, std::vector<ExRightsEvent>> byCode;
     for (ExRightsEvent& e : *events) byCode[e.code].push_back(std::move(e));
     const ExpressionScreen screen(formula, static_cast<std::size_t>(window), market, std::move(byCode));
-    return runScreening(appDir, market, screen, yield);
+    return runScreening(appDir, market, screen, yield, options);
+}
+
+std::vector<std::size_t> ExpressionScreen::hitDaysOfStored(std::span<const std::byte> records, std::int64_t count,
+                                                           std::string_view code) const {
+    if (!eventsOf(code).empty()) return StockScreen::hitDaysOfStored(records, count, code);
+    const StoredDaysSeries series(records);
+    FormulaEvaluation evaluation(m_formula, series);
+    const std::size_t shown = std::min(m_window, series.days());
+    return daysHolding(evaluation.condition(), series.days() - shown);
 }
 
 }  // namespace hf

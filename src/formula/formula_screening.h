@@ -26,6 +26,9 @@ public:
     std::int64_t recordsToRead(std::int64_t count, std::string_view code) const override;
     std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t count,
                                      std::string_view code) const override;
+    // A stock without events is evaluated on its stored bytes as they are.
+    std::vector<std::size_t> hitDaysOfStored(std::span<const std::byte> records, std::int64_t count,
+                                             std::string_view code) const override;
     std::size_t summaryRecords() const override { return 0; }
     // The newest records asked for ahead of a cold run (bounded; see kMostReadAhead).
     std::int64_t mostRecordsRead() const override;
@@ -46,6 +49,6 @@ inline constexpr long long kMaxExpressionWindow = 10000;
 // Refused for a window outside 1 … kMaxExpressionWindow.
 Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& appDir, Market market,
                                                 const CompiledFormula& formula, long long window,
-                                                const std::function<void()>& yield = {});
+                                                const std::function<void()>& yield = {}, ScreeningOptions options = {});
 
 }  // namespace hf

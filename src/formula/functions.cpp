@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "formula/look_ahead.h"
 #include "formula/series_loops.h"
 #include "formula/standard_functions.h"
 
@@ -225,6 +226,7 @@ const std::vector<FunctionSpec>& table() {
     };
     static const bool withStandard = [] {
         for (FunctionSpec& f : standardIndicatorFunctions()) functions.push_back(std::move(f));
+        for (FunctionSpec& f : lookAheadFunctions()) functions.push_back(std::move(f));
         return true;
     }();
     static_cast<void>(withStandard);

@@ -23,6 +23,7 @@ enum class Memory {
     Shift,   // N earlier days
     OneDay,  // the day before
     Whole,   // every earlier day (a smoothing, a count since)
+    Future,  // later days too (CONST, REFX, BACKSET, ZIG): charts only, see look_ahead.h
 };
 
 // The operands of one call, evaluated over every day: series by parameter position (nullptr for

@@ -352,6 +352,7 @@ private:
             fail(t, std::string(f.name) + "需要" + std::to_string(f.params.size()) + "个参数");
         next();  // )
         checkCounts(f, n);
+        if (f.name == "ZIG") choosePrice(n.operands[0]);
         return n;
     }
 
@@ -377,6 +378,23 @@ private:
             const Node& b = n.operands[2];
             fail({TokenKind::End, {}, 0, b.line, b.column, 0}, "A不能小于B");
         }
+    }
+
+    // ZIG(K,N): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression is
+    // the series itself (ZIG(C,5)).
+    void choosePrice(Node& k) const {
+        static constexpr InputField kPrices[] = {InputField::Open, InputField::High, InputField::Low,
+                                                 InputField::Close};
+        const auto v = constantOf(k, *m_statements);
+        if (!v || *v != std::floor(*v) || *v < 0 || *v > 3) return;
+        const Node chosen = [&] {
+            Node n = k;
+            n.kind = Node::Kind::Field;
+            n.operands.clear();
+            n.field = kPrices[static_cast<std::size_t>(*v)];
+            return n;
+        }();
+        k = chosen;
     }
 
     // Days before a day that the node's value depends on; nothing for every earlier day.
@@ -406,6 +424,7 @@ private:
             case Memory::OneDay:
                 return plus(own, 1);
             case Memory::Whole:
+            case Memory::Future:
                 return std::nullopt;
         }
         return std::nullopt;

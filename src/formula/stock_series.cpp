@@ -1,7 +1,9 @@
 #include "formula/stock_series.h"
 
 #include <cmath>
+#include <cstddef>
 
+#include "base/le.h"
 #include "chart/ex_rights.h"
 #include "store/absent_values.h"
 
@@ -134,6 +136,57 @@ Series StockSeries::field(InputField field) const {
         out[i] = present && std::isfinite(v) ? v : kNoValue;
     }
     return out;
+}
+
+StoredDaysSeries::StoredDaysSeries(std::span<const std::byte> records)
+    : m_records(records), m_days(records.size() / StockDayRecord::kSize) {}
+
+namespace {
+
+// A Long column of stored records at offset, each value converted by value.
+template <typename Value>
+Series storedColumn(std::span<const std::byte> records, std::size_t days, std::size_t offset, Value value) {
+    Series out(days);
+    const std::byte* p = records.data() + offset;
+    for (std::size_t i = 0; i < days; ++i, p += StockDayRecord::kSize) {
+        const double v = value(le::getI32(p));
+        out[i] = std::isfinite(v) ? v : kNoValue;
+    }
+    return out;
+}
+
+}  // namespace
+
+Series StoredDaysSeries::field(InputField field) const {
+    const auto thousandths = [](std::int32_t v) { return v / 1000.0; };
+    switch (field) {
+        case InputField::Close:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Close), thousandths);
+        case InputField::Open:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Open), thousandths);
+        case InputField::High:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, High), thousandths);
+        case InputField::Low:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Low), thousandths);
+        case InputField::Volume:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Volume),
+                                [](std::int32_t v) { return static_cast<double>(v); });
+        case InputField::Amount:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Amount),
+                                [](std::int32_t v) { return v * 1000.0; });
+        case InputField::Date:
+            return storedColumn(m_records, m_days, offsetof(StockDayRecord, Date),
+                                [](std::int32_t v) { return static_cast<double>(v); });
+        default:
+            break;
+    }
+    if (m_decoded.size() != m_days) {
+        m_decoded.resize(m_days);
+        for (std::size_t i = 0; i < m_days; ++i)
+            m_decoded[i] = StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+                m_records.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
+    }
+    return StockSeries(m_decoded).field(field);
 }
 
 std::vector<StockDayRecord> formulaDays(std::span<const StockDayRecord> stored, std::span<const ExRightsEvent> events,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "formula/column_eval.h"
 #include "store/day_record.h"
@@ -27,6 +28,23 @@ public:
 private:
     std::span<const StockDayRecord> m_days;
     std::span<const StockDayRecord> m_stored;
+};
+
+// The series of days as stored (StockDayRecord::kSize bytes each, not adjusted), read straight
+// from the stored bytes: the columns of prices, volume, amount and date without decoding whole
+// records, which a screening run over a whole market would otherwise spend most of its
+// evaluation on. Every value is the one StockSeries gives for the decoded days.
+class StoredDaysSeries final : public SeriesSource {
+public:
+    explicit StoredDaysSeries(std::span<const std::byte> records);
+    std::size_t days() const override { return m_days; }
+    Series field(InputField field) const override;
+
+private:
+    std::span<const std::byte> m_records;
+    std::size_t m_days;
+    // The decoded days, made the first time a derived field is asked for.
+    mutable std::vector<StockDayRecord> m_decoded;
 };
 
 // The days a formula sees for a stock: forward-adjusted (前复权) through the stock's ex-rights

@@ -4,10 +4,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/le.h"
+#include "base/ordered_pipeline.h"
 #include "query/formula_book.h"
 #include "store/file_handle.h"
 #include "store/mark_index.h"
@@ -89,30 +91,24 @@ struct ReadWindow {
 };
 
 // The hit days of a stock over the records read (the file's newest, of count); nothing when
-// it has none. records is the run's scratch for the decoded days, kept from stock to stock.
+// it has none.
 std::optional<ScreenedStock> evaluateRecords(std::span<const std::byte> raw, std::int64_t firstRecord,
                                              std::int64_t count, const NameRecord& name, Market market,
-                                             const StockScreen& screen, std::vector<StockDayRecord>& records) {
-    const std::size_t read = raw.size() / StockDayRecord::kSize;
-    records.resize(read);
-    for (std::size_t i = 0; i < read; ++i)
-        records[i] = StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
-            raw.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
-    const auto positions = screen.hitDays(records, count, name.code());
+                                             const StockScreen& screen) {
+    const auto positions = screen.hitDaysOfStored(raw, count, name.code());
     if (positions.empty()) return std::nullopt;
     ScreenedStock stock;
     stock.entry = ResultRecord::fromName(market, name);
     for (std::size_t pos : positions) {
         stock.recordNumbers.push_back(firstRecord + static_cast<std::int64_t>(pos));
-        stock.dates.push_back(records[pos].Date);
+        stock.dates.push_back(le::getI32(raw.data() + pos * StockDayRecord::kSize));  // Date, the record's first field
     }
     return stock;
 }
 
 // Evaluates one stock over the newest records the screen asks for; a stock with hits is listed.
 Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, Market market, const StockScreen& screen,
-                                  std::vector<std::byte>& raw, std::vector<StockDayRecord>& records,
-                                  ScreeningOutcome& outcome) {
+                                  std::vector<std::byte>& raw, ScreeningOutcome& outcome) {
     ReadWindow read;
     const std::int64_t count = file.count();
     const std::int64_t wanted = std::min(count, screen.recordsToRead(count, name.code()));
@@ -121,7 +117,7 @@ Result<ReadWindow> evaluateWindow(const DayFile& file, const NameRecord& name, M
     const std::int64_t firstRecord = count - wanted + 1;
     if (auto s = file.readWindow(firstRecord, wanted, raw); !s) return s.error();
     read.first = firstRecord;
-    auto stock = evaluateRecords(raw, firstRecord, count, name, market, screen, records);
+    auto stock = evaluateRecords(raw, firstRecord, count, name, market, screen);
     if (!stock) return read;
     read.hits = stock->recordNumbers;
     outcome.listed.push_back(std::move(*stock));
@@ -191,6 +187,17 @@ Status writeListOf(const fs::path& listPath, const ScreeningOutcome& outcome) {
 
 }  // namespace
 
+std::vector<std::size_t> StockScreen::hitDaysOfStored(std::span<const std::byte> records, std::int64_t count,
+                                                      std::string_view code) const {
+    // The decoded days are needed only while a stock is evaluated: one buffer per thread.
+    thread_local std::vector<StockDayRecord> days;
+    days.resize(records.size() / StockDayRecord::kSize);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i] = StockDayRecord::decode(std::span<const std::byte, StockDayRecord::kSize>(
+            records.data() + i * StockDayRecord::kSize, StockDayRecord::kSize));
+    return hitDays(days, count, code);
+}
+
 Refusable<RunPlan> planRun(const Formula& formula) {
     RunPlan plan;
     plan.window = searchWindow(formula);
@@ -205,7 +212,69 @@ Refusable<RunPlan> planRun(const Formula& formula) {
 
 namespace {
 
+// Stocks are read and evaluated ahead of the one whose marks are being written, handed over in
+// batches: enough to keep the workers busy, few enough that the windows held (mostly tens of KB
+// each) stay small. A small market is cut finer so that every worker has some of it.
+constexpr std::size_t kBatchesPreparedAhead = 8;
+std::size_t stocksPerBatch(std::size_t stocks, std::size_t threads) {
+    return std::clamp<std::size_t>(stocks / (std::max<std::size_t>(threads, 1) * kBatchesPreparedAhead), 1, 16);
+}
+
+// Byte buffers shared by the threads of a run.
+class BufferPool {
+public:
+    std::vector<std::byte> take() {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty()) return {};
+        std::vector<std::byte> buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+    void give(std::vector<std::byte> buffer) {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::byte>> m_free;
+};
+
+// A stock's day file as the run plans it: where it is, and whether an earlier name of the
+// name table (the same file under a second name) already brings it to its final marks.
+struct PlannedFile {
+    std::optional<fs::path> path;
+    std::string key;  // the file's name: the key of the mark index and the window summary
+    bool first = true;
+};
+
+// A stock screened from the window summary without opening its day file.
+struct SummaryScreen {
+    FileStamp now;
+    const std::vector<std::uint32_t>* marks = nullptr;  // its old marks, which stay as they are
+    std::span<const std::byte> held;
+    std::optional<ScreenedStock> stock;
+    bool evaluated = false;
+};
+
+// What can be done for a stock before its turn, reading only: the summary checked, or the day
+// file opened, its old marks found and its window read and evaluated. Nothing is written.
+struct PreparedStock {
+    enum class Route { Nothing, Summary, File, AtItsTurn };
+    Route route = Route::Nothing;
+    std::optional<Error> error;
+    SummaryScreen summary;
+    std::optional<DayFile> file;
+    std::vector<OldMark> old;
+    ReadWindow read;
+    std::vector<std::byte> raw;
+    ScreeningOutcome counts;  // this stock's share of the run's counters and listed stocks
+};
+
 // One run over a market: the state its steps share while the stocks go by in name-table order.
+// Stocks are prepared (read and evaluated) ahead on worker threads; each is then finished
+// (marks written, remembered for the index) on the calling thread in name-table order, so the
+// files and lists come out as from one stock after another.
 class ScreeningPass {
 public:
     ScreeningPass(const fs::path& appDir, Market market, const StockScreen& screen, ScreeningOptions options,
@@ -228,32 +297,53 @@ public:
         m_newIndex.reserve(stocks);
     }
 
-    // Clears the stock's old marks, evaluates its window and marks its hit days.
-    Status screen(const NameRecord& name) {
-        const auto path = m_store.dayFilePath(m_market, name.code());
-        if (!path || !m_dayDir) return success();  // no day directory: no day files
-        const std::string key = path->filename().string();
-        const bool first = !m_done.contains(key);
-        if (first && screenFromSummary(name, key, *path)) return success();
-        auto opened = DayFile::openForMarks(*m_dayDir, *path);
-        if (!opened) return opened.error();
-        if (!*opened) return success();  // no day file: nothing to clear or evaluate
-        m_done.insert(key);
-        DayFile& file = **opened;
-
-        std::vector<OldMark> old;
-        if (first) {
-            auto found = findOldMarks(file, key, m_oldIndex, m_raw, m_outcome);
-            if (!found) return found.error();
-            old = std::move(*found);
+    // Where each stock's day file is, in name-table order.
+    std::vector<PlannedFile> plan(std::span<const NameRecord> names) const {
+        std::vector<PlannedFile> planned(names.size());
+        std::unordered_set<std::string> seen;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            planned[i].path = m_store.dayFilePath(m_market, names[i].code());
+            if (!planned[i].path) continue;
+            planned[i].key = planned[i].path->filename().string();
+            planned[i].first = seen.insert(planned[i].key).second;
         }
-        auto read = evaluateWindow(file, name, m_market, m_screen, m_raw, m_records, m_outcome);
-        if (!read) return read.error();
-        if (!first) return success();  // the same file under a second name: its marks are already final
-        if (auto s = rewriteMarks(file, old, *read, m_raw, m_retirement); !s) return s;
+        return planned;
+    }
+
+    // Reads what the stock's turn needs. A second name of a file waits for its turn: the file's
+    // marks must be final before it is read again.
+    PreparedStock prepare(const NameRecord& name, const PlannedFile& planned) const {
+        PreparedStock work;
+        if (!planned.path || !m_dayDir) return work;  // no day directory: no day files
+        if (!planned.first) {
+            work.route = PreparedStock::Route::AtItsTurn;
+            return work;
+        }
+        return readStock(name, planned);
+    }
+
+    // Clears the stock's old marks and marks its hit days.
+    Status complete(const NameRecord& name, const PlannedFile& planned, PreparedStock& work) {
+        if (work.route == PreparedStock::Route::AtItsTurn) work = readStock(name, planned);
+        if (work.error) return *work.error;
+        addCounts(work.counts);
+        switch (work.route) {
+            case PreparedStock::Route::Summary:
+                keepSummary(planned.key, work.summary);
+                return success();
+            case PreparedStock::Route::File:
+                break;
+            default:
+                return success();
+        }
+        if (!planned.first) return success();  // the same file under a second name: its marks are already final
+        DayFile& file = *work.file;
+        if (auto s = rewriteMarks(file, work.old, work.read, work.raw, m_retirement); !s) return s;
         if (file.written()) m_wroteMarks = true;
-        const auto window = read->first > 0 ? std::span<const std::byte>(m_raw) : std::span<const std::byte>();
-        return remember(key, file, read->hits, window);
+        const auto window = work.read.first > 0 ? std::span<const std::byte>(work.raw) : std::span<const std::byte>();
+        auto s = remember(planned.key, file, work.read.hits, window);
+        m_buffers.give(std::move(work.raw));
+        return s;
     }
 
     bool usesSummary() const { return m_useSummary; }
@@ -274,43 +364,91 @@ public:
     }
 
 private:
-    // Screens a stock without opening its day file: its old marks from the trusted mark index,
+    // The stock's turn prepared from the summary where it serves, else from its day file.
+    PreparedStock readStock(const NameRecord& name, const PlannedFile& planned) const {
+        PreparedStock work;
+        work.raw = m_buffers.take();
+        if (planned.first)
+            if (auto summary = screenFromSummary(name, planned.key, *planned.path)) {
+                work.route = PreparedStock::Route::Summary;
+                work.summary = std::move(*summary);
+                return work;
+            }
+        auto opened = DayFile::openForMarks(*m_dayDir, *planned.path);
+        if (!opened) {
+            work.error = opened.error();
+            return work;
+        }
+        if (!*opened) return work;  // no day file: nothing to clear or evaluate
+        work.route = PreparedStock::Route::File;
+        work.file.emplace(std::move(**opened));
+        if (planned.first) {
+            auto found = findOldMarks(*work.file, planned.key, m_oldIndex, work.raw, work.counts);
+            if (!found) {
+                work.error = found.error();
+                return work;
+            }
+            work.old = std::move(*found);
+        }
+        auto read = evaluateWindow(*work.file, name, m_market, m_screen, work.raw, work.counts);
+        if (!read) {
+            work.error = read.error();
+            return work;
+        }
+        work.read = std::move(*read);
+        return work;
+    }
+
+    void addCounts(ScreeningOutcome& counts) {
+        m_outcome.evaluated += counts.evaluated;
+        m_outcome.scannedFiles += counts.scannedFiles;
+        m_outcome.trustedFiles += counts.trustedFiles;
+        m_outcome.summarizedFiles += counts.summarizedFiles;
+        for (ScreenedStock& s : counts.listed) m_outcome.listed.push_back(std::move(s));
+    }
+
+    // A stock screened without opening its day file: its old marks from the trusted mark index,
     // its window from the trusted summary. Taken only when the new hits are exactly the old
-    // marks, so that nothing is to be written; false leaves the stock to its file.
-    bool screenFromSummary(const NameRecord& name, const std::string& key, const fs::path& path) {
-        if (!m_useSummary || !m_dayDir) return false;
+    // marks, so that nothing is to be written; nothing leaves the stock to its file.
+    std::optional<SummaryScreen> screenFromSummary(const NameRecord& name, const std::string& key,
+                                                   const fs::path& path) const {
+        if (!m_useSummary || !m_dayDir) return std::nullopt;
         const auto it = m_oldIndex.entries.find(key);
-        if (it == m_oldIndex.entries.end()) return false;
+        if (it == m_oldIndex.entries.end()) return std::nullopt;
         const auto st = m_dayDir->statAt(path);
-        if (!st || !S_ISREG(st->st_mode)) return false;
-        const FileStamp now = FileStamp::of(*st);
-        if (!MarkIndex::trusted(it->second, now, m_oldIndex.writtenNs)) return false;
-        const auto held = m_oldSummary.held(key, now);
-        if (!held) return false;
-        const std::int64_t count = now.size / static_cast<std::int64_t>(StockDayRecord::kSize);
+        if (!st || !S_ISREG(st->st_mode)) return std::nullopt;
+        SummaryScreen screened;
+        screened.now = FileStamp::of(*st);
+        if (!MarkIndex::trusted(it->second, screened.now, m_oldIndex.writtenNs)) return std::nullopt;
+        const auto held = m_oldSummary.held(key, screened.now);
+        if (!held) return std::nullopt;
+        const std::int64_t count = screened.now.size / static_cast<std::int64_t>(StockDayRecord::kSize);
         const std::int64_t wanted = std::min(count, m_screen.recordsToRead(count, name.code()));
-        const bool evaluated = wanted > 0;
-        const std::size_t needed = evaluated ? static_cast<std::size_t>(wanted) * StockDayRecord::kSize : 0;
-        if (evaluated && held->size() < needed) return false;
-        std::optional<ScreenedStock> stock;
-        if (evaluated)
-            stock = evaluateRecords(held->last(needed), count - wanted + 1, count, name, m_market, m_screen, m_records);
+        screened.evaluated = wanted > 0;
+        const std::size_t needed = screened.evaluated ? static_cast<std::size_t>(wanted) * StockDayRecord::kSize : 0;
+        if (screened.evaluated && held->size() < needed) return std::nullopt;
+        if (screened.evaluated)
+            screened.stock = evaluateRecords(held->last(needed), count - wanted + 1, count, name, m_market, m_screen);
         const std::vector<std::uint32_t>& marks = it->second.marks;
-        const std::size_t hits = stock ? stock->recordNumbers.size() : 0;
-        if (hits != marks.size() ||
-            (stock && !std::ranges::equal(stock->recordNumbers, marks, [](std::int64_t k, std::uint32_t m) {
-                 return k == static_cast<std::int64_t>(m);
-             })))
-            return false;
+        const std::size_t hits = screened.stock ? screened.stock->recordNumbers.size() : 0;
+        if (hits != marks.size() || (screened.stock && !std::ranges::equal(screened.stock->recordNumbers, marks,
+                                                                           [](std::int64_t k, std::uint32_t m) {
+                                                                               return k == static_cast<std::int64_t>(m);
+                                                                           })))
+            return std::nullopt;
+        screened.marks = &marks;
+        screened.held = *held;
+        return screened;
+    }
+
+    void keepSummary(const std::string& key, SummaryScreen& screened) {
         ++m_outcome.trustedFiles;
         ++m_outcome.summarizedFiles;
-        if (evaluated) ++m_outcome.evaluated;
-        if (stock) m_outcome.listed.push_back(std::move(*stock));
-        m_done.insert(key);
-        m_newIndex[key] = MarkIndexEntry{now, marks};
-        m_newSummary.keep(key, now, *held);
+        if (screened.evaluated) ++m_outcome.evaluated;
+        if (screened.stock) m_outcome.listed.push_back(std::move(*screened.stock));
+        m_newIndex[key] = MarkIndexEntry{screened.now, *screened.marks};
+        m_newSummary.keep(key, screened.now, screened.held);
         ++m_summaryKept;
-        return true;
     }
 
     Status remember(const std::string& key, const DayFile& file, const std::vector<std::int64_t>& hits,
@@ -334,16 +472,16 @@ private:
     OldIndexRetirement m_retirement;
     const std::optional<DirHandle> m_dayDir;
     MarkIndexEntries m_newIndex;
-    std::unordered_set<std::string> m_done;  // day files already brought to their final marks in this run
-    bool m_wroteMarks = false;               // some day file was written in place
+    bool m_wroteMarks = false;  // some day file was written in place
     const fs::path m_summaryPath;
     const bool m_useSummary;
     const WindowSummary m_oldSummary;
     WindowSummaryBuilder m_newSummary;
     std::size_t m_summaryKept = 0;  // entries of m_newSummary kept from m_oldSummary as they were
-    std::vector<std::byte> m_raw;
-    std::vector<StockDayRecord> m_records;
     ScreeningOutcome m_outcome;
+    // The stocks' read buffers, passed on from stock to stock instead of made anew for each
+    // (which would clear and fault in fresh pages every time).
+    mutable BufferPool m_buffers;
 };
 
 }  // namespace
@@ -400,10 +538,18 @@ Result<ScreeningOutcome> runScreening(const fs::path& appDir, Market market, con
     // A run without the window summary opens every day file: their newest records are asked
     // for together when they are not cached (a cold start).
     if (!pass.usesSummary() && hasDayDir) readAheadNewestRecords(store, market, *names, screen.mostRecordsRead());
-    for (const NameRecord& name : *names) {
-        if (yield) yield();
-        if (auto s = pass.screen(name); !s) return s.error();
-    }
+    const std::vector<PlannedFile> planned = pass.plan(*names);
+    Status failed = success();
+    const std::size_t threads = options.threads.value_or(preparingThreads());
+    runInOrder<PreparedStock>(
+        names->size(), threads, stocksPerBatch(names->size(), threads), kBatchesPreparedAhead,
+        [&](std::size_t i) { return pass.prepare((*names)[i], planned[i]); },
+        [&](std::size_t i, PreparedStock& work) {
+            if (yield) yield();
+            failed = pass.complete((*names)[i], planned[i], work);
+            return static_cast<bool>(failed);
+        });
+    if (!failed) return failed.error();
     return pass.finish(static_cast<std::int64_t>(names->size()));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct ScreeningOptions {
     // read again, and the window summary, so a stock whose marks stay as they are is screened
     // without opening its day file. Without them every day file of the market is read whole.
     bool useMarkIndex = true;
+    // Threads that read and evaluate stocks ahead of the one being marked; nothing: one per
+    // processor. 0 does everything on the calling thread. The files and lists written are the
+    // same either way.
+    std::optional<std::size_t> threads;
 };
 
 // What a run needs: the compiled formula and the search window (raised to the largest day
@@ -58,6 +63,10 @@ public:
     // The hit days among records (the file's newest, of count in all), as positions in records.
     virtual std::vector<std::size_t> hitDays(std::span<const StockDayRecord> records, std::int64_t count,
                                              std::string_view code) const = 0;
+    // The same over the records as stored (StockDayRecord::kSize bytes each); by default they
+    // are decoded and given to hitDays.
+    virtual std::vector<std::size_t> hitDaysOfStored(std::span<const std::byte> records, std::int64_t count,
+                                                     std::string_view code) const;
     // Records per stock the window summary keeps for the next run, or 0 for no summary.
     virtual std::size_t summaryRecords() const = 0;
     // How many of each file's newest records to ask for ahead of a run that opens every file

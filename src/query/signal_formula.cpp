@@ -4,6 +4,7 @@
 #include "base/gbk.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
+#include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
@@ -37,6 +38,8 @@ Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view
     if (!text) return formulaMessage(FormulaMessage::RunFailed, {text.error().message()});
     auto compiled = checkedFormula(text->text);
     if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
+    if (auto s = checkNoLookAhead(*compiled); !s)
+        return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});
     SignalFormula f;
     f.name = text->name;
     f.kind = SignalFormulaKind::Expression;

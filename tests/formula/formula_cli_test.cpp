@@ -79,6 +79,21 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     EXPECT_EQ(cli({"screen", "sz", "--expr", "C>1", "--formula", "x"}).status, 2);
 }
 
+// A formula that reads later days is refused before anything is read or marked; the same
+// formula draws on a chart (indicators prints its lines).
+TEST_F(FormulaCli, ScreenRefusesAFormulaThatReadsLaterDays) {
+    const auto listBefore = fs::exists(app() / "hfcxtbl.tbl");
+    const CliRun run = cli({"screen", "sz", "--expr", "REFX(C,5)>C*1.1", "--window", "250"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "hefeng-cli: 公式用到了未来数据的函数REFX，选股、信号和回测不能用（会让结果失真）\n");
+    EXPECT_EQ(fs::exists(app() / "hfcxtbl.tbl"), listBefore);
+    const fs::path text = m_dir / "zig.txt";
+    std::ofstream(text) << "Z:ZIG(3,10);\nF:REFX(C,1);\n";
+    ASSERT_EQ(cli({"formula", "add", "之字", "--text", text.string()}).status, 0);
+    const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "之字", "--last", "3"});
+    EXPECT_EQ(lines.status, 0) << lines.err;
+}
+
 TEST_F(FormulaCli, BacktestPrintsItsTableAndWritesOneCsvRowPerSignal) {
     const fs::path csv = m_dir / "signals.csv";
     const CliRun run = cli({"backtest", "all", "--expr", "C>REF(C,1)*1.05", "--from", "20220101", "--to", "20231231",
@@ -134,6 +149,8 @@ TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {
         {{"backtest", "sz", "--expr", "C>1", "--from", "20231231", "--to", "20230101"},
          1,
          "hefeng-cli: 结束日期20230101早于开始日期20231231\n"},
+        {with({"backtest", "sz", "--expr", "CROSS(C,ZIG(3,5))"}), 1,
+         "hefeng-cli: 公式用到了未来数据的函数ZIG，选股、信号和回测不能用（会让结果失真）\n"},
         {with({"backtest", "bj", "--expr", "C>1"}), 2, ""},
         {with({"backtest", "sz"}), 2, ""},
         {{"backtest", "sz", "--expr", "C>1"}, 2, ""},

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "formula/look_ahead.h"
 #include "formula_test_support.h"
 
 namespace hf::test {
@@ -91,6 +92,14 @@ const std::vector<Case> kCases = {
     {"INTPART(-C/4)", {N, 0, -1, N, -2, -1, -1}},
     {"EXP(C-4)", {N, std::exp(-2.0), 1, N, std::exp(4.0), std::exp(2.0), 1}},
     {"LOG(C-4)", {N, N, N, N, std::log10(4.0), std::log10(2.0), N}},
+    // The functions that read later days.
+    {"CONST(C)", {4, 4, 4, 4, 4, 4, 4}},
+    {"CONST(REF(C,6))", {N, N, N, N, N, N, N}},
+    {"REFX(C,1)", {2, 4, N, 8, 6, 4, N}},
+    {"REFX(C,0)", {N, 2, 4, N, 8, 6, 4}},
+    {"BACKSET(C>5,2)", {N, 0, 0, 1, 1, 1, 0}},
+    {"BACKSET(C>7,3)", {N, 0, 1, 1, 1, 0, 0}},
+    {"ZIG(C,30)", {N, 2, 4, N, 8, 6, 4}},
     // Operators.
     {"C/(C-4)", {N, -1, N, N, 2, 3, N}},
     {"C*2-1", {N, 3, 7, N, 15, 11, 7}},
@@ -131,6 +140,54 @@ TEST(FormulaFunctions, EveryFunctionHasACase) {
             return std::string(c.formula).starts_with(std::string(f.name) + "(");
         });
         EXPECT_TRUE(covered) << f.name;
+    }
+}
+
+// The zigzag on a hand-drawn rise, fall, rise and fall with a 10 % threshold: turning points on
+// days 2 (13), 3 (11) and 6 (15), the last day 8 ends the line; straight between them.
+TEST(FormulaFunctions, ZigzagJoinsTheTurningPoints) {
+    const Series close = {10, 12, 13, 11, 12.5, 14, 15, 13, 12};
+    const Series high = {11, 13, 14, 12, 13.5, 15, 16, 14, 13};
+    const FakeSeries source(close.size(), {{InputField::Close, close}, {InputField::High, high}});
+    const Series expected = {10, 11.5, 13, 11, 11 + 4.0 / 3, 11 + 8.0 / 3, 15, 13.5, 12};
+    for (const char* text : {"ZIG(3,10)", "ZIG(C,10)", "ZIG(1,10)-1", "N:=3; ZIG(N,10)"}) {
+        const CompiledFormula f = compiled(text);
+        FormulaEvaluation eval(f, source);
+        const Series& got = eval.condition();
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(sameValue(got[i], expected[i], 1e-12)) << text << " day " << i << ": " << seriesText(got);
+    }
+    // A threshold no move reaches: one straight line from the first day to the last.
+    const CompiledFormula flat = compiled("ZIG(3,60)");
+    FormulaEvaluation eval(flat, source);
+    for (std::size_t i = 0; i < close.size(); ++i)
+        EXPECT_TRUE(sameValue(eval.condition()[i], 10 + 0.25 * static_cast<double>(i), 1e-12)) << i;
+}
+
+TEST(FormulaFunctions, LookAheadIsFoundThroughTheConditionOnly) {
+    struct Row {
+        const char* formula;
+        std::optional<std::string> function;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"REFX(C,1)>C", "REFX"},
+             {"A:=BACKSET(C>O,3); A AND C>1", "BACKSET"},
+             {"Z:=ZIG(3,5); CROSS(C,Z)", "ZIG"},
+             {"C>CONST(C)", "CONST"},
+             {"C>CONST(5)", std::nullopt},
+             {"N:=5; C>CONST(N*2)", std::nullopt},
+             {"Z:ZIG(3,5); XG:C>1", std::nullopt},
+             {"Z:REFX(C,2); C>1", std::nullopt},
+             {"CROSS(MA(C,5),MA(C,20))", std::nullopt},
+         }) {
+        const CompiledFormula f = compiled(r.formula);
+        EXPECT_EQ(lookAheadFunctionIn(f), r.function) << r.formula;
+        const Status s = checkNoLookAhead(f);
+        EXPECT_EQ(static_cast<bool>(s), !r.function) << r.formula;
+        if (r.function) {
+            EXPECT_EQ(s.error().message(),
+                      "公式用到了未来数据的函数" + *r.function + "，选股、信号和回测不能用（会让结果失真）");
+        }
     }
 }
 
@@ -177,6 +234,7 @@ TEST(FormulaFunctions, Lookback) {
              {"ROUND(C)", 0},
              {"LAST(C>1,3,1)", std::nullopt},
              {"DMA(C,0.5)", std::nullopt},
+             {"REFX(C,1)", std::nullopt},
          }) {
         const CompiledFormula f = compiled(r.formula);
         EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;

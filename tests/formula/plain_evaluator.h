@@ -24,7 +24,7 @@ public:
     PlainEvaluator(const CompiledFormula& f, const SeriesSource& s) : m_f(f), m_s(s) {}
 
     double value(const Node& n, long i) {
-        if (i < 0) return kNoValue;
+        if (i < 0 || i >= static_cast<long>(m_s.days())) return kNoValue;
         switch (n.kind) {
             case Node::Kind::Number:
                 return finite(n.number);
@@ -146,6 +146,7 @@ private:
             return held > 0;
         }
         if (const auto standard = standardFunction(c, name, i)) return *standard;
+        if (const auto future = lookAheadFunction(c, name, i)) return *future;
         if (name == "EMA") return smooth(a[0], i, 2, n + 1);
         if (name == "SMA") return smooth(a[0], i, c.counts[2], n);
         if (name == "REF") return value(a[0], i - n);
@@ -317,6 +318,66 @@ private:
             return std::isnan(x) || std::isnan(y) ? kNoValue : finite(std::fmod(x, y));
         }
         return std::nullopt;
+    }
+
+    // The functions that read later days, each from its rule.
+    std::optional<double> lookAheadFunction(const Node& c, std::string_view name, long i) {
+        const auto& a = c.operands;
+        const long n = c.counts.size() > 1 ? c.counts[1] : 0;
+        const long last = static_cast<long>(m_s.days()) - 1;
+        if (name == "CONST") return value(a[0], last);
+        if (name == "REFX") return value(a[0], i + n);
+        if (name == "BACKSET") {
+            for (long k = i; k < i + n; ++k)
+                if (holdsPlain(value(a[0], k))) return 1;
+            return std::isnan(value(a[0], i)) ? kNoValue : 0;
+        }
+        if (name == "ZIG") return zigzag(a[0], a[1], i);
+        return std::nullopt;
+    }
+
+    // The zigzag's turning points found afresh for each day: a rise (fall) turns at its extreme
+    // once the price has come back N % from it.
+    double zigzag(const Node& price, const Node& percent, long i) {
+        std::vector<long> days;
+        for (long k = 0; k <= static_cast<long>(m_s.days()) - 1; ++k)
+            if (!std::isnan(value(price, k)) && !std::isnan(value(percent, k))) days.push_back(k);
+        if (std::find(days.begin(), days.end(), i) == days.end()) return kNoValue;
+        auto p = [&](long k) { return value(price, k); };
+        std::vector<long> points = {days[0]};
+        int trend = 0;
+        long extreme = days[0];
+        for (std::size_t k = 1; k < days.size(); ++k) {
+            const long d = days[k];
+            const double r = value(percent, d) / 100;
+            if (trend == 0) {
+                const double base = p(points.back());
+                if (p(d) != base && p(d) >= base * (1 + r)) {
+                    trend = 1;
+                    extreme = d;
+                } else if (p(d) != base && p(d) <= base * (1 - r)) {
+                    trend = -1;
+                    extreme = d;
+                }
+            } else if ((trend > 0 && p(d) >= p(extreme)) || (trend < 0 && p(d) <= p(extreme))) {
+                extreme = d;
+            } else if ((trend > 0 && p(d) <= p(extreme) * (1 - r)) || (trend < 0 && p(d) >= p(extreme) * (1 + r))) {
+                points.push_back(extreme);
+                trend = -trend;
+                extreme = d;
+            }
+        }
+        if (extreme != points.back()) points.push_back(extreme);
+        if (days.back() != points.back()) points.push_back(days.back());
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (points[k] == i) return p(i);
+            if (k > 0 && points[k - 1] < i && i < points[k]) {
+                const long from = points[k - 1], to = points[k];
+                return finite(p(from) +
+                              (p(to) - p(from)) / static_cast<double>(to - from) * static_cast<double>(i - from));
+            }
+        }
+        return kNoValue;
     }
 
     const CompiledFormula& m_f;

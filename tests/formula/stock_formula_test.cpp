@@ -3,6 +3,7 @@
 // the stored days.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
 
@@ -108,6 +109,28 @@ TEST_F(RealStore, StoredFieldsAreAbsentUntilTheyCanExist) {
     for (std::size_t i = 19; i < l.dates.size(); ++i) {
         EXPECT_NEAR(l.values[0][i], l.values[1][i], 1e-5 * l.values[1][i]) << l.dates[i];
         EXPECT_NEAR(l.values[2][i], l.values[3][i], 1e-5 * l.values[3][i]) << l.dates[i];
+    }
+}
+
+// The series read straight from the stored bytes are those of the decoded days, bit for bit
+// (absent values included), for every field a formula can name.
+TEST_F(RealStore, StoredBytesSeriesEqualsTheDecodedDays) {
+    for (const char* stock : kSampleStocks) {
+        const Market market = std::string(stock, 2) == "sh" ? Market::Shanghai : Market::Shenzhen;
+        const std::string code = std::string(stock).substr(2);
+        const std::vector<StockDayRecord> days = stored(market, code);
+        const auto bytes = readBytes(app() / (market == Market::Shanghai ? "shdata" : "szdata") / (code + ".day"));
+        const StoredDaysSeries raw(bytes);
+        const StockSeries decoded(days);
+        ASSERT_EQ(raw.days(), days.size());
+        for (int f = 0; f < kInputFieldCount; ++f) {
+            const Series a = raw.field(static_cast<InputField>(f));
+            const Series b = decoded.field(static_cast<InputField>(f));
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
+                    << stock << " field " << f << " day " << days[i].Date;
+        }
     }
 }
 

@@ -220,7 +220,9 @@ TEST(ScreeningRunDifferential, FastClearingMatchesThePlainTwoPasses) {
                 settings = *compiled;
                 n = 1 + die(rng) * 3;
             }
-            auto out = runScreening(fast.path(), Market::Shanghai, *settings, n);
+            // Stocks read ahead on worker threads or one after another: the same files either way.
+            const ScreeningOptions options{.threads = store % 2 == 0 ? 0u : 3u};
+            auto out = runScreening(fast.path(), Market::Shanghai, *settings, n, {}, options);
             ASSERT_TRUE(out.ok()) << out.error().message();
             trusted += out->trustedFiles;
             scanned += out->scannedFiles;
