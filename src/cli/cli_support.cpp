@@ -77,7 +77,8 @@ std::optional<StockArg> parseStock(Context& ctx, const std::string& marketText, 
     if (!market) return std::nullopt;
     const auto code = parseCodeArgument(codeText);
     if (!code) {
-        usageError(ctx, "股票代码须是六位数字（可带 sh、sz、bj 前缀或 .SH、.SZ、.BJ 后缀），不是 '" + cellText(codeText) + "'");
+        usageError(ctx, "股票代码须是六位数字（可带 sh、sz、bj 前缀或 .SH、.SZ、.BJ 后缀），不是 '" +
+                            cellText(codeText) + "'");
         return std::nullopt;
     }
     if (code->tag != ExchangeTag::None && marketOfTag(code->tag) != market) {

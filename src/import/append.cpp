@@ -246,9 +246,7 @@ private:
     }
 };
 
-NameTableState& tableOf(std::array<NameTableState, kMarketCount>& tables, Market m) {
-    return tables[marketIndex(m)];
-}
+NameTableState& tableOf(std::array<NameTableState, kMarketCount>& tables, Market m) { return tables[marketIndex(m)]; }
 
 Status Appender::loadImport(const RecordFile& file, const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return ioError(importPath, "无法读取", EFBIG);

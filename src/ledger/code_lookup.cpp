@@ -68,9 +68,12 @@ Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::st
 
 const std::optional<std::string>& CodeLookup::nameIn(Market market) const {
     switch (market) {
-        case Market::Shanghai: return shanghaiName;
-        case Market::Shenzhen: return shenzhenName;
-        case Market::Beijing: return beijingName;
+        case Market::Shanghai:
+            return shanghaiName;
+        case Market::Shenzhen:
+            return shenzhenName;
+        case Market::Beijing:
+            return beijingName;
     }
     return shanghaiName;
 }

@@ -32,7 +32,8 @@ struct FeeItems {
 
 // What is traded: the kind of security and its market (nothing when it cannot be told).
 struct FeeSubject {
-    FeeSubject(SecurityKind k, MarketChoice m = std::nullopt) : kind(k), market(m) {}  // NOLINT: a kind alone is a subject
+    FeeSubject(SecurityKind k, MarketChoice m = std::nullopt)
+        : kind(k), market(m) {}  // NOLINT: a kind alone is a subject
     SecurityKind kind;
     MarketChoice market;
 };

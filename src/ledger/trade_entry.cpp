@@ -184,7 +184,9 @@ Outcome<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     const auto typed = parseTypedCode(r.code);
     if (!typed) return Refusal::CodeNotWhole;
     if (typed->market && r.market && typed->market != r.market) return Refusal::MarketMismatch;
-    const MarketChoice market = r.market ? r.market : typed->market ? typed->market : marketOfTag(tagOfBareCode(typed->digits));
+    const MarketChoice market = r.market        ? r.market
+                                : typed->market ? typed->market
+                                                : marketOfTag(tagOfBareCode(typed->digits));
     const SecurityKind kind = securityKind(market, typed->digits);
     return computeFees(*settings, {kind, market}, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }

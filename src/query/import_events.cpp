@@ -19,12 +19,12 @@ using IncomingEvents = std::map<Market, std::vector<ExRightsEvent>>;
 
 // The market of an events line's code by the one market rule; a code whose market cannot be told
 // refuses the line.
-Result<Market> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber,
-                                           const SecurityCode& code) {
+Result<Market> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber, const SecurityCode& code) {
     const ExchangeTag tag = exchangeOf(code);
     if (const auto market = marketOfTag(tag)) return *market;
     return textFormatError(csv, lineNumber,
-                           "的代码 " + code.digits + " 分不出沪深京，请写成 sh" + code.digits + "、sz" + code.digits + " 或 bj" + code.digits);
+                           "的代码 " + code.digits + " 分不出沪深京，请写成 sh" + code.digits + "、sz" + code.digits +
+                               " 或 bj" + code.digits);
 }
 
 // The events files' own layout: code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price.

@@ -16,7 +16,6 @@ namespace {
 
 using Stamps = std::unordered_map<std::string, FileStamp>;
 
-
 // An entry's recorded times must lie before its index was written; otherwise the file may have
 // changed in the same clock tick, and a newer index must not start vouching for it.
 bool recordedBefore(const FileStamp& recorded, std::int64_t writtenNs) {

@@ -35,9 +35,12 @@ inline std::optional<Market> marketFromTag(std::string_view tag) {
 
 inline const char* marketTag(Market m) {
     switch (m) {
-        case Market::Shanghai: return "sh";
-        case Market::Shenzhen: return "sz";
-        case Market::Beijing: return "bj";
+        case Market::Shanghai:
+            return "sh";
+        case Market::Shenzhen:
+            return "sz";
+        case Market::Beijing:
+            return "bj";
     }
     return "sh";
 }
@@ -45,9 +48,12 @@ inline const char* marketTag(Market m) {
 // The market's one-character Chinese name: "沪", "深" or "京".
 inline const char* marketChar(Market m) {
     switch (m) {
-        case Market::Shanghai: return "沪";
-        case Market::Shenzhen: return "深";
-        case Market::Beijing: return "京";
+        case Market::Shanghai:
+            return "沪";
+        case Market::Shenzhen:
+            return "深";
+        case Market::Beijing:
+            return "京";
     }
     return "沪";
 }
@@ -55,9 +61,12 @@ inline const char* marketChar(Market m) {
 // The market's two-character name as on buttons and titles: "沪市", "深市" or "京市".
 inline const char* marketName(Market m) {
     switch (m) {
-        case Market::Shanghai: return "沪市";
-        case Market::Shenzhen: return "深市";
-        case Market::Beijing: return "京市";
+        case Market::Shanghai:
+            return "沪市";
+        case Market::Shenzhen:
+            return "深市";
+        case Market::Beijing:
+            return "京市";
     }
     return "沪市";
 }

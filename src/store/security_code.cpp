@@ -86,9 +86,12 @@ const char* skippedMarketText(ExchangeTag) { return "其他市场"; }
 
 bool isIndexCode(Market market, std::string_view d) {
     switch (market) {
-        case Market::Shanghai: return d.starts_with("000") || d.starts_with("880") || d.starts_with("999");
-        case Market::Shenzhen: return d.starts_with("399");
-        case Market::Beijing: return d.starts_with("899");
+        case Market::Shanghai:
+            return d.starts_with("000") || d.starts_with("880") || d.starts_with("999");
+        case Market::Shenzhen:
+            return d.starts_with("399");
+        case Market::Beijing:
+            return d.starts_with("899");
     }
     return false;
 }
@@ -96,9 +99,12 @@ bool isIndexCode(Market market, std::string_view d) {
 bool dayFilePricesInThousandths(Market market, std::string_view d) {
     if (d.empty()) return false;
     switch (market) {
-        case Market::Shanghai: return d[0] == '1' || d[0] == '5';
-        case Market::Shenzhen: return d[0] == '1';
-        case Market::Beijing: return false;  // stocks only, quoted to the fen
+        case Market::Shanghai:
+            return d[0] == '1' || d[0] == '5';
+        case Market::Shenzhen:
+            return d[0] == '1';
+        case Market::Beijing:
+            return false;  // stocks only, quoted to the fen
     }
     return false;
 }

@@ -70,9 +70,9 @@ TEST(WatchList, LinesTable) {
         const char* line;
         bool ok;
     };
-    const Case cases[] = {{"sh600519", true}, {" sz000001 ", true}, {"bj430047", true},  {"sh", false},
-                          {"sh60051x", true}, {"sh../../x", false}, {"sh6005190", false}, {"600519", false},
-                          {"hk000700", false}};
+    const Case cases[] = {{"sh600519", true},   {" sz000001 ", true}, {"bj430047", true},
+                          {"sh", false},        {"sh60051x", true},   {"sh../../x", false},
+                          {"sh6005190", false}, {"600519", false},    {"hk000700", false}};
     for (const Case& c : cases) EXPECT_EQ(parseWatchEntry(c.line).has_value(), c.ok) << c.line;
     test::TempDir dir;
     test::writeBytes(dir / "hfzxg.txt", {std::byte{'s'}, std::byte{'h'}, std::byte{'1'}, std::byte{'\n'},
@@ -107,7 +107,8 @@ TEST(EventsImport, CodesGoWhereTheMarketRuleSays) {
     std::ofstream(csv) << "600000,20200801,1,0,0,0,0\n100001,20200802,1,0,0,0,0\n";
     const auto refused = importEvents(store, csv);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message().find("第2行的代码 100001 分不出沪深京，请写成 sh100001、sz100001 或 bj100001"), std::string::npos)
+    EXPECT_NE(refused.error().message().find("第2行的代码 100001 分不出沪深京，请写成 sh100001、sz100001 或 bj100001"),
+              std::string::npos)
         << refused.error().message();
 }
 

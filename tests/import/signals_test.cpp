@@ -12,9 +12,9 @@
 #include "query/market_lists.h"
 #include "query/signal_formula.h"
 #include "store/record_file.h"
-#include "store/store.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
+#include "store/store.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 

@@ -4,6 +4,7 @@
 #include "ledger/cash_entry.h"
 #include "ledger/fees.h"
 #include "ledger/ledger_fixture.h"
+#include "ledger/ledger_schema.h"
 #include "ledger/lot_rule.h"
 #include "ledger/trade_entry.h"
 #include "support/temp_dir.h"
@@ -30,17 +31,16 @@ TEST(BeijingLedger, LotRuleTable) {
         {std::nullopt, Side::Buy, 150, 0, R::BuyNotWholeLot},
         {Market::Beijing, Side::Sell, 150, 1000, std::nullopt},
         {Market::Beijing, Side::Sell, 100, 101, std::nullopt},
-        {Market::Beijing, Side::Sell, 50, 50, std::nullopt},   // the whole rest under 100 in one sell
+        {Market::Beijing, Side::Sell, 50, 50, std::nullopt},  // the whole rest under 100 in one sell
         {Market::Beijing, Side::Sell, 50, 150, R::BeijingSellOddLot},
         {Market::Beijing, Side::Sell, 99, 1000, R::BeijingSellOddLot},
         {Market::Shanghai, Side::Sell, 50, 150, std::nullopt},  // the odd shares in one sell
         {Market::Shanghai, Side::Sell, 150, 1000, R::SellOddLot},
     };
     for (const auto& c : cases) {
-        const auto refused = c.side == Side::Buy ? buyLotRefusal(c.market, c.quantity)
-                                                 : sellLotRefusal(c.market, c.quantity, c.held);
-        EXPECT_EQ(refused, c.refusal) << (c.market ? marketNumber(*c.market) : 0) << ' ' << c.quantity << '/'
-                                      << c.held;
+        const auto refused =
+            c.side == Side::Buy ? buyLotRefusal(c.market, c.quantity) : sellLotRefusal(c.market, c.quantity, c.held);
+        EXPECT_EQ(refused, c.refusal) << (c.market ? marketNumber(*c.market) : 0) << ' ' << c.quantity << '/' << c.held;
     }
     EXPECT_EQ(refusalMessage(R::BeijingBuyBelowLot), "京市股票买入数量须不少于100股");
 }
@@ -82,11 +82,13 @@ TEST(BeijingLedger, ATradeOfABeijingStock) {
     ASSERT_TRUE(bought.ok()) << bought.message();
     EXPECT_DOUBLE_EQ(bought->fees, 25.13);
     EXPECT_DOUBLE_EQ(bought->total, 100525.13);
-    const auto sold = enterTrade(*db, dir.path(), {Side::Sell, "20240110", "bj430047", std::nullopt, "10050", "11", ""});
+    const auto sold =
+        enterTrade(*db, dir.path(), {Side::Sell, "20240110", "bj430047", std::nullopt, "10050", "11", ""});
     ASSERT_TRUE(sold.ok()) << sold.message();
     EXPECT_DOUBLE_EQ(sold->fees, 82.92);
-    EXPECT_EQ(test::columnOf(*db, "jygpb", "gp_bh"), (std::vector<std::string>{"430047", "430047"}));
-    EXPECT_EQ(test::columnOf(*db, "jygpb", "gp_sc"), (std::vector<std::string>{"3", "3"}));
+    namespace t = schema::trades;
+    EXPECT_EQ(test::columnOf(*db, t::kTable, t::kCode), (std::vector<std::string>{"430047", "430047"}));
+    EXPECT_EQ(test::columnOf(*db, t::kTable, t::kMarket), (std::vector<std::string>{"3", "3"}));
 
     const auto tooFew = enterTrade(*db, dir.path(), {Side::Buy, "20240111", "430047", std::nullopt, "99", "10", ""});
     ASSERT_FALSE(tooFew.ok());

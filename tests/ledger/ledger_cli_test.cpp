@@ -185,8 +185,11 @@ TEST_F(LedgerCli, CodesAreWholeInEveryCommand) {
     EXPECT_EQ(run({"ledger", "dividend", "600000.SH", "1", "--date", "20240106"}).status, 0);
     EXPECT_EQ(run({"ledger", "dividend", "sz600000", "1", "--date", "20240106"}).err,
               "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::NotHeld) + "\n");
-    EXPECT_EQ(run({"ledger", "fee", "SH510300", "sell", "3000", "4.158", "--date", "20230119"}).out,
-              "Commission\tStampDuty\tTransferFee\tTotal\n5.00\t0.00\t0.00\t5.00\n");    // A Beijing suffix names Beijing, where 600000 is not held; Beijing pays no transfer fee.
+    EXPECT_EQ(
+        run({"ledger", "fee", "SH510300", "sell", "3000", "4.158", "--date", "20230119"}).out,
+        "Commission\tStampDuty\tTransferFee\tTotal\n5.00\t0.00\t0.00\t5.00\n");  // A Beijing suffix names Beijing,
+                                                                                 // where 600000 is not held; Beijing
+                                                                                 // pays no transfer fee.
     EXPECT_EQ(run({"ledger", "bonus", "600000.BJ", "5", "--date", "20240107"}).err,
               "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::NotHeld) + "\n");
     EXPECT_EQ(run({"ledger", "fee", "bj430047", "buy", "10050", "10", "--date", "20240102"}).out,

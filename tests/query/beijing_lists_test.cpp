@@ -43,16 +43,19 @@ TEST_F(BeijingCli, ListsAndSignalsOfBeijing) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"list", "bj"}, "Position\tMarket\tCode\tName\tSortKey\n1\t3\t430047\t诺思兰德\t0\n2\t3\t920001\t纬达光电\t0\n"},
+        {{"list", "bj"},
+         "Position\tMarket\tCode\tName\tSortKey\n1\t3\t430047\t诺思兰德\t0\n2\t3\t920001\t纬达光电\t0\n"},
         {{"list", "bj", "--order", "reversal"},
-         "Position\tMarket\tCode\tName\tSortKey\n1\t3\t920001\t纬达光电\t7\n2\t3\t430047\t诺思兰德\t2\n"},
+         "Position\tMarket\tCode\tName\tSortKey\n1\t3\t430047\t诺思兰德\t2\n2\t3\t920001\t纬达光电\t7\n"},
         {{"signals", "bj"}, "Position\tMarket\tCode\tName\tSortKey\n1\t3\t430047\t诺思兰德\t0\n"},
         {{"names", "bj"}, ""},
     };
     for (const auto& c : cases) {
         const auto run = cli(c.args);
         EXPECT_EQ(run.status, 0) << run.err;
-        if (!c.out.empty()) EXPECT_EQ(run.out, c.out) << c.args[0];
+        if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out) << c.args[0];
+        }
     }
     EXPECT_NE(cli({"names", "bj"}).out.find("430047"), std::string::npos);
     EXPECT_EQ(cli({"days", "bj", "430047", "--last", "1"}).status, 0);

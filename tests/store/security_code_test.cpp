@@ -69,7 +69,7 @@ TEST(MarketRule, ACommandArgumentIsSixDigitsWithAtMostAMarketMark) {
         {"6000300", false},  {"600030x", false},     {"60003000", false},   {"60003", false},
         {" 600030", false},  {"600030 ", false},     {"\"600030\"", false}, {"abc600030", false},
         {"600030.X", false}, {"600030.SHX", false},  {"sh 600030", false},  {"", false},
-        {"-600030", false},  {"６００００0", false},    {"430047.BJ", true},   {"bj.430047", true},
+        {"-600030", false},  {"６００００0", false}, {"430047.BJ", true},   {"bj.430047", true},
         {"hk000700", false},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCodeArgument(c.text).has_value(), c.accepted) << c.text;
