@@ -26,11 +26,14 @@ printf 'code,name\nbj430047,诺思兰德\n' >"$work/bj/names.csv"
 printf 'code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\nsh601012,20210623,2.5,0,4,0,0\n' \
   >"$work/events.csv"
 "${cli[@]}" import-events "$work/events.csv" >/dev/null
-# Two formulas of the formula book for the chart: lines over the candles, and a MACD of one's own.
+# Two formulas of the formula book for the chart: lines over the candles, and a MACD of one's own;
+# a third, with parameters, for the screening screen's formula mode.
 printf '短线:EMA(C,5);长线:EMA(C,30);\n' >"$work/lines.txt"
 "${cli[@]}" formula add 双均线 --text "$work/lines.txt" >/dev/null
 printf 'DIF:EMA(C,10)-EMA(C,30);DEA:EMA(DIF,7);\n' >"$work/macd.txt"
 "${cli[@]}" formula add 我的MACD --text "$work/macd.txt" >/dev/null
+printf 'CROSS(MA(C,N),MA(C,M)) AND V>K*MA(V,N)\n' >"$work/cross.txt"
+"${cli[@]}" formula add 金叉放量 --text "$work/cross.txt" --params "N=5,1,60;M=20,2,250;K=2,1,10" >/dev/null
 
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$out"

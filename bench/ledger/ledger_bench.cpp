@@ -63,9 +63,8 @@ int main(int argc, char** argv) {
     }
     const double postMs = msSince(t);
 
-    auto rows = std::move(*ledger::RowSet::open(*db, "gpclb"));
     t = Clock::now();
-    auto r = ledger::runAnalysis(*db, *rows, dir, TodayText());
+    auto r = ledger::runAnalysis(*db, dir, TodayText());
     const double analysisMs = msSince(t);
     if (!r) return 1;
 

@@ -37,6 +37,7 @@ struct Step {
         Hover,           // the pointer over the named child widget, at (x, y) per mille of its size
         Fill,            // the named text box given the UTF-8 text (as an input method would enter it)
         Popup,           // the named combo box's list opened
+        Choose,          // the named combo box's item `times` chosen, as a click in its list would
     } kind;
     const char* name = nullptr;
     const char* text = nullptr;
@@ -54,6 +55,7 @@ Step type(const char* text) { return {Step::Type, text}; }
 Step hover(const char* child, int x, int y) { return {Step::Hover, child, nullptr, 0, 1, x, y}; }
 Step fill(const char* box, const char* text) { return {Step::Fill, box, text}; }
 Step popup(const char* combo) { return {Step::Popup, combo}; }
+Step choose(const char* combo, int item) { return {Step::Choose, combo, nullptr, 0, item}; }
 
 // Main menu → data append (导入日线's menu opened) → back; query → chart → back → screening (two
 // formulas saved and the formula list opened; both modes, a formula's backtest) → back → main menu;
@@ -91,9 +93,10 @@ const std::vector<Step> kTour = {
     popup("Combo15"),
     captureArea("frmtjxg-formula-list"),
     key(Qt::Key_Escape),
-    // The screening screen's formula mode: a formula typed, then one with an error.
+    // The screening screen's formula mode: the book's formula with parameters chosen, its text
+    // with its parameter table, then one with an error.
     click("Option2_1"),
-    type("CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"),
+    choose("Combo25", 2),
     capture("frmtjxg-formula"),
     // Its backtest over the last three years of the stored days, then back to the editor.
     click("Command9"),
@@ -102,6 +105,7 @@ const std::vector<Step> kTour = {
     click("Command2"),
     click("Option2_0"),
     click("Option2_1"),
+    key(Qt::Key_End),
     type(" AND MAA(C,5)"),
     capture("frmtjxg-formula-error"),
     click("Option2_0"),
@@ -143,6 +147,12 @@ const std::vector<Step> kTour = {
     capture("frmfx-601012-raw"),
     key(Qt::Key_F7),
     capture("frmfx-601012-adjusted"),
+    // The same stock's weekly and monthly bars (F9), then back to days.
+    key(Qt::Key_F9),
+    capture("frmfx-601012-weekly"),
+    key(Qt::Key_F9),
+    capture("frmfx-601012-monthly"),
+    key(Qt::Key_F9),
     key(Qt::Key_Insert),
     capture("frmfx-watch-added"),
     key(Qt::Key_Escape),
@@ -160,6 +170,10 @@ const std::vector<Step> kTour = {
     key(Qt::Key_F5, 3),
     key(Qt::Key_F6),
     capture("frmfx-formula"),
+    // Built-in formulas after the book's: DMI below the candles, EXPMA over them.
+    key(Qt::Key_F5),
+    key(Qt::Key_F6, 2),
+    capture("frmfx-builtin-dmi-expma"),
     key(Qt::Key_Escape),
     click("CommandExport"),
     captureDisplay("FRMSJCX-export-dialog"),
@@ -228,6 +242,12 @@ public:
                 break;
             case Step::Popup:
                 if (auto* combo = child<QComboBox>(front, step.name)) combo->showPopup();
+                break;
+            case Step::Choose:
+                if (auto* combo = child<QComboBox>(front, step.name)) {
+                    combo->setCurrentIndex(step.times);
+                    emit combo->activated(step.times);
+                }
                 break;
         }
         QTimer::singleShot(kSettleMs, this, [this] { next(); });

@@ -11,8 +11,8 @@ namespace hf::cli {
 namespace {
 
 int runChart(Context& ctx) {
-    auto args =
-        parseArgs(ctx, {"png", "end", "pane", "lines", "pane-formula", "lines-formula"}, {"screening", "adjusted"});
+    auto args = parseArgs(ctx, {"png", "end", "pane", "lines", "pane-formula", "lines-formula", "period"},
+                          {"screening", "adjusted"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "chart needs a market and a code");
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
@@ -39,7 +39,15 @@ int runChart(Context& ctx) {
         options.priceFormula = *name;
     }
 
+    ChartPeriod period = ChartPeriod::Day;
+    if (auto text = args->option("period")) {
+        const auto chosen = periodFromKey(*text);
+        if (!chosen) return usageError(ctx, "--period is one of day, week, month");
+        period = *chosen;
+    }
+
     ChartSession session(ctx.appDir);
+    if (auto s = session.setPeriod(period); !s) return failure(ctx, s.error());
     if (auto s = session.setIndicators(indicatorsDrawn(options)); !s) return failure(ctx, s.error());
     if (auto s = session.setFormulas(options.priceFormula, options.paneFormula); !s) return failure(ctx, s.error());
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
@@ -57,7 +65,7 @@ int runChart(Context& ctx) {
     ChartScreenContent content;
     content.name = QString::fromStdString(session.nameText());
     content.code = QString::fromStdString(session.codeText());
-    content.texts = dayPanelTexts(*session.selected(), session.priceDecimals());
+    content.texts = selectedPanelTexts(session);
     content.notice = QString::fromStdString(dayPanelNotice(*session.selected()));
     ChartFrame frame;
     frame.days = session.dayWindow();
@@ -72,6 +80,7 @@ int runChart(Context& ctx) {
     frame.priceDecimals = session.priceDecimals();
     content.frame = frame;
     content.adjusted = session.adjusted();
+    content.period = session.period();
     if (auto s = savePng(renderChartScreen(content), *png); !s) return failure(ctx, s.error());
     ctx.out << "File\tFirst\tLast\tDays\n"
             << *png << '\t' << session.windowStart() << '\t' << session.windowStart() + session.shownDays() - 1 << '\t'
@@ -85,11 +94,12 @@ std::vector<Command> chartCommands() {
     std::vector<Command> all = {
         {"chart",
          "sh|sz|bj CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi|--pane-formula NAME] "
-         "[--lines ma|boll|--lines-formula NAME]",
+         "[--lines ma|boll|--lines-formula NAME] [--period day|week|month]",
          "draw the chart screen of a stock into a PNG (window ending at record N, default the newest; "
          "--screening shows the screening marks, --adjusted the forward-adjusted prices; --pane-formula draws the "
          "output lines of a formula of the formula book in the lower pane, --lines-formula over the candles, "
-         "with their values on the newest day shown)",
+         "with their values on the newest day shown; --period week or month draws weekly or monthly bars, --end "
+         "then counting bars)",
          false, runChart},
     };
     for (auto part : {indicatorCommands, eventCommands, jumpCommands}) {

@@ -73,6 +73,7 @@ const ToolButton kTools[] = {
     {ChartTool::Adjusted, "CommandAdjusted", "复权", "前复权/不复权（F7）", {1680, 7200, 720, 375}},
     {ChartTool::Watch, "CommandWatch", "自选", "加入或删除自选股（Insert/Delete）", {2460, 7200, 720, 375}},
     {ChartTool::SavePicture, "CommandSave", "存图", "保存图形为PNG文件（F8）", {3240, 7200, 720, 375}},
+    {ChartTool::Period, "CommandPeriod", "日线", "日线/周线/月线（F9）", {4020, 7200, 720, 375}},
 };
 
 std::span<const PanelCell> panelCells() { return kCells; }
@@ -180,7 +181,11 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         p.drawRect(r.adjusted(0, 0, -1, -1));
         p.setPen(Qt::black);
         p.setFont(scaled(toolFont()));
-        p.drawText(r, Qt::AlignCenter, QString::fromUtf8(t.caption));
+        const QString caption = t.tool == ChartTool::Period
+                                    ? QString::fromUtf8(periodCaption(content.period).data(),
+                                                        static_cast<qsizetype>(periodCaption(content.period).size()))
+                                    : QString::fromUtf8(t.caption);
+        p.drawText(r, Qt::AlignCenter, caption);
     }
     drawText(p, scaled(cellFont(panelCells().front())), bgrColor(kNoticeColour), kNoticeBox.x, kNoticeBox.y,
              kNoticeBox.w, kNoticeBox.h, content.notice, dpr);

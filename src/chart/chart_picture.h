@@ -9,6 +9,7 @@
 
 #include "chart/chart_view_model.h"
 #include "chart/day_panel.h"
+#include "chart/period_bars.h"
 #include "shell/palette.h"
 #include "store/day_record.h"
 
@@ -66,7 +67,7 @@ struct Box {
 // found and the watch-list changes.
 inline constexpr Box kCodeBox{8390, 7200, 1215, 375};
 inline constexpr Box kExitBox{10680, 7200, 840, 420};
-inline constexpr Box kStatusBox{4080, 7200, 3780, 375};
+inline constexpr Box kStatusBox{4800, 7200, 3060, 375};
 inline constexpr std::uint32_t kCodeBoxColour = palette::kWhite;
 inline constexpr std::uint32_t kExitColour = palette::kPink;
 inline constexpr double kCodePoints = 14.25;
@@ -77,7 +78,7 @@ inline constexpr Box kNoticeBox{9240, 90, 2580, 330};
 inline constexpr std::uint32_t kNoticeColour = palette::kRed;
 
 // The switches of the bottom row, left of the status line.
-enum class ChartTool { LowerPane, PriceLines, Adjusted, Watch, SavePicture };
+enum class ChartTool { LowerPane, PriceLines, Adjusted, Watch, SavePicture, Period };
 struct ToolButton {
     ChartTool tool;
     const char* name;
@@ -108,7 +109,8 @@ struct ChartScreenContent {
     // The chart beyond the classic view: width, options and indicator values (days and
     // screeningSide above are used when frame.days is empty).
     std::optional<ChartFrame> frame;
-    bool adjusted = false;  // the 复权 switch shown pressed
+    bool adjusted = false;                  // the 复权 switch shown pressed
+    ChartPeriod period = ChartPeriod::Day;  // the period switch's caption
     QString status;
     QString notice;  // dayPanelNotice of the selected day
 };

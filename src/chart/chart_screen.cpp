@@ -35,6 +35,9 @@ constexpr const char* kPaneKey = "chart.lower_pane";
 constexpr const char* kLinesKey = "chart.price_lines";
 constexpr const char* kMaKey = "chart.ma";
 constexpr const char* kAdjustedKey = "chart.adjusted";
+// Written only once the period was switched, so a settings file stays as it was for a user who
+// keeps the daily bars.
+constexpr const char* kPeriodKey = "chart.period";
 
 // The label "退出" that works as a button.
 class ClickLabel final : public QLabel {
@@ -239,6 +242,7 @@ ChartScreen::ChartScreen(AppContext& context)
     connect(m_tools[ChartTool::Adjusted], &QToolButton::clicked, this, &ChartScreen::switchAdjusted);
     connect(m_tools[ChartTool::Watch], &QToolButton::clicked, this, &ChartScreen::toggleWatch);
     connect(m_tools[ChartTool::SavePicture], &QToolButton::clicked, this, &ChartScreen::savePicture);
+    connect(m_tools[ChartTool::Period], &QToolButton::clicked, this, &ChartScreen::switchPeriod);
     // The moving averages shown, chosen from the price-lines switch's menu.
     auto* maMenu = new QMenu(m_tools[ChartTool::PriceLines]);
     for (std::size_t k = 0; k < kMaPeriods.size(); ++k) {
@@ -296,6 +300,9 @@ void ChartScreen::loadOptions() {
     const bool adjusted = settings->get(kAdjustedKey, "0") == "1";
     (void)m_session.setAdjusted(adjusted);
     m_tools[chart_layout::ChartTool::Adjusted]->setChecked(adjusted);
+    const ChartPeriod period = periodFromKey(settings->get(kPeriodKey, "day")).value_or(ChartPeriod::Day);
+    (void)m_session.setPeriod(period);
+    showPeriod();
     const auto actions = m_tools[chart_layout::ChartTool::PriceLines]->menu()->actions();
     for (int k = 0; k < actions.size(); ++k) {
         const QSignalBlocker block(actions[k]);
@@ -312,6 +319,8 @@ void ChartScreen::rememberOptions() {
     wanted.set(kLinesKey, priceLinesSetting(m_options));
     wanted.set(kMaKey, maShownKey(m_options.maShown));
     wanted.set(kAdjustedKey, m_session.adjusted() ? "1" : "0");
+    if (m_session.period() != ChartPeriod::Day || wanted.get(kPeriodKey))
+        wanted.set(kPeriodKey, std::string(periodKey(m_session.period())));
     if (auto s = writeSettings(store, wanted); !s) showStatus(QStringLiteral("无法保存图形设置"));
 }
 
@@ -379,7 +388,7 @@ void ChartScreen::refresh(const Status& status, bool setCode) {
 void ChartScreen::showDayData() {
     const StockDayRecord* day = m_session.selected();
     if (!day) return;
-    const PanelTexts texts = dayPanelTexts(*day, m_session.priceDecimals());
+    const PanelTexts texts = selectedPanelTexts(m_session);
     for (int i = 0; i < kPanelValueCount; ++i)
         m_values[static_cast<size_t>(i)]->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
     m_notice->setText(QString::fromStdString(dayPanelNotice(*day)));
@@ -476,20 +485,20 @@ Status ChartScreen::applyOptions() {
 
 // The formulas of the book a switch steps through after its built-in choices (none when the
 // book cannot be read: the built-in choices still work).
-static std::vector<std::string> chartFormulas(const std::filesystem::path& appDir) {
-    auto names = drawableFormulaNames(appDir);
+static std::vector<std::string> chartFormulas(const std::filesystem::path& appDir, ChartPlace place) {
+    auto names = drawableFormulaNames(appDir, place);
     return names ? std::move(*names) : std::vector<std::string>{};
 }
 
 void ChartScreen::switchLowerPane() {
-    stepLowerPane(m_options, chartFormulas(context().appDir));
+    stepLowerPane(m_options, chartFormulas(context().appDir, ChartPlace::LowerPane));
     const Status s = applyOptions();
     rememberOptions();
     refresh(s, false);
 }
 
 void ChartScreen::switchPriceLines() {
-    stepPriceLines(m_options, chartFormulas(context().appDir));
+    stepPriceLines(m_options, chartFormulas(context().appDir, ChartPlace::OverPrices));
     const Status s = applyOptions();
     rememberOptions();
     refresh(s, false);
@@ -502,6 +511,20 @@ void ChartScreen::switchAdjusted() {
     rememberOptions();
     showStatus(adjusted ? QStringLiteral("前复权") : QString());
     refresh(s, false);
+}
+
+void ChartScreen::switchPeriod() {
+    const Status s = m_session.setPeriod(nextPeriod(m_session.period()));
+    showPeriod();
+    rememberOptions();
+    refresh(s, false);
+    cursorToSelectedDay();
+}
+
+void ChartScreen::showPeriod() {
+    const std::string_view caption = periodCaption(m_session.period());
+    m_tools[chart_layout::ChartTool::Period]->setText(
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 void ChartScreen::addToWatch() {
@@ -542,6 +565,7 @@ QImage ChartScreen::picture() const {
         content.texts[static_cast<size_t>(i)] = m_values[static_cast<size_t>(i)]->text().toStdString();
     content.frame = m_view->frame();
     content.adjusted = m_session.adjusted();
+    content.period = m_session.period();
     content.status = m_status->text();
     content.notice = m_notice->text();
     return renderChartScreen(content);
@@ -623,6 +647,9 @@ bool ChartScreen::handleKey(QObject* watched, QKeyEvent* key) {
             return true;
         case Qt::Key_F8:
             savePicture();
+            return true;
+        case Qt::Key_F9:
+            switchPeriod();
             return true;
         case Qt::Key_Escape:
             exitScreen();

@@ -105,6 +105,10 @@ private:
     void switchLowerPane();
     void switchPriceLines();
     void switchAdjusted();
+    // F9 and the period switch: daily, weekly, monthly bars, the cursor kept on the bar that
+    // holds the day shown before.
+    void switchPeriod();
+    void showPeriod();
     // Hands the options to the session: the indicators and the formulas to compute. A formula
     // that can no longer be drawn gives way to the classic choice, and the status line says why.
     Status applyOptions();

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/gbk.h"
+#include "base/numbers.h"
 #include "chart/ex_rights.h"
 #include "formula/formula_lines.h"
 #include "query/market_lists.h"
@@ -28,6 +29,13 @@ std::int64_t ChartSession::listCount() const { return m_list ? m_list->count() :
 const StockDayRecord* ChartSession::selected() const {
     if (!hasStock() || m_selectedDay < 1 || m_selectedDay > static_cast<std::int64_t>(m_days.size())) return nullptr;
     return &m_days[static_cast<size_t>(m_selectedDay - 1)];
+}
+
+std::optional<PeriodBar> ChartSession::selectedPeriodBar() const {
+    if (m_period == ChartPeriod::Day || !selected()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(m_span.first + m_selectedDay - 2);
+    if (index >= m_periodBars.size()) return std::nullopt;
+    return m_periodBars[index];
 }
 
 Result<std::optional<DayFile>> ChartSession::dayFileOf(Market market, std::string_view code) const {
@@ -62,12 +70,32 @@ void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
         m_adjustedDays = forwardAdjusted(m_stored, events, priceDecimals());
     else
         m_adjustedDays.clear();
+    const std::vector<StockDayRecord>& daily = m_adjusted ? m_adjustedDays : m_stored;
+    if (m_period != ChartPeriod::Day) {
+        m_periodBars = periodBars(daily, m_period);
+        m_periodDays = periodRecords(daily, m_periodBars);
+    } else {
+        m_periodBars.clear();
+        m_periodDays.clear();
+    }
     m_indicators = computeIndicators(history(), m_choice);
-    const auto linesOf = [this](const std::optional<CompiledFormula>& formula, ChartFormula& lines) {
-        lines.values = formula ? outputLineValues(*formula, history(), m_stored) : std::vector<Series>{};
+    // Bars tell where a value is absent as the stored days do.
+    const std::span<const StockDayRecord> stored = m_period == ChartPeriod::Day ? m_stored : history();
+    const auto linesOf = [this, stored](const std::optional<CompiledFormula>& formula, ChartFormula& lines) {
+        lines.values = formula ? outputLineValues(*formula, history(), stored) : std::vector<Series>{};
     };
     linesOf(m_priceFormula, m_priceLines);
     linesOf(m_paneFormula, m_paneLines);
+}
+
+void ChartSession::clearWhole() {
+    m_stored.clear();
+    m_adjustedDays.clear();
+    m_periodBars.clear();
+    m_periodDays.clear();
+    m_indicators = {};
+    m_priceLines.values.clear();
+    m_paneLines.values.clear();
 }
 
 namespace {
@@ -117,7 +145,7 @@ Status ChartSession::setWindow(DaySpan span) {
 // Everything is read before anything changes, so a failed read leaves the shown stock as it was.
 Status ChartSession::show(Market market, std::string code, std::string_view name, DayFile file) {
     const std::int64_t count = file.count();
-    const DaySpan span = newestWindow(count, m_width);
+    DaySpan span = newestWindow(count, m_width);
     const bool whole = needsWholeFile();
     auto events = eventsOf(market, code);
     if (!events) return events.error();
@@ -126,6 +154,7 @@ Status ChartSession::show(Market market, std::string code, std::string_view name
         !s)
         return s;
     m_file.emplace(std::move(file));
+    m_switchedTo.reset();
     m_market = market;
     m_stockCode = std::move(code);
     m_name = m_fullNames.shown(market, m_stockCode, trimBlanks(name));
@@ -134,35 +163,34 @@ Status ChartSession::show(Market market, std::string code, std::string_view name
     m_whole = whole;
     if (whole) {
         computeShown(*events);
+        m_dayCount = static_cast<std::int64_t>(history().size());
+        span = newestWindow(m_dayCount, m_width);
         if (auto s = readWindowDays(span); !s) return s;
     } else {
-        m_stored.clear();
-        m_adjustedDays.clear();
-        m_indicators = {};
-        m_priceLines.values.clear();
-        m_paneLines.values.clear();
+        clearWhole();
     }
     m_span = span;
     m_selectedDay = span.shown;
     return success();
 }
 
-Status ChartSession::prepareView() {
+Status ChartSession::prepareView(std::optional<std::int32_t> keepDate) {
     if (!hasStock()) return success();
     auto events = eventsOf(*m_market, m_stockCode);
     if (!events) return events.error();
     const bool whole = needsWholeFile();
     if (whole && !m_whole)
-        if (auto s = m_file->readRangeInto(1, m_dayCount, m_scratch, m_stored); !s) return s;
+        if (auto s = m_file->readRangeInto(1, m_file->count(), m_scratch, m_stored); !s) return s;
+    if (whole) computeShown(*events);
+    // A change of period comes from or goes to a view over the whole file, so the days or bars
+    // to find the kept date in are at hand.
+    const std::int64_t target = keepDate ? recordHolding(whole ? history() : m_stored, *keepDate) : 0;
     m_whole = whole;
-    if (whole) {
-        computeShown(*events);
-    } else {
-        m_stored.clear();
-        m_adjustedDays.clear();
-        m_indicators = {};
-        m_priceLines.values.clear();
-        m_paneLines.values.clear();
+    if (!whole) clearWhole();
+    m_dayCount = whole ? static_cast<std::int64_t>(history().size()) : m_file->count();
+    if (target > 0) {
+        m_span = windowHolding(target, m_dayCount, m_width);
+        m_selectedDay = target - m_span.first + 1;
     }
     return readWindowDays(m_span);
 }
@@ -283,6 +311,20 @@ Status ChartSession::setAdjusted(bool adjusted) {
     return prepareView();
 }
 
+Status ChartSession::setPeriod(ChartPeriod period) {
+    if (period == m_period) return success();
+    const StockDayRecord* shown = selected();
+    std::optional<std::int32_t> day = shown ? std::optional<std::int32_t>(shown->Date) : std::nullopt;
+    // While the cursor stays on the bar a switch chose, the day it was chosen for still counts:
+    // a week ending in the next month goes back to the month of that day, and back to days to it.
+    if (day && m_switchedTo && m_switchedTo->bar == *day) day = m_switchedTo->day;
+    m_period = period;
+    auto s = prepareView(day);
+    m_switchedTo.reset();
+    if (s && day && selected()) m_switchedTo = SwitchedTo{selected()->Date, *day};
+    return s;
+}
+
 Status ChartSession::setIndicators(IndicatorChoice choice) {
     if (choice == m_choice) return success();
     m_choice = choice;
@@ -296,5 +338,23 @@ bool ChartSession::clickAt(double xTwips) {
 }
 
 int ChartSession::priceDecimals() const { return m_market ? hf::priceDecimals(*m_market, m_code) : 2; }
+
+PanelTexts selectedPanelTexts(const ChartSession& session) {
+    const StockDayRecord* day = session.selected();
+    if (!day) return designPanelTexts();
+    const int decimals = session.priceDecimals();
+    PanelTexts texts = dayPanelTexts(*day, decimals);
+    if (const auto bar = session.selectedPeriodBar()) {
+        const std::string atLeast = kAtLimitMark;
+        texts[5] = (bar->volumeAtLeast ? atLeast : "") + FormatFixed(static_cast<double>(bar->Volume));
+        if (bar->Volume <= 0) {
+            texts[30] = "0";
+        } else {
+            const double average = static_cast<double>(bar->Amount) / static_cast<double>(bar->Volume) * 10.0;
+            texts[30] = (bar->amountAtLeast && !bar->volumeAtLeast ? atLeast : "") + FormatFixed(average, decimals);
+        }
+    }
+    return texts;
+}
 
 }  // namespace hf

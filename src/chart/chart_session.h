@@ -11,7 +11,9 @@
 
 #include "base/result.h"
 #include "chart/chart_view_model.h"
+#include "chart/day_panel.h"
 #include "chart/day_window.h"
+#include "chart/period_bars.h"
 #include "formula/syntax_tree.h"
 #include "indicators/indicator_set.h"
 #include "query/result_list.h"
@@ -68,6 +70,10 @@ public:
     Status showWindowEndingAt(std::int64_t last);
     // Forward-adjusted prices (前复权) for the shown and the next stocks, or the stored ones.
     Status setAdjusted(bool adjusted);
+    // Daily, weekly or monthly bars for the shown and the next stocks, built from every day of
+    // the file (after the adjustment in the adjusted view). The selected bar becomes the one
+    // holding the day or period selected before, the window following it.
+    Status setPeriod(ChartPeriod period);
     // The indicators computed for the shown and the next stocks (all unless told otherwise);
     // with none and the stored prices only the window is read.
     Status setIndicators(IndicatorChoice choice);
@@ -89,10 +95,15 @@ public:
     std::int64_t selectedDay() const { return m_selectedDay; }
     std::int64_t width() const { return m_width; }
     bool adjusted() const { return m_adjusted; }
+    ChartPeriod period() const { return m_period; }
     const std::vector<StockDayRecord>& dayWindow() const { return m_days; }
-    // Every day of the shown stock's file, as shown (adjusted in the adjusted view); empty in the
-    // classic view without indicators, which reads only the window.
-    const std::vector<StockDayRecord>& history() const { return m_adjusted ? m_adjustedDays : m_stored; }
+    // Every bar of the shown stock, as shown (adjusted in the adjusted view, weekly or monthly in
+    // those periods); empty in the classic daily view without indicators, which reads only the
+    // window. dayCount() counts these bars.
+    const std::vector<StockDayRecord>& history() const {
+        if (m_period != ChartPeriod::Day) return m_periodDays;
+        return m_adjusted ? m_adjustedDays : m_stored;
+    }
     // The chosen indicators over the whole day file (adjusted in the adjusted view).
     const IndicatorSet& indicators() const { return m_indicators; }
     // The chosen formulas' lines over the whole day file (empty without a formula).
@@ -100,6 +111,8 @@ public:
     const ChartFormula& paneFormula() const { return m_paneLines; }
     // The selected day, when a stock is shown.
     const StockDayRecord* selected() const;
+    // The selected bar with its whole volume and amount in the weekly and monthly views.
+    std::optional<PeriodBar> selectedPeriodBar() const;
     // Stock name label text (trimmed; the whole name, from the full-name table where the name
     // table holds only its first 8 bytes) and code box text (six characters at most).
     const std::string& nameText() const { return m_name; }
@@ -116,9 +129,14 @@ private:
     Result<std::optional<DayFile>> dayFileOf(const ResultRecord& record) const;
     Status show(Market market, std::string code, std::string_view name, DayFile file);
     // Whether the view needs every day of the file (adjusted prices or indicators).
-    bool needsWholeFile() const { return m_adjusted || m_choice.any() || m_priceFormula || m_paneFormula; }
-    // After a change of view: what the view needs of the shown stock, the window kept.
-    Status prepareView();
+    bool needsWholeFile() const {
+        return m_adjusted || m_period != ChartPeriod::Day || m_choice.any() || m_priceFormula || m_paneFormula;
+    }
+    // After a change of view: what the view needs of the shown stock, the window kept; after a
+    // change of period the window moved to the bar holding keepDate.
+    Status prepareView(std::optional<std::int32_t> keepDate = std::nullopt);
+    // Drops everything computed over the whole file.
+    void clearWhole();
     // The adjusted copy and the indicators, from m_stored.
     void computeShown(std::span<const ExRightsEvent> events);
     // The window's records into m_days: from the whole history when it is held, else read.
@@ -138,7 +156,16 @@ private:
     std::vector<std::byte> m_scratch;            // raw bytes of the last read, reused
     std::vector<StockDayRecord> m_stored;        // the whole day file, when the view needs it
     std::vector<StockDayRecord> m_adjustedDays;  // its forward-adjusted copy in the adjusted view
-    bool m_whole = false;                        // m_stored holds the shown stock's whole file
+    std::vector<PeriodBar> m_periodBars;         // weekly or monthly bars of the days shown
+    std::vector<StockDayRecord> m_periodDays;    // the same as records, in those periods
+    ChartPeriod m_period = ChartPeriod::Day;
+    // The bar the last period switch selected and the day it was selected for.
+    struct SwitchedTo {
+        std::int32_t bar;
+        std::int32_t day;
+    };
+    std::optional<SwitchedTo> m_switchedTo;
+    bool m_whole = false;  // m_stored holds the shown stock's whole file
     IndicatorChoice m_choice = IndicatorChoice::all();
     IndicatorSet m_indicators;
     std::optional<CompiledFormula> m_priceFormula, m_paneFormula;
@@ -154,6 +181,11 @@ private:
     std::string m_name;
     std::string m_code;
 };
+
+// The panel's texts for the selected day or bar (design texts without a stock). A weekly or
+// monthly bar shows its whole volume and the average price of its whole amount, even where
+// they exceed what a day record holds.
+PanelTexts selectedPanelTexts(const ChartSession& session);
 
 // The first n characters of UTF-8 text.
 std::string firstCharacters(std::string_view utf8, std::size_t n);

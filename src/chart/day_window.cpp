@@ -24,6 +24,12 @@ DaySpan windowEndingAt(std::int64_t last, std::int64_t width) {
     return DaySpan{last - shown + 1, shown};
 }
 
+DaySpan windowHolding(std::int64_t record, std::int64_t dayCount, std::int64_t width) {
+    const DaySpan newest = newestWindow(dayCount, width);
+    if (record >= newest.first) return newest;
+    return windowEndingAt(std::max(record, std::min(width, dayCount)), width);
+}
+
 DaySpan earlierWindow(std::int64_t windowStart, std::int64_t dayCount, std::int64_t width) {
     return clampedWindow(windowStart + width / 3 - 1, dayCount, width);
 }

@@ -25,6 +25,9 @@ struct DaySpan {
 DaySpan newestWindow(std::int64_t dayCount, std::int64_t width = kMaxShownDays);
 // The window that ends at record last (shows up to width days back from it).
 DaySpan windowEndingAt(std::int64_t last, std::int64_t width = kMaxShownDays);
+// The window that shows record: the newest window when it holds it, else the window ending at
+// it (never shorter than width while the file has that many records).
+DaySpan windowHolding(std::int64_t record, std::int64_t dayCount, std::int64_t width = kMaxShownDays);
 // One step back (last = first + width / 3 − 1; first + 19 for 60 days) or forward (last = first
 // + width + 2 × width / 3 − 1; first + 99 for 60), held inside the file: never past the newest
 // record, never ending before record width when the file has width records or more.

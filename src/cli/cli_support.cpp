@@ -13,6 +13,13 @@ std::optional<std::string> ParsedArgs::option(const std::string& name) const {
     return it->second;
 }
 
+std::vector<std::string> ParsedArgs::values(const std::string& name) const {
+    std::vector<std::string> out;
+    const auto [from, to] = givenValues.equal_range(name);
+    for (auto it = from; it != to; ++it) out.push_back(it->second);
+    return out;
+}
+
 std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>& allowedOptions,
                                     const std::vector<std::string>& booleanFlags) {
     ParsedArgs parsed;
@@ -33,6 +40,7 @@ std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>
                 return std::nullopt;
             } else {
                 parsed.options[name] = args[++i];
+                parsed.givenValues.emplace(name, args[i]);
             }
         } else {
             parsed.positional.push_back(a);

@@ -51,10 +51,13 @@ std::vector<Command> formulaCommands();
 // booleanFlags take no value. Unknown options and missing values are usage errors.
 struct ParsedArgs {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
+    std::map<std::string, std::string> options;           // an option given twice: its last value
+    std::multimap<std::string, std::string> givenValues;  // every value of every option, in order
     bool help = false;
 
     std::optional<std::string> option(const std::string& name) const;
+    // Every value of an option that may be repeated (--param N=9 --param M=3), in order.
+    std::vector<std::string> values(const std::string& name) const;
 };
 
 std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>& allowedOptions,
@@ -64,6 +67,8 @@ std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>
 void printCommandHelp(std::ostream& out, const Command& command);
 
 int usageError(Context& ctx, const std::string& message);
+// The refusal of --param beside --expr: a typed formula has no parameters to set.
+inline constexpr const char* kExpressionHasNoParameters = "--expr写的公式没有参数，--param只能用于公式库中的公式";
 int failure(Context& ctx, const std::string& message);
 // Prints the error's one Chinese sentence.
 int failure(Context& ctx, const Error& error);

@@ -1,7 +1,9 @@
 // Commands over the stock data store: init, names, days.
+#include <deque>
 #include <fstream>
 
 #include "base/numbers.h"
+#include "chart/period_bars.h"
 #include "cli/cli_support.h"
 #include "store/absent_values.h"
 #include "store/record_file.h"
@@ -72,8 +74,43 @@ void printDay(std::ostream& out, const StockDayRecord& day, bool raw) {
     out << '\n';
 }
 
+std::string wideText(std::int64_t value, bool atLeast) { return (atLeast ? kAtLimitMark : "") + std::to_string(value); }
+
+void printBar(std::ostream& out, const PeriodBar& bar) {
+    out << bar.Date << '\t' << bar.Open << '\t' << bar.High << '\t' << bar.Low << '\t' << bar.Close << '\t'
+        << wideText(bar.Volume, bar.volumeAtLeast) << '\t' << wideText(bar.Amount, bar.amountAtLeast) << '\n';
+}
+
+// The bars of a period, read in slices from the first record on (the newest `last` of them
+// kept back until the end; all printed as they close without it).
+int printPeriodBars(Context& ctx, const DayFile& file, ChartPeriod period, std::optional<long long> last) {
+    constexpr std::int64_t kSlice = 4096;
+    const std::int64_t count = file.count();
+    // Daily bars of the newest N days need only those days.
+    std::int64_t first = 1;
+    if (period == ChartPeriod::Day && last)
+        first = std::max<std::int64_t>(1, count - std::min<long long>(*last, count) + 1);
+    std::deque<PeriodBar> kept;
+    const auto hand = [&](const PeriodBar& bar) {
+        if (!last) return printBar(ctx.out, bar);
+        kept.push_back(bar);
+        if (static_cast<long long>(kept.size()) > *last) kept.pop_front();
+    };
+    ctx.out << "Date\tOpen\tHigh\tLow\tClose\tVolume\tAmount\n";
+    PeriodAggregator gather(period);
+    for (; first <= count; first += kSlice) {
+        auto days = file.readRange(first, std::min(kSlice, count - first + 1));
+        if (!days) return failure(ctx, days.error());
+        for (const auto& d : *days)
+            if (auto bar = gather.add(d)) hand(*bar);
+    }
+    if (auto bar = gather.finish()) hand(*bar);
+    for (const PeriodBar& bar : kept) printBar(ctx.out, bar);
+    return kSuccess;
+}
+
 int runDays(Context& ctx) {
-    auto args = parseArgs(ctx, {"last"}, {"raw"});
+    auto args = parseArgs(ctx, {"last", "period"}, {"raw"});
     if (!args) return kUsage;
     if (args->positional.size() != 2) return usageError(ctx, "days needs a market and a code");
     const bool raw = args->options.contains("raw");
@@ -84,11 +121,18 @@ int runDays(Context& ctx) {
         last = parseCount(*text);
         if (!last) return usageError(ctx, "--last needs a whole number");
     }
+    std::optional<ChartPeriod> period;
+    if (auto text = args->option("period")) {
+        period = periodFromKey(*text);
+        if (!period) return usageError(ctx, "--period is one of day, week, month");
+        if (raw) return usageError(ctx, "--raw prints stored records; --period prints bars");
+    }
     const Store store(ctx.appDir);
     const auto path = store.dayFilePath(stock->market, stock->code);
     if (!path) return failure(ctx, "股票代码 " + stock->code + " 无效");
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
     if (!file) return failure(ctx, file.error());
+    if (period) return printPeriodBars(ctx, *file, *period, last);
     // Printed in slices, so a file of any length is never held whole.
     constexpr std::int64_t kSlice = 4096;
     const std::int64_t count = file->count();
@@ -110,9 +154,11 @@ std::vector<Command> storeCommands() {
         {"where", "", "print the data directory in use (--appdir, HEFENG_APPDIR, portable or per-user)", false,
          runWhere},
         {"names", "sh|sz|bj", "print a market's name table", false, runNames},
-        {"days", "sh|sz|bj CODE [--last N] [--raw]",
+        {"days", "sh|sz|bj CODE [--last N] [--raw | --period day|week|month]",
          "print a stock's day records (the newest N with --last): an absent derived value as \"—\", a value "
-         "stored at its limit with \"≥\" before it; --raw prints the stored numbers as they are",
+         "stored at its limit with \"≥\" before it; --raw prints the stored numbers as they are; --period prints "
+         "daily, weekly (Monday to Sunday) or monthly bars instead: Date (the bar's last trading day), Open, High, "
+         "Low, Close as stored, Volume and Amount summed whole (the newest N bars with --last)",
          false, runDays},
     };
 }

@@ -30,18 +30,20 @@ void printSummary(Context& ctx, const BacktestOutcome& outcome) {
 }
 
 Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
-    if (auto text = args.option("expr")) return checkedFormula(*text);
-    auto stored = findFormulaText(ctx.appDir, *args.option("formula"));
-    if (!stored) return stored.error();
-    return checkedFormula(stored->text);
+    if (auto text = args.option("expr")) {
+        const FormulaReferences references = bookReferences(ctx.appDir);
+        return checkedFormula(*text, {}, &references);
+    }
+    return compiledBookFormula(ctx.appDir, *args.option("formula"), args.values("param"));
 }
 
 int runBacktestCommand(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv", "png"});
+    auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv", "png", "param"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "backtest needs a market: sh, sz or all");
     if (args->option("formula").has_value() == args->option("expr").has_value())
         return usageError(ctx, "give one of --formula NAME or --expr TEXT");
+    if (args->option("expr") && args->option("param")) return failure(ctx, kExpressionHasNoParameters);
     if (!args->option("from") || !args->option("to")) return usageError(ctx, "backtest needs --from and --to");
     const auto markets = parseMarkets(ctx, args->positional[0]);
     if (!markets) return kUsage;
@@ -84,8 +86,8 @@ int runBacktestCommand(Context& ctx) {
 std::vector<Command> backtestCommands() {
     return {
         {"backtest",
-         "sh|sz|bj|all --formula NAME|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] [--csv FILE] "
-         "[--png FILE]",
+         "sh|sz|bj|all --formula NAME [--param N=9]...|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] "
+         "[--csv FILE] [--png FILE]",
          "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
          "period N\n"
          "  the return from the next day's open to the close N trading days after it (adjusted prices): mean, "
@@ -93,6 +95,8 @@ std::vector<Command> backtestCommands() {
          "  share of winners of the signals and of every stock of the market on the same days; signals whose entry "
          "day opens\n"
          "  at its up-limit or whose file ends too soon are left out and counted. --csv writes one row per signal;\n"
+         "  --param sets a parameter of the stored formula for this run (repeatable; the others keep their "
+         "defaults);\n"
          "  --png draws the cumulative daily mean returns of the first hold period (signals red, market blue)",
          false, runBacktestCommand, true},
     };

@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "base/numbers.h"
 #include "formula/backtest_layout.h"
 #include "formula/backtest_picture.h"
 #include "formula/backtest_table.h"
 #include "formula/formula_library.h"
+#include "formula/parameters.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -26,6 +28,16 @@ using namespace palette;
 namespace L = backtestLayout;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The formula on one line, then the values its parameters have in the run ("（参数 N=9 M=3）").
+QString formulaLine(const std::string& text, const std::vector<FormulaParameter>& parameters) {
+    QString line = q(normalizedFormulaText(text)).replace('\n', ' ');
+    if (parameters.empty()) return line;
+    line += QStringLiteral("　（参数");
+    for (const FormulaParameter& p : parameters)
+        line += QStringLiteral(" %1=%2").arg(q(p.name), q(shortestText(p.value)));
+    return line + QStringLiteral("）");
+}
 QRect place(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
 const QString kTitle = QStringLiteral("公式回测");
@@ -137,7 +149,9 @@ void BacktestScreen::build() {
 void BacktestScreen::activated() {
     if (m_running) return;
     m_formula = state().BacktestFormula;
-    m_formulaText->setText(q(normalizedFormulaText(m_formula)).replace('\n', ' '));
+    auto parameters = parseParameterDefinitions(state().BacktestParameters);
+    m_parameters = parameters ? std::move(*parameters) : std::vector<FormulaParameter>{};
+    m_formulaText->setText(formulaLine(m_formula, m_parameters));
     if (!m_to->text().isEmpty()) return;
     auto newest = newestStoredDay(context().appDir, markets());
     if (newest && *newest) {
@@ -163,7 +177,8 @@ void BacktestScreen::run() {
         m_status->setText(q(e.message()));
         dialogs().inform(this, q(e.message()), kTitle);
     };
-    auto formula = checkedFormula(m_formula);
+    const FormulaReferences references = bookReferences(context().appDir);
+    auto formula = checkedFormula(m_formula, m_parameters, &references);
     if (!formula) return fail(formula.error());
     const auto from = parseBacktestDate(m_from->text().trimmed().toStdString());
     if (!from) return fail(from.error());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/builtin_formulas.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/stock_series.h"
@@ -50,19 +51,26 @@ std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<c
     return values;
 }
 
-Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir) {
+Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir, ChartPlace place) {
     auto texts = listFormulaTexts(appDir);
     if (!texts) return texts.error();
     std::vector<std::string> names;
+    const FormulaReferences references = bookReferences(appDir);
     for (const FormulaText& t : *texts)
-        if (auto compiled = checkedFormula(t.text); compiled && !compiled->outputs().empty()) names.push_back(t.name);
+        if (auto compiled = checkedFormula(t.text, t.parameters, &references); compiled && !compiled->outputs().empty())
+            names.push_back(t.name);
+    for (const BuiltinFormula& b : builtinFormulas())
+        if (!drawnNativelyByChart(b.formula.name) && b.overPrices == (place == ChartPlace::OverPrices) &&
+            std::ranges::find(*texts, b.formula.name, &FormulaText::name) == texts->end())
+            names.push_back(b.formula.name);
     return names;
 }
 
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
     if (!text) return text.error();
-    auto compiled = checkedFormula(text->text);
+    const FormulaReferences references = bookReferences(appDir, std::string(name));
+    auto compiled = checkedFormula(text->text, text->parameters, &references);
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
     if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);

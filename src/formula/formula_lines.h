@@ -29,11 +29,15 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
 std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
                                      std::span<const StockDayRecord> stored);
 
-// The formulas of the formula book a chart can draw: those that compile and have output
-// lines, in book order.
-Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir);
-// The book's formula of that name compiled for a chart; refused when it is not in the book,
-// does not compile ("公式“名”：第1行…") or has no output line.
+// Where a chart draws a formula's lines.
+enum class ChartPlace { OverPrices, LowerPane };
+// The formulas a chart can draw there: the book's formulas that compile and have output lines,
+// in book order, then the built-in ones the chart does not draw with its own code (over the
+// prices those whose lines are prices, below them the others).
+Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir, ChartPlace place);
+// The formula of that name (the book's, else a built-in one) compiled for a chart with its
+// parameters; refused when there is none, it does not compile ("公式“名”：第1行…") or has no
+// output line.
 Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std::string_view name);
 
 }  // namespace hf

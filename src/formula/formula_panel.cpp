@@ -1,12 +1,17 @@
 #include "formula/formula_panel.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <algorithm>
 
 #include "base/numbers.h"
 #include "formula/formula_library.h"
+#include "formula/parameters.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -32,7 +37,10 @@ constexpr PanelLayout kList{1140, 30, 3600, 315};
 constexpr PanelLayout kNameLabel{5040, 45, 900, 285};
 constexpr PanelLayout kName{5940, 30, 3000, 315};
 constexpr PanelLayout kDelete{10320, 0, 1320, 375};
-constexpr PanelLayout kEditor{120, 480, 11520, 3000};
+constexpr PanelLayout kEditor{120, 480, 7920, 3000};
+constexpr PanelLayout kParameters{8160, 480, 3480, 3000};
+constexpr int kParameterRows = 8;  // rows shown empty for new parameters; more when a formula has more
+constexpr double kParameterRowHeight = 300;
 constexpr PanelLayout kError{120, 3540, 11520, 300};
 constexpr PanelLayout kWindowBefore{120, 3975, 720, 285};
 constexpr PanelLayout kWindow{840, 3960, 600, 315};
@@ -71,6 +79,15 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
     m_editor->setFont(screenFont(kSongTi, 11));
     m_editor->setGeometry(at(kEditor));
     m_editor->setPlaceholderText(QStringLiteral("例如：CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"));
+    m_parameters = new QTableWidget(kParameterRows, 4, this);
+    m_parameters->setObjectName(QStringLiteral("Grid3"));
+    m_parameters->setFont(rowFont());
+    m_parameters->setGeometry(at(kParameters));
+    m_parameters->setHorizontalHeaderLabels(
+        {QStringLiteral("参数"), QStringLiteral("缺省"), QStringLiteral("最小"), QStringLiteral("最大")});
+    m_parameters->verticalHeader()->hide();
+    m_parameters->verticalHeader()->setDefaultSectionSize(twips::px(kParameterRowHeight));
+    m_parameters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_error = makeLabel(this, QStringLiteral("Label3"), QString(), kError.x, kError.y, kError.width, kError.height,
                         rowFont(), kDarkRed);
     makeLabel(this, QString(), QStringLiteral("在最近"), kWindowBefore.x, kWindowBefore.y, kWindowBefore.width,
@@ -89,6 +106,7 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
 
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { recheck(); });
+    connect(m_parameters, &QTableWidget::cellChanged, this, [this] { recheck(); });
     connect(remove, &QPushButton::clicked, this, [this] { deleteFormula(); });
 }
 
@@ -111,16 +129,49 @@ void FormulaPanel::select(int index) {
         return;
     }
     m_name->setText(q(found->name));
+    showParameters(found->parameters);
     m_editor->setPlainText(q(found->text));
 }
 
+void FormulaPanel::showParameters(const std::vector<FormulaParameter>& parameters) {
+    const QSignalBlocker quiet(m_parameters);
+    const auto rows = parameterCells(parameters);
+    m_parameters->clearContents();
+    m_parameters->setRowCount(std::max(kParameterRows, static_cast<int>(rows.size()) + 1));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            m_parameters->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(q(rows[r][c])));
+    recheck();
+}
+
+Result<std::vector<FormulaParameter>> FormulaPanel::parameters() const {
+    std::vector<ParameterCells> rows(static_cast<std::size_t>(m_parameters->rowCount()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (const QTableWidgetItem* item = m_parameters->item(static_cast<int>(r), static_cast<int>(c)))
+                rows[r][c] = s8(item->text());
+    return parametersFromCells(rows);
+}
+
+Result<CompiledFormula> FormulaPanel::compiled() const {
+    auto p = parameters();
+    if (!p) return p.error();
+    const FormulaReferences references = bookReferences(m_appDir, name());
+    return checkedFormula(text(), *p, &references);
+}
+
+Result<FormulaText> FormulaPanel::formula() const {
+    auto p = parameters();
+    if (!p) return p.error();
+    return FormulaText{name(), text(), std::move(*p)};
+}
+
 void FormulaPanel::recheck() {
-    const std::string t = text();
-    if (normalizedFormulaText(t).empty()) {
+    if (normalizedFormulaText(text()).empty()) {
         m_error->clear();
         return;
     }
-    auto checked = checkedFormula(t);
+    auto checked = compiled();
     m_error->setText(checked ? QString() : q(checked.error().message()));
 }
 
@@ -135,7 +186,9 @@ bool FormulaPanel::ask(const std::string& message) { return m_dialogs.confirm(th
 
 void FormulaPanel::addFormula() {
     const std::string n = name();
-    if (auto s = saveFormulaText(m_appDir, n, text(), false); !s) return tell(s.error().message());
+    auto f = formula();
+    if (!f) return tell(f.error().message());
+    if (auto s = saveFormulaText(m_appDir, *f, false); !s) return tell(s.error().message());
     load();
     emit bookChanged();
     m_list->setCurrentIndex(m_list->findText(q(n)));
@@ -144,9 +197,11 @@ void FormulaPanel::addFormula() {
 void FormulaPanel::overwriteFormula() {
     const std::string n = name();
     if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
-    if (auto checked = checkedFormula(text()); !checked) return tell(checked.error().message());
+    auto f = formula();
+    if (!f) return tell(f.error().message());
+    if (auto checked = compiled(); !checked) return tell(checked.error().message());
     if (!ask("用编辑框中的公式替换“" + n + "”吗？")) return;
-    if (auto s = saveFormulaText(m_appDir, n, text(), true); !s) return tell(s.error().message());
+    if (auto s = saveFormulaText(m_appDir, *f, true); !s) return tell(s.error().message());
     load();
     emit bookChanged();
     emit formulaReplaced(q(n));
@@ -160,6 +215,7 @@ void FormulaPanel::deleteFormula() {
     if (auto s = deleteFormulaText(m_appDir, n); !s) return tell(s.error().message());
     m_name->clear();
     m_editor->clear();
+    showParameters({});
     load();
     emit bookChanged();
 }

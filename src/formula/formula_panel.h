@@ -3,19 +3,26 @@
 #include <QWidget>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "formula/syntax_tree.h"
+#include "store/formula_texts.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTableWidget;
 
 namespace hf {
 
 class Dialogs;
 
 // The screening screen's second mode, 公式选股: the formula book's list, the formula's name, a
-// text editor with the error of the text under it (its line and column), and the search
-// window. The screen's buttons act on it while it is shown.
+// text editor with the error of the text under it (its line and column), the table of the
+// formula's parameters beside it (name, default, least, most) and the search window. The
+// screen's buttons act on it while it is shown.
 class FormulaPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +36,11 @@ public:
     void deleteFormula();
 
     std::string text() const;
+    // The parameters as the table shows them (refused with the row at fault).
+    Result<std::vector<FormulaParameter>> parameters() const;
+    // The editor's text compiled with the table's parameters at their defaults: what a run
+    // from the screen uses.
+    Result<CompiledFormula> compiled() const;
     void focusEditor();
     // The number in the window box, read from the start of its text.
     long long window() const;
@@ -44,16 +56,20 @@ signals:
 private:
     void select(int index);
     void recheck();
+    void showParameters(const std::vector<FormulaParameter>& parameters);
+    // The name, text and parameters of the panel as the book would keep them.
+    Result<FormulaText> formula() const;
     bool ask(const std::string& message);
     std::string name() const;
 
     std::filesystem::path m_appDir;
     Dialogs& m_dialogs;
-    QComboBox* m_list = nullptr;         // Combo25
-    QLineEdit* m_name = nullptr;         // Text4
-    QPlainTextEdit* m_editor = nullptr;  // Text5
-    QLabel* m_error = nullptr;           // Label3
-    QLineEdit* m_window = nullptr;       // Text6
+    QComboBox* m_list = nullptr;           // Combo25
+    QLineEdit* m_name = nullptr;           // Text4
+    QPlainTextEdit* m_editor = nullptr;    // Text5
+    QTableWidget* m_parameters = nullptr;  // Grid3
+    QLabel* m_error = nullptr;             // Label3
+    QLineEdit* m_window = nullptr;         // Text6
 };
 
 }  // namespace hf

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "formula/series_loops.h"
 
@@ -38,26 +39,28 @@ Series backset(const CallColumns& a) {
     return out;
 }
 
-// The zigzag of price X with a turning threshold of N per cent: a turning point is the highest
-// (lowest) price of a rise (fall) that is followed by a fall (rise) of at least N % from it. The
-// line joins the first day, the turning points, the extreme of the move still going and the
-// last day, straight between them. Days X is undefined on are left out (undefined).
-Series zig(const CallColumns& a) {
-    const Series& x = a.x(0);
-    const Series& percent = a.x(1);
-    std::vector<std::size_t> days;  // the defined days, in order
+// The zigzag of price X with a turning threshold of N per cent, over the days both are defined
+// on: a move becomes a rise (fall) once the price is N % above (below) the first day; a rise
+// (fall) turns at its highest (lowest) price once the price has come back N % from it.
+struct Zigzag {
+    std::vector<std::size_t> days;            // the defined days, in order
+    std::vector<std::size_t> points;          // where the line bends: first day, turns, last extreme, last day
+    std::vector<std::size_t> peaks, troughs;  // the turns that end a rise, a fall
+};
+
+Zigzag zigzagOf(const Series& x, const Series& percent) {
+    Zigzag z;
     for (std::size_t i = 0; i < x.size(); ++i)
-        if (defined(x[i]) && defined(percent[i])) days.push_back(i);
-    Series out(x.size(), kNoValue);
-    if (days.empty()) return out;
-    std::vector<std::size_t> points = {days.front()};
+        if (defined(x[i]) && defined(percent[i])) z.days.push_back(i);
+    if (z.days.empty()) return z;
+    z.points = {z.days.front()};
     int trend = 0;  // +1 rising, −1 falling, 0 not yet known
-    std::size_t extreme = days.front();
-    for (std::size_t k = 1; k < days.size(); ++k) {
-        const std::size_t i = days[k];
+    std::size_t extreme = z.days.front();
+    for (std::size_t k = 1; k < z.days.size(); ++k) {
+        const std::size_t i = z.days[k];
         const double r = percent[i] / 100;
         if (trend == 0) {
-            const double base = x[points.back()];
+            const double base = x[z.points.back()];
             const bool up = x[i] != base && x[i] >= base * (1 + r);
             const bool down = x[i] != base && x[i] <= base * (1 - r);
             if (up || down) {
@@ -67,16 +70,27 @@ Series zig(const CallColumns& a) {
         } else if (trend * (x[i] - x[extreme]) >= 0) {
             extreme = i;
         } else if (trend > 0 ? x[i] <= x[extreme] * (1 - r) : x[i] >= x[extreme] * (1 + r)) {
-            points.push_back(extreme);
+            z.points.push_back(extreme);
+            (trend > 0 ? z.peaks : z.troughs).push_back(extreme);
             trend = -trend;
             extreme = i;
         }
     }
-    if (extreme != points.back()) points.push_back(extreme);
-    if (days.back() != points.back()) points.push_back(days.back());
-    out[points.front()] = x[points.front()];
-    for (std::size_t p = 1; p < points.size(); ++p) {
-        const std::size_t from = points[p - 1], to = points[p];
+    if (extreme != z.points.back()) z.points.push_back(extreme);
+    if (z.days.back() != z.points.back()) z.points.push_back(z.days.back());
+    return z;
+}
+
+// The zigzag line: straight between its points; it changes as later days arrive.
+Series zig(const CallColumns& a) {
+    const Series& x = a.x(0);
+    const Series& percent = a.x(1);
+    const Zigzag z = zigzagOf(x, percent);
+    Series out(x.size(), kNoValue);
+    if (z.days.empty()) return out;
+    out[z.points.front()] = x[z.points.front()];
+    for (std::size_t p = 1; p < z.points.size(); ++p) {
+        const std::size_t from = z.points[p - 1], to = z.points[p];
         const double step = (x[to] - x[from]) / static_cast<double>(to - from);
         for (std::size_t i = from + 1; i <= to; ++i)
             if (defined(x[i]) && defined(percent[i]))
@@ -84,6 +98,29 @@ Series zig(const CallColumns& a) {
     }
     return out;
 }
+
+// Of the zigzag's peaks (troughs) on or before each day, the M-th latest: its price, or the days
+// since it. Undefined until there are M.
+template <typename Value>
+Series latestTurn(const CallColumns& a, bool peaks, Value value) {
+    const Series& x = a.x(0);
+    const Zigzag z = zigzagOf(x, a.x(1));
+    const std::vector<std::size_t>& turns = peaks ? z.peaks : z.troughs;
+    const auto m = static_cast<std::size_t>(a.n(2));
+    Series out(x.size(), kNoValue);
+    std::size_t seen = 0;
+    for (std::size_t i : z.days) {
+        while (seen < turns.size() && turns[seen] <= i) ++seen;
+        if (seen >= m) out[i] = value(x, turns[seen - m], i);
+    }
+    return out;
+}
+double priceAt(const Series& x, std::size_t turn, std::size_t) { return x[turn]; }
+double daysSince(const Series&, std::size_t turn, std::size_t day) { return static_cast<double>(day - turn); }
+Series peak(const CallColumns& a) { return latestTurn(a, true, priceAt); }
+Series peakbars(const CallColumns& a) { return latestTurn(a, true, daysSince); }
+Series trough(const CallColumns& a) { return latestTurn(a, false, priceAt); }
+Series troughbars(const CallColumns& a) { return latestTurn(a, false, daysSince); }
 
 // A value fixed before any day is seen: a number, its negation, arithmetic of such, or a name
 // bound to one.
@@ -119,6 +156,9 @@ std::optional<std::string> lookAheadIn(const Node& n, const CompiledFormula& f, 
 }
 
 constexpr FunctionParam kX{"X", ParamKind::Series};
+constexpr FunctionParam kK{"K", ParamKind::Series};
+constexpr FunctionParam kPercent{"N", ParamKind::Series};
+constexpr FunctionParam kM{"M", ParamKind::Count};
 
 }  // namespace
 
@@ -127,7 +167,11 @@ std::vector<FunctionSpec> lookAheadFunctions() {
         {"CONST", {kX}, Memory::Future, const_},
         {"REFX", {kX, {"N", ParamKind::CountOrZero}}, Memory::Future, refx},
         {"BACKSET", {kX, {"N", ParamKind::Count}}, Memory::Future, backset},
-        {"ZIG", {{"K", ParamKind::Series}, {"N", ParamKind::Series}}, Memory::Future, zig},
+        {"ZIG", {kK, kPercent}, Memory::Future, zig},
+        {"PEAK", {kK, kPercent, kM}, Memory::Future, peak},
+        {"PEAKBARS", {kK, kPercent, kM}, Memory::Future, peakbars},
+        {"TROUGH", {kK, kPercent, kM}, Memory::Future, trough},
+        {"TROUGHBARS", {kK, kPercent, kM}, Memory::Future, troughbars},
     };
 }
 

@@ -10,8 +10,8 @@
 
 namespace hf {
 
-// The functions whose value on a day depends on later days (CONST, REFX, BACKSET, ZIG): rows of
-// the one function table, with Memory::Future.
+// The functions whose value on a day depends on later days (CONST, REFX, BACKSET, ZIG, PEAK,
+// PEAKBARS, TROUGH, TROUGHBARS): rows of the one function table, with Memory::Future.
 std::vector<FunctionSpec> lookAheadFunctions();
 
 // The first function the formula's condition reads later days with, upper-cased; nothing when

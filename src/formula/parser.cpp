@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "formula/builtin_formulas.h"
 #include "formula/functions.h"
 #include "formula/tokenizer.h"
 
@@ -17,13 +18,63 @@ struct ParseFailure {
     FormulaError error;
 };
 
+// A chain of references that comes back to a formula on it: "A→B→A". Thrown from the formula
+// that closes the chain up to the text the user wrote, which reports it where it names the
+// first formula.
+struct ReferenceCycle {
+    std::string path;
+};
+
+// Where a formula's compilation stands among references: the formulas being compiled around it,
+// outermost first.
+struct ReferenceChain {
+    FormulaFinder find;
+    std::vector<std::string> names;
+    bool nested = false;  // compiling a referenced formula, not the text the user wrote
+};
+
+std::string upperAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind::Name && t.text == word; }
 bool isOp(const Token& t, std::string_view op) { return t.kind == TokenKind::Operator && t.text == op; }
 bool isKeyword(std::string_view upper) { return upper == "AND" || upper == "OR" || upper == "NOT"; }
 
-// The value of an expression fixed before any day is seen: a number, or a name bound to one.
+std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements);
+
+// Arithmetic of two fixed values (M/2.5+1); nothing for a comparison or a division by zero.
+std::optional<double> fixedArithmetic(BinaryOp op, double a, double b) {
+    switch (op) {
+        case BinaryOp::Add:
+            return a + b;
+        case BinaryOp::Subtract:
+            return a - b;
+        case BinaryOp::Multiply:
+            return a * b;
+        case BinaryOp::Divide:
+            return b == 0 ? std::nullopt : std::optional<double>(a / b);
+        default:
+            return std::nullopt;
+    }
+}
+
+// The value of an expression fixed before any day is seen: a number, a name bound to one, their
+// arithmetic and its whole part (INTPART(M/2.5+1), as the standard indicators shift by).
 std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements) {
     switch (n.kind) {
+        case Node::Kind::Binary: {
+            const auto a = constantOf(n.operands[0], statements), b = constantOf(n.operands[1], statements);
+            return a && b ? fixedArithmetic(n.op, *a, *b) : std::nullopt;
+        }
+        case Node::Kind::Call: {
+            if (functionTable()[static_cast<std::size_t>(n.function)].name != "INTPART") return std::nullopt;
+            const auto v = constantOf(n.operands[0], statements);
+            return v ? std::optional<double>(std::trunc(*v)) : std::nullopt;
+        }
         case Node::Kind::Number:
             return n.number;
         case Node::Kind::Statement:
@@ -46,8 +97,9 @@ std::optional<std::size_t> larger(std::optional<std::size_t> a, std::optional<st
 
 class Parser {
 public:
-    Parser(std::string_view text, std::vector<Token> tokens, std::span<const FormulaParameter> parameters)
-        : m_text(text), m_tokens(std::move(tokens)), m_parameters(parameters) {}
+    Parser(std::string_view text, std::vector<Token> tokens, std::span<const FormulaParameter> parameters,
+           ReferenceChain chain)
+        : m_text(text), m_tokens(std::move(tokens)), m_parameters(parameters), m_chain(std::move(chain)) {}
 
     CompiledFormula formula() {
         CompiledFormula f;
@@ -157,7 +209,7 @@ private:
         next();
     }
 
-    Statement statement(const std::vector<Statement>& earlier) {
+    Statement statement(std::vector<Statement>& earlier) {
         m_statements = &earlier;
         Statement s;
         const Token& first = peek();
@@ -302,6 +354,7 @@ private:
             return inner;
         }
         if (t.kind == TokenKind::Name && !isKeyword(t.text)) return name();
+        if (t.kind == TokenKind::Reference) return reference(next());
         if (t.kind == TokenKind::End) fail(t, "公式不完整，此处需要一个数值");
         fail(t, "“" + t.text + "”的前面需要一个数值");
     }
@@ -329,6 +382,70 @@ private:
         fail(t, "未知的名称“" + t.text + "”");
     }
 
+    // "KDJ.J": the statement of that output line, the formula's statements joined to this
+    // formula's the first time one of its lines is named.
+    Node reference(const Token& t) {
+        const auto point = t.text.rfind('.');
+        const std::string line = upperAscii(t.text.substr(point + 1));
+        const auto found = findReferenced(t.text.substr(0, point));
+        if (!found) fail(t, "没有名为“" + t.text.substr(0, point) + "”的公式");
+        const std::string key = found->name + "." + line;
+        if (!named(key)) joinStatementsOf(t, *found);
+        const auto k = named(key);
+        if (!k) fail(t, "公式“" + found->name + "”没有输出线“" + line + "”");
+        Node n = at(t, Node::Kind::Statement);
+        n.statement = *k;
+        return n;
+    }
+
+    std::optional<FormulaText> findReferenced(const std::string& name) const {
+        auto find = [&](const std::string& n) -> std::optional<FormulaText> {
+            if (m_chain.find) return m_chain.find(n);
+            if (const BuiltinFormula* b = builtinFormula(n)) return b->formula;
+            return std::nullopt;
+        };
+        auto found = find(name);
+        return found ? found : find(upperAscii(name));
+    }
+
+    void joinStatementsOf(const Token& t, const FormulaText& formula) {
+        if (std::ranges::find(m_joined, formula.name) != m_joined.end()) return;
+        const auto seen = std::ranges::find(m_chain.names, formula.name);
+        if (seen != m_chain.names.end()) {
+            std::string path;
+            for (auto it = seen; it != m_chain.names.end(); ++it) path += *it + "→";
+            throw ReferenceCycle{path + formula.name};
+        }
+        ReferenceChain inner{m_chain.find, m_chain.names, true};
+        inner.names.push_back(formula.name);
+        CompiledFormula joined;
+        try {
+            auto compiled = compileWith(formula.text, formula.parameters, std::move(inner));
+            if (auto* e = std::get_if<FormulaError>(&compiled)) fail(t, "公式“" + formula.name + "”：" + e->text());
+            joined = std::get<CompiledFormula>(std::move(compiled));
+        } catch (const ReferenceCycle& cycle) {
+            if (m_chain.nested) throw;
+            fail(t, "公式互相引用：" + cycle.path);
+        }
+        m_joined.push_back(formula.name);
+        const std::size_t offset = m_statements->size();
+        for (std::size_t k = 0; k < joined.statements.size(); ++k) {
+            Statement s = std::move(joined.statements[k]);
+            shiftStatements(s.value, offset);
+            // Only its named output lines can be named from here; the other statements get names
+            // no reference can spell.
+            const bool line = s.kind == Statement::Kind::Output && !s.name.empty();
+            s.name = formula.name + (line ? "." + s.name : ":" + std::to_string(k));
+            s.kind = Statement::Kind::Intermediate;
+            m_statements->push_back(std::move(s));
+        }
+    }
+
+    static void shiftStatements(Node& n, std::size_t offset) {
+        if (n.kind == Node::Kind::Statement) n.statement += offset;
+        for (Node& o : n.operands) shiftStatements(o, offset);
+    }
+
     static const FunctionSpec& spec(std::string_view name) {
         return functionTable()[static_cast<std::size_t>(functionIndex(name))];
     }
@@ -352,7 +469,8 @@ private:
             fail(t, std::string(f.name) + "需要" + std::to_string(f.params.size()) + "个参数");
         next();  // )
         checkCounts(f, n);
-        if (f.name == "ZIG") choosePrice(n.operands[0]);
+        if (f.name == "ZIG" || f.name == "PEAK" || f.name == "PEAKBARS" || f.name == "TROUGH" || f.name == "TROUGHBARS")
+            choosePrice(n.operands[0]);
         return n;
     }
 
@@ -380,8 +498,8 @@ private:
         }
     }
 
-    // ZIG(K,N): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression is
-    // the series itself (ZIG(C,5)).
+    // ZIG(K,N) and its turns (PEAK(K,N,M) …): K = 0, 1, 2, 3 chooses the open, high, low or close; any other expression
+    // is the series itself (ZIG(C,5)).
     void choosePrice(Node& k) const {
         static constexpr InputField kPrices[] = {InputField::Open, InputField::High, InputField::Low,
                                                  InputField::Close};
@@ -437,9 +555,29 @@ private:
     std::vector<Token> m_tokens;
     std::size_t m_at = 0;
     int m_depth = 0;
-    const std::vector<Statement>* m_statements = nullptr;
+    std::vector<Statement>* m_statements = nullptr;
     std::span<const FormulaParameter> m_parameters;
+    ReferenceChain m_chain;
+    std::vector<std::string> m_joined;  // formulas whose statements were joined to this one's
+
+public:
+    static std::variant<CompiledFormula, FormulaError> compileWith(std::string_view text,
+                                                                   std::span<const FormulaParameter> parameters,
+                                                                   ReferenceChain chain);
 };
+
+std::variant<CompiledFormula, FormulaError> Parser::compileWith(std::string_view text,
+                                                                std::span<const FormulaParameter> parameters,
+                                                                ReferenceChain chain) {
+    auto tokens = tokenize(text);
+    if (auto* e = std::get_if<FormulaError>(&tokens)) return *e;
+    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)), parameters, std::move(chain));
+    try {
+        return parser.formula();
+    } catch (const ParseFailure& f) {
+        return f.error;
+    }
+}
 
 }  // namespace
 
@@ -456,15 +594,14 @@ std::string CompiledFormula::outputLabel(std::size_t statement) const {
 }
 
 std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text,
-                                                           std::span<const FormulaParameter> parameters) {
-    auto tokens = tokenize(text);
-    if (auto* e = std::get_if<FormulaError>(&tokens)) return *e;
-    Parser parser(text, std::move(std::get<std::vector<Token>>(tokens)), parameters);
-    try {
-        return parser.formula();
-    } catch (const ParseFailure& f) {
-        return f.error;
+                                                           std::span<const FormulaParameter> parameters,
+                                                           const FormulaReferences* references) {
+    ReferenceChain chain;
+    if (references) {
+        chain.find = references->find;
+        if (!references->name.empty()) chain.names.push_back(references->name);
     }
+    return Parser::compileWith(text, parameters, std::move(chain));
 }
 
 }  // namespace hf

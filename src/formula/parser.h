@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -22,10 +25,23 @@ namespace hf {
 //   sum        := product (("+" | "-") product)*
 //   product    := unary (("*" | "/") unary)*
 //   unary      := "-" unary | "+" unary | primary
-//   primary    := NUMBER | NAME | NAME "(" expr ("," expr)* ")" | "(" expr ")"
+//   primary    := NUMBER | NAME | NAME "(" expr ("," expr)* ")" | "(" expr ")" | REFERENCE
+//   REFERENCE  := NAME "." NAME | '"' formula-name "." NAME '"'
 //
 // Parameters are numbers the text uses by name (N in MA(C,N)), each with the value of this run.
+//
+// A reference "KDJ.J" (or KDJ.J) is output line J of formula KDJ with that formula's default
+// parameters: the formula is compiled and its statements join this one's, ahead of the
+// statement that names it. References finds formulas by name (the book's, then the built-in
+// ones); without it only the built-in ones are known. Name is the formula being compiled, when
+// it has one, so that a formula reaching itself is refused ("公式互相引用：A→B→A").
+using FormulaFinder = std::function<std::optional<FormulaText>(std::string_view name)>;
+struct FormulaReferences {
+    FormulaFinder find;
+    std::string name;
+};
 std::variant<CompiledFormula, FormulaError> compileFormula(std::string_view text,
-                                                           std::span<const FormulaParameter> parameters = {});
+                                                           std::span<const FormulaParameter> parameters = {},
+                                                           const FormulaReferences* references = nullptr);
 
 }  // namespace hf

@@ -131,6 +131,45 @@ Token readName(Scanner& s) {
     return t;
 }
 
+// NAME.LINE written without quotes: the name as written (its letter case kept), a point and the
+// line's name.
+bool followsWithLine(const Scanner& s) {
+    if (s.peekByte() != '.') return false;
+    Scanner after = s;
+    after.advance(after.peek());
+    const Character c = after.peek();
+    return c.length && startsName(c.code);
+}
+
+Token readBareReference(Scanner& s, Token name) {
+    s.advance(s.peek());             // .
+    static_cast<void>(readName(s));  // the line's name, taken as written below
+    name.kind = TokenKind::Reference;
+    name.text = std::string(s.slice(name.offset));
+    name.length = name.text.size();
+    return name;
+}
+
+// "NAME.LINE": everything up to the closing quote on the same line.
+std::variant<Token, FormulaError> readQuotedReference(Scanner& s) {
+    const FormulaError unclosed = errorAt(s, "引号没有结束，缺少“\"”");
+    const FormulaError malformed = errorAt(s, "引用应写成“公式名.输出线”，如\"KDJ.J\"");
+    Token t{TokenKind::Reference, {}, 0, s.line(), s.column(), s.offset()};
+    s.advance(s.peek());
+    const std::size_t from = s.offset();
+    while (!s.atEnd() && s.peekByte() != '"' && s.peekByte() != '\n') {
+        const Character inside = s.peek();
+        s.advance(inside.length ? inside : Character{0, 1});
+    }
+    if (s.atEnd() || s.peekByte() != '"') return unclosed;
+    t.text = std::string(s.slice(from));
+    s.advance(s.peek());
+    t.length = s.offset() - t.offset;
+    const auto point = t.text.rfind('.');
+    if (point == std::string::npos || point == 0 || point + 1 == t.text.size()) return malformed;
+    return t;
+}
+
 std::string shown(std::string_view text, std::size_t at, Character c) {
     return c.length ? std::string(text.substr(at, c.length))
                     : "\\x" + std::string(1, "0123456789ABCDEF"[c.code >> 4]) +
@@ -151,7 +190,14 @@ std::variant<std::vector<Token>, FormulaError> tokenize(std::string_view text) {
             continue;
         }
         if (c.length && startsName(c.code)) {
-            tokens.push_back(readName(s));
+            Token name = readName(s);
+            tokens.push_back(followsWithLine(s) ? readBareReference(s, std::move(name)) : std::move(name));
+            continue;
+        }
+        if (c.code == '"') {
+            auto quoted = readQuotedReference(s);
+            if (auto* e = std::get_if<FormulaError>(&quoted)) return *e;
+            tokens.push_back(std::get<Token>(std::move(quoted)));
             continue;
         }
         const std::string_view rest = text.substr(s.offset());

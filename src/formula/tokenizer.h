@@ -11,8 +11,9 @@ namespace hf {
 
 enum class TokenKind {
     Number,
-    Name,      // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
-    Operator,  // + - * / > < >= <= = <> && || ( ) , ; := :
+    Name,       // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
+    Operator,   // + - * / > < >= <= = <> && || ( ) , ; := :
+    Reference,  // another formula's output line: KDJ.J or "KDJ.J"; text "KDJ.J", the formula's name as written
     End,
 };
 

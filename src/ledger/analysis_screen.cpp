@@ -135,16 +135,16 @@ void AnalysisScreen::load() {
     }
     m_db = std::move(*db);
     auto holdings = ledger::RowSet::open(*m_db, ledger::schema::holdings::kTable);
-    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
-    if (!holdings || !cash) {
-        const Error e = !holdings ? holdings.error() : cash.error();
+    auto account = ledger::findAccount(*m_db);
+    if (!holdings || !account) {
+        const Error e = !holdings ? holdings.error() : account.error();
         dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("账务数据库"));
         return;
     }
     m_holdings = std::move(*holdings);
     m_usable = true;
     for (int i = 1; i <= 5; ++i) m_text[i]->setText(QString());
-    if ((*cash)->count() > 0) m_text[4]->setText(QString::fromStdString(FormatFixed(ledger::cashBalance(**cash))));
+    if (*account) m_text[4]->setText(QString::fromStdString(FormatFixed((*account)->balance)));
 
     m_bound = new BoundRowSet(*m_holdings, this);
     auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票账户一览表"), 120, 480, 11340,
@@ -193,9 +193,11 @@ void AnalysisScreen::activated() {
         navigator().replace(this, ScreenId::InvestMenu);
         return;
     }
-    if (m_holdings->count() > 0)
-        if (auto st = ledger::deleteEmptyHoldings(*m_db, *m_holdings); !st)
+    if (m_holdings->count() > 0) {
+        if (auto st = ledger::deleteEmptyHoldings(*m_db); !st)
             dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
+        showStoredHoldings();
+    }
     // Whenever the screen is shown (back from the chart, after trades elsewhere) its figures are
     // those of the ledger now.
     refreshOverview(true);
@@ -276,12 +278,17 @@ void AnalysisScreen::runAnalysis() {
         dialogs().inform(this, QString::fromStdString(ledger::errorText(r.error())), QStringLiteral("分析数据"));
         return;
     }
-    if (auto st = m_holdings->requery(); !st)
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("分析数据"));
+    showStoredHoldings();
     m_text[1]->setText(money(r->investment));
     m_text[2]->setText(money(r->marketValue));
     showReturn(r->ratio);
     refreshOverview(false);
+}
+
+// The grid shows the stored holdings again, from the first.
+void AnalysisScreen::showStoredHoldings() {
+    if (auto st = m_holdings->requery(); !st)
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
     m_holdings->moveFirst();
 }
 
@@ -304,13 +311,25 @@ void AnalysisScreen::stopLoss() {
         return;
     }
     if (dialogs().confirm(this, QStringLiteral("你确认保存吗"), QStringLiteral("保存设置"))) {
-        if (auto st = ledger::storeStopLoss(*m_holdings, m_text[5]->text().toStdString()); !st)
+        // The typed price is taken before the edit is dropped: dropping it shows the stored one.
+        const std::string typed = m_text[5]->text().toStdString();
+        const auto rowid = m_holdings->currentRowid();
+        m_holdings->cancel();
+        if (auto st = ledger::storeStopLoss(*m_db, rowid, typed); !st)
             dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("保存设置"));
+        else
+            rereadCurrentHolding();
     } else {
         m_holdings->cancel();
     }
     endStopLossEdit();
     showCurrent();
+}
+
+// The rows read again with the position kept, so the grid shows the stored stop-loss price.
+void AnalysisScreen::rereadCurrentHolding() {
+    if (auto st = m_holdings->requery(); !st)
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
 }
 
 void AnalysisScreen::endStopLossEdit() {

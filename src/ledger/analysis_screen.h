@@ -31,6 +31,8 @@ private:
     void stopLoss();
     void showCurrent();
     void endStopLossEdit();
+    void showStoredHoldings();
+    void rereadCurrentHolding();
     void showReturn(std::optional<double> ratio);
     // Cash, profit, total assets and returns from the ledger as it is; with totals also the
     // investment and market value totals.

@@ -8,6 +8,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_reports.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/posting.h"
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
@@ -131,8 +132,9 @@ void CashScreen::closing() {
 void CashScreen::ShowCashRecord() {
     if (!m_usable) return;
     showReconciliation();
-    m_text1->setText(m_cash->count() == 0 ? QStringLiteral("0")
-                                          : QString::fromStdString(FormatFixed(ledger::cashBalance(*m_cash))));
+    auto account = ledger::findAccount(*m_db);
+    m_text1->setText(!account || !*account ? QStringLiteral("0")
+                                           : QString::fromStdString(FormatFixed((*account)->balance)));
     const ledger::RowSet& m = *m_movements;
     if (!m.hasCurrent()) {
         m_text2->setText(QString());

@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "ledger/ledger_error.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/refusal.h"
@@ -51,27 +52,15 @@ std::string tradeTotalText(Side side, double quantity, double price, double fees
     return plainNumber(side == Side::Buy ? quantity * price + fees : quantity * price - fees);
 }
 
-double cashBalance(RowSet& cash) {
-    if (cash.count() == 0) return 0;
-    cash.moveFirst();
-    return cash.number(schema::account::kBalance);
-}
-
-Status deleteEmptyHoldings(LedgerDb& db, RowSet& holdings) {
+Status deleteEmptyHoldings(LedgerDb& db) {
     Transaction tx(db);
     if (!tx.status()) return tx.status();
-    if (auto st = holdings.requery(); !st) return st;
-    holdings.moveFirst();
-    while (!holdings.eof()) {
-        if (holdings.number(schema::holdings::kShares) == 0) {
-            if (auto st = holdings.deleteCurrent(); !st) return st;
-        } else {
-            holdings.moveNext();
-        }
-    }
-    if (auto st = tx.commit(); !st) return st;
-    holdings.moveFirst();
-    return success();
+    auto holdings = readHoldings(db);
+    if (!holdings) return holdings.error();
+    for (const auto& holding : *holdings)
+        if (holding.shares == 0)
+            if (auto st = deleteRow(db, holdingsTable(), holding.rowid); !st) return st;
+    return tx.commit();
 }
 
 namespace {
@@ -79,19 +68,11 @@ namespace {
 namespace h = schema::holdings;
 namespace fh = schema::history;
 
-// Sets every given column of the pending row, stopping at the first that cannot be set.
-Status setColumns(RowSet& rows, std::initializer_list<std::pair<const char*, Value>> values) {
-    for (const auto& [column, value] : values)
-        if (auto st = rows.set(column, value); !st) return st;
-    return success();
-}
-
-// The newest stored day of a holding's stock: nothing for a market other than 1 or 2, a missing
+// The newest stored day of a holding's stock: nothing for a market without day files, a missing
 // day file or one without a record.
-Result<std::optional<StockDayRecord>> newestDay(const Store& store, RowSet& holdings) {
-    const auto market = marketFromNumber(holdings.number(h::kMarket));
-    if (!market) return std::optional<StockDayRecord>{};
-    const auto path = store.dayFilePath(*market, holdings.text(h::kCode));
+Result<std::optional<StockDayRecord>> newestDay(const Store& store, const Holding& holding) {
+    if (!holding.market) return std::optional<StockDayRecord>{};
+    const auto path = store.dayFilePath(*holding.market, holding.code);
     std::error_code ec;
     if (!path || !std::filesystem::is_regular_file(*path, ec)) return std::optional<StockDayRecord>{};
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
@@ -100,112 +81,103 @@ Result<std::optional<StockDayRecord>> newestDay(const Store& store, RowSet& hold
 }
 
 // The warning price carried up from the stop-loss ratio: set the first time, then raised only
-// on a newer day.
-Status updateWarningPrice(RowSet& holdings, const StockDayRecord& day, double price) {
-    const double cost = holdings.number(h::kCostPrice);
-    if (!(cost > 0)) return success();
-    const double warning = holdings.number(h::kStopLoss) / cost * price;
-    if (!std::isfinite(warning)) return success();
-    const std::string dayText = std::to_string(day.Date);
-    const std::string date = trimmedText(holdings.text(h::kDate));
-    if (date.size() < 6) return setColumns(holdings, {{h::kDate, dayText}, {h::kWarningPrice, fixed2(warning)}});
-    if (day.Date > leadingNumber(date) && warning > holdings.number(h::kWarningPrice))
-        return setColumns(holdings, {{h::kWarningPrice, fixed2(warning)}, {h::kDate, dayText}});
-    return success();
+// on a newer day. Stored rounded to the fen.
+void raiseWarningPrice(const Holding& holding, const StockDayRecord& day, double price,
+                       std::vector<ColumnValue>& changes) {
+    if (!(holding.costPrice > 0)) return;
+    const double warning = holding.stopLoss / holding.costPrice * price;
+    if (!std::isfinite(warning)) return;
+    const std::string date = trimmedText(holding.date);
+    const bool first = date.size() < 6;
+    if (!first && !(day.Date > leadingNumber(date) && warning > holding.warningPrice)) return;
+    changes.emplace_back(h::kDate, std::to_string(day.Date));
+    changes.emplace_back(h::kWarningPrice, fixed2(warning));
 }
 
-// Values the current holding at the day's close and stores its derived figures.
-Status valueHolding(RowSet& holdings, const StockDayRecord& day, AnalysisResult& r) {
+// Values a holding at the day's close and stores its derived figures in one row write.
+Status valueHolding(LedgerDb& db, const Holding& holding, const StockDayRecord& day, AnalysisResult& r) {
     const double price = day.Close / 1000.0;
-    const double shares = holdings.number(h::kShares);
-    const double invested = holdings.number(h::kInvested);
-    const double value = shares * price;
-    r.investment += invested;
+    const double value = holding.shares * price;
+    r.investment += holding.invested;
     r.marketValue += value;
-    if (auto st = holdings.edit(); !st) return st;
-    if (auto st = setColumns(holdings, {{h::kClose, price}, {h::kMarketValue, value}}); !st) return st;
-    if (invested > 0)
-        if (auto st = holdings.set(h::kProfitRate, value / invested - 1); !st) return st;
-    if (price > holdings.number(h::kCostPrice)) {
-        const double costShares = std::floor(invested / price);
-        if (auto st = setColumns(holdings, {{h::kCostShares, costShares}, {h::kZeroCostShares, shares - costShares}});
-            !st)
-            return st;
+    std::vector<ColumnValue> changes = {{h::kClose, price}, {h::kMarketValue, value}};
+    if (holding.invested > 0) changes.emplace_back(h::kProfitRate, value / holding.invested - 1);
+    if (price > holding.costPrice) {
+        const double costShares = std::floor(holding.invested / price);
+        changes.emplace_back(h::kCostShares, costShares);
+        changes.emplace_back(h::kZeroCostShares, holding.shares - costShares);
     }
-    if (auto st = updateWarningPrice(holdings, day, price); !st) return st;
-    return holdings.update();
+    raiseWarningPrice(holding, day, price, changes);
+    return updateRow(db, holdingsTable(), holding.rowid, changes);
 }
 
 // One fund history row per day: added after an older newest row, overwritten on the same day,
 // never written when the newest row lies after today.
-Result<bool> recordFundDay(RowSet& fund, const AnalysisResult& r, const std::string& today) {
-    if (fund.count() > 0) {
-        fund.moveLast();
-        const double last = leadingNumber(fund.text(fh::kDate));
+Result<bool> recordFundDay(LedgerDb& db, const AnalysisResult& r, const std::string& today) {
+    auto days = readNewestFundDays(db, 1);
+    if (!days) return days.error();
+    const auto& table = historyTable();
+    if (!days->empty()) {
+        const double last = leadingNumber(days->front().date);
         const double now = leadingNumber(today);
         if (last > now) return false;
         if (last == now) {
-            if (auto st = fund.edit(); !st) return st.error();
-        } else {
-            fund.addNew();
+            if (auto st = updateRow(db, table, days->front().rowid,
+                                    {{fh::kDate, today},
+                                     {fh::kStockValue, r.marketValue},
+                                     {fh::kTotal, r.cash + r.marketValue},
+                                     {fh::kCash, r.cash}});
+                !st)
+                return st.error();
+            return true;
         }
-    } else {
-        fund.addNew();
     }
-    if (auto st = setColumns(fund, {{fh::kDate, today},
-                                    {fh::kStockValue, r.marketValue},
-                                    {fh::kTotal, r.cash + r.marketValue},
-                                    {fh::kCash, r.cash}});
+    if (auto st = insertRow(db, table,
+                            {{fh::kDate, today},
+                             {fh::kStockValue, r.marketValue},
+                             {fh::kTotal, r.cash + r.marketValue},
+                             {fh::kCash, r.cash}});
         !st)
         return st.error();
-    if (auto st = fund.update(); !st) return st.error();
     return true;
 }
 
 }  // namespace
 
-Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::filesystem::path& appDir,
-                                   const std::string& today) {
-    auto fund = RowSet::open(db, fh::kTable);
-    if (!fund) return fund.error();
-    auto cashSet = RowSet::open(db, schema::account::kTable);
-    if (!cashSet) return cashSet.error();
+Result<AnalysisResult> runAnalysis(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today) {
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
-    for (RowSet* rs : {&holdings, fund->get(), cashSet->get()})
-        if (auto st = rs->requery(); !st) return st.error();
+    auto holdings = readHoldings(db);
+    if (!holdings) return holdings.error();
+    auto account = findAccount(db);
+    if (!account) return account.error();
 
     AnalysisResult r;
-    r.cash = cashBalance(**cashSet);
+    r.cash = *account ? (*account)->balance : 0.0;
     const Store store(appDir);
-    for (holdings.moveFirst(); !holdings.eof(); holdings.moveNext()) {
-        auto day = newestDay(store, holdings);
+    for (const auto& holding : *holdings) {
+        auto day = newestDay(store, holding);
         if (!day) return day.error();
         if (!day->has_value()) continue;
-        if (auto st = valueHolding(holdings, **day, r); !st) return st.error();
+        if (auto st = valueHolding(db, holding, **day, r); !st) return st.error();
     }
     if (r.investment > 0) r.ratio = r.marketValue / r.investment;
-    auto written = recordFundDay(**fund, r, today);
+    auto written = recordFundDay(db, r, today);
     if (!written) return written.error();
     r.fundRowWritten = *written;
     if (auto st = tx.commit(); !st) return st.error();
-    holdings.moveFirst();
     return r;
 }
 
 Result<AnalysisResult> analyzeHoldings(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today) {
-    auto holdings = RowSet::open(db, h::kTable);
-    if (!holdings) return holdings.error();
-    if (auto st = deleteEmptyHoldings(db, **holdings); !st) return st.error();
-    return runAnalysis(db, **holdings, appDir, today);
+    if (auto st = deleteEmptyHoldings(db); !st) return st.error();
+    return runAnalysis(db, appDir, today);
 }
 
-Status storeStopLoss(RowSet& holdings, const std::string& text) {
-    if (holdings.pending() != RowSet::Pending::Edit) return ledgerError("没有正在编辑的持股记录");
+Status storeStopLoss(LedgerDb& db, std::int64_t holdingRowid, const std::string& text) {
     const double price = leadingNumber(text);
     if (!isDecimal(text) || !std::isfinite(price)) return ledgerError(refusalMessage(Refusal::StopLossNotNumber));
-    if (auto st = holdings.set(h::kStopLoss, price); !st) return st;
-    return holdings.update();
+    return updateRow(db, holdingsTable(), holdingRowid, {{h::kStopLoss, price}});
 }
 
 std::string daysBefore(const std::string& yyyymmdd, int days) {
@@ -226,18 +198,16 @@ Result<FundChartData> loadFundChart(LedgerDb& db, const std::string& today) {
     FundChartData d;
     d.startDate = today;
     d.endDate = today;
-    if (!db.hasTable(fh::kTable)) return d;
-    auto rows = db.query(std::string("SELECT rowid, ") + fh::kDate + ", " + fh::kCash + ", " + fh::kTotal + ", " +
-                             fh::kStockValue + " FROM " + fh::kTable + " ORDER BY rowid DESC LIMIT 49",
-                         {});
-    if (!rows) return rows.error();
+    // The newest 49 rows, newest at point 50.
+    auto days = readNewestFundDays(db, 49);
+    if (!days) return days.error();
     int k = 50;
-    for (const auto& r : *rows) {
-        if (k == 50) d.endDate = textOf(r.values[0]);
-        d.startDate = textOf(r.values[0]);
-        d.cash[k] = numberOf(r.values[1]);
-        d.total[k] = numberOf(r.values[2]);
-        d.stock[k] = numberOf(r.values[3]);
+    for (const auto& day : *days) {
+        if (k == 50) d.endDate = day.date;
+        d.startDate = day.date;
+        d.cash[k] = day.cash;
+        d.total[k] = day.total;
+        d.stock[k] = day.stockValue;
         d.first = k--;
     }
     return d;

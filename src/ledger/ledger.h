@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +10,6 @@
 #include "base/result.h"
 #include "ledger/fees.h"
 #include "ledger/ledger_db.h"
-#include "ledger/row_set.h"
 
 namespace hf::ledger {
 
@@ -21,11 +21,8 @@ std::string tradeName(const std::string& name);
 // quantity × price − fees for a sell, at most 15 significant digits.
 std::string tradeTotalText(Side side, double quantity, double price, double fees);
 
-// The cash balance: the first row's jy_ye of the cash account, 0 when it has no row.
-double cashBalance(RowSet& cash);
-
-// Deletes every holding with 0 shares, then stands on the first holding.
-Status deleteEmptyHoldings(LedgerDb& db, RowSet& holdings);
+// Deletes every holding with 0 shares. One transaction.
+Status deleteEmptyHoldings(LedgerDb& db);
 
 struct AnalysisResult {
     double investment = 0;   // sum of invested amounts of the valued holdings
@@ -39,15 +36,15 @@ struct AnalysisResult {
 // Values every holding at the newest stored close of its day file, updates its derived
 // figures and the trailing warning price, and records the day's funds in hfzjfx (one row per
 // day; nothing when the newest row lies after today). One transaction.
-Result<AnalysisResult> runAnalysis(LedgerDb& db, RowSet& holdings, const std::filesystem::path& appDir,
-                                   const std::string& today);
+Result<AnalysisResult> runAnalysis(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today);
 
 // The analysis run that the analysis screen and `ledger analyze` both start: deletes every
 // holding sold out, then values the rest and records the day's funds as runAnalysis does.
 Result<AnalysisResult> analyzeHoldings(LedgerDb& db, const std::filesystem::path& appDir, const std::string& today);
 
-// Stores the typed stop-loss price into the holding being edited.
-Status storeStopLoss(RowSet& holdings, const std::string& text);
+// Stores the typed stop-loss price into the holding of that rowid; text that is not a number
+// is refused.
+Status storeStopLoss(LedgerDb& db, std::int64_t holdingRowid, const std::string& text);
 
 // The fund history over the newest 49 rows: points 50 (newest) down to `first` (at least 2);
 // the points before `first` hold no row and are not drawn.

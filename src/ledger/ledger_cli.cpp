@@ -10,6 +10,7 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_reports.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/reversal.h"
@@ -162,14 +163,14 @@ void printTable(Context& ctx, LedgerDb& db, const TableInfo& table) {
         first = false;
     }
     ctx.out << '\n';
-    auto rs = RowSet::open(db, table.name);
-    if (!rs) return;
+    auto rows = readTableRows(db, table);
+    if (!rows) return;
     int n = 0;
-    for ((*rs)->moveFirst(); !(*rs)->eof(); (*rs)->moveNext()) {
+    for (const auto& row : *rows) {
         if (numbered) ctx.out << ++n << '\t';
         first = true;
-        for (const auto& c : table.columns) {
-            ctx.out << (first ? "" : "\t") << (*rs)->text(c.name);
+        for (const auto& v : row.values) {
+            ctx.out << (first ? "" : "\t") << textOf(v);
             first = false;
         }
         ctx.out << '\n';

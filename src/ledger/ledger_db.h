@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,8 +47,6 @@ const TableInfo* findTable(std::string_view name);
 // The column of that name in a column table; nothing when the table has none.
 const ColumnInfo* findColumn(std::span<const ColumnInfo> columns, std::string_view name);
 
-class RowSet;
-
 // One connection to the ledger database. Opening for writing creates a missing file and brings
 // it to the current schema version (the five ledger tables and the tables this system adds);
 // a file that is not a ledger of this system (an Access/Jet file, another program's SQLite
@@ -68,9 +67,9 @@ public:
     // Whether the file holds the table (a read-only ledger may predate some tables).
     bool hasTable(std::string_view table) const;
 
-    // Transactions over the whole database. A rollback re-reads every row set of this
-    // connection so they show the stored rows again; a connection closed with an open
-    // transaction rolls it back.
+    // Transactions over the whole database. A rollback tells every rollback listener of this
+    // connection (the screens' row sets re-read their rows to show the stored ones again); a connection closed with an
+    // open transaction rolls it back.
     Status begin();
     Status commit();
     Status rollback();
@@ -100,8 +99,12 @@ public:
     void setAfterWriteHook(std::function<Status(int writeNumber)> hook) { m_afterWrite = std::move(hook); }
     Status afterWrite();
 
+    // Called after every rollback, until removed by the id it gives; an error it returns is
+    // the rollback's error when the rollback itself succeeded.
+    int addRollbackListener(std::function<Status()> listener);
+    void removeRollbackListener(int id);
+
 private:
-    friend class RowSet;
     enum class Mode { ReadWrite, ReadOnly };
     LedgerDb(std::filesystem::path path, sqlite3* db, bool readOnly)
         : m_path(std::move(path)), m_db(db), m_readOnly(readOnly) {}
@@ -119,7 +122,8 @@ private:
     bool m_readOnly = false;
     std::set<std::string> m_tables;
     bool m_inTransaction = false;
-    std::vector<RowSet*> m_rowSets;
+    std::vector<std::pair<int, std::function<Status()>>> m_rollbackListeners;
+    int m_lastListener = 0;
     std::function<Status(int)> m_afterWrite;
     int m_writes = 0;
 };

@@ -9,6 +9,7 @@
 #include "base/csv_cell.h"
 #include "base/numbers.h"
 #include "ledger/cell_text.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "store/record_file.h"
@@ -78,29 +79,28 @@ bool CashReconciliation::balanced() const { return std::fabs(expected() - fixed2
 
 Result<CashReconciliation> reconcileCash(LedgerDb& db) {
     CashReconciliation r;
-    auto moves = rowsOf(db, m::kTable, std::string(m::kType) + ", " + m::kAmount);
+    auto moves = readCashMovements(db);
     if (!moves) return moves.error();
-    for (const auto& row : *moves) {
-        const std::string type = textOf(row.values[0]);
-        if (type == "存") r.deposits += numberOf(row.values[1]);
-        if (type == "取") r.withdrawals += numberOf(row.values[1]);
+    for (const auto& move : *moves) {
+        if (move.type == "存") r.deposits += move.amount;
+        if (move.type == "取") r.withdrawals += move.amount;
     }
     auto cash = detailColumn(db, d::kCashDelta);
     if (!cash) return cash.error();
-    auto trades = rowsOf(db, t::kTable, std::string(t::kType) + ", " + t::kTotal);
+    auto trades = readTrades(db);
     if (!trades) return trades.error();
-    for (const auto& row : *trades) {
-        if (auto it = cash->find(row.rowid); it != cash->end()) {
+    for (const auto& trade : *trades) {
+        if (auto it = cash->find(trade.rowid); it != cash->end()) {
             r.tradeFlows += it->second;
             continue;
         }
-        const std::string type = trimmedText(textOf(row.values[0]));
-        if (type == schema::tradeType::kBuy) r.tradeFlows -= numberOf(row.values[1]);
-        if (type == schema::tradeType::kSell) r.tradeFlows += numberOf(row.values[1]);
+        const std::string type = trimmedText(trade.type);
+        if (type == schema::tradeType::kBuy) r.tradeFlows -= trade.total;
+        if (type == schema::tradeType::kSell) r.tradeFlows += trade.total;
     }
-    auto account = rowsOf(db, schema::account::kTable, schema::account::kBalance);
+    auto account = findAccount(db);
     if (!account) return account.error();
-    if (!account->empty()) r.balance = numberOf(account->front().values[0]);
+    if (*account) r.balance = (*account)->balance;
     r.deposits = fixed2(r.deposits);
     r.withdrawals = fixed2(r.withdrawals);
     r.tradeFlows = fixed2(r.tradeFlows);
@@ -123,29 +123,27 @@ Result<ProfitReport> profitReport(LedgerDb& db, const std::filesystem::path& app
     std::map<std::pair<std::string, MarketChoice>, double> byStock;
     std::vector<std::pair<std::string, MarketChoice>> order;
     std::map<std::pair<std::string, MarketChoice>, std::string> names;
-    auto trades = rowsOf(db, t::kTable, std::string(t::kCode) + ", " + t::kMarket + ", " + t::kName);
+    auto trades = readTrades(db);
     if (!trades) return trades.error();
-    for (const auto& row : *trades) {
-        const auto key = std::make_pair(textOf(row.values[0]), marketOfStored(numberOf(row.values[1])));
+    for (const auto& trade : *trades) {
+        const auto key = std::make_pair(trade.code, trade.market);
         if (!byStock.contains(key)) order.push_back(key);
-        names.emplace(key, textOf(row.values[2]));
-        const auto it = realized->find(row.rowid);
+        names.emplace(key, trade.name);
+        const auto it = realized->find(trade.rowid);
         byStock[key] += it == realized->end() ? 0.0 : it->second;
     }
-    auto holdings = rowsOf(db, h::kTable,
-                           std::string(h::kCode) + ", " + h::kName + ", " + h::kMarket + ", " + h::kShares + ", " +
-                               h::kInvested + ", " + h::kClose + ", " + h::kMarketValue);
+    auto holdings = readHoldings(db);
     if (!holdings) return holdings.error();
     std::map<std::pair<std::string, MarketChoice>, bool> listed;
-    for (const auto& row : *holdings) {
+    for (const auto& holding : *holdings) {
         HoldingProfit p;
-        p.code = textOf(row.values[0]);
-        p.name = textOf(row.values[1]);
-        p.market = marketOfStored(numberOf(row.values[2]));
-        p.shares = numberOf(row.values[3]);
-        p.invested = numberOf(row.values[4]);
+        p.code = holding.code;
+        p.name = holding.name;
+        p.market = holding.market;
+        p.shares = holding.shares;
+        p.invested = holding.invested;
         const auto close = newestClose(appDir, p.market, p.code);
-        const double stored = numberOf(row.values[5]);
+        const double stored = holding.close;
         p.marketValue = close ? p.shares * *close : stored > 0 ? p.shares * stored : p.invested;
         p.floating = fixed2(p.marketValue - p.invested);
         const auto key = std::make_pair(p.code, p.market);
@@ -222,18 +220,16 @@ std::optional<double> timeWeightedReturn(const std::vector<DatedValue>& values,
 }
 
 Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db) {
-    auto history = rowsOf(db, f::kTable, std::string(f::kDate) + ", " + f::kTotal);
+    auto history = readFundDays(db);
     if (!history) return history.error();
-    auto moves = rowsOf(db, m::kTable, std::string(m::kDate) + ", " + m::kType + ", " + m::kAmount);
+    auto moves = readCashMovements(db);
     if (!moves) return moves.error();
     std::vector<DatedValue> values;
-    for (const auto& r : *history) values.push_back({dateNumber(textOf(r.values[0])), numberOf(r.values[1])});
+    for (const auto& day : *history) values.push_back({dateNumber(day.date), day.total});
     // Net money put in, dated: deposits positive, withdrawals negative.
     std::vector<DatedFlow> netIn;
-    for (const auto& r : *moves) {
-        const double a = numberOf(r.values[2]);
-        netIn.push_back({dateNumber(textOf(r.values[0])), textOf(r.values[1]) == "取" ? -a : a});
-    }
+    for (const auto& move : *moves)
+        netIn.push_back({dateNumber(move.date), move.type == "取" ? -move.amount : move.amount});
     std::vector<PeriodReturn> out{{"全部", {}, {}}, {"近一年", {}, {}}};
     if (values.empty()) return out;
     const int end = values.back().date;

@@ -100,6 +100,7 @@ Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& c
 }
 
 Result<std::optional<AccountRow>> findAccount(LedgerDb& db) {
+    if (!db.hasTable(a::kTable)) return std::optional<AccountRow>{};
     auto rows =
         db.query(std::string("SELECT rowid, ") + a::kBalance + " FROM " + a::kTable + " ORDER BY rowid LIMIT 1", {});
     if (!rows) return rows.error();

@@ -41,11 +41,14 @@ Result<std::unique_ptr<RowSet>> RowSet::open(LedgerDb& db, std::string_view sour
     if (!table) return internalError("没有账务表 " + std::string(source));
     std::unique_ptr<RowSet> rs(new RowSet(db, *table));
     if (auto st = rs->requery(); !st) return st.error();
-    db.m_rowSets.push_back(rs.get());
+    RowSet* self = rs.get();
+    rs->m_listener = db.addRollbackListener([self] { return self->requery(); });
     return rs;
 }
 
-RowSet::~RowSet() { std::erase(m_db.m_rowSets, this); }
+RowSet::~RowSet() { m_db.removeRollbackListener(m_listener); }
+
+std::int64_t RowSet::currentRowid() const { return hasCurrent() ? m_rows[static_cast<size_t>(m_pos)].rowid : 0; }
 
 Status RowSet::requery() {
     auto rows = m_db.hasTable(m_table->name) ? m_db.query(selectSql(*m_table), {})

@@ -46,6 +46,8 @@ public:
     // A stored row's column by index, for grids.
     const Value& cell(std::int64_t row, int column) const { return m_rows[static_cast<size_t>(row)].values[column]; }
     int columnIndex(std::string_view column) const;
+    // The stored rowid of the current row; 0 when there is none.
+    std::int64_t currentRowid() const;
 
     enum class Pending { None, New, Edit };
     Pending pending() const { return m_pending; }
@@ -87,7 +89,7 @@ private:
     std::vector<bool> m_dirty;  // columns set since edit() began
     std::function<void()> m_changed;
     std::function<void()> m_rowsChanged;
-    friend class LedgerDb;
+    int m_listener = 0;
 };
 
 }  // namespace hf::ledger

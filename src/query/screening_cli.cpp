@@ -32,6 +32,11 @@ std::optional<FormulaBook> loadFormulas(Context& ctx) {
     return std::move(*book);
 }
 
+bool isFixedConditionFormula(const std::filesystem::path& appDir, const std::string& name) {
+    auto book = openFormulaBook(appDir, FormulaFileOpen::ReadOnly);
+    return book && findFormula(*book, name);
+}
+
 int runFormulas(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
@@ -80,7 +85,8 @@ int exportCsv(Context& ctx, const ParsedArgs& args, const ScreeningOutcome& outc
     return kSuccess;
 }
 
-// screen --expr: the formula text over the window (1 day unless given).
+// screen --expr, or --formula naming a formula of the book: the formula over the window (1 day
+// unless given), a book formula's parameters set by --param.
 int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
     long long window = 1;
     if (auto w = args.option("window")) {
@@ -88,7 +94,9 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
         if (!n || *n < 1) return usageError(ctx, "--window needs a number of days from 1");
         window = *n;
     }
-    auto formula = checkedFormula(*args.option("expr"));
+    const FormulaReferences references = bookReferences(ctx.appDir);
+    auto formula = args.option("expr") ? checkedFormula(*args.option("expr"), {}, &references)
+                                       : compiledBookFormula(ctx.appDir, *args.option("formula"), args.values("param"));
     if (!formula) return failure(ctx, formula.error());
     auto outcome = runExpressionScreening(ctx.appDir, market, *formula, window);
     if (!outcome) return failure(ctx, outcome.error());
@@ -98,7 +106,7 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
 }
 
 int runScreen(Context& ctx) {
-    auto args = parseArgs(ctx, {"formula", "number", "window", "csv", "expr"});
+    auto args = parseArgs(ctx, {"formula", "number", "window", "csv", "expr", "param"});
     if (!args) return kUsage;
     if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh, sz or bj");
     const auto market = parseMarket(ctx, args->positional[0]);
@@ -107,7 +115,12 @@ int runScreen(Context& ctx) {
     const auto numberText = args->option("number");
     const int given = name.has_value() + numberText.has_value() + args->option("expr").has_value();
     if (given != 1) return usageError(ctx, "give one of --formula NAME, --number K or --expr TEXT");
+    if (args->option("expr") && args->option("param")) return failure(ctx, kExpressionHasNoParameters);
     if (args->option("expr")) return runExpressionScreen(ctx, *args, *market);
+    // A name the fixed-condition formula file lacks (or a file that cannot be read) is looked
+    // up in the formula book.
+    if (name && !isFixedConditionFormula(ctx.appDir, *name) && findFormulaText(ctx.appDir, *name))
+        return runExpressionScreen(ctx, *args, *market);
 
     const auto book = loadFormulas(ctx);
     if (!book) return kFailure;
@@ -120,6 +133,7 @@ int runScreen(Context& ctx) {
         chosen = findFormula(*book, *name);
     }
     if (!*chosen) return refused(ctx, chosen->refusals());
+    if (args->option("param")) return failure(ctx, "固定条件公式没有参数，--param只能用于公式库中的公式");
 
     // As on the screen after selecting the formula: the window kept with it (a formula that
     // keeps none: its largest day count), unless given.
@@ -173,10 +187,12 @@ std::vector<Command> screeningCommands() {
         {"formulas delete", "K",
          "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete,
          true},
-        {"screen", "sh|sz|bj --formula NAME|--number K|--expr TEXT [--window N] [--csv FILE]",
+        {"screen", "sh|sz|bj --formula NAME [--param N=9]...|--number K|--expr TEXT [--window N] [--csv FILE]",
          "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
          "result list, prints the listed stocks; --expr screens the newest N days (1 unless given);\n"
-         "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does",
+         "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does;\n"
+         "  a NAME not among the fixed-condition formulas is the formula book's (hfgs.txt), screened as --expr is, "
+         "--param setting one of its parameters for this run (repeatable)",
          true, runScreen, true},
         {"signal-formula", "[[--book] NAME|--none]",
          "choose the stored formula whose days carry SignalFlag (信号公式) and work the flags out again over every "

@@ -19,6 +19,7 @@
 #include "formula/formula_library.h"
 #include "formula/formula_panel.h"
 #include "formula/formula_screening.h"
+#include "formula/parameters.h"
 #include "query/formula_book.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
@@ -706,7 +707,7 @@ void ScreeningScreen::startRun() {
 }
 
 void ScreeningScreen::startFormulaRun() {
-    auto compiled = checkedFormula(m_panel->text());
+    auto compiled = m_panel->compiled();
     if (!compiled) return m_panel->tell(compiled.error().message());
     const long long window = m_panel->window();
     if (window < 1 || window > kMaxExpressionWindow)
@@ -717,11 +718,12 @@ void ScreeningScreen::startFormulaRun() {
     });
 }
 
-// The backtest screen runs the editor's formula; one that does not compile is told here.
+// The backtest screen runs the editor's formula with the table's parameters; one that does not
+// compile is told here.
 void ScreeningScreen::openBacktest() {
-    const std::string text = m_panel->text();
-    if (auto compiled = checkedFormula(text); !compiled) return m_panel->tell(compiled.error().message());
-    state().BacktestFormula = text;
+    if (auto compiled = m_panel->compiled(); !compiled) return m_panel->tell(compiled.error().message());
+    state().BacktestFormula = m_panel->text();
+    state().BacktestParameters = parameterDefinitionsText(m_panel->parameters().value());
     navigator().hide(this);
     navigator().open(ScreenId::Backtest);
 }

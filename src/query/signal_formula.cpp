@@ -36,7 +36,8 @@ Refusable<SignalFormula> loadConditions(const fs::path& appDir, std::string_view
 Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
     if (!text) return formulaMessage(FormulaMessage::RunFailed, {text.error().message()});
-    auto compiled = checkedFormula(text->text);
+    const FormulaReferences references = bookReferences(appDir, text->name);
+    auto compiled = checkedFormula(text->text, text->parameters, &references);
     if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
     if (auto s = checkNoLookAhead(*compiled); !s)
         return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});

@@ -40,7 +40,8 @@ struct SignalFormula {
     // A fixed-condition formula: its settings and search window N.
     ScreeningSettings settings;
     std::size_t window = 1;
-    // A formula of the book: its checked tree; the condition is the screen's (XG, else the last).
+    // A formula of the book: its checked tree (parameters at their defaults); the condition is
+    // the screen's (XG, else the last).
     std::shared_ptr<const CompiledFormula> expression;
 };
 

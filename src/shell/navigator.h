@@ -48,8 +48,10 @@ struct RunState {
     // The title of the sort key of the list the query screen built last ("" without one), for
     // its export.
     std::string ListSortTitle;
-    // The formula text the 回测 screen runs, from the screening screen's editor.
+    // The formula text the 回测 screen runs, from the screening screen's editor, and its
+    // parameters at the values of the run ("N=9,1,100;M=3,1,30", as formula add --params).
     std::string BacktestFormula;
+    std::string BacktestParameters;
 };
 
 // What every screen gets: where the data lives, the dialogs, the navigator and the run state.

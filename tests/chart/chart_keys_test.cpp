@@ -246,6 +246,24 @@ TEST_F(ChartKeys, ChartOpenedFromTheTradeScreenReturnsThere) {
     EXPECT_NE(navigator.find(ScreenId::Query), nullptr);
 }
 
+// After the chart's own indicators (and the book's formulas, none here) the switches step on to
+// the built-in formulas it draws through their lines: DMI below the candles after RSI, EXPMA
+// over them after BOLL.
+TEST_F(ChartKeys, SwitchesStepOnToTheBuiltinFormulas) {
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    for (int k = 0; k < 4; ++k) QTest::keyClick(code(s), Qt::Key_F5);  // MACD, KDJ, RSI, DMI
+    EXPECT_EQ(s->options().pane, LowerPane::Formula);
+    EXPECT_EQ(s->options().paneFormula, "DMI");
+    EXPECT_EQ(s->session().paneFormula().labels, (std::vector<std::string>{"PDI", "MDI", "ADX", "ADXR"}));
+    QTest::mouseClick(s->findChild<QToolButton*>(QStringLiteral("CommandLines")), Qt::LeftButton);  // MA
+    QTest::keyClick(code(s), Qt::Key_F6);                                                           // BOLL
+    QTest::keyClick(code(s), Qt::Key_F6);                                                           // EXPMA
+    EXPECT_EQ(s->options().priceLines, PriceLines::Formula);
+    EXPECT_EQ(s->options().priceFormula, "EXPMA");
+    EXPECT_EQ(s->session().priceFormula().labels, (std::vector<std::string>{"EXP1", "EXP2"}));
+}
+
 TEST_F(ChartKeys, IndicatorChoicesAreRememberedBetweenRuns) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);
@@ -293,7 +311,9 @@ TEST_F(ChartKeys, SwitchesComputeTheIndicatorsTheyDraw) {
     QTest::keyClick(code(s), Qt::Key_F5);  // KDJ
     EXPECT_EQ(shown.kdj.j.size(), 500u);
     EXPECT_TRUE(shown.macd.dif.empty());
-    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F5, Qt::Key_F6, Qt::Key_F6}) QTest::keyClick(code(s), k);  // none, focus
+    // On through RSI and the built-in formulas to none, and through BOLL and EXPMA to focus.
+    for (int k = 0; k < 40 && s->options().pane != LowerPane::None; ++k) QTest::keyClick(code(s), Qt::Key_F5);
+    for (int k = 0; k < 40 && s->options().priceLines != PriceLines::Focus; ++k) QTest::keyClick(code(s), Qt::Key_F6);
     EXPECT_EQ(s->options(), ChartOptions{});
     EXPECT_TRUE(s->session().history().empty());
     EXPECT_EQ(shown.size(), 0u);

@@ -260,8 +260,8 @@ TEST_F(FormulaChartScreen, F5ChoosesTheFormulaAndThePaneTellsItsValues) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->options().paneFormula, "两线");
     EXPECT_EQ(paneText(s), "两线  M5:" + ma5Text(newest) + "  M300:—");
-    QTest::keyClick(code(s), Qt::Key_F5);  // "只算不画" has no line: back to none
-    EXPECT_EQ(s->options().pane, LowerPane::None);
+    QTest::keyClick(code(s), Qt::Key_F5);  // "只算不画" has no line: on to the first built-in formula
+    EXPECT_EQ(s->options().paneFormula, "DMI");
     QTest::keyClick(code(s), Qt::Key_Escape);
     QApplication::processEvents();
     ASSERT_TRUE(rememberSetting(Store(dir.path()), "chart.lower_pane", "formula:两线"));

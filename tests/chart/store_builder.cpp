@@ -1,5 +1,6 @@
 #include "chart/store_builder.h"
 
+#include <chrono>
 #include <fstream>
 
 #include "store/name_record.h"
@@ -54,6 +55,29 @@ StockDayRecord plainDay(int index) {
     d.Volume = 1000 + index;
     d.Amount = d.Volume * 1000;
     return d;
+}
+
+std::vector<StockDayRecord> weekdayDays(std::int32_t firstDate, int n) {
+    using namespace std::chrono;
+    std::vector<StockDayRecord> out;
+    sys_days d{year{firstDate / 10000} / month{static_cast<unsigned>(firstDate / 100 % 100)} /
+               day{static_cast<unsigned>(firstDate % 100)}};
+    for (; static_cast<int>(out.size()) < n; d += days(1)) {
+        if (weekday(d) == Saturday || weekday(d) == Sunday) continue;
+        const year_month_day ymd(d);
+        const int i = static_cast<int>(out.size());
+        StockDayRecord r;
+        r.Date = static_cast<int>(ymd.year()) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+                 static_cast<int>(static_cast<unsigned>(ymd.day()));
+        r.Open = 10000 + i * 10;
+        r.Close = 10050 + i * 10;
+        r.High = 10200 + i * 10;
+        r.Low = 9900 + i * 10;
+        r.Volume = 1000 + i;
+        r.Amount = r.Volume * 1000;
+        out.push_back(r);
+    }
+    return out;
 }
 
 std::vector<StockDayRecord> plainDays(int n) {

@@ -31,5 +31,9 @@ private:
 StockDayRecord plainDay(int index);
 // n plain days, numbered from 1.
 std::vector<StockDayRecord> plainDays(int n);
+// n plain days dated on the weekdays from firstDate (yyyymmdd) on: day i (from 0) opens at
+// 10.00 yuan + i fen, closes 0.05 above, ranges from 0.10 below the open to 0.20 above it, trades
+// 1000 + i lots for (1000 + i) thousand yuan.
+std::vector<StockDayRecord> weekdayDays(std::int32_t firstDate, int n);
 
 }  // namespace hf::test

@@ -2,7 +2,10 @@
 // keep it.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "formula/formula_library.h"
+#include "formula/parameters.h"
 #include "store/formula_texts.h"
 #include "store/startup.h"
 #include "support/temp_dir.h"
@@ -133,6 +136,102 @@ TEST(FormulaBook, AddShowReplaceDelete) {
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.error().message(), "没有名为“放量”的公式");
     EXPECT_EQ(fileText(app / kFormulaTextsFileName), "# 禾丰公式 1\n\n[金叉]\n  CROSS(MA(C,5),MA(C,20))\n");
+}
+
+// A formula saved with parameters: the book's exact bytes, read back equal; a replace keeps the
+// new parameters whole; refused definitions leave the book as it was.
+TEST(FormulaBook, SavesParametersExactly) {
+    TempDir dir;
+    const fs::path app = dir / "app";
+    ASSERT_TRUE(prepareStore(app).empty());
+    ASSERT_TRUE(saveFormulaText(app, "放量", "V>2*MA(V,5)", false));
+    const FormulaText kdj{"我的KDJ",
+                          "RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\nK:SMA(RSV,M1,1);\r\n",
+                          {{"N", 9, 1, 100}, {"M1", 3, 0.5, 40.25}}};
+    auto saved = saveFormulaText(app, kdj, false);
+    ASSERT_TRUE(saved) << saved.error().message();
+    const std::string expected =
+        "# 禾丰公式 2\n\n[放量]\n  V>2*MA(V,5)\n\n[我的KDJ]\n参数 N 9 1 100\n参数 M1 3 0.5 40.25\n"
+        "  RSV:=(C-LLV(L,N))/(HHV(H,N)-LLV(L,N))*100;\n  K:SMA(RSV,M1,1);\n";
+    EXPECT_EQ(fileText(app / kFormulaTextsFileName), expected);
+    auto back = findFormulaText(app, "我的KDJ");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->parameters, kdj.parameters);
+    EXPECT_EQ(back->text, normalizedFormulaText(kdj.text));
+
+    struct Refused {
+        FormulaText formula;
+        const char* says;
+    };
+    for (const Refused& r : std::vector<Refused>{
+             {{"我的KDJ", "MA(C,N)", {{"N", 5, 1, 10}}}, "公式“我的KDJ”已经存在"},
+             {{"新", "MA(C,N)", {{"N", 5, 1, 10}, {"N", 6, 1, 10}}}, "参数N定义了两次"},
+             {{"新", "MA(C,N)", {{"N", 0, 1, 10}}}, "参数N的缺省值必须在最小值1与最大值10之间"},
+             {{"新", "MA(C,N)", {{"n", 5, 1, 10}}},
+              "参数名称“n”不能用：只能用英文字母、数字和“_”，不以数字开头，最多16个字符"},
+             {{"新", "MA(C,N)", {{"N", 5, 1, std::numeric_limits<double>::infinity()}}}, "参数N的数值必须是有限的数"},
+             {{"新", "VOL>N", {{"VOL", 5, 1, 10}, {"N", 5, 1, 10}}}, "第1行第1列：参数“VOL”已有含义，不能作为参数名称"},
+             {{"新", "N:=C; N", {{"N", 5, 1, 10}}}, "第1行第1列：“N”已有含义，不能作为名称"},
+             {{"新", "MA(C,M)", {{"N", 5, 1, 10}}}, "第1行第6列：未知的名称“M”"},
+         }) {
+        const auto s = saveFormulaText(app, r.formula, false);
+        ASSERT_FALSE(s) << r.says;
+        EXPECT_EQ(s.error().message(), r.says);
+    }
+    EXPECT_EQ(fileText(app / kFormulaTextsFileName), expected);
+
+    ASSERT_TRUE(saveFormulaText(app, FormulaText{"我的KDJ", "MA(C,P)", {{"P", 2, 1, 3}}}, true));
+    EXPECT_EQ(findFormulaText(app, "我的KDJ")->parameters, (std::vector<FormulaParameter>{{"P", 2, 1, 3}}));
+    // The last formula with parameters gone: the book goes back to the first layout.
+    ASSERT_TRUE(deleteFormulaText(app, "我的KDJ"));
+    EXPECT_EQ(fileText(app / kFormulaTextsFileName), "# 禾丰公式 1\n\n[放量]\n  V>2*MA(V,5)\n");
+}
+
+// The command line's definitions and the screen's table cells: what they read, what they refuse.
+TEST(FormulaBook, ParameterDefinitionsFromTextAndCells) {
+    using P = std::vector<FormulaParameter>;
+    struct Case {
+        const char* text;
+        P parameters;
+        const char* says;  // empty: accepted
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", {}, ""},
+             {"  ", {}, ""},
+             {"N=9,1,100", {{"N", 9, 1, 100}}, ""},
+             {" m1 = 3 , 1 , 30 ; N=9,1,100;", {{"M1", 3, 1, 30}, {"N", 9, 1, 100}}, ""},
+             {"X=-0.5,-1,1e3", {{"X", -0.5, -1, 1000}}, ""},
+             {"N=9,1", {}, "参数定义“N=9,1”应写成“名称=缺省值,最小值,最大值”"},
+             {"N9,1,100", {}, "参数定义“N9,1,100”应写成“名称=缺省值,最小值,最大值”"},
+             {"=9,1,100", {}, "缺少参数名称"},
+             {"N=9,a,100", {}, "参数N的最小值“a”不是数"},
+             {"N=nan,1,100", {}, "参数N的缺省值“nan”不是数"},
+             {"N=9,10,1", {}, "参数N的缺省值必须在最小值10与最大值1之间"},
+             {"1N=9,1,100", {}, "参数名称“1N”不能用：只能用英文字母、数字和“_”，不以数字开头，最多16个字符"},
+             {"N=1,1,2;N=1,1,2", {}, "参数N定义了两次"},
+         }) {
+        const auto read = parseParameterDefinitions(c.text);
+        if (std::string(c.says).empty()) {
+            ASSERT_TRUE(read) << c.text << ": " << read.error().message();
+            EXPECT_EQ(*read, c.parameters) << c.text;
+            EXPECT_EQ(parseParameterDefinitions(parameterDefinitionsText(*read)).value(), *read) << c.text;
+        } else {
+            ASSERT_FALSE(read) << c.text;
+            EXPECT_EQ(read.error().message(), c.says) << c.text;
+        }
+    }
+
+    const std::vector<ParameterCells> rows = {{"n", "9", "1", "100"}, {"", " ", "", ""}, {" M2 ", "3", "0.5", "30"}};
+    auto cells = parametersFromCells(rows);
+    ASSERT_TRUE(cells) << cells.error().message();
+    EXPECT_EQ(*cells, (P{{"N", 9, 1, 100}, {"M2", 3, 0.5, 30}}));
+    EXPECT_EQ(parameterCells(*cells), (std::vector<ParameterCells>{{"N", "9", "1", "100"}, {"M2", "3", "0.5", "30"}}));
+    const std::vector<ParameterCells> bad = {{"N", "9", "1", "100"}, {"", "", "", ""}, {"M", "3", "", "30"}};
+    EXPECT_EQ(parametersFromCells(bad).error().message(), "参数表第3行：参数M的最小值“”不是数");
+    const std::vector<ParameterCells> twice = {{"N", "9", "1", "100"}, {"n", "3", "1", "30"}};
+    EXPECT_EQ(parametersFromCells(twice).error().message(), "参数表第2行：参数N定义了两次");
+    const std::vector<ParameterCells> unnamed = {{"", "9", "1", "100"}};
+    EXPECT_EQ(parametersFromCells(unnamed).error().message(), "参数表第1行：缺少参数名称");
 }
 
 }  // namespace

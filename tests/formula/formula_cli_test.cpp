@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "cli/cli_support.h"
 #include "import/bar_import.h"
 #include "store/record_file.h"
 #include "store/startup.h"
@@ -32,6 +34,11 @@ protected:
     TempDir m_dir;
 };
 
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 TEST_F(FormulaCli, CheckShowsTheErrorWithItsPosition) {
     const CliRun bad = cli({"formula", "check", "CROSS(MA(C,5),  MA(C))"});
     EXPECT_EQ(bad.status, 1);
@@ -50,7 +57,10 @@ TEST_F(FormulaCli, AddFromFileShowDelete) {
     EXPECT_EQ(again.err, "hefeng-cli: 公式“我的MACD”已经存在\n");
     const CliRun shown = cli({"formula", "show", "我的MACD"});
     EXPECT_EQ(shown.out, "{金叉} DIF:EMA(C,12)-EMA(C,26);\nDEA:EMA(DIF,9);\n");
-    EXPECT_EQ(cli({"formula", "list"}).out, "我的MACD\n");
+    // The book's formulas, then the built-in ones, marked.
+    const std::string listed = cli({"formula", "list"}).out;
+    EXPECT_TRUE(listed.starts_with("我的MACD\nMA\t内置\nMACD\t内置\nKDJ\t内置\n")) << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 22);
 
     const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "我的MACD", "--last", "2"});
     EXPECT_EQ(lines.status, 0) << lines.err;
@@ -77,6 +87,68 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "hefeng-cli: 第1行第3列：未知的名称“MAA”\n");
     EXPECT_EQ(cli({"screen", "sz", "--expr", "C>1", "--formula", "x"}).status, 2);
+}
+
+// The built-in formulas: shown with their parameters, used by name, never changed or deleted,
+// copied into the book to be changed there.
+TEST_F(FormulaCli, BuiltinFormulasAreReadOnlyAndCopiedIntoTheBook) {
+    const CliRun shown = cli({"formula", "show", "KDJ"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.out.starts_with("{内置公式，只读：formula copy KDJ 新名称 得到可以修改的副本}\n")) << shown.out;
+    EXPECT_NE(shown.out.find("\nJ:3*K-2*D;\n{参数 N 9 1 100}\n{参数 M1 3 1 100}\n{参数 M2 3 1 100}\n"),
+              std::string::npos)
+        << shown.out;
+
+    const fs::path text = m_dir / "k.txt";
+    std::ofstream(text) << "K:C;\n";
+    struct Refusal {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Refusal& r : std::vector<Refusal>{
+             {{"formula", "delete", "KDJ"}, "hefeng-cli: 内置公式“KDJ”不能删除\n"},
+             {{"formula", "add", "KDJ", "--text", text.string(), "--replace"},
+              "hefeng-cli: “KDJ”是内置公式，只能查看；另存为新名称（formula copy KDJ 新名称）即得到可以修改的副本\n"},
+             {{"formula", "copy", "KDJ", "MACD"}, "hefeng-cli: 公式“MACD”已经存在\n"},
+             {{"formula", "copy", "无此公式", "新"}, "hefeng-cli: 没有名为“无此公式”的公式\n"},
+         }) {
+        const CliRun run = cli(r.args);
+        EXPECT_EQ(run.status, 1) << r.args[1];
+        EXPECT_EQ(run.err, r.err);
+    }
+
+    ASSERT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).status, 0);
+    EXPECT_EQ(cli({"formula", "copy", "KDJ", "我的KDJ"}).err, "hefeng-cli: 公式“我的KDJ”已经存在\n");
+    EXPECT_EQ(cli({"formula", "show", "我的KDJ"}).out, shown.out.substr(shown.out.find('\n') + 1));
+    ASSERT_EQ(cli({"formula", "add", "我的KDJ", "--text", text.string(), "--replace"}).status, 0);
+    EXPECT_EQ(cli({"formula", "delete", "我的KDJ"}).status, 0);
+
+    // A built-in formula is drawn by name with its default parameters.
+    const CliRun builtin = cli({"indicators", "sz", "000001", "--formula", "DMI", "--last", "2"});
+    EXPECT_EQ(builtin.status, 0) << builtin.err;
+    EXPECT_EQ(builtin.out.substr(0, builtin.out.find('\n')), "Date\tPDI\tMDI\tADX\tADXR");
+}
+
+// Another formula's line by name, in screening and the backtest; a book formula that would
+// reach itself through another is not saved.
+TEST_F(FormulaCli, ReferencesToOtherFormulas) {
+    const CliRun run = cli({"screen", "sz", "--expr", "\"KDJ.J\"<0 AND CROSS(\"KDJ.K\",\"KDJ.D\")", "--window", "250"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const fs::path a = m_dir / "a.txt", b = m_dir / "b.txt", cyclic = m_dir / "c.txt";
+    std::ofstream(a) << "X:C*2;\n";
+    std::ofstream(b) << "Y:\"甲.X\"-C;\n";
+    std::ofstream(cyclic) << "X:\"乙.Y\";\n";
+    ASSERT_EQ(cli({"formula", "add", "甲", "--text", a.string()}).status, 0);
+    ASSERT_EQ(cli({"formula", "add", "乙", "--text", b.string()}).status, 0);
+    const CliRun lines = cli({"indicators", "sz", "000001", "--formula", "乙", "--last", "1"});
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    const CliRun backtest = cli({"backtest", "sz", "--expr", "乙.Y>10", "--from", "20230101", "--to", "20231231"});
+    EXPECT_EQ(backtest.status, 0) << backtest.err;
+    const CliRun refused = cli({"formula", "add", "甲", "--text", cyclic.string(), "--replace"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "hefeng-cli: 第1行第3列：公式互相引用：甲→乙→甲\n");
+    const CliRun unknown = cli({"screen", "sz", "--expr", "C>\"丙.X\""});
+    EXPECT_EQ(unknown.err, "hefeng-cli: 第1行第3列：没有名为“丙”的公式\n");
 }
 
 // A formula that reads later days is refused before anything is read or marked; the same
@@ -162,6 +234,135 @@ TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {
             EXPECT_EQ(run.err, c.err);
         }
     }
+}
+
+// The closes of a sample day file read plainly: 32-byte records, the close the fifth
+// little-endian 32-bit word, in fen.
+std::vector<std::pair<std::int32_t, double>> sampleCloses(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+        return v;
+    };
+    std::vector<std::pair<std::int32_t, double>> closes;
+    for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32)
+        closes.emplace_back(static_cast<std::int32_t>(word(at)), word(at + 16) / 100.0);
+    return closes;
+}
+
+// "Date\tM\n" then "date\tvalue" rows, read back as numbers.
+std::vector<std::pair<std::int32_t, double>> printedLine(const std::string& out) {
+    std::vector<std::pair<std::int32_t, double>> rows;
+    std::istringstream in(out.substr(out.find('\n') + 1));
+    std::int32_t date = 0;
+    double value = 0;
+    while (in >> date >> value) rows.emplace_back(date, value);
+    return rows;
+}
+
+TEST_F(FormulaCli, AParameterSetPerRunChangesTheLinesAsAPlainMeanDoes) {
+    const fs::path text = m_dir / "ma.txt";
+    std::ofstream(text) << "M:MA(C,N);\n";
+    const CliRun added = cli({"formula", "add", "均线", "--text", text.string(), "--params", " n = 5 , 1 , 250 "});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(cli({"formula", "show", "均线"}).out, "M:MA(C,N);\n{参数 N 5 1 250}\n");
+
+    const auto closes = sampleCloses(sharedDataDir() / "tdx-sample" / "vipdoc" / "sz" / "lday" / "sz000001.day");
+    ASSERT_GT(closes.size(), 40u);
+    for (const auto& [assignments, n] : std::vector<std::pair<std::vector<std::string>, std::size_t>>{
+             {{}, 5}, {{"--param", "N=10"}, 10}, {{"--param", "N=10", "--param", "n=7"}, 7}}) {
+        std::vector<std::string> args = {"indicators", "sz", "000001", "--formula", "均线", "--last", "30"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        const CliRun run = cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = printedLine(run.out);
+        ASSERT_EQ(rows.size(), 30u);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const std::size_t day = closes.size() - 30 + k;
+            double sum = 0;
+            for (std::size_t j = day + 1 - n; j <= day; ++j) sum += closes[j].second;
+            EXPECT_EQ(rows[k].first, closes[day].first);
+            EXPECT_NEAR(rows[k].second, sum / static_cast<double>(n), 0.0005 + 1e-9) << "N=" << n << " day " << day;
+        }
+    }
+}
+
+TEST_F(FormulaCli, ABookFormulaScreensAndBacktestsAsItsTextWithTheValuesWrittenIn) {
+    const fs::path text = m_dir / "up.txt";
+    std::ofstream(text) << "C>REF(C,1)*(1+P/100)";
+    ASSERT_EQ(cli({"formula", "add", "大涨", "--text", text.string(), "--params", "P=9,0,20"}).status, 0);
+    const auto same = [&](std::vector<std::string> byName, std::vector<std::string> byText) {
+        const CliRun a = cli(byName);
+        const CliRun b = cli(byText);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(a.err, b.err);
+    };
+    same({"screen", "sz", "--formula", "大涨", "--param", "P=5", "--window", "250"},
+         {"screen", "sz", "--expr", "C>REF(C,1)*(1+5/100)", "--window", "250"});
+    same({"screen", "sz", "--formula", "大涨", "--window", "250"},
+         {"screen", "sz", "--expr", "C>REF(C,1)*(1+9/100)", "--window", "250"});
+    EXPECT_NE(cli({"screen", "sz", "--formula", "大涨", "--param", "P=5", "--window", "250"}).out,
+              cli({"screen", "sz", "--formula", "大涨", "--window", "250"}).out);
+    same({"backtest", "sz", "--formula", "大涨", "--param", "P=3", "--from", "20220101", "--to", "20231231"},
+         {"backtest", "sz", "--expr", "C>REF(C,1)*(1+3/100)", "--from", "20220101", "--to", "20231231"});
+}
+
+TEST_F(FormulaCli, ParameterRefusalsAreOneSentenceAndWriteNothing) {
+    const fs::path text = m_dir / "ma.txt";
+    std::ofstream(text) << "M:MA(C,N);";
+    ASSERT_EQ(cli({"formula", "add", "均线", "--text", text.string(), "--params", "N=5,1,250"}).status, 0);
+    ASSERT_EQ(cli({"screen", "sz", "--expr", "C>O"}).status, 0);
+    const std::string book = fileText(app() / "hfgs.txt");
+    const std::string list = fileText(app() / "hfcxtbl.tbl");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<std::string> indicators = {"indicators", "sz", "000001", "--formula", "均线"};
+    const std::vector<std::string> screen = {"screen", "sz", "--formula", "均线"};
+    const std::vector<std::string> backtest = {"backtest", "sz",       "--formula", "均线",
+                                               "--from",   "20230101", "--to",      "20231231"};
+    auto with = [](std::vector<std::string> a, std::vector<std::string> more) {
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {with(indicators, {"--param", "N=0"}), "参数N必须在1至250之间"},
+        {with(screen, {"--param", "N=251"}), "参数N必须在1至250之间"},
+        {with(backtest, {"--param", "M=3"}), "公式没有参数“M”"},
+        {with(indicators, {"--param", "N=五"}), "参数N的值“五”不是数"},
+        {with(screen, {"--param", "N="}), "参数N的值“”不是数"},
+        {with(backtest, {"--param", "N"}), "公式没有参数“N”"},
+        {with(indicators, {"--param", "N=2.5"}), "第1行第8列：N必须是正整数"},
+        {{"screen", "sz", "--expr", "C>1", "--param", "N=3"}, cli::kExpressionHasNoParameters},
+        {{"backtest", "sz", "--expr", "C>1", "--param", "N=3", "--from", "20230101", "--to", "20231231"},
+         cli::kExpressionHasNoParameters},
+        {{"formula", "add", "新", "--text", text.string(), "--params", "C=5,1,10"},
+         "第1行第1列：参数“C”已有含义，不能作为参数名称"},
+        {{"formula", "add", "新", "--text", text.string(), "--params", "MA=5,1,10"},
+         "第1行第1列：参数“MA”已有含义，不能作为参数名称"},
+        {{"formula", "add", "新", "--text", text.string(), "--params", "N=5,1"},
+         "参数定义“N=5,1”应写成“名称=缺省值,最小值,最大值”"},
+        {{"formula", "add", "新", "--text", text.string(), "--params", "N=50,1,10"},
+         "参数N的缺省值必须在最小值1与最大值10之间"},
+        {{"formula", "add", "新", "--text", text.string(), "--params", "N=5,1,10;n=6,1,10"}, "参数N定义了两次"},
+        {{"formula", "add", "新", "--text", text.string()}, "第1行第8列：未知的名称“N”"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0] << ' ' << c.args.back();
+        EXPECT_EQ(run.err, "hefeng-cli: " + c.says + "\n") << c.args[0] << ' ' << c.args.back();
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(fileText(app() / "hfgs.txt"), book);
+    EXPECT_EQ(fileText(app() / "hfcxtbl.tbl"), list);
+    // --param beside the standard indicators is a usage error.
+    EXPECT_EQ(cli(with(indicators, {"--param", "N=3"})).status, 0);
+    EXPECT_EQ(cli({"indicators", "sz", "000001", "--param", "N=3"}).status, 2);
+    EXPECT_EQ(cli(with(indicators, {"--param", "N=3", "--period", "week"})).status, 2);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ public:
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
 
+    // Leaves out the functions that read later days (screening refuses them).
+    void withoutLaterDays() { m_laterDays = false; }
+
 private:
     std::string anyExpression(int depth) {
         const int choice = depth <= 0 ? pick(0, 2) : pick(0, 9);
@@ -57,7 +60,10 @@ private:
 
     std::string call(int depth) {
         const auto table = functionTable();
-        const FunctionSpec& f = table[static_cast<std::size_t>(pick(0, static_cast<int>(table.size()) - 1))];
+        const FunctionSpec* chosen = nullptr;
+        while (!chosen || (!m_laterDays && chosen->memory == Memory::Future))
+            chosen = &table[static_cast<std::size_t>(pick(0, static_cast<int>(table.size()) - 1))];
+        const FunctionSpec& f = *chosen;
         std::string text = std::string(f.name) + "(";
         int firstCount = 0;
         for (std::size_t k = 0; k < f.params.size(); ++k) {
@@ -88,6 +94,7 @@ private:
     std::vector<std::string> m_fields;
     int m_maxCount;
     bool m_mayNamePrev = true;
+    bool m_laterDays = true;
 };
 
 }  // namespace hf::test

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 
 #include "app/register_screens.h"
 #include "query/result_list.h"
@@ -187,6 +188,74 @@ TEST_F(FormulaModeTest, NoHitOrAnErrorKeepsTheScreen) {
     click(s, "Command5");
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("查找天数必须在1到10000之间"));
     EXPECT_EQ(chartOpened, 0);
+}
+
+// The parameter table beside the editor: typed in, checked as typed, saved with the formula,
+// brought back with it, and used by a run from the screen.
+TEST_F(FormulaModeTest, ParametersAreEditedBesideTheTextSavedAndUsedByTheRun) {
+    Screen* s = open();
+    formulaMode(s);
+    auto* table = child<QTableWidget>(s, "Grid3");
+    auto* error = child<QLabel>(s, "Label3");
+    const auto cell = [&](int row, int column, const char* text) {
+        table->setItem(row, column, new QTableWidgetItem(QString::fromUtf8(text)));
+    };
+    child<QLineEdit>(s, "Text4")->setText(QStringLiteral("新高"));
+    type(s, QStringLiteral("C>REF(C,N)"));
+    EXPECT_EQ(error->text(), QStringLiteral("第1行第9列：未知的名称“N”"));
+    cell(2, 0, "n");
+    cell(2, 1, "11");
+    cell(2, 2, "1");
+    EXPECT_EQ(error->text(), QStringLiteral("参数表第3行：参数N的最大值“”不是数"));
+    cell(2, 3, "20");
+    EXPECT_TRUE(error->text().isEmpty()) << error->text().toStdString();
+    click(s, "Command1");
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
+    const std::vector<FormulaText> saved = {{"新高", "C>REF(C,N)", {{"N", 11, 1, 20}}}};
+    EXPECT_EQ(*readFormulaTexts(Store(dir.path())), saved);
+    const auto bytes = test::readBytes(dir / kFormulaTextsFileName);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+              "# 禾丰公式 2\n\n[新高]\n参数 N 11 1 20\n  C>REF(C,N)\n");
+
+    // A name the language uses is refused under the editor and at save; the book stays.
+    cell(2, 0, "C");
+    EXPECT_NE(error->text().indexOf(QStringLiteral("参数“C”已有含义")), -1) << error->text().toStdString();
+    dialogs.confirmAnswers = {true};
+    click(s, "Command2");
+    EXPECT_NE(dialogs.messages().last().indexOf(QStringLiteral("参数“C”已有含义")), -1);
+    EXPECT_EQ(*readFormulaTexts(Store(dir.path())), saved);
+
+    // A new default replaces the stored one; selecting the formula brings the table back.
+    cell(2, 0, "N");
+    cell(2, 1, "12");
+    dialogs.confirmAnswers = {true};
+    click(s, "Command2");
+    EXPECT_EQ(readFormulaTexts(Store(dir.path()))->front().parameters,
+              (std::vector<FormulaParameter>{{"N", 12, 1, 20}}));
+    type(s, QString());
+    emit child<QComboBox>(s, "Combo25")->activated(0);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("N"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("12"));
+    EXPECT_EQ(table->item(0, 3)->text(), QStringLiteral("20"));
+    EXPECT_EQ(table->item(2, 0), nullptr);
+
+    // The run uses the table's default: 12 days back reaches before the first of the 12 days.
+    const auto before = dialogs.shown.size();
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("没找到符合条件的股票"));
+    EXPECT_EQ(dialogs.shown.size(), before + 1);
+    cell(0, 1, "11");
+    click(s, "Command5");
+    EXPECT_EQ(dialogs.shown.size(), before + 1) << dialogs.messages().join('|').toStdString();
+    EXPECT_EQ(chartOpened, 1);
+    const auto list = readResultList(dir / kResultListFileName);
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].codeText(), "600001");
+    // 回测 takes the text with the table's parameters.
+    navigator.open(ScreenId::Screening);
+    click(s, "Command9");
+    EXPECT_EQ(navigator.context().state.BacktestFormula, "C>REF(C,N)");
+    EXPECT_EQ(navigator.context().state.BacktestParameters, "N=11,1,20");
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ const std::vector<Case> kCases = {
     {"BACKSET(C>5,2)", {N, 0, 0, 1, 1, 1, 0}},
     {"BACKSET(C>7,3)", {N, 0, 1, 1, 1, 0, 0}},
     {"ZIG(C,30)", {N, 2, 4, N, 8, 6, 4}},
+    {"PEAK(C,30,1)", {N, N, N, N, 8, 8, 8}},
+    {"PEAKBARS(C,30,1)", {N, N, N, N, 0, 1, 2}},
+    {"TROUGH(C,30,1)", {N, N, N, N, N, N, N}},
+    {"TROUGHBARS(C,30,1)", {N, N, N, N, N, N, N}},
     // Operators.
     {"C/(C-4)", {N, -1, N, N, 2, 3, N}},
     {"C*2-1", {N, 3, 7, N, 15, 11, 7}},
@@ -157,6 +161,24 @@ TEST(FormulaFunctions, ZigzagJoinsTheTurningPoints) {
         for (std::size_t i = 0; i < got.size(); ++i)
             EXPECT_TRUE(sameValue(got[i], expected[i], 1e-12)) << text << " day " << i << ": " << seriesText(got);
     }
+    // Its turns: peaks on days 2 (13) and 6 (15), a trough on day 3 (11).
+    struct Turn {
+        const char* formula;
+        Series expected;
+    };
+    for (const Turn& t : std::vector<Turn>{
+             {"PEAK(3,10,1)", {N, N, 13, 13, 13, 13, 15, 15, 15}},
+             {"PEAK(C,10,2)", {N, N, N, N, N, N, 13, 13, 13}},
+             {"PEAKBARS(3,10,1)", {N, N, 0, 1, 2, 3, 0, 1, 2}},
+             {"TROUGH(3,10,1)", {N, N, N, 11, 11, 11, 11, 11, 11}},
+             {"TROUGHBARS(3,10,1)", {N, N, N, 0, 1, 2, 3, 4, 5}},
+             {"TROUGH(3,10,2)", {N, N, N, N, N, N, N, N, N}},
+         }) {
+        const CompiledFormula f = compiled(t.formula);
+        FormulaEvaluation eval(f, source);
+        for (std::size_t i = 0; i < close.size(); ++i)
+            EXPECT_TRUE(sameValue(eval.condition()[i], t.expected[i])) << t.formula << " day " << i;
+    }
     // A threshold no move reaches: one straight line from the first day to the last.
     const CompiledFormula flat = compiled("ZIG(3,60)");
     FormulaEvaluation eval(flat, source);
@@ -175,6 +197,8 @@ TEST(FormulaFunctions, LookAheadIsFoundThroughTheConditionOnly) {
              {"Z:=ZIG(3,5); CROSS(C,Z)", "ZIG"},
              {"C>CONST(C)", "CONST"},
              {"C>CONST(5)", std::nullopt},
+             {"C>PEAK(1,5,1)", "PEAK"},
+             {"TROUGHBARS(2,5,1)<3", "TROUGHBARS"},
              {"N:=5; C>CONST(N*2)", std::nullopt},
              {"Z:ZIG(3,5); XG:C>1", std::nullopt},
              {"Z:REFX(C,2); C>1", std::nullopt},
@@ -235,6 +259,9 @@ TEST(FormulaFunctions, Lookback) {
              {"LAST(C>1,3,1)", std::nullopt},
              {"DMA(C,0.5)", std::nullopt},
              {"REFX(C,1)", std::nullopt},
+             // A count may be arithmetic of fixed numbers and its whole part.
+             {"M:=62; REF(C,INTPART(M/2.5+1))", 25},
+             {"MA(C,2*5)", 9},
          }) {
         const CompiledFormula f = compiled(r.formula);
         EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;

@@ -333,25 +333,30 @@ private:
             return std::isnan(value(a[0], i)) ? kNoValue : 0;
         }
         if (name == "ZIG") return zigzag(a[0], a[1], i);
+        if (name == "PEAK" || name == "PEAKBARS") return latestTurn(c, i, true, name == "PEAKBARS");
+        if (name == "TROUGH" || name == "TROUGHBARS") return latestTurn(c, i, false, name == "TROUGHBARS");
         return std::nullopt;
     }
 
     // The zigzag's turning points found afresh for each day: a rise (fall) turns at its extreme
     // once the price has come back N % from it.
-    double zigzag(const Node& price, const Node& percent, long i) {
-        std::vector<long> days;
+    struct PlainZigzag {
+        std::vector<long> days, points, peaks, troughs;
+    };
+    PlainZigzag zigzagTurns(const Node& price, const Node& percent) {
+        PlainZigzag z;
         for (long k = 0; k <= static_cast<long>(m_s.days()) - 1; ++k)
-            if (!std::isnan(value(price, k)) && !std::isnan(value(percent, k))) days.push_back(k);
-        if (std::find(days.begin(), days.end(), i) == days.end()) return kNoValue;
+            if (!std::isnan(value(price, k)) && !std::isnan(value(percent, k))) z.days.push_back(k);
+        if (z.days.empty()) return z;
         auto p = [&](long k) { return value(price, k); };
-        std::vector<long> points = {days[0]};
+        z.points = {z.days[0]};
         int trend = 0;
-        long extreme = days[0];
-        for (std::size_t k = 1; k < days.size(); ++k) {
-            const long d = days[k];
+        long extreme = z.days[0];
+        for (std::size_t k = 1; k < z.days.size(); ++k) {
+            const long d = z.days[k];
             const double r = value(percent, d) / 100;
             if (trend == 0) {
-                const double base = p(points.back());
+                const double base = p(z.points.back());
                 if (p(d) != base && p(d) >= base * (1 + r)) {
                     trend = 1;
                     extreme = d;
@@ -362,22 +367,43 @@ private:
             } else if ((trend > 0 && p(d) >= p(extreme)) || (trend < 0 && p(d) <= p(extreme))) {
                 extreme = d;
             } else if ((trend > 0 && p(d) <= p(extreme) * (1 - r)) || (trend < 0 && p(d) >= p(extreme) * (1 + r))) {
-                points.push_back(extreme);
+                z.points.push_back(extreme);
+                (trend > 0 ? z.peaks : z.troughs).push_back(extreme);
                 trend = -trend;
                 extreme = d;
             }
         }
-        if (extreme != points.back()) points.push_back(extreme);
-        if (days.back() != points.back()) points.push_back(days.back());
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (points[k] == i) return p(i);
-            if (k > 0 && points[k - 1] < i && i < points[k]) {
-                const long from = points[k - 1], to = points[k];
+        if (extreme != z.points.back()) z.points.push_back(extreme);
+        if (z.days.back() != z.points.back()) z.points.push_back(z.days.back());
+        return z;
+    }
+
+    double zigzag(const Node& price, const Node& percent, long i) {
+        const PlainZigzag z = zigzagTurns(price, percent);
+        if (std::find(z.days.begin(), z.days.end(), i) == z.days.end()) return kNoValue;
+        auto p = [&](long k) { return value(price, k); };
+        for (std::size_t k = 0; k < z.points.size(); ++k) {
+            if (z.points[k] == i) return p(i);
+            if (k > 0 && z.points[k - 1] < i && i < z.points[k]) {
+                const long from = z.points[k - 1], to = z.points[k];
                 return finite(p(from) +
                               (p(to) - p(from)) / static_cast<double>(to - from) * static_cast<double>(i - from));
             }
         }
         return kNoValue;
+    }
+
+    // The M-th latest peak (trough) on or before day i: its price, or the days since it.
+    double latestTurn(const Node& c, long i, bool peaks, bool bars) {
+        const PlainZigzag z = zigzagTurns(c.operands[0], c.operands[1]);
+        if (std::find(z.days.begin(), z.days.end(), i) == z.days.end()) return kNoValue;
+        std::vector<long> before;
+        for (long t : peaks ? z.peaks : z.troughs)
+            if (t <= i) before.push_back(t);
+        const auto m = static_cast<std::size_t>(c.counts[2]);
+        if (before.size() < m) return kNoValue;
+        const long t = before[before.size() - m];
+        return bars ? static_cast<double>(i - t) : value(c.operands[0], t);
     }
 
     const CompiledFormula& m_f;

@@ -272,6 +272,7 @@ TEST_F(RealStore, TailReadingEqualsTheWholeFileForRandomFormulasWindowsAndEvents
 // whole file.
 TEST_F(RealStore, ScreeningRunEqualsTheWholeFileForRandomFormulas) {
     FormulaGenerator generator(20261214, {"C", "O", "H", "L", "V", "参考价", "涨跌率", "焦点30", "ED30"}, 30);
+    generator.withoutLaterDays();
     std::mt19937 rng(12);
     for (int round = 0; round < 12; ++round) {
         const std::string text = generator.expression(3, false);

@@ -202,6 +202,20 @@ TEST(ExpressionSignals, CommandLineChoosesFromTheBook) {
     EXPECT_EQ(test::runCli({"--appdir", app.string(), "signal-formula", "--book", "--none"}).status, 2);
 }
 
+// A book formula whose condition reads later days is no signal formula: the choice is refused
+// with the sentence that says why, and the days keep their flags.
+TEST(ExpressionSignals, AFormulaReadingLaterDaysIsRefused) {
+    test::TempDir dir;
+    const fs::path app = importInto(dir / "app", {kSampleSh / "sh600941.day"});
+    ASSERT_TRUE(saveFormulaText(app, "偷看", "REFX(C,3)>C*1.1", false).ok());
+    const auto before = test::readBytes(app / "shdata" / "600941.day");
+    const auto run = test::runCli({"--appdir", app.string(), "signal-formula", "--book", "偷看"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("公式用到了未来数据的函数REFX，选股、信号和回测不能用（会让结果失真）"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(test::readBytes(app / "shdata" / "600941.day"), before);
+}
+
 // An import file (212 bytes a record) with the last 30 days of 600941, each carrying the
 // supplier's SignalFlag 7.
 fs::path importFileOfLastDays(const fs::path& dir, const std::vector<StockDayRecord>& days, std::size_t n) {

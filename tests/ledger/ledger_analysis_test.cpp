@@ -6,6 +6,7 @@
 #include "ledger/cash_entry.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_fixture.h"
+#include "ledger/ledger_rows.h"
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -19,31 +20,31 @@ struct Holding {
 };
 
 void addHolding(LedgerDb& db, const Holding& h) {
-    auto rs = std::move(*RowSet::open(db, "gpclb"));
-    rs->addNew();
-    (void)rs->set("gp_bh", h.code);
-    (void)rs->set("gp_mc", std::string("测试股票"));
-    (void)rs->set("gp_zmsl", h.shares);
-    (void)rs->set("gp_pjjg", h.cost);
-    (void)rs->set("gp_cbze", h.invested);
-    (void)rs->set("gp_jxjg", h.stopLoss);
-    (void)rs->set("gp_date", h.date);
-    (void)rs->set("gp_sqh", static_cast<double>(h.market));
-    ASSERT_TRUE(rs->update());
+    ASSERT_TRUE(insertRow(db, holdingsTable(),
+                          {{"gp_bh", h.code},
+                           {"gp_mc", std::string("测试股票")},
+                           {"gp_zmsl", h.shares},
+                           {"gp_pjjg", h.cost},
+                           {"gp_cbze", h.invested},
+                           {"gp_jxjg", h.stopLoss},
+                           {"gp_date", h.date},
+                           {"gp_sqh", static_cast<double>(h.market)}}));
 }
 
+std::int64_t firstHoldingRowid(LedgerDb& db) { return readHoldings(db)->front().rowid; }
+
 AnalysisResult analyse(LedgerDb& db, const std::filesystem::path& dir, const std::string& today = "20240110") {
-    auto holdings = std::move(*RowSet::open(db, "gpclb"));
-    auto r = runAnalysis(db, *holdings, dir, today);
+    auto r = runAnalysis(db, dir, today);
     EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message());
     return r.ok() ? *r : AnalysisResult{};
 }
 
 std::map<std::string, std::string> holdingRow(LedgerDb& db, int index = 0) {
-    auto rs = std::move(*RowSet::open(db, "gpclb"));
-    rs->moveTo(index);
+    const auto rows = *readTableRows(db, holdingsTable());
     std::map<std::string, std::string> out;
-    for (const auto& c : rs->table().columns) out[c.name] = rs->text(c.name);
+    const auto& columns = holdingsTable().columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+        out[columns[i].name] = textOf(rows.at(static_cast<size_t>(index)).values[i]);
     return out;
 }
 
@@ -61,15 +62,8 @@ TEST(HoldingsAnalysis, ValuesAHoldingAtTheNewestClose) {
         test::TempDir dir;
         auto db = std::move(*LedgerDb::open(dir.path()));
         addHolding(*db, {"600000", 1000, 10, 10000, 9, "20240102", 1});
-        {
-            // previous figures that a close below the cost keeps
-            auto rs = std::move(*RowSet::open(*db, "gpclb"));
-            rs->moveFirst();
-            ASSERT_TRUE(rs->edit());
-            (void)rs->set("gp_cbps", 7.0);
-            (void)rs->set("gp_lcbs", 3.0);
-            ASSERT_TRUE(rs->update());
-        }
+        // previous figures that a close below the cost keeps
+        ASSERT_TRUE(updateRow(*db, holdingsTable(), firstHoldingRowid(*db), {{"gp_cbps", 7.0}, {"gp_lcbs", 3.0}}));
         test::addDay(dir.path(), Market::Shanghai, "600000", 20240105, 11000);
         test::addDay(dir.path(), Market::Shanghai, "600000", 20240108, c.close);
         const auto r = analyse(*db, dir.path());
@@ -96,12 +90,7 @@ TEST(HoldingsAnalysis, WarningPriceTrailsUpwardOnly) {
     EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "10.8");
 
     // Lowering the stop-loss does not lower the stored warning price.
-    {
-        auto rs = std::move(*RowSet::open(*db, "gpclb"));
-        rs->moveFirst();
-        ASSERT_TRUE(rs->edit());
-        ASSERT_TRUE(storeStopLoss(*rs, "8"));
-    }
+    ASSERT_TRUE(storeStopLoss(*db, firstHoldingRowid(*db), "8"));
     test::addDay(dir.path(), Market::Shanghai, "600000", 20240109, 12500);
     analyse(*db, dir.path());
     EXPECT_EQ(holdingRow(*db).at("gp_gjj"), "10.8");  // 0.8 × 12.5 = 10 is not above 10.80
@@ -166,10 +155,8 @@ TEST(HoldingsAnalysis, EmptyHoldingsAreDeleted) {
     addHolding(*db, {"600000", 0, 10, 0, 9, "20240102", 1});
     addHolding(*db, {"600001", 10, 10, 100, 9, "20240102", 1});
     addHolding(*db, {"600002", 0, 10, 0, 9, "20240102", 1});
-    auto rs = std::move(*RowSet::open(*db, "gpclb"));
-    ASSERT_TRUE(deleteEmptyHoldings(*db, *rs));
+    ASSERT_TRUE(deleteEmptyHoldings(*db));
     EXPECT_EQ(test::columnOf(*db, "gpclb", "gp_bh"), std::vector<std::string>{"600001"});
-    EXPECT_EQ(rs->position(), 0);
 }
 
 // The one analysis use case of the screen and the command line leaves the tables and gives the
@@ -190,9 +177,8 @@ TEST(HoldingsAnalysis, UseCaseIsItsStepsInOne) {
     fill(plainDir.path());
     fill(oneDir.path());
     auto plainDb = std::move(*LedgerDb::open(plainDir.path()));
-    auto holdings = std::move(*RowSet::open(*plainDb, "gpclb"));
-    ASSERT_TRUE(deleteEmptyHoldings(*plainDb, *holdings));
-    auto plain = runAnalysis(*plainDb, *holdings, plainDir.path(), "20240110");
+    ASSERT_TRUE(deleteEmptyHoldings(*plainDb));
+    auto plain = runAnalysis(*plainDb, plainDir.path(), "20240110");
     auto oneDb = std::move(*LedgerDb::open(oneDir.path()));
     auto one = analyzeHoldings(*oneDb, oneDir.path(), "20240110");
     ASSERT_TRUE(plain.ok());
