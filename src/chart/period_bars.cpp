@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "import/derived_fields.h"
 #include "store/absent_values.h"
 
 namespace hf {
@@ -110,23 +111,14 @@ float strongest(std::span<const StockDayRecord> days, float StockDayRecord::*mar
     return most;
 }
 
-void markDailyRulesAbsent(StockDayRecord& r) {
-    using D = StockDayRecord;
-    for (float D::*f :
-         {&D::VolumeRatio, &D::HighPrice3,  &D::FocusPrice3,  &D::LowPrice3,     &D::HighPrice6,  &D::FocusPrice6,
-          &D::LowPrice6,   &D::HighPrice10, &D::FocusPrice10, &D::LowPrice10,    &D::HighPrice20, &D::FocusPrice20,
-          &D::LowPrice20,  &D::HighPrice30, &D::FocusPrice30, &D::LowPrice30,    &D::Ed3,         &D::Ed6,
-          &D::Ed10,        &D::Ed20,        &D::Ed30,         &D::ReversalCount, &D::SignalCode,  &D::SignalFlag})
-        markAbsent(r, f);
-}
-
 }  // namespace
 
 std::vector<StockDayRecord> periodRecords(std::span<const StockDayRecord> days, std::span<const PeriodBar> bars) {
     std::vector<StockDayRecord> records;
     records.reserve(bars.size());
+    std::vector<PastDay> before;
+    before.reserve(bars.size());
     std::size_t first = 0;
-    const PeriodBar* before = nullptr;
     for (const PeriodBar& bar : bars) {
         const auto own = days.subspan(first, static_cast<std::size_t>(bar.dayCount));
         first += own.size();
@@ -138,18 +130,14 @@ std::vector<StockDayRecord> periodRecords(std::span<const StockDayRecord> days, 
         r.Close = bar.Close;
         r.Volume = heldAtLimit(bar.Volume);
         r.Amount = heldAtLimit(bar.Amount);
-        markDailyRulesAbsent(r);
-        if (before && before->Close > 0) {
-            r.RefPrice = static_cast<float>(before->Close / 1000.0);
-            r.ChangeRate = static_cast<float>((static_cast<double>(bar.Close) / before->Close - 1) * 100);
-        } else {
-            markAbsent(r, &StockDayRecord::RefPrice);
-            markAbsent(r, &StockDayRecord::ChangeRate);
-        }
+        // The import's rules, with bars for days: the change from the bar before, the volume
+        // ratio over five bars, the levels over N bars, the crossings of the 10-bar line.
+        deriveDayFields(r, before, std::nullopt);
+        markAbsent(r, &StockDayRecord::SignalFlag);
         for (float StockDayRecord::*m : {&StockDayRecord::MarkCode, &StockDayRecord::ScreenMark})
             r.*m = strongest(own, m);
         records.push_back(r);
-        before = &bar;
+        before.push_back(PastDay::of(r));
     }
     return records;
 }

@@ -67,11 +67,13 @@ std::vector<PeriodBar> periodBars(std::span<const StockDayRecord> days, ChartPer
 
 // The bars as day records for the chart, the indicators and the formulas. Volume and amount
 // above a Long's range are held at its limit (kLongLimit, shown with "≥"); PeriodBar keeps
-// them whole. RefPrice is the close of the bar before (absent on the first) and ChangeRate the
-// change from it in percent. The marks of the screening and the import (ScreenMark, MarkCode)
-// are the largest of the bar's days, so the bar holding a marked day is marked. The 焦点/高价/低价
-// levels, the Ed values, VolumeRatio, ReversalCount and the daily signals (SignalCode,
-// SignalFlag) are rules over days and are absent.
+// them whole. The derived fields follow the import's rules with bars in the place of days
+// (docs/derived-fields.md): RefPrice is the close of the bar before (absent on the first) and
+// ChangeRate the change from it, VolumeRatio compares with the five bars before, the
+// 焦点/高价/低价 levels and Ed values look over N bars, SignalCode and ReversalCount follow the
+// close's crossings of its 10-bar line. The marks of the screening and the import (ScreenMark,
+// MarkCode) are the largest of the bar's days, so the bar holding a marked day is marked; the
+// signal formula's SignalFlag is a daily value and absent.
 std::vector<StockDayRecord> periodRecords(std::span<const StockDayRecord> days, std::span<const PeriodBar> bars);
 
 // The record (1-based) of the bar that holds date: the first dated on or after it, else the

@@ -57,7 +57,7 @@ Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::pat
     std::vector<std::string> names;
     const FormulaReferences references = bookReferences(appDir);
     for (const FormulaText& t : *texts)
-        if (auto compiled = checkedFormula(t.text, t.parameters, &references); compiled && !compiled->outputs().empty())
+        if (auto compiled = compiledWithValues(t, {}, &references); compiled && !compiled->outputs().empty())
             names.push_back(t.name);
     for (const BuiltinFormula& b : builtinFormulas())
         if (!drawnNativelyByChart(b.formula.name) && b.overPrices == (place == ChartPlace::OverPrices) &&
@@ -70,7 +70,7 @@ Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std
     auto text = findFormulaText(appDir, name);
     if (!text) return text.error();
     const FormulaReferences references = bookReferences(appDir, std::string(name));
-    auto compiled = checkedFormula(text->text, text->parameters, &references);
+    auto compiled = compiledWithValues(*text, {}, &references);
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
     if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);

@@ -154,7 +154,7 @@ void AnalysisScreen::load() {
     setBackground(caption, kSilver);
     const bool number = true;
     namespace h = ledger::schema::holdings;
-    auto columns = gridColumns(h::kColumns, h::kGridColumns, number);
+    auto columns = gridColumns(ledger::views::kHoldingsGrid, number);
     columns.insert(
         columns.end(),
         {{QStringLiteral("浮动盈亏"), nullptr, twoDecimals,

@@ -97,7 +97,7 @@ void CashScreen::load() {
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
     namespace m = ledger::schema::movements;
-    m_grid = new LedgerGrid(this, *m_bound, gridColumns(m::kColumns, m::kGridColumns));
+    m_grid = new LedgerGrid(this, *m_bound, gridColumns(ledger::views::kCashGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(240, 1050, 6240, 3510));
     m_grid->setFont(screenFont(kSongTi, 10.5));

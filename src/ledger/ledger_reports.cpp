@@ -8,10 +8,10 @@
 #include "base/atomic_file.h"
 #include "base/csv_cell.h"
 #include "base/numbers.h"
-#include "ledger/cell_text.h"
 #include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/table_view.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -260,70 +260,56 @@ Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db) {
 
 namespace {
 
-struct ExportView {
+// One exported table: its stored rows and the columns the file shows; the trades are numbered,
+// with each row's realized profit after its columns.
+struct ExportFile {
     const char* table;
-    std::span<const ColumnInfo> columns;
-    std::span<const char* const> exported;
-    bool trades = false;  // numbered rows, with each row's realized profit after its columns
+    TableView view;
+    bool trades = false;
 };
 
-ExportView exportView(ExportKind kind) {
+ExportFile exportFile(ExportKind kind) {
     switch (kind) {
         case ExportKind::Trades:
-            return {t::kTable, t::kColumns, t::kExportColumns, true};
+            return {t::kTable, views::kTradesExport, true};
         case ExportKind::Cash:
-            return {m::kTable, m::kColumns, m::kExportColumns};
+            return {m::kTable, views::kCashExport};
         case ExportKind::Holdings:
-            return {h::kTable, h::kColumns, h::kExportColumns};
+            return {h::kTable, views::kHoldingsExport};
         case ExportKind::History:
             break;
     }
-    return {f::kTable, f::kColumns, f::kExportColumns};
-}
-
-// A price shows the decimals its trade type keeps: four for a dividend's cash per share.
-int maxPriceDecimals(const std::vector<const ColumnInfo*>& columns, const std::vector<Value>& values) {
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (std::string_view(columns[i]->name) == t::kType) return priceDecimals(trimmedText(textOf(values[i])));
-    return 3;
+    return {f::kTable, views::kHistoryExport};
 }
 
 }  // namespace
 
 std::vector<std::string> exportTitles(ExportKind kind) {
-    const ExportView view = exportView(kind);
+    const ExportFile file = exportFile(kind);
     std::vector<std::string> titles;
-    if (view.trades) titles.emplace_back(schema::kRowNumberTitle);
-    for (const char* name : view.exported) titles.emplace_back(findColumn(view.columns, name)->title);
-    if (view.trades) titles.emplace_back(findColumn(d::kColumns, d::kRealized)->title);
+    if (file.trades) titles.emplace_back(schema::kRowNumberTitle);
+    for (auto& title : shownTitles(file.view)) titles.push_back(std::move(title));
+    if (file.trades) titles.emplace_back(findColumn(d::kColumns, d::kRealized)->title);
     return titles;
 }
 
 Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
-    const ExportView view = exportView(kind);
-    std::vector<const ColumnInfo*> columns;
-    std::string names;
-    for (const char* name : view.exported) {
-        columns.push_back(findColumn(view.columns, name));
-        names += (names.empty() ? "" : ", ") + std::string(name);
-    }
+    const ExportFile file = exportFile(kind);
     std::map<std::int64_t, double> realizedByTrade;
-    if (view.trades) {
+    if (file.trades) {
         auto realized = detailColumn(db, d::kRealized);
         if (!realized) return realized.error();
         realizedByTrade = std::move(*realized);
     }
-    auto rows = rowsOf(db, view.table, names);
+    auto rows = readTableRows(db, *findTable(file.table));
     if (!rows) return rows.error();
     std::string out = "\xEF\xBB\xBF" + csvLine(exportTitles(kind));
     int n = 0;
     for (const auto& r : *rows) {
         std::vector<std::string> cells;
-        if (view.trades) cells.push_back(std::to_string(++n));
-        const int decimals = maxPriceDecimals(columns, r.values);
-        for (size_t i = 0; i < columns.size(); ++i)
-            cells.push_back(cellText(columns[i]->format, r.values[i], false, decimals));
-        if (view.trades) {
+        if (file.trades) cells.push_back(std::to_string(++n));
+        for (auto& cell : shownCells(file.view, r.values)) cells.push_back(std::move(cell));
+        if (file.trades) {
             const auto it = realizedByTrade.find(r.rowid);
             cells.push_back(it == realizedByTrade.end() ? std::string() : FormatFixed(it->second));
         }

@@ -26,23 +26,14 @@ QString shownText(ledger::CellFormat format, const ledger::Value& v) {
     return QString::fromStdString(ledger::cellText(format, v, true));
 }
 
-GridColumn gridColumn(const ledger::ColumnInfo& column, bool number) {
-    const ledger::CellFormat format = column.shown;
-    return {QString::fromUtf8(column.gridHeading()),
-            column.name,
-            [format](const ledger::Value& v) { return shownText(format, v); },
-            {},
-            {},
-            number};
-}
-
-std::vector<GridColumn> gridColumns(std::span<const ledger::ColumnInfo> table, std::span<const char* const> names,
-                                    bool numbers) {
+std::vector<GridColumn> gridColumns(const ledger::TableView& view, bool numbers) {
     std::vector<GridColumn> out;
-    for (const char* name : names) {
-        const auto* column = ledger::findColumn(table, name);
+    const auto titles = ledger::shownTitles(view);
+    const auto columns = ledger::shownColumns(view);
+    for (size_t i = 0; i < columns.size(); ++i) {
         // Only numbers that read as amounts, prices or shares line up on the right.
-        out.push_back(gridColumn(*column, numbers && column->kind == ledger::ColumnKind::Number));
+        const bool number = numbers && columns[i]->kind == ledger::ColumnKind::Number;
+        out.push_back({QString::fromStdString(titles[i]), columns[i]->name, nullptr, {}, {}, number, &view});
     }
     return out;
 }
@@ -71,6 +62,11 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignVCenter | (c.number ? Qt::AlignRight : Qt::AlignLeft));
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return {};
     const int stored = m_indexes[static_cast<size_t>(index.column())];
+    if (c.view && c.column) {
+        const auto* column = ledger::findColumn(c.view->columns, c.column);
+        if (role == Qt::ForegroundRole || !column) return {};
+        return QString::fromStdString(ledger::shownCell(*c.view, *column, m_bound.rows().rowValues(index.row())));
+    }
     const ledger::Value v = c.derive      ? c.derive(m_bound.rows(), index.row())
                             : stored >= 0 ? m_bound.rows().cell(index.row(), stored)
                                           : ledger::Value{};

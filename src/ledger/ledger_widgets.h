@@ -12,6 +12,7 @@
 #include "ledger/ledger.h"
 #include "ledger/refusal.h"
 #include "ledger/row_set.h"
+#include "ledger/table_view.h"
 
 class QLabel;
 class QPushButton;
@@ -49,13 +50,13 @@ struct GridColumn {
     std::function<QColor(const ledger::Value&)> colour = {};
     // Numbers stand right-aligned so that their decimals line up.
     bool number = false;
+    // A stored column's cell is the view's text of the whole stored row (as the export's is).
+    const ledger::TableView* view = nullptr;
 };
 
-// The grid column of a stored column: caption and text as its column table gives them.
-GridColumn gridColumn(const ledger::ColumnInfo& column, bool number = false);
-// The grid columns of a table's stored columns in the order named.
-std::vector<GridColumn> gridColumns(std::span<const ledger::ColumnInfo> table, std::span<const char* const> names,
-                                    bool numbers = false);
+// The grid columns of a view's shown columns, in its order: caption and cell text as the
+// column table gives them. The view must outlive the grid.
+std::vector<GridColumn> gridColumns(const ledger::TableView& view, bool numbers = false);
 
 // Read-only table model over the stored rows of a row set.
 class RowSetModel final : public QAbstractTableModel {

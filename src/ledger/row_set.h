@@ -46,6 +46,8 @@ public:
     // A stored row's column by index, for grids.
     const Value& cell(std::int64_t row, int column) const { return m_rows[static_cast<size_t>(row)].values[column]; }
     int columnIndex(std::string_view column) const;
+    // A stored row's values in the column table's order.
+    const std::vector<Value>& rowValues(std::int64_t row) const { return m_rows[static_cast<size_t>(row)].values; }
     // The stored rowid of the current row; 0 when there is none.
     std::int64_t currentRowid() const;
 

@@ -197,7 +197,7 @@ void TradesScreen::load() {
     m_cash = std::move(*cash);
     m_bound = new BoundRowSet(*m_trades, this);
     namespace t = ledger::schema::trades;
-    m_grid = new LedgerGrid(this, *m_bound, gridColumns(t::kColumns, t::kGridColumns));
+    m_grid = new LedgerGrid(this, *m_bound, gridColumns(ledger::views::kTradesGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setGeometry(twips::rect(0, 840, 7695, 3375));
     m_grid->setFont(screenFont(kSongTi, 10.5));

@@ -37,7 +37,7 @@ Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view
     auto text = findFormulaText(appDir, name);
     if (!text) return formulaMessage(FormulaMessage::RunFailed, {text.error().message()});
     const FormulaReferences references = bookReferences(appDir, text->name);
-    auto compiled = checkedFormula(text->text, text->parameters, &references);
+    auto compiled = compiledWithValues(*text, {}, &references);
     if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
     if (auto s = checkNoLookAhead(*compiled); !s)
         return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});

@@ -136,10 +136,17 @@ TEST(PeriodBars, RecordsCarryTheChangeFromTheBarBeforeAndTheStrongestMarks) {
     EXPECT_EQ(r[0].ScreenMark, 1);
     EXPECT_EQ(r[1].MarkCode, 0);
     EXPECT_EQ(r[2].ScreenMark, 0);
-    for (float StockDayRecord::*f : {&StockDayRecord::FocusPrice3, &StockDayRecord::HighPrice30, &StockDayRecord::Ed10,
-                                     &StockDayRecord::VolumeRatio, &StockDayRecord::ReversalCount,
-                                     &StockDayRecord::SignalCode, &StockDayRecord::SignalFlag})
+    // The import's levels with bars for days: none on the first bars, over three weeks on the third.
+    for (float StockDayRecord::*f : {&StockDayRecord::FocusPrice3, &StockDayRecord::HighPrice3, &StockDayRecord::Ed3,
+                                     &StockDayRecord::VolumeRatio})
         EXPECT_TRUE(isAbsent(r[0], f));
+    EXPECT_FLOAT_EQ(r[2].HighPrice3, 11.2f);
+    EXPECT_FLOAT_EQ(r[2].LowPrice3, 9.8f);
+    EXPECT_FLOAT_EQ(r[2].FocusPrice3, 10.6f);
+    EXPECT_NEAR(r[2].Ed3, 0.0f, 1e-4);
+    EXPECT_TRUE(isAbsent(r[2], &StockDayRecord::HighPrice6));
+    EXPECT_TRUE(isAbsent(r[2], &StockDayRecord::VolumeRatio));
+    for (const StockDayRecord& one : r) EXPECT_TRUE(isAbsent(one, &StockDayRecord::SignalFlag));
     EXPECT_EQ(r[2].Date, 20250204);
     EXPECT_EQ(r[2].Open, 10800);
 }

@@ -93,7 +93,8 @@ TEST_F(PeriodScreen, F9StepsThroughWeeksAndMonthsAndThePanelShowsTheBar) {
     };
     const Step steps[] = {
         // The unfinished week: Monday's open, the highest high, the lowest low, Tuesday's close,
-        // the volume of both days; its change from the week before's close 13.04.
+        // the volume of both days; its change from the week before's close 13.04; the levels
+        // over three weeks (highs 13.14, 13.19, 13.21; lows from 12.80; closes 12.99, 13.04, 13.06).
         {QStringLiteral("周线"),
          {{0, "20250225"},
           {1, "13.00"},
@@ -103,7 +104,10 @@ TEST_F(PeriodScreen, F9StepsThroughWeeksAndMonthsAndThePanelShowsTheBar) {
           {5, "2601.00"},
           {6, "13.04"},
           {7, "0.15%"},
-          {9, "—"}}},
+          // 高价3, 焦点3, 低价3 over this week and the two before.
+          {9, "13.21"},
+          {10, "13.03"},
+          {11, "12.80"}}},
         // February so far: 17 trading days from the 3rd, January closing at 12.89.
         {QStringLiteral("月线"), {{0, "20250225"}, {1, "12.85"}, {4, "13.06"}, {5, "21981.00"}, {6, "12.89"}}},
         {QStringLiteral("日线"), {{0, "20250225"}, {1, "13.01"}, {5, "1301.00"}}},

@@ -308,6 +308,16 @@ TEST_F(FormulaCli, ABookFormulaScreensAndBacktestsAsItsTextWithTheValuesWrittenI
               cli({"screen", "sz", "--formula", "大涨", "--window", "250"}).out);
     same({"backtest", "sz", "--formula", "大涨", "--param", "P=3", "--from", "20220101", "--to", "20231231"},
          {"backtest", "sz", "--expr", "C>REF(C,1)*(1+3/100)", "--from", "20220101", "--to", "20231231"});
+    // The signal formula flags the days of the defaults, as the same text with the value written in.
+    const fs::path literal = m_dir / "up9.txt";
+    std::ofstream(literal) << "C>REF(C,1)*(1+9/100)";
+    ASSERT_EQ(cli({"formula", "add", "大涨9", "--text", literal.string()}).status, 0);
+    const CliRun byParameter = cli({"signal-formula", "--book", "大涨"});
+    const CliRun byText = cli({"signal-formula", "--book", "大涨9"});
+    ASSERT_EQ(byParameter.status, 0) << byParameter.err;
+    const auto signalDays = [](const std::string& out) { return out.substr(out.find("SignalDays")); };
+    EXPECT_EQ(signalDays(byParameter.out), signalDays(byText.out));
+    EXPECT_NE(signalDays(byParameter.out), "SignalDays\t0\n");
 }
 
 TEST_F(FormulaCli, ParameterRefusalsAreOneSentenceAndWriteNothing) {

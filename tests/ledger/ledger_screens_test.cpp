@@ -120,6 +120,35 @@ TEST_F(LedgerScreens, GridCaptionsComeFromTheColumnTables) {
     }
 }
 
+// The trade grid's cells read as the export's of the same row: a buy at 4.285 keeps its three
+// decimals, found by its grid column's name.
+TEST_F(LedgerScreens, GridColumnsByNameAndCellsAsExported) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "100000"}).ok());
+    const ledger::TradeRequest buy{ledger::Side::Buy, "20240102", "600000", Market::Shanghai, "3000", "4.285", "5.13"};
+    ASSERT_TRUE(ledger::enterTrade(*db(), dir.path(), buy).ok());
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    auto* model = child<QTableView>(s, QStringLiteral("DBGrid1"))->model();
+    using C = ledger::TradesGridColumn;
+    const auto cell = [&](C c) { return model->index(0, ledger::gridIndex(c)).data().toString(); };
+    EXPECT_EQ(cell(C::Price), QStringLiteral("4.285"));
+    EXPECT_EQ(cell(C::Quantity), QStringLiteral("3000"));
+    EXPECT_EQ(cell(C::Date), QStringLiteral("20240102"));
+    EXPECT_EQ(cell(C::Type), QStringLiteral("买入"));
+    EXPECT_EQ(model->columnCount(), ledger::gridIndex(C::Price) + 1);
+
+    Screen* analysis = openFromMenu("Command3", ScreenId::Analysis);
+    ASSERT_NE(analysis, nullptr);
+    auto* holdings = child<QTableView>(analysis, QStringLiteral("DBGrid1"))->model();
+    using H = ledger::HoldingsGridColumn;
+    EXPECT_EQ(holdings->columnCount(), ledger::gridIndex(H::Realized) + 1);
+    EXPECT_EQ(holdings->headerData(ledger::gridIndex(H::Floating), Qt::Horizontal).toString(),
+              QStringLiteral("浮动盈亏"));
+    EXPECT_EQ(holdings->headerData(ledger::gridIndex(H::Realized), Qt::Horizontal).toString(),
+              QStringLiteral("已实现盈亏"));
+    EXPECT_EQ(holdings->index(0, ledger::gridIndex(H::Code)).data().toString(), QStringLiteral("600000"));
+}
+
 TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
     ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "10000"}).ok());
     Screen* s = openFromMenu("Command1", ScreenId::Trades);
