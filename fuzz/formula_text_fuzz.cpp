@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formula/column_eval.h"
+#include "formula/drawing_values.h"
 #include "formula/parser.h"
 #include "fuzz/fuzz_support.h"
 #include "store/formula_texts.h"
@@ -73,6 +74,15 @@ void tryFormula(std::string_view text) {
     FormulaEvaluation first(f, source), second(f, source);
     for (std::size_t k = 0; k < f.statements.size(); ++k)
         fuzz::check(sameSeries(first.statement(k), second.statement(k)), "a formula evaluated twice differs");
+    // Drawing statements: one column set each, as long as the days, the same when evaluated again.
+    const std::vector<DrawingValues> drawn = drawingValues(f, first), again = drawingValues(f, second);
+    fuzz::check(drawn.size() == f.drawings().size(), "a drawing statement without its columns");
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        fuzz::check(drawn[k].at.size() == source.days(), "a drawing's places not one per day");
+        fuzz::check(sameSeries(drawn[k].at, again[k].at) && sameSeries(drawn[k].to, again[k].to) &&
+                        sameSeries(drawn[k].size, again[k].size),
+                    "a drawing evaluated twice differs");
+    }
 }
 
 void tryBook(std::string_view text) {

@@ -38,4 +38,13 @@ printf 'CROSS(MA(C,N),MA(C,M)) AND V>K*MA(V,N)\n' >"$work/cross.txt"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$out"
 QT_QPA_PLATFORM=xcb build/hefeng --appdir "$data" --scale 1 --screenshots "$out"
+# After the tour (whose switches step through the book as it was): a MACD pasted as it
+# circulates, its sticks by COLORSTICK, in the lower pane, and a formula's drawing statements over
+# the candles, drawn by the command line's picture of the chart screen.
+printf 'DIF:EMA(C,12)-EMA(C,26); DEA:EMA(DIF,9); MACD:(DIF-DEA)*2,COLORSTICK;\n' >"$work/colorstick.txt"
+"${cli[@]}" formula add 彩柱MACD --text "$work/colorstick.txt" >/dev/null
+printf "MA5:MA(C,5),COLORWHITE; MA10:MA(C,10),COLORYELLOW,DOTLINE;\nDRAWICON(CROSS(MA5,MA10),L,1); \
+DRAWICON(CROSS(MA10,MA5),H,2);\nDRAWTEXT(CROSS(MA5,MA10),L*0.97,'金叉'),COLORMAGENTA;\n" >"$work/marks.txt"
+"${cli[@]}" formula add 金叉标记 --text "$work/marks.txt" >/dev/null
+"${cli[@]}" chart sh 600519 --png "$out/frmfx-formula-drawing.png" --pane-formula 彩柱MACD --lines-formula 金叉标记 >/dev/null
 ls -l "$out"

@@ -91,7 +91,7 @@ EventsByCode storedEvents(const fs::path& app) {
 std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation how) {
     const Store store(app);
     const EventsByCode events = storedEvents(app);
-    const std::size_t reach = f.statements[f.condition].lookback.value_or(1u << 30);
+    const std::size_t reach = f.statements[*f.condition].lookback.value_or(1u << 30);
     std::size_t hits = 0;
     for (Market m : {Market::Shanghai, Market::Shenzhen}) {
         auto names = NameTable::open(store.nameTablePath(m), RecordFile::Access::ReadOnly);
@@ -122,7 +122,7 @@ std::size_t sameDays(const fs::path& app, const CompiledFormula& f, Evaluation h
             }
             test::PlainEvaluator plain(f, series);
             for (long i = first; i < static_cast<long>(days->size()); ++i)
-                if (test::holdsPlain(plain.value(f.statements[f.condition].value, i))) ++hits;
+                if (test::holdsPlain(plain.value(f.statements[*f.condition].value, i))) ++hits;
         }
     }
     return hits;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "chart/chart_canvas.h"
+#include "chart/formula_painter.h"
 #include "import/derived_fields.h"
 #include "shell/palette.h"
 #include "shell/twips.h"
@@ -43,13 +45,10 @@ std::vector<std::span<const double>> shownPriceSeries(const ChartFrame& f) {
     } else if (f.options.priceLines == PriceLines::Boll) {
         shown = {f.series.bollMid, f.series.bollUpper, f.series.bollLower};
     } else if (f.options.priceLines == PriceLines::Formula) {
-        shown = f.series.priceFormula.lines;
+        shown = drawnFormulaValues(f.series.priceFormula);
     }
     return shown;
 }
-
-// A formula's lines take these colours in turn: the first as MA5 (or DIF, K), the next as MA10.
-constexpr std::array<palette::Colour, 6> kFormulaColours = {kWhite, kYellow, kMagenta, kLime, kCyan, kRed};
 
 // The classic chart scales prices to the window's highs and lows; shown indicator lines widen
 // the range, so that a BOLL band or an average beyond the candles stays inside the price zone.
@@ -83,47 +82,6 @@ Scales scalesOf(const ChartFrame& frame, const ChartZones& z) {
     return s;
 }
 
-class Canvas {
-public:
-    Canvas(QPainter& p, const TwipMapper& m) : m_p(p), m_m(m) {}
-
-    void fillBox(double x1, double y1, double x2, double y2, const QColor& c) {
-        m_p.fillRect(m_m.box(x1, y1, x2, y2), c);
-    }
-    void outlineBox(double x1, double y1, double x2, double y2, const QColor& c) {
-        const QRect r = m_m.box(x1, y1, x2, y2);
-        const int w = std::min(m_m.lineWidth(), std::max(1, std::min(r.width(), r.height())));
-        m_p.fillRect(QRect(r.left(), r.top(), r.width(), w), c);
-        m_p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), c);
-        m_p.fillRect(QRect(r.left(), r.top(), w, r.height()), c);
-        m_p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), c);
-    }
-    void line(double x1, double y1, double x2, double y2, const QColor& c, Qt::PenStyle style = Qt::SolidLine) {
-        const int w = m_m.lineWidth();
-        if (style == Qt::SolidLine && (m_m.x(x1) == m_m.x(x2) || m_m.y(y1) == m_m.y(y2))) {
-            // Straight lines as pixel boxes: exact ends, no pen rounding.
-            const int xa = m_m.x(std::min(x1, x2)), xb = m_m.x(std::max(x1, x2));
-            const int ya = m_m.y(std::min(y1, y2)), yb = m_m.y(std::max(y1, y2));
-            const int half = (w - 1) / 2;
-            if (xa == xb)
-                m_p.fillRect(QRect(xa - half, ya, w, yb - ya + 1), c);
-            else
-                m_p.fillRect(QRect(xa, ya - half, xb - xa + 1, w), c);
-            return;
-        }
-        QPen pen(c);
-        pen.setWidth(w);
-        pen.setStyle(style);
-        pen.setCapStyle(Qt::FlatCap);
-        m_p.setPen(pen);
-        m_p.drawLine(QPoint(m_m.x(x1), m_m.y(y1)), QPoint(m_m.x(x2), m_m.y(y2)));
-    }
-
-private:
-    QPainter& m_p;
-    const TwipMapper& m_m;
-};
-
 }  // namespace
 
 TwipMapper::TwipMapper(double devicePixelRatio) : m_scale(devicePixelRatio / twips::kTwipsPerPixel) {}
@@ -146,29 +104,6 @@ int TwipMapper::lineWidth() const {
 }
 
 namespace {
-
-// A line through the days of a series, skipping days without a value; the first value alone is
-// a dot, so a window of one day still shows it.
-void seriesLine(Canvas& c, const DayGeometry& g, std::span<const double> values, const QColor& colour,
-                const std::function<double(double)>& y) {
-    bool havePrevious = false;
-    double previous = 0;
-    for (std::size_t n = 0; n < values.size(); ++n) {
-        const double v = values[n];
-        if (std::isnan(v)) {
-            havePrevious = false;
-            continue;
-        }
-        const double xc = g.centre(static_cast<double>(n + 1));
-        const double yv = y(v);
-        if (havePrevious)
-            c.line(xc - g.spacing, previous, xc, yv, colour);
-        else
-            c.line(xc, yv, xc, yv, colour);
-        previous = yv;
-        havePrevious = true;
-    }
-}
 
 // The classic lines through FocusPrice3/10/30 and along the base, drawn day by day. A line
 // starts on the first day its level exists (a dot there) and leaves out days without it.
@@ -206,15 +141,10 @@ void formulaTitle(QPainter& p, const TwipMapper& m, double top, const QString& t
     p.drawText(QPoint(m.x(40), m.y(top) + font.pixelSize()), text);
 }
 
-void formulaLines(Canvas& c, const DayGeometry& g, const FormulaWindow& w, const std::function<double(double)>& y) {
-    for (std::size_t k = 0; k < w.lines.size(); ++k)
-        seriesLine(c, g, w.lines[k], kFormulaColours[k % kFormulaColours.size()], y);
-}
-
 void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, const Scales& s) {
     const auto price = [&s](double v) { return s.levelY(v); };
     if (f.options.priceLines == PriceLines::Formula) {
-        formulaLines(c, g, f.series.priceFormula, price);
+        paintFormula(c, g, f.series.priceFormula, f.days, price);
     } else if (f.options.priceLines == PriceLines::MovingAverages) {
         const QColor colours[4] = {kWhite, kYellow, kMagenta, kLime};
         for (std::size_t k = 0; k < 4; ++k)
@@ -244,12 +174,14 @@ std::pair<double, double> rangeOf(std::initializer_list<std::span<const double>>
     return {low, high};
 }
 
-// A formula's lines in the lower pane, scaled to their own range over the window (a dotted zero
-// line where 0 lies inside it). Returns the pane's title.
+// A formula's lines and drawings in the lower pane, scaled to the range of what it draws over the
+// window, 0 included when sticks stand on it (a dotted zero line where 0 lies inside the range).
+// Returns the pane's title.
 QString formulaPane(Canvas& c, const DayGeometry& g, const ChartFrame& f, double top, double bottom) {
     const FormulaWindow& w = f.series.paneFormula;
     double low = std::numeric_limits<double>::infinity(), high = -low;
-    for (std::span<const double> line : w.lines)
+    if (drawsSticks(w)) low = high = 0;
+    for (std::span<const double> line : drawnFormulaValues(w))
         for (double v : line)
             if (std::isfinite(v)) {
                 low = std::min(low, v);
@@ -260,7 +192,7 @@ QString formulaPane(Canvas& c, const DayGeometry& g, const ChartFrame& f, double
     const double scale = (bottom - top) / (high - low);
     const auto y = [=](double v) { return bottom - (v - low) * scale; };
     if (low < 0 && high > 0) c.line(0, y(0), kChartWidth, y(0), kSilver, Qt::DotLine);
-    formulaLines(c, g, w, y);
+    paintFormula(c, g, w, f.days, y);
     return QString::fromStdString(formulaValuesText(w, f.selected, 2));
 }
 

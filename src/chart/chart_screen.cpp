@@ -114,6 +114,8 @@ void ChartView::draw(const ChartSession& session, const ChartOptions& options, b
     const DaySpan span{session.windowStart(), session.shownDays()};
     const auto keepFormula = [&keep](FormulaWindow w) {
         for (auto& line : w.lines) line = keep(line);
+        for (DrawingWindow& d : w.drawings)
+            for (auto* column : {&d.at, &d.to, &d.size, &d.hollow}) *column = keep(*column);
         return w;
     };
     m_series.priceFormula = keepFormula(formulaWindow(session.priceFormula(), span));

@@ -82,7 +82,9 @@ void ChartSession::computeShown(std::span<const ExRightsEvent> events) {
     // Bars tell where a value is absent as the stored days do.
     const std::span<const StockDayRecord> stored = m_period == ChartPeriod::Day ? m_stored : history();
     const auto linesOf = [this, stored](const std::optional<CompiledFormula>& formula, ChartFormula& lines) {
-        lines.values = formula ? outputLineValues(*formula, history(), stored) : std::vector<Series>{};
+        FormulaValues values = formula ? formulaValues(*formula, history(), stored) : FormulaValues{};
+        lines.values = std::move(values.lines);
+        lines.drawings = std::move(values.drawings);
     };
     linesOf(m_priceFormula, m_priceLines);
     linesOf(m_paneFormula, m_paneLines);
@@ -108,7 +110,10 @@ Result<std::optional<CompiledFormula>> chartFormula(const fs::path& appDir, cons
     auto formula = drawableFormula(appDir, name);
     if (!formula) return formula.error();
     lines.name = name;
-    for (std::size_t k : formula->outputs()) lines.labels.push_back(formula->outputLabel(k));
+    for (std::size_t k : formula->outputs()) {
+        lines.labels.push_back(formula->outputLabel(k));
+        lines.styles.push_back(formula->statements[k].style);
+    }
     return std::optional<CompiledFormula>(std::move(*formula));
 }
 

@@ -148,6 +148,10 @@ FormulaWindow formulaWindow(const ChartFormula& formula, DaySpan span) {
     w.name = formula.name;
     w.labels = formula.labels;
     for (const Series& s : formula.values) w.lines.push_back(slice(s, span));
+    w.styles = formula.styles;
+    for (const DrawingValues& d : formula.drawings)
+        w.drawings.push_back({d.kind, d.colour, d.text, slice(d.at, span), slice(d.to, span), slice(d.size, span),
+                              slice(d.hollow, span)});
     return w;
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "chart/day_window.h"
+#include "formula/drawing_values.h"
+#include "formula/syntax_tree.h"
 #include "indicators/indicator_set.h"
 #include "store/day_record.h"
 
@@ -60,11 +62,21 @@ void stepLowerPane(ChartOptions& options, std::span<const std::string> formulas)
 // volume averages, and the lower pane's. The classic chart draws none.
 IndicatorChoice indicatorsDrawn(const ChartOptions& options);
 
-// A book formula's output lines over every day of the shown stock.
+// A book formula's output lines and drawings over every day of the shown stock.
 struct ChartFormula {
     std::string name;
     std::vector<std::string> labels;  // one per line
+    std::vector<LineStyle> styles;    // one per line: how it is drawn
     std::vector<Series> values;       // one per line, one value per day of the file
+    std::vector<DrawingValues> drawings;
+};
+
+// A drawing statement over the window's days (each span as long as the window).
+struct DrawingWindow {
+    Drawing::Kind kind = Drawing::Kind::StickLine;
+    std::optional<std::uint32_t> colour;
+    std::string text;
+    std::span<const double> at, to, size, hollow;
 };
 
 // A formula's lines over the window's days.
@@ -72,6 +84,8 @@ struct FormulaWindow {
     std::string name;
     std::vector<std::string> labels;
     std::vector<std::span<const double>> lines;  // each as long as the window
+    std::vector<LineStyle> styles;               // one per line; a line without one is drawn plainly
+    std::vector<DrawingWindow> drawings;
 };
 FormulaWindow formulaWindow(const ChartFormula& formula, DaySpan span);
 

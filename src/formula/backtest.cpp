@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "formula/column_eval.h"
+#include "formula/formula_library.h"
 #include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "import/demo_import.h"
@@ -98,7 +99,7 @@ private:
         s.rangeFirst = *first;
         s.rangeLast = *after - 1;
         if (s.rangeFirst > s.rangeLast) return s;
-        const auto reach = m_formula.statements[m_formula.condition].lookback;
+        const auto reach = m_formula.conditionLookback();
         const std::int64_t margin = hasEvents ? static_cast<std::int64_t>(kAdjustmentMargin) : 0;
         s.first = reach ? std::max<std::int64_t>(1, s.rangeFirst - static_cast<std::int64_t>(*reach) - margin) : 1;
         // The entry day (and the day before it, for its limit) and the last exit day.
@@ -250,6 +251,7 @@ Result<BacktestOutcome> runBacktest(const std::filesystem::path& appDir, const C
                                     const BacktestRequest& request, const BacktestHitSink& onHit,
                                     const BacktestProgress& progress) {
     if (auto s = checkBacktestRequest(request); !s) return s.error();
+    if (auto s = checkHasCondition(formula); !s) return s.error();
     if (auto s = checkNoLookAhead(formula); !s) return s.error();
     const Store store(appDir);
     std::vector<std::pair<Market, std::vector<NameRecord>>> tables;

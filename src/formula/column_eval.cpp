@@ -88,6 +88,12 @@ const Series& FormulaEvaluation::statement(std::size_t k) {
     return *m_statements[k];
 }
 
+const Series& FormulaEvaluation::condition() {
+    if (m_formula.condition) return statement(*m_formula.condition);
+    if (!m_noCondition) m_noCondition = Series(m_days, kNoValue);
+    return *m_noCondition;
+}
+
 const Series& FormulaEvaluation::field(InputField f) {
     auto& slot = m_fields[static_cast<std::size_t>(f)];
     if (!slot) slot = m_source.field(f);

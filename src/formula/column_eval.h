@@ -26,8 +26,11 @@ public:
 
     // The value of statement k on every day.
     const Series& statement(std::size_t k);
-    // The screen's condition: the output XG, else the last statement.
-    const Series& condition() { return statement(m_formula.condition); }
+    // The screen's condition: the output XG, else the last statement that is not a drawing.
+    // Without one it holds on no day (callers refuse such a formula before they screen).
+    const Series& condition();
+    // The value of any node of the formula (a drawing's parameter) on every day.
+    Series value(const Node& node) { return evaluate(node); }
 
 private:
     Series evaluate(const Node& node);
@@ -37,6 +40,7 @@ private:
     const SeriesSource& m_source;
     std::size_t m_days;
     std::vector<std::optional<Series>> m_statements;
+    std::optional<Series> m_noCondition;
     std::array<std::optional<Series>, kInputFieldCount> m_fields;
 };
 

@@ -93,7 +93,11 @@ int runCheck(Context& ctx) {
     if (!checked) return failure(ctx, checked.error());
     ctx.out << "公式正确\n";
     for (std::size_t k : checked->outputs()) ctx.out << "输出线\t" << checked->outputLabel(k) << '\n';
-    ctx.out << "选股条件\t" << checked->outputLabel(checked->condition) << '\n';
+    for (std::size_t k : checked->drawings()) ctx.out << "画图\t" << checked->statements[k].text << '\n';
+    if (checked->condition)
+        ctx.out << "选股条件\t" << checked->outputLabel(*checked->condition) << '\n';
+    else
+        ctx.out << "选股条件\t无\n";
     return kSuccess;
 }
 

@@ -56,6 +56,11 @@ Result<CompiledFormula> checkedFormula(std::string_view text, std::span<const Fo
     return std::get<CompiledFormula>(std::move(compiled));
 }
 
+Status checkHasCondition(const CompiledFormula& formula) {
+    if (formula.condition) return success();
+    return refused("公式没有选股条件：它只有画图语句（STICKLINE、DRAWTEXT、DRAWICON），只能画在图上");
+}
+
 Result<CompiledFormula> compiledWithValues(const FormulaText& formula, std::span<const std::string> assignments,
                                            const FormulaReferences* references) {
     auto parameters = parametersWithValues(formula.parameters, assignments);

@@ -38,6 +38,10 @@ Result<CompiledFormula> compiledBookFormula(const std::filesystem::path& appDir,
 // ones. Name is the formula being compiled, when it has one.
 FormulaReferences bookReferences(const std::filesystem::path& appDir, std::string name = {});
 
+// Screening, signals and the backtest need the formula's condition: a formula of drawing
+// statements only has none and is refused with a sentence saying so.
+Status checkHasCondition(const CompiledFormula& formula);
+
 // The formulas of the book, in book order (the built-in ones are not among them).
 Result<std::vector<FormulaText>> listFormulaTexts(const std::filesystem::path& appDir);
 

@@ -44,12 +44,20 @@ Result<FormulaLines> formulaLinesOf(const std::filesystem::path& appDir, Market 
 
 std::vector<Series> outputLineValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
                                      std::span<const StockDayRecord> stored) {
+    return formulaValues(formula, shown, stored).lines;
+}
+
+FormulaValues formulaValues(const CompiledFormula& formula, std::span<const StockDayRecord> shown,
+                            std::span<const StockDayRecord> stored) {
     const StockSeries series(shown, stored);
     FormulaEvaluation evaluation(formula, series);
-    std::vector<Series> values;
-    for (std::size_t k : formula.outputs()) values.push_back(evaluation.statement(k));
+    FormulaValues values;
+    for (std::size_t k : formula.outputs()) values.lines.push_back(evaluation.statement(k));
+    values.drawings = drawingValues(formula, evaluation);
     return values;
 }
+
+bool isDrawable(const CompiledFormula& formula) { return !formula.outputs().empty() || !formula.drawings().empty(); }
 
 Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::path& appDir, ChartPlace place) {
     auto texts = listFormulaTexts(appDir);
@@ -57,7 +65,7 @@ Result<std::vector<std::string>> drawableFormulaNames(const std::filesystem::pat
     std::vector<std::string> names;
     const FormulaReferences references = bookReferences(appDir);
     for (const FormulaText& t : *texts)
-        if (auto compiled = compiledWithValues(t, {}, &references); compiled && !compiled->outputs().empty())
+        if (auto compiled = compiledWithValues(t, {}, &references); compiled && isDrawable(*compiled))
             names.push_back(t.name);
     for (const BuiltinFormula& b : builtinFormulas())
         if (!drawnNativelyByChart(b.formula.name) && b.overPrices == (place == ChartPlace::OverPrices) &&
@@ -72,7 +80,7 @@ Result<CompiledFormula> drawableFormula(const std::filesystem::path& appDir, std
     const FormulaReferences references = bookReferences(appDir, std::string(name));
     auto compiled = compiledWithValues(*text, {}, &references);
     if (!compiled) return refused("公式“" + std::string(name) + "”：" + compiled.error().message());
-    if (compiled->outputs().empty()) return refused("公式“" + std::string(name) + "”没有可画的输出线");
+    if (!isDrawable(*compiled)) return refused("公式“" + std::string(name) + "”没有可画的输出线");
     return std::move(*compiled);
 }
 

@@ -112,18 +112,23 @@ FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialog
 
 void FormulaPanel::load() {
     m_list->clear();
-    auto all = listFormulaTexts(m_appDir);
+    auto all = listAllFormulas(m_appDir);
     if (!all) {
         tell(all.error().message());
         return;
     }
-    for (const FormulaText& f : *all) m_list->addItem(q(f.name));
+    // The built-in formulas follow the book's, marked: they can be read and saved under a new
+    // name (an editable copy), not replaced or deleted. Each item keeps its formula's name.
+    for (const ListedFormula& f : *all)
+        m_list->addItem(q(f.builtin ? f.formula.name + "（内置）" : f.formula.name), q(f.formula.name));
     m_list->setCurrentIndex(-1);
 }
 
+int FormulaPanel::listIndexOf(const std::string& name) const { return m_list->findData(q(name)); }
+
 void FormulaPanel::select(int index) {
     if (index < 0) return;
-    auto found = findFormulaText(m_appDir, s8(m_list->itemText(index)));
+    auto found = findFormulaText(m_appDir, s8(m_list->itemData(index).toString()));
     if (!found) {
         tell(found.error().message());
         return;
@@ -191,12 +196,12 @@ void FormulaPanel::addFormula() {
     if (auto s = saveFormulaText(m_appDir, *f, false); !s) return tell(s.error().message());
     load();
     emit bookChanged();
-    m_list->setCurrentIndex(m_list->findText(q(n)));
+    m_list->setCurrentIndex(listIndexOf(n));
 }
 
 void FormulaPanel::overwriteFormula() {
     const std::string n = name();
-    if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
+    if (listIndexOf(n) < 0) return tell("没有名为“" + n + "”的公式，请用“新增保存”");
     auto f = formula();
     if (!f) return tell(f.error().message());
     if (auto checked = compiled(); !checked) return tell(checked.error().message());
@@ -205,12 +210,12 @@ void FormulaPanel::overwriteFormula() {
     load();
     emit bookChanged();
     emit formulaReplaced(q(n));
-    m_list->setCurrentIndex(m_list->findText(q(n)));
+    m_list->setCurrentIndex(listIndexOf(n));
 }
 
 void FormulaPanel::deleteFormula() {
     const std::string n = name();
-    if (m_list->findText(q(n)) < 0) return tell("没有名为“" + n + "”的公式");
+    if (listIndexOf(n) < 0) return tell("没有名为“" + n + "”的公式");
     if (!ask("删除公式“" + n + "”吗？")) return;
     if (auto s = deleteFormulaText(m_appDir, n); !s) return tell(s.error().message());
     m_name->clear();

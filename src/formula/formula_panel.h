@@ -44,6 +44,8 @@ public:
     void focusEditor();
     // The number in the window box, read from the start of its text.
     long long window() const;
+    // The list item of the formula of that name; -1 when none.
+    int listIndexOf(const std::string& name) const;
     // Tells the user a message under the panel's title.
     void tell(const std::string& message);
 

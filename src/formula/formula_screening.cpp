@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formula/formula_library.h"
 #include "formula/look_ahead.h"
 #include "formula/stock_series.h"
 #include "store/security_code.h"
@@ -18,7 +19,7 @@ std::span<const ExRightsEvent> ExpressionScreen::eventsOf(std::string_view code)
 }
 
 std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_view code) const {
-    const auto reach = m_formula.statements[m_formula.condition].lookback;
+    const auto reach = m_formula.conditionLookback();
     if (!reach) return count;
     const std::size_t margin = eventsOf(code).empty() ? 0 : kAdjustmentMargin;
     return static_cast<std::int64_t>(
@@ -31,7 +32,7 @@ std::int64_t ExpressionScreen::recordsToRead(std::int64_t count, std::string_vie
 constexpr std::int64_t kMostReadAhead = 512;
 
 std::int64_t ExpressionScreen::mostRecordsRead() const {
-    const auto reach = m_formula.statements[m_formula.condition].lookback;
+    const auto reach = m_formula.conditionLookback();
     if (!reach) return kMostReadAhead;
     const auto records = static_cast<std::int64_t>(m_window + *reach + (m_events.empty() ? 0 : kAdjustmentMargin));
     return std::min(records, kMostReadAhead);
@@ -55,6 +56,7 @@ Result<ScreeningOutcome> runExpressionScreening(const std::filesystem::path& app
     if (window < 1 || window > kMaxExpressionWindow)
         return refused("查找天数必须在1到" + std::to_string(kMaxExpressionWindow) + "之间，现为" +
                        std::to_string(window) + "天");
+    if (auto s = checkHasCondition(formula); !s) return s.error();
     if (auto s = checkNoLookAhead(formula); !s) return s.error();
     auto events = readEvents(Store(appDir), market);
     if (!events) return events.error();

@@ -176,10 +176,10 @@ std::vector<FunctionSpec> lookAheadFunctions() {
 }
 
 std::optional<std::string> lookAheadFunctionIn(const CompiledFormula& formula) {
-    if (formula.statements.empty()) return std::nullopt;
+    if (!formula.condition) return std::nullopt;
     std::vector<bool> seen(formula.statements.size(), false);
-    seen[formula.condition] = true;
-    return lookAheadIn(formula.statements[formula.condition].value, formula, seen);
+    seen[*formula.condition] = true;
+    return lookAheadIn(formula.statements[*formula.condition].value, formula, seen);
 }
 
 Status checkNoLookAhead(const CompiledFormula& formula) {

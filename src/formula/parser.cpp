@@ -44,6 +44,23 @@ bool isWord(const Token& t, std::string_view word) { return t.kind == TokenKind:
 bool isOp(const Token& t, std::string_view op) { return t.kind == TokenKind::Operator && t.text == op; }
 bool isKeyword(std::string_view upper) { return upper == "AND" || upper == "OR" || upper == "NOT"; }
 
+// The drawing functions: a statement of their own, never a value inside an expression.
+struct DrawingSpec {
+    std::string_view name;
+    Drawing::Kind kind;
+    std::size_t params;  // all of them, DRAWTEXT's text included
+};
+constexpr DrawingSpec kDrawings[] = {
+    {"STICKLINE", Drawing::Kind::StickLine, 5},
+    {"DRAWTEXT", Drawing::Kind::Text, 3},
+    {"DRAWICON", Drawing::Kind::Icon, 3},
+};
+const DrawingSpec* drawingNamed(std::string_view upper) {
+    for (const DrawingSpec& d : kDrawings)
+        if (d.name == upper) return &d;
+    return nullptr;
+}
+
 std::optional<double> constantOf(const Node& n, const std::vector<Statement>& statements);
 
 // Arithmetic of two fixed values (M/2.5+1); nothing for a comparison or a division by zero.
@@ -104,15 +121,16 @@ public:
     CompiledFormula formula() {
         CompiledFormula f;
         for (const FormulaParameter& p : m_parameters)
-            if (isKeyword(p.name) || inputFieldNamed(p.name) || functionIndex(p.name) >= 0)
+            if (isKeyword(p.name) || inputFieldNamed(p.name) || functionIndex(p.name) >= 0 || drawingNamed(p.name))
                 fail(peek(), "参数“" + p.name + "”已有含义，不能作为参数名称");
         if (peek().kind == TokenKind::End) fail(peek(), "公式是空的");
-        std::optional<std::size_t> xg;
+        std::optional<std::size_t> xg, last;
         while (peek().kind != TokenKind::End) {
             if (skipSetting()) continue;
             f.statements.push_back(statement(f.statements));
             const Statement& s = f.statements.back();
             if (s.kind == Statement::Kind::Output && s.name == "XG") xg = f.statements.size() - 1;
+            if (s.kind != Statement::Kind::Drawing) last = f.statements.size() - 1;
             if (isOp(peek(), ";")) {
                 while (isOp(peek(), ";")) next();
             } else if (peek().kind != TokenKind::End) {
@@ -120,7 +138,7 @@ public:
             }
         }
         if (f.statements.empty()) fail(peek(), "公式是空的");
-        f.condition = xg.value_or(f.statements.size() - 1);
+        f.condition = xg ? xg : last;
         return f;
     }
 
@@ -213,9 +231,12 @@ private:
         m_statements = &earlier;
         Statement s;
         const Token& first = peek();
+        if (first.kind == TokenKind::Name && isOp(peek(1), "(")) {
+            if (const DrawingSpec* d = drawingNamed(first.text)) return drawingStatement(*d);
+        }
         if (first.kind == TokenKind::Name && (isOp(peek(1), ":=") || isOp(peek(1), ":"))) {
             if (isKeyword(first.text) || inputFieldNamed(first.text) || functionIndex(first.text) >= 0 ||
-                parameter(first.text))
+                drawingNamed(first.text) || parameter(first.text))
                 fail(first, "“" + first.text + "”已有含义，不能作为名称");
             if (named(first.text)) fail(first, "名称“" + first.text + "”已经定义过");
             s.name = first.text;
@@ -228,6 +249,37 @@ private:
         const Token& last = m_tokens[m_at - 1];
         s.text = std::string(m_text.substr(from, last.offset + last.length - from));
         s.lookback = lookbackOf(s.value);
+        lineAttributes(s.style);
+        return s;
+    }
+
+    // STICKLINE(COND,P1,P2,WIDTH,EMPTY), DRAWTEXT(COND,PRICE,'TEXT'), DRAWICON(COND,PRICE,TYPE),
+    // with attributes after it like an output line.
+    Statement drawingStatement(const DrawingSpec& spec) {
+        Statement s;
+        s.kind = Statement::Kind::Drawing;
+        s.drawing.kind = spec.kind;
+        const Token& name = next();
+        const std::size_t from = name.offset;
+        next();  // (
+        for (std::size_t k = 0; k < spec.params; ++k) {
+            if (k > 0) {
+                if (isOp(peek(), ")"))
+                    fail(name, std::string(spec.name) + "需要" + std::to_string(spec.params) + "个参数");
+                expect(",", "缺少“,”");
+            }
+            if (spec.kind == Drawing::Kind::Text && k == 2) {
+                if (peek().kind != TokenKind::String) fail(peek(), "DRAWTEXT的第3个参数是单引号中的文字");
+                s.drawing.text = next().text;
+            } else {
+                s.drawing.operands.push_back(expression());
+            }
+        }
+        if (isOp(peek(), ",")) fail(name, std::string(spec.name) + "需要" + std::to_string(spec.params) + "个参数");
+        expect(")", "缺少“)”");
+        const Token& last = m_tokens[m_at - 1];
+        s.text = std::string(m_text.substr(from, last.offset + last.length - from));
+        s.lookback = 0;
         lineAttributes(s.style);
         return s;
     }
@@ -356,11 +408,13 @@ private:
         if (t.kind == TokenKind::Name && !isKeyword(t.text)) return name();
         if (t.kind == TokenKind::Reference) return reference(next());
         if (t.kind == TokenKind::End) fail(t, "公式不完整，此处需要一个数值");
+        if (t.kind == TokenKind::String) fail(t, "单引号中的文字只能用作DRAWTEXT的第3个参数");
         fail(t, "“" + t.text + "”的前面需要一个数值");
     }
 
     Node name() {
         const Token& t = next();
+        if (drawingNamed(t.text)) fail(t, t.text + "是画图语句，只能单独成句，不能用在算式中");
         if (isOp(peek(), "(")) return call(t);
         if (const auto field = inputFieldNamed(t.text)) {
             Node n = at(t, Node::Kind::Field);
@@ -584,7 +638,15 @@ std::variant<CompiledFormula, FormulaError> Parser::compileWith(std::string_view
 std::vector<std::size_t> CompiledFormula::outputs() const {
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < statements.size(); ++k)
-        if (statements[k].kind != Statement::Kind::Intermediate) out.push_back(k);
+        if (statements[k].kind == Statement::Kind::Output || statements[k].kind == Statement::Kind::Expression)
+            out.push_back(k);
+    return out;
+}
+
+std::vector<std::size_t> CompiledFormula::drawings() const {
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < statements.size(); ++k)
+        if (statements[k].kind == Statement::Kind::Drawing) out.push_back(k);
     return out;
 }
 

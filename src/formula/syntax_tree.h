@@ -52,25 +52,43 @@ struct LineStyle {
     bool operator==(const LineStyle&) const = default;
 };
 
+// A drawing statement: STICKLINE(COND,P1,P2,WIDTH,EMPTY), DRAWTEXT(COND,PRICE,'TEXT') or
+// DRAWICON(COND,PRICE,TYPE). It draws on the days COND holds and has no value of its own: it is
+// neither an output line nor a screen's condition.
+struct Drawing {
+    enum class Kind { StickLine, Text, Icon };
+    Kind kind = Kind::StickLine;
+    std::vector<Node> operands;  // every parameter but DRAWTEXT's text, in order
+    std::string text;            // DRAWTEXT's text, as written between the quotes
+};
+
 struct Statement {
-    enum class Kind { Intermediate, Output, Expression };
+    enum class Kind { Intermediate, Output, Expression, Drawing };
     Kind kind = Kind::Expression;
     std::string name;  // upper-cased; empty for an expression
     std::string text;  // the expression as written
     Node value;
     // Days before a day that its value depends on; nothing when it depends on every earlier day.
     std::optional<std::size_t> lookback;
-    LineStyle style;
+    LineStyle style;  // of an output line or a drawing (only its colour counts there)
+    Drawing drawing;  // Kind::Drawing
 };
 
-// A checked formula. The condition of a screen is the output named XG, else the last statement.
+// A checked formula. The condition of a screen is the output named XG, else the last statement
+// that is not a drawing; a formula of drawing statements only has none.
 struct CompiledFormula {
     std::vector<Statement> statements;
-    std::size_t condition = 0;
+    std::optional<std::size_t> condition;
 
     // The output lines (drawn on a chart, printed by indicators), in order: ":" statements and
     // bare expressions.
     std::vector<std::size_t> outputs() const;
+    // Days before a day that the condition depends on (nothing: every earlier day); 0 without one.
+    std::optional<std::size_t> conditionLookback() const {
+        return condition ? statements[*condition].lookback : std::optional<std::size_t>(0);
+    }
+    // The drawing statements, in order.
+    std::vector<std::size_t> drawings() const;
     // What a statement's line is called: its name, or for a bare expression its text.
     std::string outputLabel(std::size_t statement) const;
 };

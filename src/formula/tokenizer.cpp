@@ -131,6 +131,25 @@ Token readName(Scanner& s) {
     return t;
 }
 
+// A text in single quotes on one line ('金叉'); an error at the opening quote when the line
+// ends first. Any UTF-8 character may stand inside, full-width ones too.
+std::variant<Token, FormulaError> readString(Scanner& s) {
+    const FormulaError open = errorAt(s, "文字没有结束，缺少“'”");
+    Token t{TokenKind::String, {}, 0, s.line(), s.column(), s.offset()};
+    s.advance(s.peek());
+    const std::size_t from = s.offset();
+    while (!s.atEnd() && s.peekByte() != '\'' && s.peekByte() != '\n') {
+        const Character inside = s.peek();
+        if (!inside.length) return errorAt(s, "文字中有不是UTF-8的字节");
+        s.advance(inside);
+    }
+    if (s.peekByte() != '\'') return open;
+    t.text = std::string(s.slice(from));
+    s.advance(s.peek());
+    t.length = s.offset() - t.offset;
+    return t;
+}
+
 // NAME.LINE written without quotes: the name as written (its letter case kept), a point and the
 // line's name.
 bool followsWithLine(const Scanner& s) {
@@ -198,6 +217,12 @@ std::variant<std::vector<Token>, FormulaError> tokenize(std::string_view text) {
             auto quoted = readQuotedReference(s);
             if (auto* e = std::get_if<FormulaError>(&quoted)) return *e;
             tokens.push_back(std::get<Token>(std::move(quoted)));
+            continue;
+        }
+        if (c.code == '\'') {
+            auto string = readString(s);
+            if (auto* e = std::get_if<FormulaError>(&string)) return *e;
+            tokens.push_back(std::get<Token>(std::move(string)));
             continue;
         }
         const std::string_view rest = text.substr(s.offset());

@@ -14,6 +14,7 @@ enum class TokenKind {
     Name,       // letters, digits, '_' and Chinese characters, not starting with a digit; upper-cased
     Operator,   // + - * / > < >= <= = <> && || ( ) , ; := :
     Reference,  // another formula's output line: KDJ.J or "KDJ.J"; text "KDJ.J", the formula's name as written
+    String,     // 'text' of DRAWTEXT: the characters between the single quotes, as written
     End,
 };
 

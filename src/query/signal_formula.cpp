@@ -39,6 +39,8 @@ Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view
     const FormulaReferences references = bookReferences(appDir, text->name);
     auto compiled = compiledWithValues(*text, {}, &references);
     if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
+    if (auto s = checkHasCondition(*compiled); !s)
+        return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});
     if (auto s = checkNoLookAhead(*compiled); !s)
         return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});
     SignalFormula f;
@@ -112,7 +114,7 @@ Refusable<std::optional<SignalFormula>> chosenSignalFormula(const fs::path& appD
 
 std::optional<std::size_t> signalReach(const SignalFormula& formula, bool withEvents) {
     if (formula.kind == SignalFormulaKind::Conditions) return formula.window;
-    const auto reach = formula.expression->statements[formula.expression->condition].lookback;
+    const auto reach = formula.expression->conditionLookback();
     if (!reach) return std::nullopt;
     return *reach + (withEvents ? kAdjustmentMargin : 0);
 }

@@ -11,6 +11,13 @@ inline QColor bgrColor(std::uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+// A colour a formula asks for by its attributes (0xRRGGBB): the formula's own choice, drawn as
+// written rather than mapped onto the palette.
+inline QColor formulaColour(std::uint32_t rgb) {
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
 // Every colour the screens and pictures use, named once. A `Colour` passes both where a
 // &H00BBGGRR& number is taken (layout helpers, screen backgrounds) and where a QColor is.
 namespace palette {

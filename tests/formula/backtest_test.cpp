@@ -379,6 +379,29 @@ TEST(BacktestCsvRows, OneRowPerSignalWithEmptyCellsWhereLeftOut) {
 }
 
 // The real sample: every stock of tests/data/tdx-sample over three years.
+// Drawing attributes and statements leave the signals as they are; drawings alone are refused.
+TEST_F(Backtest, DrawingsChangeNoSignal) {
+    ASSERT_TRUE(prepareStore(app()).empty());
+    BarImportOptions options;
+    options.flush = false;
+    ASSERT_FALSE(importBars(app(), {sharedDataDir() / "tdx-sample" / "vipdoc" / "sz"}, options).error);
+    std::vector<BacktestHit> bare, drawn;
+    run("C>REF(C,1)*1.05", 20230101, 20241231, {1, 5}, &bare);
+    run("A:C,NODRAW; STICKLINE(C>O,C,O,8,0); C>REF(C,1)*1.05,COLORSTICK,LINETHICK2; DRAWICON(C>O,L,1);", 20230101,
+        20241231, {1, 5}, &drawn);
+    ASSERT_FALSE(bare.empty());
+    ASSERT_EQ(bare.size(), drawn.size());
+    for (std::size_t k = 0; k < bare.size(); ++k) {
+        EXPECT_EQ(bare[k].date, drawn[k].date);
+        EXPECT_EQ(bare[k].code, drawn[k].code);
+    }
+    const BacktestRequest request{{Market::Shenzhen}, 20230101, 20241231, {1}};
+    auto refused =
+        runBacktest(app(), compiled("DRAWTEXT(C>O,H,'阳');"), request, [](const BacktestHit&) { return success(); });
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("公式没有选股条件"), std::string::npos);
+}
+
 TEST_F(Backtest, RealSampleFiguresAreSane) {
     ASSERT_TRUE(prepareStore(app()).empty());
     BarImportOptions options;

@@ -46,6 +46,16 @@ TEST_F(FormulaCli, CheckShowsTheErrorWithItsPosition) {
     const CliRun good = cli({"formula", "check", "M5:MA(C,5); XG:CROSS(C,M5);"});
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_EQ(good.out, "公式正确\n输出线\tM5\n输出线\tXG\n选股条件\tXG\n");
+    // Drawing statements are listed, and are never the condition.
+    const CliRun drawing = cli({"formula", "check", "STICKLINE(C>O,C,O,8,0),COLORRED; DRAWTEXT(C>O,H,'阳');"});
+    EXPECT_EQ(drawing.status, 0) << drawing.err;
+    EXPECT_EQ(drawing.out, "公式正确\n画图\tSTICKLINE(C>O,C,O,8,0)\n画图\tDRAWTEXT(C>O,H,'阳')\n选股条件\t无\n");
+    const CliRun both = cli({"formula", "check", "A:C; DRAWICON(C>O,L,1);"});
+    EXPECT_EQ(both.out, "公式正确\n输出线\tA\n画图\tDRAWICON(C>O,L,1)\n选股条件\tA\n");
+    // Screening refuses a formula without a condition, saying why.
+    const CliRun screen = cli({"screen", "sz", "--expr", "STICKLINE(C>O,C,O,8,0);"});
+    EXPECT_EQ(screen.status, 1);
+    EXPECT_NE(screen.err.find("公式没有选股条件"), std::string::npos) << screen.err;
 }
 
 TEST_F(FormulaCli, AddFromFileShowDelete) {

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "app/register_screens.h"
+#include "formula/builtin_formulas.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
@@ -104,7 +105,8 @@ TEST_F(FormulaModeTest, SaveSelectReplaceAndDeleteInTheFormulaBook) {
     click(s, "Command1");
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
     auto* list = child<QComboBox>(s, "Combo25");
-    ASSERT_EQ(list->count(), 1);
+    // The book's formula first, then the built-in ones.
+    ASSERT_EQ(list->count(), 1 + static_cast<int>(builtinFormulas().size()));
     EXPECT_EQ(list->itemText(0), QStringLiteral("上涨"));
 
     click(s, "Command1");  // the same name again
@@ -137,7 +139,47 @@ TEST_F(FormulaModeTest, SaveSelectReplaceAndDeleteInTheFormulaBook) {
     dialogs.confirmAnswers = {true};
     click(s, "Command8");
     EXPECT_TRUE(readFormulaTexts(Store(dir.path()))->empty());
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->count(), static_cast<int>(builtinFormulas().size()));
+}
+
+// A built-in indicator is listed after the book's formulas, marked; choosing it shows its text
+// and parameters; it cannot be replaced or deleted; saved under a new name it becomes an
+// editable copy in the book with its parameters.
+TEST_F(FormulaModeTest, BuiltinFormulasAreListedReadOnlyAndCopiedUnderANewName) {
+    Screen* s = open();
+    formulaMode(s);
+    auto* list = child<QComboBox>(s, "Combo25");
+    const int kdj = list->findText(QStringLiteral("KDJ（内置）"));
+    ASSERT_GE(kdj, 0);
+    list->setCurrentIndex(kdj);
+    emit list->activated(kdj);
+    const BuiltinFormula* original = builtinFormula("KDJ");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(child<QLineEdit>(s, "Text4")->text(), QStringLiteral("KDJ"));
+    EXPECT_EQ(child<QPlainTextEdit>(s, "Text5")->toPlainText().toStdString(), original->formula.text);
+    auto* table = child<QTableWidget>(s, "Grid3");
+    ASSERT_NE(table->item(0, 0), nullptr);
+    EXPECT_EQ(table->item(0, 0)->text().toStdString(), original->formula.parameters.front().name);
+
+    dialogs.confirmAnswers = {true};
+    click(s, "Command2");  // 编辑保存
+    EXPECT_TRUE(dialogs.messages().last().contains(QStringLiteral("是内置公式，只能查看")))
+        << dialogs.messages().last().toStdString();
+    dialogs.confirmAnswers = {true};
+    click(s, "Command8");  // 删除
+    EXPECT_EQ(dialogs.messages().last(), QStringLiteral("内置公式“KDJ”不能删除"));
+    EXPECT_TRUE(readFormulaTexts(Store(dir.path()))->empty());
+
+    child<QLineEdit>(s, "Text4")->setText(QStringLiteral("我的KDJ"));
+    click(s, "Command1");  // 新增保存
+    const auto stored = readFormulaTexts(Store(dir.path()));
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().name, "我的KDJ");
+    EXPECT_EQ(stored->front().text, original->formula.text);
+    EXPECT_EQ(stored->front().parameters, original->formula.parameters);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("我的KDJ"));
+    EXPECT_EQ(list->currentIndex(), 0);
 }
 
 TEST_F(FormulaModeTest, AFormulaRunMarksTheHitsAndOpensTheChartAsTheCommandLineDoes) {

@@ -264,7 +264,7 @@ TEST(FormulaFunctions, Lookback) {
              {"MA(C,2*5)", 9},
          }) {
         const CompiledFormula f = compiled(r.formula);
-        EXPECT_EQ(f.statements[f.condition].lookback, r.lookback) << r.formula;
+        EXPECT_EQ(f.statements[*f.condition].lookback, r.lookback) << r.formula;
     }
 }
 

@@ -157,6 +157,8 @@ TEST(FormulaParser, AcceptsWhatUsersWrite) {
              "DIF:EMA(CLOSE,12)-EMA(CLOSE,26);DEA:EMA(DIF,9);MACD:(DIF-DEA)*2,COLORSTICK;",
              "MID:MA(C,20),NODRAW; {中轨} UP:MID+2*STD(C,20),COLOR00FFFF,DOTLINE; DN:MID-2*STD(C,20),POINTDOT;",
              "X:IFELSE(C>O,1,-1),STICK; V>REF(V,1) && C>O",
+             "STICKLINE(C>O,C,O,8,0),COLORRED; STICKLINE(C<O,O,C,8,0),COLORCYAN;\n"
+             "DRAWTEXT(CROSS(MA(C,5),MA(C,10)),L*0.98,'金叉'),COLORYELLOW; DRAWICON(C>REF(H,1),L,1); C>O",
          }) {
         auto result = compileFormula(text);
         const auto* e = std::get_if<FormulaError>(&result);

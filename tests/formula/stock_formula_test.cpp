@@ -65,6 +65,20 @@ protected:
 };
 TempDir* RealStore::s_dir = nullptr;
 
+// indicators --formula prints the output lines only (a NODRAW line too): drawing statements have
+// no value per day to print, and they change no line's values.
+TEST_F(RealStore, FormulaLinesLeaveOutDrawingStatements) {
+    const FormulaLines drawn = lines(Market::Shanghai, "600519",
+                                     "M:MA(C,5),COLORRED; STICKLINE(C>O,C,O,8,0); DRAWTEXT(C>O,H,'阳'); X:C-O,NODRAW;"
+                                     "DRAWICON(CROSS(C,M),L,1);");
+    const FormulaLines bare = lines(Market::Shanghai, "600519", "M:MA(C,5); X:C-O;");
+    EXPECT_EQ(drawn.labels, (std::vector<std::string>{"M", "X"}));
+    ASSERT_EQ(drawn.values.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < bare.values[k].size(); ++i)
+            ASSERT_TRUE(sameValue(drawn.values[k][i], bare.values[k][i])) << k << ' ' << i;
+}
+
 TEST_F(RealStore, PricesVolumeAndAmountInTheUsersUnits) {
     const auto days = stored(Market::Shanghai, "600519");
     const FormulaLines l = lines(Market::Shanghai, "600519", "CL:C; OP:O; HI:H; LO:L; VO:V; AM:AMOUNT; DA:DATE;");
@@ -167,6 +181,28 @@ TEST_F(RealStore, ScreeningByExpressionFindsWhatPlainLoopsFind) {
     }
 }
 
+// Drawing attributes and drawing statements change nothing a screen finds: the same hits and
+// marks as the bare formula, on every stock of both markets.
+TEST_F(RealStore, DrawingAttributesAndStatementsScreenLikeTheBareFormula) {
+    const char* bare = "M:MA(C,10); XG:CROSS(C,M) AND V>MA(V,5);";
+    const char* drawn =
+        "M:MA(C,10),COLORRED,LINETHICK3,NODRAW; STICKLINE(C>O,C,O,8,0),COLORYELLOW;\n"
+        "XG:CROSS(C,M) AND V>MA(V,5),COLORSTICK; DRAWTEXT(XG,L,'买'); DRAWICON(C<O,H,2);";
+    for (Market market : {Market::Shanghai, Market::Shenzhen}) {
+        std::vector<std::pair<std::string, std::vector<std::int32_t>>> hits[2];
+        for (int k = 0; k < 2; ++k) {
+            auto outcome = runExpressionScreening(app(), market, compiled(k == 0 ? bare : drawn), 2000);
+            ASSERT_TRUE(outcome) << outcome.error().message();
+            for (const ScreenedStock& s : outcome->listed) hits[k].emplace_back(s.entry.codeText(), s.dates);
+        }
+        EXPECT_FALSE(hits[0].empty());
+        EXPECT_EQ(hits[0], hits[1]);
+    }
+    auto refused = runExpressionScreening(app(), Market::Shanghai, compiled("STICKLINE(C>O,C,O,8,0);"), 10);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("公式没有选股条件"), std::string::npos);
+}
+
 // Hit days carry ScreenMark 1 and nothing else does; a second run clears the first one's marks.
 TEST_F(RealStore, ScreeningByExpressionMarksTheHitDays) {
     for (const char* text : {"C>REF(C,1)*1.05", "C<REF(C,1)*0.95"}) {
@@ -246,7 +282,7 @@ TEST_F(RealStore, TailReadingEqualsTheWholeFileForRandomFormulasWindowsAndEvents
             const auto count = static_cast<std::int64_t>(days.size());
             // Events on days around the start of the tail (and one at a random day), or none.
             std::vector<ExRightsEvent> events;
-            const auto reach = static_cast<std::int64_t>(f.statements[f.condition].lookback.value_or(0));
+            const auto reach = static_cast<std::int64_t>(f.statements[*f.condition].lookback.value_or(0));
             for (int e = pick(0, 3); e > 0; --e) {
                 const std::int64_t back = e == 1 ? pick(1, static_cast<int>(count) - 1)
                                                  : static_cast<std::int64_t>(window) + reach + pick(-3, 35);
