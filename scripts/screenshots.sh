@@ -14,6 +14,11 @@ data="$work/data"
 cli=(build/hefeng-cli --appdir "$data")
 "${cli[@]}" init >/dev/null
 "${cli[@]}" import tests/data/tdx-sample/vipdoc --names tests/data/tdx-sample/names.csv >/dev/null
+# A Beijing stock for the 京市 lists: real bars of the sample under a Beijing code and name.
+mkdir -p "$work/bj/vipdoc/bj/lday"
+cp tests/data/tdx-sample/vipdoc/sh/lday/sh601138.day "$work/bj/vipdoc/bj/lday/bj430047.day"
+printf 'code,name\nbj430047,诺思兰德\n' >"$work/bj/names.csv"
+"${cli[@]}" import "$work/bj/vipdoc" --names "$work/bj/names.csv" >/dev/null
 "${cli[@]}" ledger deposit 100000 --date 20240102 >/dev/null
 "${cli[@]}" ledger buy 601138 1000 20 --date 20240103 --market sh >/dev/null || true
 "${cli[@]}" ledger analyze >/dev/null || true

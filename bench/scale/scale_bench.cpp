@@ -124,7 +124,7 @@ void writeHistoryFile(const fs::path& app, const std::vector<ScaleStock>& stocks
         n.setName(s.nameUtf8);
         r.setNameBytes(n.nameBytes());
         r.setCodeBytes(s.code);
-        r.setMarket(s.market == Market::Shanghai ? 1.0f : 2.0f);
+        r.setMarket(static_cast<float>(marketNumber(s.market)));
         heads.push_back(r);
         fds.push_back(::open(store.dayFilePath(s.market, s.code)->c_str(), O_RDONLY | O_CLOEXEC));
         if (fds.back() < 0) die("cannot open a day file");
@@ -200,7 +200,7 @@ void writeDailyFile(const fs::path& app, const std::vector<ScaleStock>& stocks, 
         n.setName(s.nameUtf8);
         r.setNameBytes(n.nameBytes());
         r.setCodeBytes(s.code);
-        r.setMarket(s.market == Market::Shanghai ? 1.0f : 2.0f);
+        r.setMarket(static_cast<float>(marketNumber(s.market)));
         const int fd = ::open(store.dayFilePath(s.market, s.code)->c_str(), O_RDONLY | O_CLOEXEC);
         if (::pread(fd, r.bytes.data() + ImportRecord::kDayOffset, kDay, static_cast<off_t>(s.days - 1) * kDay) !=
             static_cast<ssize_t>(kDay))

@@ -14,6 +14,7 @@
 #include "store/day_record.h"
 #include "store/name_record.h"
 #include "store/record_file.h"
+#include "store/store.h"
 
 namespace hf::bench {
 namespace fs = std::filesystem;
@@ -92,14 +93,14 @@ std::int64_t writeScaleStore(const fs::path& appDir, const std::vector<ScaleStoc
     std::mt19937 rng(seed);
     std::normal_distribution<float> step(0, 0.02f);
     std::uniform_real_distribution<float> unit(0, 1);
-    std::vector<std::byte> names[2];
+    std::vector<std::byte> names[kMarketCount];
     std::vector<StockDayRecord> days;
     std::int64_t written = 0;
     for (const auto& s : stocks) {
         NameRecord n;
         n.setCode(s.code);
         n.setName(s.nameUtf8);
-        auto& table = names[s.market == Market::Shanghai ? 0 : 1];
+        auto& table = names[marketIndex(s.market)];
         table.insert(table.end(), n.bytes.begin(), n.bytes.end());
         days.assign(static_cast<std::size_t>(s.days), StockDayRecord{});
         float close = 5 + 20 * unit(rng);
@@ -122,12 +123,13 @@ std::int64_t writeScaleStore(const fs::path& appDir, const std::vector<ScaleStoc
             r.Ed3 = unit(rng) - 0.5f;
             r.ReversalCount = static_cast<float>(static_cast<int>(unit(rng) * 20));
         }
-        const fs::path dir = appDir / (s.market == Market::Shanghai ? "shdata" : "szdata");
+        const fs::path dir = appDir / dayDirName(s.market);
         writeFile(dir / (s.code + ".day"), encodeDays(days));
         written += s.days;
     }
     writeFile(appDir / "shname.tbl", names[0]);
     writeFile(appDir / "szname.tbl", names[1]);
+    writeFile(appDir / "bjname.tbl", {});  // the generated markets hold no Beijing stock
     return written;
 }
 

@@ -93,7 +93,7 @@ int runChart(Context& ctx) {
 std::vector<Command> chartCommands() {
     std::vector<Command> all = {
         {"chart",
-         "sh|sz CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi|--pane-formula NAME] "
+         "sh|sz|bj CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi|--pane-formula NAME] "
          "[--lines ma|boll|--lines-formula NAME] [--period day|week|month]",
          "draw the chart screen of a stock into a PNG (window ending at record N, default the newest; "
          "--screening shows the screening marks, --adjusted the forward-adjusted prices; --pane-formula draws the "

@@ -26,7 +26,8 @@ int runImportEvents(Context& ctx) {
 std::vector<Command> eventCommands() {
     return {
         {"import-events", "FILE",
-         "merge ex-rights days into shcqcx.csv / szcqcx.csv and derive the stored days they touch again: a CSV "
+         "merge ex-rights days into shcqcx.csv / szcqcx.csv / bjcqcx.csv and derive the stored days they touch again: "
+         "a CSV "
          "(code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price; a code is six digits, "
          "alone or as sh600000, sh.600000, SH#600000 or 600000.SH; Beijing stocks are left out) or a dividend table "
          "(送股,转增,派息,除权除息日 per 10 shares; ts_code,"

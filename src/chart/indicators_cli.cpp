@@ -121,7 +121,8 @@ int runIndicators(Context& ctx) {
 
 std::vector<Command> indicatorCommands() {
     return {
-        {"indicators", "sh|sz CODE [--last N] [--adjusted] [--formula NAME [--param N=9]...] [--period day|week|month]",
+        {"indicators",
+         "sh|sz|bj CODE [--last N] [--adjusted] [--formula NAME [--param N=9]...] [--period day|week|month]",
          "print MA 5/10/20/60, MACD(12,26,9), KDJ(9,3,3), RSI 6/12/24 and BOLL(20,2) of a stock, one row per day "
          "(the newest N days; --adjusted on forward-adjusted prices); with --formula the output lines of a stored "
          "expression formula instead (on forward-adjusted prices), --param setting one of its parameters for this "

@@ -76,7 +76,7 @@ int failure(Context& ctx, const Error& error) { return failure(ctx, error.messag
 
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag) {
     const auto market = marketFromTag(tag);
-    if (!market) usageError(ctx, "market must be sh or sz, not '" + tag + "'");
+    if (!market) usageError(ctx, "market must be sh, sz or bj, not '" + tag + "'");
     return market;
 }
 
@@ -85,7 +85,8 @@ std::optional<StockArg> parseStock(Context& ctx, const std::string& marketText, 
     if (!market) return std::nullopt;
     const auto code = parseCodeArgument(codeText);
     if (!code) {
-        usageError(ctx, "股票代码须是六位数字（可带 sh、sz 前缀或 .SH、.SZ 后缀），不是 '" + cellText(codeText) + "'");
+        usageError(ctx, "股票代码须是六位数字（可带 sh、sz、bj 前缀或 .SH、.SZ、.BJ 后缀），不是 '" +
+                            cellText(codeText) + "'");
         return std::nullopt;
     }
     if (code->tag != ExchangeTag::None && marketOfTag(code->tag) != market) {

@@ -33,7 +33,7 @@ int runWhere(Context& ctx) {
 int runNames(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "names needs a market: sh or sz");
+    if (args->positional.size() != 1) return usageError(ctx, "names needs a market: sh, sz or bj");
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const Store store(ctx.appDir);
@@ -153,8 +153,8 @@ std::vector<Command> storeCommands() {
         {"init", "", "create the data directories and empty name tables where missing", true, runInit},
         {"where", "", "print the data directory in use (--appdir, HEFENG_APPDIR, portable or per-user)", false,
          runWhere},
-        {"names", "sh|sz", "print a market's name table", false, runNames},
-        {"days", "sh|sz CODE [--last N] [--raw | --period day|week|month]",
+        {"names", "sh|sz|bj", "print a market's name table", false, runNames},
+        {"days", "sh|sz|bj CODE [--last N] [--raw | --period day|week|month]",
          "print a stock's day records (the newest N with --last): an absent derived value as \"—\", a value "
          "stored at its limit with \"≥\" before it; --raw prints the stored numbers as they are; --period prints "
          "daily, weekly (Monday to Sunday) or monthly bars instead: Date (the bar's last trading day), Open, High, "

@@ -86,7 +86,7 @@ int runBacktestCommand(Context& ctx) {
 std::vector<Command> backtestCommands() {
     return {
         {"backtest",
-         "sh|sz|all --formula NAME [--param N=9]...|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] "
+         "sh|sz|bj|all --formula NAME [--param N=9]...|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] "
          "[--csv FILE] [--png FILE]",
          "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
          "period N\n"

@@ -23,7 +23,7 @@ inline constexpr Box kFormulaCaption{240, 795, 720, 285};
 inline constexpr Box kFormulaText{960, 795, 10800, 285};  // Label2: the formula, one line
 
 inline constexpr Box kMarketCaption{240, 1245, 600, 285};
-inline constexpr Box kMarket{840, 1230, 1200, 315};  // Combo1: 沪深, 沪市, 深市
+inline constexpr Box kMarket{840, 1230, 1200, 315};  // Combo1: 沪深京, 沪市, 深市, 京市
 inline constexpr Box kFromCaption{2220, 1245, 300, 285};
 inline constexpr Box kFrom{2520, 1230, 1200, 315};  // Text1
 inline constexpr Box kToCaption{3840, 1245, 300, 285};

@@ -27,7 +27,8 @@ bool cannotBuy(const BacktestStock& stock, std::size_t entry) {
     if (day.Open <= 0 || stock.adjusted[entry].Open <= 0) return true;
     const double base = limitBase(stock.stored, entry);
     // A listing's first days trade without a limit of the table.
-    const bool firstDays = stock.firstRecord + static_cast<std::int64_t>(entry) <= kUnlimitedFirstDays;
+    const bool firstDays =
+        stock.firstRecord + static_cast<std::int64_t>(entry) <= unlimitedFirstDays(stock.limit.market);
     const auto limit = firstDays ? std::nullopt : dailyPriceLimit(stock.limit, day.Date);
     if (!limit) return lockedUp(day, base, stock.priceDecimals);
     return opensAtUpLimit(base, day.Open, *limit, stock.priceDecimals);

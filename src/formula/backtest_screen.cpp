@@ -49,7 +49,7 @@ const QFont& rowFont() {
 
 // The markets of Combo1's items, in their order.
 const std::vector<std::vector<Market>> kMarketChoices = {
-    {Market::Shanghai, Market::Shenzhen}, {Market::Shanghai}, {Market::Shenzhen}};
+    {std::begin(kMarkets), std::end(kMarkets)}, {Market::Shanghai}, {Market::Shenzhen}, {Market::Beijing}};
 
 }  // namespace
 
@@ -108,7 +108,8 @@ void BacktestScreen::build() {
     m_formulaText = label(QStringLiteral("Label2"), {}, L::kFormulaText, rowFont(), kNavy);
     label({}, QStringLiteral("市场"), L::kMarketCaption, rowFont(), kBlack);
     m_market = combo(QStringLiteral("Combo1"), L::kMarket);
-    m_market->addItems({QStringLiteral("沪深"), QStringLiteral("沪市"), QStringLiteral("深市")});
+    m_market->addItems(
+        {QStringLiteral("沪深京"), QStringLiteral("沪市"), QStringLiteral("深市"), QStringLiteral("京市")});
     label({}, QStringLiteral("从"), L::kFromCaption, rowFont(), kBlack);
     m_from = box(QStringLiteral("Text1"), {}, L::kFrom);
     label({}, QStringLiteral("到"), L::kToCaption, rowFont(), kBlack);

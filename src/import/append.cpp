@@ -75,7 +75,8 @@ struct StockWork {
     std::vector<Entry> records;
 };
 
-// The market of an import record: its Single equal to 1 or 2. Exactly one bit pattern of a
+// The market of an import record: its Single equal to 1 or 2 (the import file's vendors deliver
+// Shanghai and Shenzhen only; Beijing comes by the daily-bars import). Exactly one bit pattern of a
 // Single equals each of them, so the stored bytes are compared as they are.
 std::optional<Market> marketOfRecord(const std::byte* rec) {
     const std::uint32_t bits = le::getU32(rec + ImportRecord::kMarketOffset);
@@ -191,8 +192,8 @@ private:
     // Where the days of Entry::index lie: the held import, or one stock's days read back.
     const std::byte* m_days = nullptr;
     std::size_t m_dayStride = 0;
-    std::array<NameTableState, 2> m_tables;
-    std::array<bool, 2> m_dirReady{};
+    std::array<NameTableState, kMarketCount> m_tables;
+    std::array<bool, kMarketCount> m_dirReady{};
     // Every stock of the import in the order first met, found by its code in capitals and
     // market; and each code as spelt with its stock and name record.
     struct Seen {
@@ -245,9 +246,7 @@ private:
     }
 };
 
-NameTableState& tableOf(std::array<NameTableState, 2>& tables, Market m) {
-    return tables[m == Market::Shanghai ? 0 : 1];
-}
+NameTableState& tableOf(std::array<NameTableState, kMarketCount>& tables, Market m) { return tables[marketIndex(m)]; }
 
 Status Appender::loadImport(const RecordFile& file, const fs::path& importPath) {
     if (m_summary.records > std::int64_t{UINT32_MAX}) return ioError(importPath, "无法读取", EFBIG);
@@ -337,7 +336,7 @@ Status Appender::writeNameTables() {
 }
 
 Status Appender::ensureDayDirectory(Market market) {
-    bool& ready = m_dirReady[market == Market::Shanghai ? 0 : 1];
+    bool& ready = m_dirReady[marketIndex(market)];
     if (ready) return success();
     if (auto s = makeDayDirectory(m_store.dayDirPath(market)); !s) return s;
     ready = true;

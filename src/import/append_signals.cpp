@@ -23,13 +23,13 @@ void AppendSignals::load(const std::filesystem::path& appDir) {
                 m_notice = "信号公式：" + events.error().message() + "，新日线的信号按数据文件所带";
                 return;
             }
-            m_events[market == Market::Shanghai ? 0 : 1] = std::move(*events);
+            m_events[marketIndex(market)] = std::move(*events);
         }
     m_formula = std::move(**chosen);
 }
 
 std::span<const ExRightsEvent> AppendSignals::eventsOf(Market market, std::string_view code) const {
-    return hf::eventsOf(m_events[market == Market::Shanghai ? 0 : 1], code);
+    return hf::eventsOf(m_events[marketIndex(market)], code);
 }
 
 std::int64_t AppendSignals::daysBefore(Market market, std::string_view code, std::int64_t count) const {

@@ -40,7 +40,7 @@ private:
     std::span<const ExRightsEvent> eventsOf(Market market, std::string_view code) const;
 
     std::optional<SignalFormula> m_formula;
-    std::array<EventsByCode, 2> m_events;
+    std::array<EventsByCode, kMarketCount> m_events;
     std::string m_notice;
 };
 

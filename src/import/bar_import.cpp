@@ -67,13 +67,13 @@ private:
     const BarImportOptions& m_options;
     BarImportOutcome m_outcome;
     NameBook m_names;
-    std::array<NameTableState, 2> m_tables;
+    std::array<NameTableState, kMarketCount> m_tables;
     FullNames m_fullNames;
     bool m_fullNamesChanged = false;
     std::vector<StockKey> m_touched;
     std::set<StockKey> m_touchedSet;
-    std::array<std::vector<ExRightsEvent>, 2> m_implied;  // by market, Shanghai first
-    std::array<std::vector<ExRightsEvent>, 2> m_known;    // the events files, by code and date
+    std::array<std::vector<ExRightsEvent>, kMarketCount> m_implied;  // by market, Shanghai first
+    std::array<std::vector<ExRightsEvent>, kMarketCount> m_known;    // the events files, by code and date
     bool m_wrote = false;
     ExtendedDayFiles m_extended;            // day files given new days at their end, for the screening indexes
     std::optional<SignalFormula> m_signal;  // the chosen signal formula
@@ -174,7 +174,7 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         m_extended.noteBefore(stock.market, opened->path().filename().string(), *counts->extendedFrom);
     for (const PreCloseDifference& d : counts->preCloseDifferences)
         if (auto e = impliedEvent(stock.code, d.date, d.previousClose, d.preClose))
-            m_implied[stock.market == Market::Shanghai ? 0 : 1].push_back(std::move(*e));
+            m_implied[marketIndex(stock.market)].push_back(std::move(*e));
     touch(stock.market, stock.code, stock.name);
     return success();
 }
@@ -183,7 +183,7 @@ Status BarImporter::loadKnownEvents() {
     for (Market m : kMarkets) {
         auto events = readEvents(m_store, m);
         if (!events) return events.error();
-        m_known[m == Market::Shanghai ? 0 : 1] = std::move(*events);
+        m_known[marketIndex(m)] = std::move(*events);
     }
     return success();
 }
@@ -192,10 +192,10 @@ StockEventContext BarImporter::eventContextOf(const StockBars& stock) const {
     StockEventContext c;
     c.market = stock.market;
     c.code = stock.code;
-    c.events = eventsOfStock(m_known[stock.market == Market::Shanghai ? 0 : 1], stock.code);
+    c.events = eventsOfStock(m_known[marketIndex(stock.market)], stock.code);
     std::string name = stock.name.empty() ? m_names.find(stock.market, stock.code) : stock.name;
     if (name.empty()) {
-        const auto& t = m_tables[stock.market == Market::Shanghai ? 0 : 1];
+        const auto& t = m_tables[marketIndex(stock.market)];
         if (const auto found = t.byCode.find(stock.code); found != t.byCode.end())
             name = std::string(t.records[found->second].nameBytes());
     }
@@ -256,7 +256,7 @@ Status BarImporter::loadNameTables() {
     if (!full) return full.error();
     m_fullNames = std::move(*full);
     for (Market m : kMarkets) {
-        auto& t = m_tables[m == Market::Shanghai ? 0 : 1];
+        auto& t = m_tables[marketIndex(m)];
         t = {};
         auto records = readNameTable(m_store.nameTablePath(m));
         if (!records) {
@@ -273,7 +273,7 @@ Status BarImporter::loadNameTables() {
 Status BarImporter::nameStep() {
     BarImportSummary& sum = m_outcome.summary;
     for (const auto& [market, code] : m_touched) {
-        auto& t = m_tables[market == Market::Shanghai ? 0 : 1];
+        auto& t = m_tables[marketIndex(market)];
         if (!t.exists) continue;
         std::string given = m_names.find(market, code);
         if (given.empty()) given = knownIndexName(market, code);
@@ -305,7 +305,7 @@ Status BarImporter::nameStep() {
         t.changed = true;
     }
     for (Market m : kMarkets) {
-        auto& t = m_tables[m == Market::Shanghai ? 0 : 1];
+        auto& t = m_tables[marketIndex(m)];
         if (!t.changed) continue;
         std::vector<std::byte> raw(t.records.size() * NameRecord::kSize);
         for (std::size_t i = 0; i < t.records.size(); ++i)
@@ -324,14 +324,14 @@ Status BarImporter::nameStep() {
 // Names given in name lists rename the stocks already stored, data or no data this time.
 void BarImporter::touchNamedStocks() {
     for (const auto& [key, name] : m_names.entries()) {
-        const auto& t = m_tables[key.first == Market::Shanghai ? 0 : 1];
+        const auto& t = m_tables[marketIndex(key.first)];
         if (t.byCode.contains(key.second)) touch(key.first, key.second, name);
     }
 }
 
 Status BarImporter::recordImpliedEvents() {
     for (Market m : kMarkets) {
-        auto& events = m_implied[m == Market::Shanghai ? 0 : 1];
+        auto& events = m_implied[marketIndex(m)];
         if (events.empty()) continue;
         auto merged = mergeEvents(m_store, m, std::move(events), EventMerge::Keep);
         if (!merged) return merged.error();

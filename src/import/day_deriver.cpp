@@ -43,7 +43,7 @@ void DayDeriver::carryPast(const ExRightsEvent& event) {
 }
 
 bool DayDeriver::suspected(const StockDayRecord& day) const {
-    if (m_position < kUnlimitedFirstDays || m_previousClose <= 0) return false;
+    if (m_position < unlimitedFirstDays(m_market) || m_previousClose <= 0) return false;
     if (day.RefPrice != static_cast<float>(m_previousClose / 1000.0)) return false;
     const auto limit = dailyPriceLimit({m_market, m_code, m_riskWarning}, day.Date);
     return limit && beyondPriceLimit(m_previousClose, day.Close, *limit);

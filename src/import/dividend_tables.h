@@ -33,7 +33,7 @@ struct DividendTable {
     DividendTableKind kind = DividendTableKind::NotADividendTable;
     std::vector<MarketEvent> events;
     std::int64_t notCarriedOut = 0;  // rows without an ex-date (plans, 不分配): left out
-    std::int64_t otherMarket = 0;    // rows of Beijing and other markets: left out
+    std::int64_t otherMarket = 0;    // rows of markets without a store of ours: left out
 };
 
 // Reads a whole dividend table (UTF-8). Per-share values are turned into per-10 ones; the cash

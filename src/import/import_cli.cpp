@@ -169,7 +169,7 @@ int runTrim(Context& ctx) {
     const bool all = args->options.contains("all");
     const auto afterText = args->option("after");
     if (!afterText || args->positional.size() != (all ? 1u : 2u))
-        return usageError(ctx, "trim needs sh|sz CODE|--all --after YYYYMMDD");
+        return usageError(ctx, "trim needs sh|sz|bj CODE|--all --after YYYYMMDD");
     const auto after = parseDate(*afterText);
     if (!after) return usageError(ctx, "--after needs a date YYYYMMDD");
     const Store store(ctx.appDir);
@@ -201,7 +201,7 @@ std::vector<Command> importCommands() {
          runImport},
         {"convert", "PATH... --out FILE.day [--names FILE]",
          "write daily bars from files or folders as a 212-byte import file", false, runConvert},
-        {"trim", "sh|sz CODE|--all --after YYYYMMDD",
+        {"trim", "sh|sz|bj CODE|--all --after YYYYMMDD",
          "remove the days dated after YYYYMMDD from a stock's day file (or every day file of the market with --all)",
          true, runTrim},
     };

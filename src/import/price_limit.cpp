@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::int32_t kLimitsSince = 19961216;
 constexpr std::int32_t kGrowthBoardReform = 20200824;
+// Beijing's ±30 % began with the select tier of the over-the-counter system (精选层, 20200727),
+// whose stocks moved to the Beijing exchange when it opened (20211115) under the same limit.
+constexpr std::int32_t kBeijingLimitSince = 20200727;
 
 bool startsWithAny(std::string_view code, std::initializer_list<std::string_view> prefixes) {
     for (std::string_view p : prefixes)
@@ -17,10 +20,11 @@ bool startsWithAny(std::string_view code, std::initializer_list<std::string_view
     return false;
 }
 
-enum class Board { None, Main, Fund, StarMarket, GrowthBoard };
+enum class Board { None, Main, Fund, StarMarket, GrowthBoard, Beijing };
 
 Board boardOf(Market market, std::string_view code) {
     if (code.size() != 6 || isIndexCode(market, code)) return Board::None;
+    if (market == Market::Beijing) return startsWithAny(code, {"43", "83", "87", "92"}) ? Board::Beijing : Board::None;
     if (market == Market::Shanghai) {
         if (startsWithAny(code, {"688", "689"})) return Board::StarMarket;
         if (startsWithAny(code, {"600", "601", "603", "605", "900"})) return Board::Main;
@@ -49,9 +53,14 @@ std::optional<double> dailyPriceLimit(const PriceLimitRule& rule, std::int32_t d
             return rule.riskWarning ? 0.05 : 0.10;
         case Board::Fund:
             return 0.10;
+        case Board::Beijing:
+            if (date < kBeijingLimitSince) return std::nullopt;
+            return 0.30;  // ST included
     }
     return std::nullopt;
 }
+
+std::int64_t unlimitedFirstDays(Market market) { return market == Market::Beijing ? 1 : 5; }
 
 bool namedRiskWarning(std::string_view name) { return name.find("ST") != std::string_view::npos; }
 

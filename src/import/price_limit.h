@@ -10,8 +10,9 @@ namespace hf {
 
 // What the exchanges' daily price limit (涨跌幅限制) of a stock is, as a fraction of the day's
 // reference price: 0.10 for the main boards, B shares and funds, 0.05 for a main-board stock
-// under risk warning (ST), 0.20 for 科创板 and for 创业板 from 20200824. Indices, bonds, days
-// before 19961216 and codes of no board here have none.
+// under risk warning (ST), 0.20 for 科创板 and for 创业板 from 20200824, 0.30 for Beijing stocks
+// (43/83/87/92, ST or not) from 20200727. Indices, bonds, days before 19961216 and codes of no
+// board here have none.
 struct PriceLimitRule {
     Market market = Market::Shanghai;
     std::string_view code;     // six digits
@@ -34,7 +35,8 @@ bool beyondPriceLimit(std::int32_t previousClose, std::int32_t close, double lim
 // at such an open.
 bool opensAtUpLimit(double refPrice, std::int32_t open, double limit, int decimals);
 
-// The days of a listing that trade without a limit: the first five of a stock's file.
-inline constexpr std::int64_t kUnlimitedFirstDays = 5;
+// The days of a listing that trade without a limit, counted from the first of a stock's file:
+// five in Shanghai and Shenzhen, only the first in Beijing.
+std::int64_t unlimitedFirstDays(Market market);
 
 }  // namespace hf

@@ -32,7 +32,7 @@ struct SourceFile {
 struct SkippedSource {
     std::filesystem::path path;
     std::string reason;
-    bool otherMarket = false;  // the bars of a market the store does not keep (Beijing)
+    bool otherMarket = false;  // the bars of a market the store does not keep
 };
 SkippedSource skippedFor(const std::filesystem::path& path, const Error& why);
 

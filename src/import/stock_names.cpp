@@ -44,6 +44,7 @@ std::string knownIndexName(Market m, const std::string& code) {
         {{Market::Shanghai, "000300"}, "沪深300"},  {{Market::Shanghai, "000688"}, "科创50"},
         {{Market::Shenzhen, "399001"}, "深证成指"}, {{Market::Shenzhen, "399006"}, "创业板指"},
         {{Market::Shenzhen, "399106"}, "深证综指"}, {{Market::Shenzhen, "399300"}, "沪深300"},
+        {{Market::Beijing, "899050"}, "北证50"},
     };
     const auto it = names.find({m, code});
     return it == names.end() ? std::string() : it->second;

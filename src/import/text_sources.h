@@ -48,7 +48,7 @@ struct TextSource {
     std::vector<NamedCode> names;      // a name list's entries, and the export's title name
     std::int64_t rows = 0;             // data rows read
     std::int64_t suspendedRows = 0;    // rows of days without trading, left out
-    std::int64_t otherMarketRows = 0;  // rows of Beijing and other markets, left out
+    std::int64_t otherMarketRows = 0;  // rows of markets without a store of ours, left out
 };
 
 // Reads a whole text file of one of the kinds above. fileStem names the stock when the rows

@@ -81,8 +81,8 @@ std::vector<Command> jumpCommands() {
         {"find", "TEXT [--limit N]",
          "stocks of both markets whose code starts with TEXT or whose name has TEXT as pinyin initials, best first",
          false, runFind},
-        {"watch add", "sh|sz CODE", "add a stock to the watch list (自选股, hfzxg.txt)", true, runWatchAdd},
-        {"watch remove", "sh|sz CODE", "remove a stock from the watch list", true, runWatchRemove},
+        {"watch add", "sh|sz|bj CODE", "add a stock to the watch list (自选股, hfzxg.txt)", true, runWatchAdd},
+        {"watch remove", "sh|sz|bj CODE", "remove a stock from the watch list", true, runWatchRemove},
         {"watch show", "[--csv FILE]", "print the watch list (and export it as CSV)", false, runWatchShow},
     };
 }

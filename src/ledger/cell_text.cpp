@@ -22,7 +22,8 @@ std::string cellText(CellFormat format, const Value& v, bool blankWhenEmpty, int
         case CellFormat::Whole:
             return std::to_string(static_cast<long long>(std::floor(n)));
         case CellFormat::Market:
-            return n == 1 ? "沪" : n == 2 ? "深" : "";
+            if (const auto market = marketFromNumber(n)) return marketChar(*market);
+            return "";
         case CellFormat::AsStored:
         case CellFormat::Trimmed:
             break;

@@ -43,6 +43,7 @@ std::optional<TypedCode> parseTypedCode(const std::string& text) {
         case ExchangeTag::Shenzhen:
             return TypedCode{parsed->digits, Market::Shenzhen};
         case ExchangeTag::Beijing:
+            return TypedCode{parsed->digits, Market::Beijing};
         case ExchangeTag::Other:
             break;
     }
@@ -57,8 +58,30 @@ Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::st
     if (!sh) return sh.error();
     auto sz = find(store.nameTablePath(Market::Shenzhen), c);
     if (!sz) return sz.error();
+    auto bj = find(store.nameTablePath(Market::Beijing), c);
+    if (!bj) return bj.error();
     out.shanghaiName = *sh;
     out.shenzhenName = *sz;
+    out.beijingName = *bj;
+    return out;
+}
+
+const std::optional<std::string>& CodeLookup::nameIn(Market market) const {
+    switch (market) {
+        case Market::Shanghai:
+            return shanghaiName;
+        case Market::Shenzhen:
+            return shenzhenName;
+        case Market::Beijing:
+            return beijingName;
+    }
+    return shanghaiName;
+}
+
+std::vector<Market> CodeLookup::markets() const {
+    std::vector<Market> out;
+    for (Market m : kMarkets)
+        if (nameIn(m)) out.push_back(m);
     return out;
 }
 

@@ -28,22 +28,20 @@ Result<std::int64_t> checkedPer10(const std::string& text) {
 // The holding the action applies to: the stock in the given market, or in the one market
 // it is held in.
 Result<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
+    std::optional<HoldingRow> held;
+    MarketChoice heldIn;
     for (Market m : kMarkets) {
         if (market && *market != m) continue;
         auto found = findHolding(db, code6, m, 1);
         if (!found) return found.error();
         if (!*found) continue;
-        if (!market) {
-            if (m == Market::Shanghai) {
-                auto other = findHolding(db, code6, Market::Shenzhen, 1);
-                if (!other) return other.error();
-                if (*other) return refusalError(Refusal::CodeInBothMarkets);
-            }
-        }
-        market = m;
-        return **found;
+        if (held) return refusalError(Refusal::CodeInBothMarkets);
+        held = **found;
+        heldIn = m;
     }
-    return refusalError(Refusal::NotHeld);
+    if (!held) return refusalError(Refusal::NotHeld);
+    market = heldIn;
+    return *held;
 }
 
 struct Posting {

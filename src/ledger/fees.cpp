@@ -25,7 +25,7 @@ const std::vector<DatedRate> kStampDuty = {
     {20011116, 2000, true, true}, {20050124, 1000, true, true},  {20070530, 3000, true, true},
     {20080424, 1000, true, true}, {20080919, 1000, false, true}, {20230828, 500, false, true},
 };
-// Transfer fee, both sides and both markets.
+// Transfer fee, both sides, Shanghai and Shenzhen; Beijing charges none.
 const std::vector<DatedRate> kTransferFee = {{0, 20, true, true}, {20220429, 10, true, true}};
 
 const DatedRate& ruleOn(const std::vector<DatedRate>& rules, int date) {
@@ -63,14 +63,14 @@ std::optional<std::int64_t> scaledValue(const std::string& text, int decimals, d
 
 }  // namespace
 
-FeeItems computeFees(const FeeSettings& s, SecurityKind kind, Side side, std::int64_t quantity, std::int64_t priceMilli,
-                     int date) {
+FeeItems computeFees(const FeeSettings& s, const FeeSubject& subject, Side side, std::int64_t quantity,
+                     std::int64_t priceMilli, int date) {
     const std::int64_t amountMilli = quantity * priceMilli;
     FeeItems f;
     f.commission = std::max(feeFen(amountMilli, s.commissionPpm), s.commissionMinFen);
-    if (kind != SecurityKind::Stock) return f;
+    if (subject.kind != SecurityKind::Stock) return f;
     f.stampDuty = charge(kStampDuty, side, amountMilli, date);
-    f.transferFee = charge(kTransferFee, side, amountMilli, date);
+    if (subject.market != Market::Beijing) f.transferFee = charge(kTransferFee, side, amountMilli, date);
     return f;
 }
 

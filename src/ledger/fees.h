@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ledger/ledger_db.h"
+#include "ledger/market_choice.h"
 #include "ledger/refusal.h"
 #include "ledger/security_kind.h"
 
@@ -29,10 +30,19 @@ struct FeeItems {
     std::int64_t total() const { return commission + stampDuty + transferFee; }
 };
 
+// What is traded: the kind of security and its market (nothing when it cannot be told).
+struct FeeSubject {
+    FeeSubject(SecurityKind k, MarketChoice m = std::nullopt)
+        : kind(k), market(m) {}  // NOLINT: a kind alone is a subject
+    SecurityKind kind;
+    MarketChoice market;
+};
+
 // The items charged on a trade of `quantity` shares at `priceMilli` thousandths of a yuan on
-// the yyyymmdd `date`, by the rules in force on that date: stocks pay all three, funds and
-// bonds the commission only.
-FeeItems computeFees(const FeeSettings& settings, SecurityKind kind, Side side, std::int64_t quantity,
+// the yyyymmdd `date`, by the rules in force on that date: Shanghai and Shenzhen stocks pay all
+// three, Beijing stocks the commission and stamp duty (no transfer fee), funds and bonds the
+// commission only.
+FeeItems computeFees(const FeeSettings& settings, const FeeSubject& subject, Side side, std::int64_t quantity,
                      std::int64_t priceMilli, int date);
 
 // A fen amount as two-decimal yuan text: 3265 gives "32.65".

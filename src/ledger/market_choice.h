@@ -11,7 +11,7 @@ namespace hf::ledger {
 // trade, from the one market the stock is held in for an action).
 using MarketChoice = std::optional<Market>;
 
-// The number a ledger row stores for the market: 1 Shanghai, 2 Shenzhen, 0 not settled.
+// The number a ledger row stores for the market: 1 Shanghai, 2 Shenzhen, 3 Beijing, 0 not settled.
 inline double storedMarketNumber(MarketChoice m) { return m ? static_cast<double>(marketNumber(*m)) : 0.0; }
 
 // The market of a stored number. 0 is none; any other small whole number is kept as it is, so

@@ -45,6 +45,8 @@ const std::vector<RefusalText>& refusalTable() {
         {R::FutureDate, "日期晚于今天，不能记入账本", "日期错误"},
         {R::CannotRefile, "账本中有不是由交易和存取记录得来的持股或资金，不能补记早于已有记录的日期", "日期错误"},
         {R::RefileFails, "按日期顺序重算账本，%1 这一天的记录不能入账（%2），这条较早日期的记录不能补记", "日期错误"},
+        {R::BeijingBuyBelowLot, "京市股票买入数量须不少于100股", "非法数量"},
+        {R::BeijingSellOddLot, "京市股票卖出数量须不少于100股，不足100股须一次卖出", "非法数量"},
         {R::DbAccessFormat,
          "账务数据库 %1 是 Access (Jet) "
          "格式的数据库，本系统不能读取。文件未作任何改动；请将其中的数据转入新的账务数据库，"

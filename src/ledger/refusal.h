@@ -50,6 +50,8 @@ enum class Refusal {
     FutureDate,
     CannotRefile,
     RefileFails,
+    BeijingBuyBelowLot,
+    BeijingSellOddLot,
     // The ledger file itself refused or failed: told as a failure of the database (nothing
     // stored), not as a rule the entry broke.
     DbAccessFormat,

@@ -6,11 +6,9 @@ namespace hf::ledger {
 
 SecurityKind securityKind(MarketChoice market, std::string_view code) {
     if (code.size() < 2) return SecurityKind::Stock;
-    if (!market) {
-        const ExchangeTag tag = tagOfBareCode(code);
-        if (tag == ExchangeTag::Shanghai) market = Market::Shanghai;
-        if (tag == ExchangeTag::Shenzhen) market = Market::Shenzhen;
-    }
+    if (!market) market = marketOfTag(tagOfBareCode(code));
+    // Beijing lists stocks only.
+    if (market == Market::Beijing) return SecurityKind::Stock;
     const char first = code[0];
     const char second = code[1];
     if (market == Market::Shanghai) {

@@ -15,6 +15,7 @@ enum class SecurityKind { Stock, Fund, Bond };
 //   Shanghai: 5xxxxx funds; 0xxxxx, 1xxxxx, 2xxxxx bonds (government, corporate, convertible,
 //             repo); everything else stocks.
 //   Shenzhen: 15xxxx, 16xxxx, 18xxxx funds; 10xxxx to 13xxxx bonds; everything else stocks.
+//   Beijing: stocks only.
 //   Without a market, 10xxxx to 13xxxx are bonds as well.
 SecurityKind securityKind(MarketChoice market, std::string_view code);
 

@@ -6,8 +6,10 @@
 #include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
+#include "ledger/lot_rule.h"
 #include "ledger/posting.h"
 #include "ledger/refile.h"
+#include "store/security_code.h"
 
 namespace hf::ledger {
 namespace {
@@ -35,7 +37,9 @@ Result<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& st
         auto settings = loadFeeSettings(db);
         if (!settings) return settings.error();
         const SecurityKind kind = securityKind(stock.market, trimmedText(stock.code6));
-        return computeFees(*settings, kind, r.side, n.quantity, n.priceMilli, std::stoi(r.date)).total() / 100.0;
+        return computeFees(*settings, {kind, stock.market}, r.side, n.quantity, n.priceMilli, std::stoi(r.date))
+                   .total() /
+               100.0;
     }
     if (!isDecimal(text)) return refusalError(Refusal::FeesNotNumber);
     const double f = leadingNumber(text);
@@ -52,14 +56,13 @@ Result<StockRef> findStock(const std::filesystem::path& appDir, const std::strin
     if (!market) market = typed->market;
     auto found = lookupCode(appDir, typed->digits);
     if (!found) return found.error();
-    const auto& sh = found->shanghaiName;
-    const auto& sz = found->shenzhenName;
-    if (!sh && !sz) return refusalError(Refusal::CodeNotFound);
+    const auto markets = found->markets();
+    if (markets.empty()) return refusalError(Refusal::CodeNotFound);
     if (!market) {
-        if (sh && sz) return refusalError(Refusal::CodeInBothMarkets);
-        market = sh ? Market::Shanghai : Market::Shenzhen;
+        if (markets.size() > 1) return refusalError(Refusal::CodeInBothMarkets);
+        market = markets.front();
     }
-    const auto& name = market == Market::Shanghai ? sh : sz;
+    const auto& name = found->nameIn(*market);
     if (!name) return refusalError(Refusal::MarketMismatch);
     return StockRef{typed->digits, tradeName(*name), market};
 }
@@ -74,7 +77,8 @@ Result<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDi
     auto numbers = checkTradeNumbers(r.quantity, r.price);
     if (!numbers) return numbers.error();
     c.numbers = *numbers;
-    if (r.side == Side::Buy && c.numbers.quantity % 100 != 0) return refusalError(Refusal::BuyNotWholeLot);
+    if (r.side == Side::Buy)
+        if (const auto refused = buyLotRefusal(c.stock.market, c.numbers.quantity)) return refusalError(*refused);
     TradeRequest dated = r;
     dated.date = c.date;
     auto fees = checkFees(db, dated, c.stock, c.numbers);
@@ -139,8 +143,7 @@ Result<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     if (!*holding) return refusalError(Refusal::NotEnoughShares);
     const HoldingRow& h = **holding;
     const auto held = static_cast<std::int64_t>(h.shares);
-    if (c.numbers.quantity % 100 != 0 && c.numbers.quantity % 100 != held % 100)
-        return refusalError(Refusal::SellOddLot);
+    if (const auto refused = sellLotRefusal(c.stock.market, c.numbers.quantity, held)) return refusalError(*refused);
     const double shares = h.shares - q;
     const double invested = remainingInvested(h.invested, h.shares, shares);
     const double costOut = fixed2(h.invested - invested);
@@ -182,8 +185,11 @@ Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     const auto typed = parseTypedCode(r.code);
     if (!typed) return refusalError(Refusal::CodeNotWhole);
     if (typed->market && r.market && typed->market != r.market) return refusalError(Refusal::MarketMismatch);
-    const SecurityKind kind = securityKind(r.market ? r.market : typed->market, typed->digits);
-    return computeFees(*settings, kind, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
+    const MarketChoice market = r.market        ? r.market
+                                : typed->market ? typed->market
+                                                : marketOfTag(tagOfBareCode(typed->digits));
+    const SecurityKind kind = securityKind(market, typed->digits);
+    return computeFees(*settings, {kind, market}, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
 Result<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {

@@ -355,10 +355,12 @@ void TradesScreen::lookupCode() {
         // The entry waits for the choice: the buttons that end it stay disabled meanwhile.
         setState(true, true);
         m_frame->raise();
-    } else if (sh || sz) {
-        m_tradeMarket = sh ? Market::Shanghai : Market::Shenzhen;
+    } else if (const auto markets = found->markets(); markets.size() == 1) {
+        // In one market only (a Beijing code never shares its number with a Shanghai or
+        // Shenzhen one, so the choice above is between those two).
+        m_tradeMarket = markets.front();
         m_marketCode = trimmedText(box(2));
-        box(7)->setText(QString::fromStdString(sh ? *sh : *sz));
+        box(7)->setText(QString::fromStdString(*found->nameIn(markets.front())));
         // A code of one market typed while a choice was pending settles the market: the wait
         // ends with this stock's name, not the name of the code that asked for the choice.
         if (m_waiting) setState(true, false);
@@ -377,9 +379,7 @@ void TradesScreen::takeJumpedCode(const StockMatch& stock) {
     box(2)->setText(code);
     // The name as the name table holds it, as the lookup shows it.
     auto found = ledger::lookupCode(context().appDir, stock.code);
-    const auto& name = !found                             ? std::optional<std::string>()
-                       : stock.market == Market::Shanghai ? found->shanghaiName
-                                                          : found->shenzhenName;
+    const auto name = found ? found->nameIn(stock.market) : std::optional<std::string>();
     m_tradeMarket = stock.market;
     m_marketCode = code;
     m_jumpedCode = code;

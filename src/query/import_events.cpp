@@ -17,21 +17,18 @@ namespace {
 
 using IncomingEvents = std::map<Market, std::vector<ExRightsEvent>>;
 
-// The market of an events line's code by the one market rule: nothing for a Beijing code (left
-// out); a code whose market cannot be told refuses the line.
-Result<std::optional<Market>> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber,
-                                           const SecurityCode& code) {
+// The market of an events line's code by the one market rule; a code whose market cannot be told
+// refuses the line.
+Result<Market> marketOfLine(const std::filesystem::path& csv, std::size_t lineNumber, const SecurityCode& code) {
     const ExchangeTag tag = exchangeOf(code);
-    if (tag == ExchangeTag::Beijing) return std::optional<Market>();
-    if (const auto market = marketOfTag(tag)) return market;
+    if (const auto market = marketOfTag(tag)) return *market;
     return textFormatError(csv, lineNumber,
-                           "的代码 " + code.digits + " 分不出沪深，请写成 sh" + code.digits + " 或 sz" + code.digits);
+                           "的代码 " + code.digits + " 分不出沪深京，请写成 sh" + code.digits + "、sz" + code.digits +
+                               " 或 bj" + code.digits);
 }
 
 // The events files' own layout: code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price.
-// Lines of Beijing stocks are counted in otherMarket.
-Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesystem::path& csv,
-                                       std::int64_t& otherMarket) {
+Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesystem::path& csv) {
     IncomingEvents incoming;
     for (std::size_t lineNumber = 1; !rest.empty(); ++lineNumber) {
         const auto end = rest.find('\n');
@@ -46,11 +43,7 @@ Result<IncomingEvents> ownLayoutEvents(std::string_view rest, const std::filesys
         if (!event) return textFormatError(csv, lineNumber, event.error().detail);
         auto market = marketOfLine(csv, lineNumber, *code);
         if (!market) return market.error();
-        if (!*market) {
-            ++otherMarket;
-            continue;
-        }
-        incoming[**market].push_back(std::move(*event));
+        incoming[*market].push_back(std::move(*event));
     }
     return incoming;
 }
@@ -109,7 +102,7 @@ Result<EventImport> importEvents(const Store& store, const std::filesystem::path
         summary.notCarriedOut = table->notCarriedOut;
         summary.otherMarket = table->otherMarket;
     } else {
-        auto own = ownLayoutEvents(rest, csv, summary.otherMarket);
+        auto own = ownLayoutEvents(rest, csv);
         if (!own) return own.error();
         incoming = std::move(*own);
     }

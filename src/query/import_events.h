@@ -23,7 +23,7 @@ struct EventImport {
     };
     std::vector<PerMarket> markets;
     std::int64_t notCarriedOut = 0;  // rows of a dividend table without an ex-date, left out
-    std::int64_t otherMarket = 0;    // rows of Beijing and other markets, left out
+    std::int64_t otherMarket = 0;    // rows of markets without a store of ours, left out
 };
 
 // Reads a CSV of events — the events files' own layout (a header line "code,date,..." may

@@ -62,20 +62,21 @@ QueryScreen::QueryScreen(AppContext& context)
         const char* name;
         const char* caption;
         double x;
-        ButtonSpec first, second;
+        ButtonSpec shanghai, shenzhen, beijing;
     };
     const FrameSpec frames[] = {
-        {"Frame1", "全部个股查询", 360, {4, "沪市股票查询"}, {5, "深市股票查询"}},
-        {"Frame2", "信号个股查询", 3060, {7, "沪市信号个股"}, {6, "深市信号个股"}},
-        {"Frame3", "自设条件选股", 5760, {1, "沪市股票"}, {2, "深市股票"}},
+        {"Frame1", "全部个股查询", 360, {4, "沪市股票查询"}, {5, "深市股票查询"}, {8, "京市股票查询"}},
+        {"Frame2", "信号个股查询", 3060, {7, "沪市信号个股"}, {6, "深市信号个股"}, {9, "京市信号个股"}},
+        {"Frame3", "自设条件选股", 5760, {1, "沪市股票"}, {2, "深市股票"}, {10, "京市股票"}},
     };
     const QFont buttonFont = screenFont(kSongTi, 12, true);
     for (const FrameSpec& f : frames) {
         auto* box = frame(this, QString::fromLatin1(f.name), QString::fromUtf8(f.caption), f.x, 1860, 2520, 1980);
         int row = 0;
-        for (const ButtonSpec& b : {f.first, f.second}) {
+        // One button per market, 沪 深 京 from the top.
+        for (const ButtonSpec& b : {f.shanghai, f.shenzhen, f.beijing}) {
             auto* button = makeButton(box, QStringLiteral("Command%1").arg(b.number), QString::fromUtf8(b.caption), 300,
-                                      420 + row * 780, 1920, 600, buttonFont);
+                                      330 + row * 540, 1920, 480, buttonFont);
             m_commands[static_cast<size_t>(b.number - 1)] = button;
             ++row;
         }
@@ -109,6 +110,9 @@ QueryScreen::QueryScreen(AppContext& context)
     connect(m_commands[5], &QPushButton::clicked, this, [this] { signalList(Market::Shenzhen); });
     connect(m_commands[0], &QPushButton::clicked, this, [this] { enterScreening(Market::Shanghai); });
     connect(m_commands[1], &QPushButton::clicked, this, [this] { enterScreening(Market::Shenzhen); });
+    connect(m_commands[7], &QPushButton::clicked, this, [this] { marketList(Market::Beijing); });
+    connect(m_commands[8], &QPushButton::clicked, this, [this] { signalList(Market::Beijing); });
+    connect(m_commands[9], &QPushButton::clicked, this, [this] { enterScreening(Market::Beijing); });
     connect(back, &QPushButton::clicked, this, [this] {
         if (!m_building) navigator().replace(this, ScreenId::MainMenu);
     });

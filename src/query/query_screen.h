@@ -42,7 +42,7 @@ private:
     void setBuilding(bool building);
 
     std::array<QRadioButton*, 4> m_options{};
-    std::array<QPushButton*, 7> m_commands{};  // Command1 .. Command7
+    std::array<QPushButton*, 10> m_commands{};  // Command1 .. Command10 (8, 9, 10: the Beijing buttons)
     QPushButton* m_watch = nullptr;
     QPushButton* m_export = nullptr;
     JumpPopup* m_jump = nullptr;

@@ -108,7 +108,7 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
 int runScreen(Context& ctx) {
     auto args = parseArgs(ctx, {"formula", "number", "window", "csv", "expr", "param"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh or sz");
+    if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh, sz or bj");
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const auto name = args->option("formula");
@@ -187,7 +187,7 @@ std::vector<Command> screeningCommands() {
         {"formulas delete", "K",
          "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete,
          true},
-        {"screen", "sh|sz --formula NAME [--param N=9]...|--number K|--expr TEXT [--window N] [--csv FILE]",
+        {"screen", "sh|sz|bj --formula NAME [--param N=9]...|--number K|--expr TEXT [--window N] [--csv FILE]",
          "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
          "result list, prints the listed stocks; --expr screens the newest N days (1 unless given);\n"
          "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does;\n"

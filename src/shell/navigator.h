@@ -37,7 +37,7 @@ enum class ScreenId {
 // State shared between screens for the whole run; both start at 0.
 struct RunState {
     std::uint8_t FromScreening = 0;    // 1 when the chart belongs to the screening side
-    std::uint8_t ScreeningMarket = 0;  // market (1 or 2) chosen for screening
+    std::uint8_t ScreeningMarket = 0;  // market (1, 2 or 3) chosen for screening
     // A stock chosen in the jump list of another screen: the chart screen opens on it as a
     // one-stock view and clears it (market 0: none).
     std::uint8_t JumpMarket = 0;

@@ -59,7 +59,10 @@ std::string outOfBoundsText(const EventBound& bound, std::string_view column, do
     return "「" + std::string(column) + "」列的值 " + shortestText(value) + " 超出范围（" + bound.what + "）";
 }
 
-const char* eventsFileName(Market market) { return market == Market::Shanghai ? "shcqcx.csv" : "szcqcx.csv"; }
+const char* eventsFileName(Market market) {
+    constexpr const char* kNames[kMarketCount] = {"shcqcx.csv", "szcqcx.csv", "bjcqcx.csv"};
+    return kNames[marketIndex(market)];
+}
 
 Result<ExRightsEvent> readEventLine(std::string_view line) {
     const Error notAnEvent = hf::refused("不是除权除息记录");

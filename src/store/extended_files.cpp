@@ -16,8 +16,6 @@ namespace {
 
 using Stamps = std::unordered_map<std::string, FileStamp>;
 
-std::size_t slotOf(Market market) { return market == Market::Shanghai ? 0 : 1; }
-
 // An entry's recorded times must lie before its index was written; otherwise the file may have
 // changed in the same clock tick, and a newer index must not start vouching for it.
 bool recordedBefore(const FileStamp& recorded, std::int64_t writtenNs) {
@@ -89,13 +87,13 @@ Status carrySummary(const fs::path& path, const DirHandle& dayDir, const Stamps&
 }  // namespace
 
 void ExtendedDayFiles::noteBefore(Market market, const std::string& fileName, const FileStamp& before) {
-    m_before[slotOf(market)].emplace(fileName, before);
+    m_before[marketIndex(market)].emplace(fileName, before);
 }
 
 Status ExtendedDayFiles::carryScreeningIndexes(const fs::path& appDir) const {
     const Store store(appDir);
     for (Market market : kMarkets) {
-        const Stamps& before = m_before[slotOf(market)];
+        const Stamps& before = m_before[marketIndex(market)];
         if (before.empty()) continue;
         const fs::path indexPath = markIndexPath(appDir, market);
         MarkIndex index = readMarkIndex(indexPath);

@@ -29,7 +29,7 @@ public:
     Status carryScreeningIndexes(const std::filesystem::path& appDir) const;
 
 private:
-    std::array<std::unordered_map<std::string, FileStamp>, 2> m_before;  // by market, key: file name
+    std::array<std::unordered_map<std::string, FileStamp>, kMarketCount> m_before;  // by market, key: file name
 };
 
 }  // namespace hf

@@ -78,20 +78,35 @@ ExchangeTag tagOfBareCode(std::string_view d) {
 std::optional<Market> marketOfTag(ExchangeTag tag) {
     if (tag == ExchangeTag::Shanghai) return Market::Shanghai;
     if (tag == ExchangeTag::Shenzhen) return Market::Shenzhen;
+    if (tag == ExchangeTag::Beijing) return Market::Beijing;
     return std::nullopt;
 }
 
-const char* skippedMarketText(ExchangeTag tag) { return tag == ExchangeTag::Beijing ? "北京市场" : "其他市场"; }
+const char* skippedMarketText(ExchangeTag) { return "其他市场"; }
 
 bool isIndexCode(Market market, std::string_view d) {
-    if (market == Market::Shanghai) return d.starts_with("000") || d.starts_with("880") || d.starts_with("999");
-    return d.starts_with("399");
+    switch (market) {
+        case Market::Shanghai:
+            return d.starts_with("000") || d.starts_with("880") || d.starts_with("999");
+        case Market::Shenzhen:
+            return d.starts_with("399");
+        case Market::Beijing:
+            return d.starts_with("899");
+    }
+    return false;
 }
 
 bool dayFilePricesInThousandths(Market market, std::string_view d) {
     if (d.empty()) return false;
-    if (market == Market::Shanghai) return d[0] == '1' || d[0] == '5';
-    return d[0] == '1';
+    switch (market) {
+        case Market::Shanghai:
+            return d[0] == '1' || d[0] == '5';
+        case Market::Shenzhen:
+            return d[0] == '1';
+        case Market::Beijing:
+            return false;  // stocks only, quoted to the fen
+    }
+    return false;
 }
 
 int priceDecimals(Market market, std::string_view digits) { return dayFilePricesInThousandths(market, digits) ? 3 : 2; }

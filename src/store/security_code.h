@@ -40,20 +40,20 @@ ExchangeTag tagOfMarketName(std::string_view name);
 ExchangeTag tagOfBareCode(std::string_view digits);
 
 // Where a code belongs: the market its prefix or suffix names, else the market of the folder it
-// was found in (a client's sh/ or sz/), else its number range.
+// was found in (a client's sh/, sz/ or bj/), else its number range.
 ExchangeTag exchangeOf(const SecurityCode& code, ExchangeTag folder = ExchangeTag::None);
 
-// The store market of a tag, or nothing for Beijing and the others.
+// The store market of a tag, or nothing for a tag of no market of ours (Other, None).
 std::optional<Market> marketOfTag(ExchangeTag tag);
 
-// The words a user reads for a skipped market: "北京市场" or "其他市场".
+// The words a user reads for a skipped market: "其他市场" (every market without a store of ours).
 const char* skippedMarketText(ExchangeTag tag);
 
-// Indices: Shanghai 000xxx, 880xxx, 999xxx; Shenzhen 399xxx.
+// Indices: Shanghai 000xxx, 880xxx, 999xxx; Shenzhen 399xxx; Beijing 899xxx (北证50 899050).
 bool isIndexCode(Market market, std::string_view digits);
 
 // Client day files keep prices in thousandths for funds and bonds (Shanghai 1xxxxx and
-// 5xxxxx, Shenzhen 1xxxxx), in hundredths for everything else.
+// 5xxxxx, Shenzhen 1xxxxx), in hundredths for everything else (every Beijing code).
 bool dayFilePricesInThousandths(Market market, std::string_view digits);
 
 // The decimals a price of the code is shown and exported with: 3 for the codes whose prices

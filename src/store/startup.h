@@ -20,7 +20,7 @@ Status requireExistingStore(const std::filesystem::path& appDir);
 Status makeDayDirectory(const std::filesystem::path& dir);
 
 // Prepares the store under AppDir: creates AppDir itself when missing, the day directories
-// "shdata" and "szdata" unless a directory of that name exists in any letter case, and
+// "shdata", "szdata" and "bjdata" unless a directory of that name exists in any letter case, and
 // empty name tables unless they exist (again in any letter case). Nothing that exists is
 // touched. Returns one error per item that could not be created, each naming its path.
 std::vector<Error> prepareStore(const std::filesystem::path& appDir);

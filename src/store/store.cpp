@@ -39,8 +39,15 @@ std::map<std::string, std::string> listDirectory(const fs::path& dir) {
 
 }  // namespace
 
-const char* nameTableFileName(Market market) { return market == Market::Shanghai ? "shname.tbl" : "szname.tbl"; }
-const char* dayDirName(Market market) { return market == Market::Shanghai ? "shdata" : "szdata"; }
+const char* nameTableFileName(Market market) {
+    constexpr const char* kNames[kMarketCount] = {"shname.tbl", "szname.tbl", "bjname.tbl"};
+    return kNames[marketIndex(market)];
+}
+
+const char* dayDirName(Market market) {
+    constexpr const char* kDirs[kMarketCount] = {"shdata", "szdata", "bjdata"};
+    return kDirs[marketIndex(market)];
+}
 
 fs::path trimmedAppDir(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");

@@ -66,8 +66,8 @@ TEST_F(BackupScreenTest, BacksUpAndRestoresOnlyAfterConfirmation) {
     dialogs.fileAnswers = {text(root / "copy.zip")};
     dialogs.confirmAnswers = {true};
     click(screen, "Command2");
-    // shname.tbl, szname.tbl (made by start-up), the day file and the ledger.
-    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("已从备份恢复 4 个文件"));
+    // shname.tbl, szname.tbl, bjname.tbl (made by start-up), the day file and the ledger.
+    EXPECT_EQ(dialogs.shown.back().message, QStringLiteral("已从备份恢复 5 个文件"));
     EXPECT_EQ(test::contentsOf(root / "app"), original);
 
     click(screen, "Command3");

@@ -389,5 +389,30 @@ TEST(Backup, OldContentMovedAsideComesBackIntoARemadeDataDirectory) {
     EXPECT_EQ(entriesOf(root.path()), (std::vector<fs::path>{"app"}));
 }
 
+// The Beijing market's files travel with the others: its name table, day files, events file
+// and screening indexes come back byte for byte.
+TEST(Backup, BeijingFilesRoundTrip) {
+    test::TempDir root;
+    fillAppDir(root / "app");
+    fs::create_directories(root / "app" / "bjdata");
+    test::writeBytes(root / "app" / "bjname.tbl", randomBytes(16 * 2, 21));
+    test::writeBytes(root / "app" / "bjdata" / "430047.day", randomBytes(192 * 40, 22));
+    test::writeBytes(root / "app" / "bjdata" / "920001.day", randomBytes(192 * 3, 23));
+    test::writeBytes(root / "app" / "bjcqcx.csv", randomBytes(80, 24));
+    test::writeBytes(root / "app" / "hfxgbj_bj.idx", randomBytes(64, 25));
+    test::writeBytes(root / "app" / "hfxgzy_bj.idx", randomBytes(64, 26));
+    fs::create_directories(root / "out");
+    const auto summary = backupAppDir(root / "app", root / "out" / "backup.zip");
+    ASSERT_TRUE(summary.ok()) << summary.error().message();
+    EXPECT_EQ(summary->files, 7u + 6u);
+    fs::create_directories(root / "restored");
+    auto restored = restoreAppDir(root / "restored", root / "out" / "backup.zip");
+    ASSERT_TRUE(restored.ok()) << restored.error().message();
+    const auto contents = test::contentsOf(root / "restored");
+    EXPECT_EQ(contents, withoutLeftOut(test::contentsOf(root / "app")));
+    EXPECT_EQ(contents.count("bjdata/430047.day"), 1u);
+    EXPECT_EQ(contents.count("bjname.tbl"), 1u);
+}
+
 }  // namespace
 }  // namespace hf

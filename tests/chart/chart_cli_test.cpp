@@ -49,7 +49,7 @@ TEST_F(ChartCli, FindWatchAndExport) {
         {{"watch", "add", "sz", "000002"}, 0, "已在自选股中\tsz000002\n"},
         {{"watch", "add", "sz", "000001"}, 0, "已加入自选股\tsz000001\n"},
         {{"watch", "remove", "sz", "000009"}, 0, "不在自选股中\tsz000009\n"},
-        {{"watch", "add", "bj", "000002"}, 2, ""},
+        {{"watch", "add", "hk", "000002"}, 2, ""},
         {{"watch", "add", "sz", "../x"}, 2, ""},
         {{"watch", "show"}, 0, "Position\tMarket\tCode\tName\n1\tsz\t000002\t万科\n2\tsz\t000001\t平安银行\n"},
     };

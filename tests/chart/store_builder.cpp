@@ -11,9 +11,10 @@ namespace hf::test {
 namespace fs = std::filesystem;
 
 StoreBuilder::StoreBuilder(fs::path appDir) : m_appDir(std::move(appDir)) {
-    fs::create_directories(m_appDir / "shdata");
-    fs::create_directories(m_appDir / "szdata");
-    for (Market m : kMarkets) std::ofstream(m_appDir / nameTableFileName(m), std::ios::app | std::ios::binary);
+    for (Market m : kMarkets) {
+        fs::create_directories(m_appDir / dayDirName(m));
+        std::ofstream(m_appDir / nameTableFileName(m), std::ios::app | std::ios::binary);
+    }
 }
 
 StoreBuilder& StoreBuilder::name(Market market, const std::string& code, const std::string& name) {

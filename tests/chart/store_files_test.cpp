@@ -70,8 +70,9 @@ TEST(WatchList, LinesTable) {
         const char* line;
         bool ok;
     };
-    const Case cases[] = {{"sh600519", true}, {" sz000001 ", true}, {"bj430047", false},  {"sh", false},
-                          {"sh60051x", true}, {"sh../../x", false}, {"sh6005190", false}, {"600519", false}};
+    const Case cases[] = {{"sh600519", true},   {" sz000001 ", true}, {"bj430047", true},
+                          {"sh", false},        {"sh60051x", true},   {"sh../../x", false},
+                          {"sh6005190", false}, {"600519", false},    {"hk000700", false}};
     for (const Case& c : cases) EXPECT_EQ(parseWatchEntry(c.line).has_value(), c.ok) << c.line;
     test::TempDir dir;
     test::writeBytes(dir / "hfzxg.txt", {std::byte{'s'}, std::byte{'h'}, std::byte{'1'}, std::byte{'\n'},
@@ -81,8 +82,8 @@ TEST(WatchList, LinesTable) {
     EXPECT_NE(damaged.error().message().find("第2行"), std::string::npos) << damaged.error().message();
 }
 
-// The events import finds a code's market by the one market rule: a Beijing code is left out
-// (not filed under Shanghai), prefixed forms are accepted, a bare code of no known range refused.
+// The events import finds a code's market by the one market rule: a Beijing code is filed under
+// Beijing (not Shanghai), prefixed forms are accepted, a bare code of no known range refused.
 TEST(EventsImport, CodesGoWhereTheMarketRuleSays) {
     test::TempDir dir;
     const Store store(dir.path());
@@ -92,18 +93,22 @@ TEST(EventsImport, CodesGoWhereTheMarketRuleSays) {
                           "sz100001,20200726,4,0,0,0,0\n399001,20200727,5,0,0,0,0\n";
     const auto imported = importEvents(store, csv);
     ASSERT_TRUE(imported) << imported.error().message();
-    EXPECT_EQ(imported->otherMarket, 1);
+    EXPECT_EQ(imported->otherMarket, 0);
     EXPECT_EQ(textOf(dir / "shcqcx.csv"),
               "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
               "600000,20200723,1,0,0,0,0\n600519,20200724,2,0,0,0,0\n");
     EXPECT_EQ(textOf(dir / "szcqcx.csv"),
               "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
               "100001,20200726,4,0,0,0,0\n399001,20200727,5,0,0,0,0\n");
+    EXPECT_EQ(textOf(dir / "bjcqcx.csv"),
+              "code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
+              "920001,20200725,3,0,0,0,0\n");
 
     std::ofstream(csv) << "600000,20200801,1,0,0,0,0\n100001,20200802,1,0,0,0,0\n";
     const auto refused = importEvents(store, csv);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.error().message().find("第2行的代码 100001 分不出沪深"), std::string::npos)
+    EXPECT_NE(refused.error().message().find("第2行的代码 100001 分不出沪深京，请写成 sh100001、sz100001 或 bj100001"),
+              std::string::npos)
         << refused.error().message();
 }
 

@@ -233,7 +233,7 @@ TEST_F(FormulaCli, BacktestRefusalsAreOneSentence) {
          "hefeng-cli: 结束日期20230101早于开始日期20231231\n"},
         {with({"backtest", "sz", "--expr", "CROSS(C,ZIG(3,5))"}), 1,
          "hefeng-cli: 公式用到了未来数据的函数ZIG，选股、信号和回测不能用（会让结果失真）\n"},
-        {with({"backtest", "bj", "--expr", "C>1"}), 2, ""},
+        {with({"backtest", "hk", "--expr", "C>1"}), 2, ""},
         {with({"backtest", "sz"}), 2, ""},
         {{"backtest", "sz", "--expr", "C>1"}, 2, ""},
     };

@@ -17,6 +17,7 @@
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/startup.h"
+#include "store/store.h"
 #include "support/temp_dir.h"
 
 namespace hf::test {
@@ -47,8 +48,7 @@ protected:
     static fs::path app() { return s_dir->path() / "app"; }
 
     static std::vector<StockDayRecord> stored(Market market, const std::string& code) {
-        auto file = DayFile::open(app() / (market == Market::Shanghai ? "shdata" : "szdata") / (code + ".day"),
-                                  RecordFile::Access::ReadOnly);
+        auto file = DayFile::open(app() / dayDirName(market) / (code + ".day"), RecordFile::Access::ReadOnly);
         EXPECT_TRUE(file);
         auto days = file->readRange(1, file->count());
         EXPECT_TRUE(days);

@@ -175,8 +175,8 @@ TEST(Append, CodesThatCannotNameAFileAreRejected) {
     std::vector<std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files,
-              (std::vector<std::string>{"600000.day", "in.day", "shdata", "shname.tbl", "szdata", "szname.tbl"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"600000.day", "bjdata", "bjname.tbl", "in.day", "shdata", "shname.tbl",
+                                               "szdata", "szname.tbl"}));
 }
 
 TEST(Append, PartialLastImportRecordIsNeverAppended) {

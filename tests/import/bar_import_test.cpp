@@ -389,7 +389,7 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     const fs::path app = freshStore(dir);
     const fs::path in = dir / "vipdoc";
     writeClientDayFile(in / "sh" / "lday" / "sh600001.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
-    writeClientDayFile(in / "bj" / "lday" / "bj430047.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
+    writeClientDayFile(in / "ds" / "lday" / "ds600001.day", {{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000}});
     // 4294967295 hundredths of a yuan is more than a stored Long holds in thousandths: the day is
     // stored with the high at the limit (see ADayAboveTheLimitIsStoredAtTheLimit).
     writeClientDayFile(in / "sz" / "lday" / "sz000002.day", {{20240102, 1000, 4294967295u, 900, 1050, 1.0e6f, 100000}});
@@ -401,19 +401,19 @@ TEST(BarImport, BadFilesReportedAndSkipped) {
     writeText(in / "sh" / "minline" / "sh600001.lc1", "minute bars");
     writeText(in / "prices.csv",
               "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-              "430047.BJ,20240102,1,1,1,1,1,0,0,1,1\n600002.SH,20240102,1,1,1,1,1,0,0,1,1\n");
+              "600003.HK,20240102,1,1,1,1,1,0,0,1,1\n600002.SH,20240102,1,1,1,1,1,0,0,1,1\n");
 
     const auto outcome = importQuietly(app, {in});
     ASSERT_FALSE(outcome.error);
     std::map<std::string, std::string> reasons;
     for (const auto& s : outcome.skipped) reasons[s.path.filename().string()] = s.reason;
     EXPECT_EQ(reasons.size(), 3u);
-    EXPECT_EQ(reasons["bj430047.day"], "北京市场的日线，不存入");
+    EXPECT_EQ(reasons["ds600001.day"], "其他市场的日线，不存入");
     EXPECT_NE(reasons["sz000003.day"].find("文件不完整"), std::string::npos);
     EXPECT_EQ(reasons["notes.csv"], "无法识别的文件格式");
     EXPECT_EQ(outcome.summary.skippedFiles, 3);
     EXPECT_EQ(outcome.summary.rejected, 0);
-    EXPECT_EQ(outcome.summary.otherMarket, 1);  // the Beijing row of prices.csv
+    EXPECT_EQ(outcome.summary.otherMarket, 1);  // the Hong Kong row of prices.csv
     EXPECT_EQ(outcome.summary.stored, 3);
     ASSERT_EQ(outcome.atLimit.size(), 1u);
     EXPECT_NE(outcome.atLimit[0].reason.find("最高价"), std::string::npos) << outcome.atLimit[0].reason;
@@ -466,17 +466,20 @@ TEST(BarImport, ADayAboveTheLimitIsStoredAtTheLimit) {
     EXPECT_TRUE(again.atLimit.empty());
 }
 
-// Day files of another market are listed the first time a data directory meets them, then
-// only counted.
-TEST(BarImport, BeijingDayFilesAreToldOncePerDataDirectory) {
+// Day files of a market without a store are listed the first time a data directory meets them,
+// then only counted. Beijing day files are stored like the others.
+TEST(BarImport, OtherMarketDayFilesAreToldOncePerDataDirectory) {
     test::TempDir dir;
     const fs::path app = freshStore(dir);
     const RawDay day{20240102, 1000, 1100, 900, 1050, 1.0e6f, 100000};
     writeClientDayFile(dir / "in" / "sh" / "lday" / "sh600001.day", {day});
     writeClientDayFile(dir / "in" / "bj" / "lday" / "bj430047.day", {day});
+    writeClientDayFile(dir / "in" / "ds" / "lday" / "ds600001.day", {day});
     const auto first = importQuietly(app, {dir / "in"});
     ASSERT_EQ(first.skipped.size(), 1u);
     EXPECT_TRUE(first.skipped[0].otherMarket);
+    EXPECT_EQ(first.skipped[0].path.filename(), "ds600001.day");
+    EXPECT_EQ(storedDays(app, "bjdata", "430047").size(), 1u);
     EXPECT_EQ(first.summary.skippedFiles, 1);
     for (int evening = 0; evening < 2; ++evening) {
         const auto later = importQuietly(app, {dir / "in"});
@@ -655,14 +658,15 @@ TEST(BarImport, ScreeningOnImportedVolumeRatio) {
     formula.searchWindow = 5;
     const auto plan = planRun(formula);
     ASSERT_TRUE(plan.ok());
-    for (Market market : kMarkets) {
+    const Store store(app);
+    for (Market market : {Market::Shanghai, Market::Shenzhen}) {  // the sample's markets
         const auto outcome = runScreening(app, market, plan->settings, plan->window.n);
         ASSERT_TRUE(outcome.ok());
         std::vector<std::string> listed, expected;
         for (const ScreenedStock& s : outcome->listed) listed.push_back(s.entry.codeText());
-        const auto names = *readNameTable(app / (market == Market::Shanghai ? "shname.tbl" : "szname.tbl"));
+        const auto names = *readNameTable(store.nameTablePath(market));
         for (const NameRecord& n : names) {
-            const auto days = storedDays(app, market == Market::Shanghai ? "shdata" : "szdata", n.code());
+            const auto days = storedDays(app, dayDirName(market), n.code());
             if (std::any_of(days.end() - 5, days.end(), [](const StockDayRecord& d) { return d.VolumeRatio >= 1.2f; }))
                 expected.push_back(n.code());
         }

@@ -306,14 +306,14 @@ TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     EXPECT_EQ(cell(6)->text(), QStringLiteral("20230103"));
 }
 
-// The evening after: nothing new says so; a Beijing day file is told about once per data
-// directory, then counted in the summary.
-TEST_F(DataAppendScreenTest, NothingNewIsUpToDateAndBeijingIsToldOnce) {
+// The evening after: nothing new says so; a day file of a market without a store is told about
+// once per data directory, then counted in the summary.
+TEST_F(DataAppendScreenTest, NothingNewIsUpToDateAndAnOtherMarketIsToldOnce) {
     const fs::path sample = test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600519.day";
     fs::create_directories(dir / "vipdoc" / "sh" / "lday");
-    fs::create_directories(dir / "vipdoc" / "bj" / "lday");
+    fs::create_directories(dir / "vipdoc" / "ds" / "lday");
     fs::copy_file(sample, dir / "vipdoc" / "sh" / "lday" / "sh600519.day");
-    fs::copy_file(sample, dir / "vipdoc" / "bj" / "lday" / "bj430047.day");
+    fs::copy_file(sample, dir / "vipdoc" / "ds" / "lday" / "ds600519.day");
     auto* folderAction = screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"));
     auto* summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"));
     auto importFolder = [&] {
@@ -323,7 +323,7 @@ TEST_F(DataAppendScreenTest, NothingNewIsUpToDateAndBeijingIsToldOnce) {
         button("Command2")->click();
         return QStringList(dialogs.scripted.messages().mid(before + 1));  // after the question
     };
-    EXPECT_EQ(importFolder(), QStringList{QStringLiteral("以下文件未导入：\nbj430047.day：北京市场的日线，不存入")});
+    EXPECT_EQ(importFolder(), QStringList{QStringLiteral("以下文件未导入：\nds600519.day：其他市场的日线，不存入")});
     EXPECT_TRUE(summary->text().startsWith(QStringLiteral("读入"))) << summary->text().toStdString();
 
     EXPECT_EQ(importFolder(), QStringList{});

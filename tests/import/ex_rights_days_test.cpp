@@ -204,7 +204,8 @@ TEST(ExRightsDays, DividendTableDialects) {
     run = importEvents(app, dividends("dividend_600000_tushare.csv"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "Market\tEvents\tNew\tReplaced\tRederivedDays\nsh\t2\t0\t1\t0\nNotCarriedOut\t1\nOtherMarket\t1\n");
+              "Market\tEvents\tNew\tReplaced\tRederivedDays\nsh\t2\t0\t1\t0\nbj\t1\t1\t0\t0\nNotCarriedOut\t1\n");
+    EXPECT_EQ(fileText(app / "bjcqcx.csv"), std::string(kOwnHeader) + "830799,20220527,4,0,0,0,0\n");
 
     // A GBK table of several stocks with a code column and a rights column.
     run = importEvents(app, dividends("dividends_gbk.csv"));

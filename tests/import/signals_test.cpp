@@ -14,6 +14,7 @@
 #include "store/record_file.h"
 #include "store/settings_file.h"
 #include "store/startup.h"
+#include "store/store.h"
 #include "support/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -77,16 +78,18 @@ Plain plainCrossings(const std::vector<StockDayRecord>& days) {
     return p;
 }
 
+// The markets of the real sample (it holds no Beijing stock).
+constexpr Market kSampleMarkets[] = {Market::Shanghai, Market::Shenzhen};
+
 struct StockOf {
     std::string code;
     std::vector<StockDayRecord> days;
 };
 std::vector<StockOf> storedStocks(const fs::path& app, Market market) {
     std::vector<StockOf> out;
-    const auto names = readNameTable(app / (market == Market::Shanghai ? "shname.tbl" : "szname.tbl"));
-    for (const NameRecord& n : *names)
-        out.push_back(
-            {n.code(), allDays(app / (market == Market::Shanghai ? "shdata" : "szdata") / (n.code() + ".day"))});
+    const Store store(app);
+    const auto names = readNameTable(store.nameTablePath(market));
+    for (const NameRecord& n : *names) out.push_back({n.code(), allDays(*store.dayFilePath(market, n.code()))});
     return out;
 }
 
@@ -94,7 +97,7 @@ TEST(Signals, EveryDayOfTheSampleMatchesThePlainCrossings) {
     test::TempDir dir;
     const fs::path app = importSample(dir);
     int ups = 0, downs = 0;
-    for (Market market : kMarkets)
+    for (Market market : kSampleMarkets)
         for (const StockOf& s : storedStocks(app, market)) {
             const Plain p = plainCrossings(s.days);
             for (std::size_t i = 0; i < s.days.size(); ++i) {
@@ -114,7 +117,7 @@ TEST(Signals, SignalListsAndReversalOrderOnTheSample) {
     test::TempDir dir;
     const fs::path app = importSample(dir);
     const Store store(app);
-    for (Market market : kMarkets) {
+    for (Market market : kSampleMarkets) {
         std::vector<std::string> crossed;
         std::vector<std::pair<int, std::string>> byCount;
         for (const StockOf& s : storedStocks(app, market)) {
@@ -187,7 +190,7 @@ bool closeAboveLine(const StockDayRecord& d) {
 
 std::int64_t flaggedDays(const fs::path& app) {
     std::int64_t n = 0;
-    for (Market market : kMarkets)
+    for (Market market : kSampleMarkets)
         for (const StockOf& s : storedStocks(app, market))
             for (const StockDayRecord& d : s.days) n += d.SignalFlag != 0;
     return n;
@@ -202,7 +205,7 @@ TEST(SignalFormula, ChosenFormulaFlagsItsDaysAndNoneClearsThem) {
     ASSERT_TRUE(choice.ok());
     EXPECT_EQ(choice->name, "站上十日线");
     std::int64_t expectedFlags = 0;
-    for (Market market : kMarkets)
+    for (Market market : kSampleMarkets)
         for (const StockOf& s : storedStocks(app, market))
             for (std::size_t i = 0; i < s.days.size(); ++i) {
                 const bool held = i >= 3 && closeAboveLine(s.days[i]) && closeAboveLine(s.days[i - 1]) &&

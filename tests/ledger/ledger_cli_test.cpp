@@ -166,7 +166,7 @@ TEST_F(LedgerCli, CodesAreWholeInEveryCommand) {
     ASSERT_EQ(run({"ledger", "buy", "600000", "1000", "10", "--date", "20240102"}).status, 0);
     const auto before = test::readBytes(dir / "hfjysjk.mdb");
     const std::string refusal = "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::CodeNotWhole) + "\n";
-    for (const std::string code : {"6000000", "600000x", "60000000", "60000", "sh6000000", "600000.BJ", "x600000"}) {
+    for (const std::string code : {"6000000", "600000x", "60000000", "60000", "sh6000000", "600000.HK", "x600000"}) {
         for (const std::vector<std::string>& command : {std::vector<std::string>{"ledger", "bonus", code, "5"},
                                                         {"ledger", "dividend", code, "1"},
                                                         {"ledger", "rights", code, "1", "5"},
@@ -185,8 +185,15 @@ TEST_F(LedgerCli, CodesAreWholeInEveryCommand) {
     EXPECT_EQ(run({"ledger", "dividend", "600000.SH", "1", "--date", "20240106"}).status, 0);
     EXPECT_EQ(run({"ledger", "dividend", "sz600000", "1", "--date", "20240106"}).err,
               "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::NotHeld) + "\n");
-    EXPECT_EQ(run({"ledger", "fee", "SH510300", "sell", "3000", "4.158", "--date", "20230119"}).out,
-              "Commission\tStampDuty\tTransferFee\tTotal\n5.00\t0.00\t0.00\t5.00\n");
+    EXPECT_EQ(
+        run({"ledger", "fee", "SH510300", "sell", "3000", "4.158", "--date", "20230119"}).out,
+        "Commission\tStampDuty\tTransferFee\tTotal\n5.00\t0.00\t0.00\t5.00\n");  // A Beijing suffix names Beijing,
+                                                                                 // where 600000 is not held; Beijing
+                                                                                 // pays no transfer fee.
+    EXPECT_EQ(run({"ledger", "bonus", "600000.BJ", "5", "--date", "20240107"}).err,
+              "hefeng-cli: " + ledger::refusalMessage(ledger::Refusal::NotHeld) + "\n");
+    EXPECT_EQ(run({"ledger", "fee", "bj430047", "buy", "10050", "10", "--date", "20240102"}).out,
+              "Commission\tStampDuty\tTransferFee\tTotal\n25.13\t0.00\t0.00\t25.13\n");
 }
 
 // A ledger whose second page (the first table's rows) was overwritten: reads may still work

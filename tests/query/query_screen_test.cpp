@@ -92,6 +92,58 @@ TEST_F(QueryScreenTest, LoadedState) {
     EXPECT_EQ(button(s, 1)->parentWidget()->property("title").toString(), QStringLiteral("自设条件选股"));
 }
 
+// The 京市 buttons sit below 沪市 and 深市 in each frame: a Beijing list opens the chart on
+// market 3, the Beijing signal list and the screening of Beijing likewise.
+TEST_F(QueryScreenTest, BeijingButtonsBesideShanghaiAndShenzhen) {
+    auto b = plainDays(5), n = plainDays(120);
+    b.back().ChangeRate = 0.30f;
+    n.back().ChangeRate = 0.10f;
+    b.back().RefPrice = n.back().RefPrice = 10;
+    n[110].SignalFlag = 1;
+    StoreBuilder(dir.path())
+        .name(Market::Beijing, "430047", "诺思兰德")
+        .days(Market::Beijing, "430047", b)
+        .name(Market::Beijing, "920001", "纬达光电")
+        .days(Market::Beijing, "920001", n);
+    const struct {
+        int shanghai, shenzhen, beijing;
+        const char* caption;
+    } frames[] = {{4, 5, 8, "京市股票查询"}, {7, 6, 9, "京市信号个股"}, {1, 2, 10, "京市股票"}};
+    Screen* s = openQuery();
+    for (const auto& f : frames) {
+        QPushButton* bj = button(s, f.beijing);
+        ASSERT_NE(bj, nullptr) << f.caption;
+        EXPECT_EQ(bj->text(), QString::fromUtf8(f.caption));
+        EXPECT_EQ(bj->parentWidget(), button(s, f.shanghai)->parentWidget());
+        EXPECT_GT(bj->geometry().top(), button(s, f.shenzhen)->geometry().bottom());
+        EXPECT_GT(button(s, f.shenzhen)->geometry().top(), button(s, f.shanghai)->geometry().bottom());
+        EXPECT_LE(bj->geometry().bottom(), bj->parentWidget()->height());
+    }
+
+    option(s, 2)->click();
+    button(s, 8)->click();
+    QApplication::processEvents();
+    ASSERT_NE(navigator.find(ScreenId::Chart), nullptr);
+    EXPECT_EQ(listedCodes(), (std::vector<std::string>{"430047", "920001"}));
+    EXPECT_EQ(readResultList(dir / "hfcxtbl.tbl")->front().market, 3);
+    QTest::keyClick(navigator.find(ScreenId::Chart), Qt::Key_Escape);
+    QApplication::processEvents();
+
+    s = navigator.find(ScreenId::Query);
+    ASSERT_NE(s, nullptr);
+    button(s, 9)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(listedCodes(), (std::vector<std::string>{"920001"}));
+    QTest::keyClick(navigator.find(ScreenId::Chart), Qt::Key_Escape);
+    QApplication::processEvents();
+
+    button(navigator.find(ScreenId::Query), 10)->click();
+    QApplication::processEvents();
+    ASSERT_NE(navigator.find(ScreenId::Screening), nullptr);
+    EXPECT_EQ(navigator.context().state.ScreeningMarket, 3);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(QueryScreenTest, SortedListOpensTheChartWithButtonsDisabledWhileBuilding) {
     navigator.context().state.FromScreening = 1;
     Screen* s = openQuery();

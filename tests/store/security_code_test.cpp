@@ -34,6 +34,10 @@ TEST(MarketRule, EveryFormOfACodeFindsOneMarket) {
         {"6000300", std::nullopt, ""},        {"600030x", std::nullopt, ""},
         {"sh60000", std::nullopt, ""},        {"600000.", std::nullopt, ""},
         {"6#600000", std::nullopt, ""},       {"", std::nullopt, ""},
+        {"870299", Beijing, "870299"},        {"bj.430047", Beijing, "430047"},
+        {"BJ430047", Beijing, "430047"},      {"430047.bj", Beijing, "430047"},
+        {"BJ#830799", Beijing, "830799"},     {"920001.BSE", Beijing, "920001"},
+        {"hk000700", Other, "000700"},
     };
     for (const auto& c : cases) {
         const auto code = parseSecurityCode(c.text);
@@ -50,7 +54,8 @@ TEST(MarketRule, TheFolderDecidesForABareCodeOnly) {
     EXPECT_EQ(exchangeOf(*parseSecurityCode("880001"), Shanghai), Shanghai);
     EXPECT_EQ(marketOfTag(Shanghai), Market::Shanghai);
     EXPECT_EQ(marketOfTag(Shenzhen), Market::Shenzhen);
-    EXPECT_EQ(marketOfTag(Beijing), std::nullopt);
+    EXPECT_EQ(marketOfTag(Beijing), Market::Beijing);
+    EXPECT_EQ(exchangeOf(*parseSecurityCode("430047"), Beijing), Beijing);
     EXPECT_EQ(marketOfTag(Other), std::nullopt);
 }
 
@@ -64,11 +69,49 @@ TEST(MarketRule, ACommandArgumentIsSixDigitsWithAtMostAMarketMark) {
         {"6000300", false},  {"600030x", false},     {"60003000", false},   {"60003", false},
         {" 600030", false},  {"600030 ", false},     {"\"600030\"", false}, {"abc600030", false},
         {"600030.X", false}, {"600030.SHX", false},  {"sh 600030", false},  {"", false},
-        {"-600030", false},  {"６００００0", false},
+        {"-600030", false},  {"６００００0", false}, {"430047.BJ", true},   {"bj.430047", true},
+        {"hk000700", false},
     };
     for (const auto& c : cases) EXPECT_EQ(parseCodeArgument(c.text).has_value(), c.accepted) << c.text;
     EXPECT_EQ(parseCodeArgument("600000.SH")->tag, Shanghai);
     EXPECT_EQ(parseCodeArgument("600000")->tag, None);
+}
+
+// Every market by its number, tag, character and name, and the files named after it.
+TEST(MarketRule, ThreeMarketsByNumberTagAndName) {
+    const struct {
+        Market market;
+        int number;
+        const char *tag, *character, *name;
+    } cases[] = {
+        {Market::Shanghai, 1, "sh", "沪", "沪市"},
+        {Market::Shenzhen, 2, "sz", "深", "深市"},
+        {Market::Beijing, 3, "bj", "京", "京市"},
+    };
+    ASSERT_EQ(std::size(kMarkets), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        EXPECT_EQ(kMarkets[i], c.market);
+        EXPECT_EQ(marketIndex(c.market), i);
+        EXPECT_EQ(marketNumber(c.market), c.number);
+        EXPECT_EQ(marketFromNumber(c.number), c.market);
+        EXPECT_EQ(marketFromTag(c.tag), c.market);
+        EXPECT_STREQ(marketTag(c.market), c.tag);
+        EXPECT_STREQ(marketChar(c.market), c.character);
+        EXPECT_STREQ(marketName(c.market), c.name);
+    }
+    EXPECT_EQ(marketFromNumber(0), std::nullopt);
+    EXPECT_EQ(marketFromNumber(4), std::nullopt);
+    EXPECT_EQ(marketFromTag("hk"), std::nullopt);
+}
+
+// Beijing stocks are quoted to the fen; its index 899050 is an index.
+TEST(MarketRule, BeijingCodesAreStocksQuotedToTheFen) {
+    EXPECT_EQ(priceDecimals(Market::Beijing, "430047"), 2);
+    EXPECT_EQ(priceDecimals(Market::Beijing, "920001"), 2);
+    EXPECT_FALSE(dayFilePricesInThousandths(Market::Beijing, "150001"));
+    EXPECT_TRUE(isIndexCode(Market::Beijing, "899050"));
+    EXPECT_FALSE(isIndexCode(Market::Beijing, "830799"));
 }
 
 }  // namespace

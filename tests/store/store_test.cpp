@@ -25,11 +25,13 @@ std::vector<std::string> entries(const fs::path& dir) {
 TEST(Startup, EmptyAppDirGetsDirectoriesAndEmptyNameTablesOnce) {
     test::TempDir dir;
     EXPECT_TRUE(prepareStore(dir.path()).empty());
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"shdata", "shname.tbl", "szdata", "szname.tbl"}));
+    const std::vector<std::string> skeleton = {"bjdata", "bjname.tbl", "shdata", "shname.tbl", "szdata", "szname.tbl"};
+    EXPECT_EQ(entries(dir.path()), skeleton);
     EXPECT_EQ(fs::file_size(dir / "shname.tbl"), 0u);
+    EXPECT_EQ(fs::file_size(dir / "bjname.tbl"), 0u);
     const auto before = fs::last_write_time(dir / "shname.tbl");
     EXPECT_TRUE(prepareStore(dir.path()).empty());
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"shdata", "shname.tbl", "szdata", "szname.tbl"}));
+    EXPECT_EQ(entries(dir.path()), skeleton);
     EXPECT_EQ(fs::last_write_time(dir / "shname.tbl"), before);
 }
 
@@ -39,13 +41,16 @@ TEST(Startup, ExistingNamesInAnyLetterCaseAreUsedNotDuplicated) {
     fs::create_directory(dir / "SzData");
     test::writeBytes(dir / "SHNAME.TBL", std::vector<std::byte>(16, std::byte{'1'}));
     EXPECT_TRUE(prepareStore(dir.path()).empty());
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"SHDATA", "SHNAME.TBL", "SzData", "szname.tbl"}));
+    EXPECT_EQ(entries(dir.path()),
+              (std::vector<std::string>{"SHDATA", "SHNAME.TBL", "SzData", "bjdata", "bjname.tbl", "szname.tbl"}));
     EXPECT_EQ(fs::file_size(dir / "SHNAME.TBL"), 16u);
 
     test::writeBytes(dir / "SHDATA" / "600000.DAY", {});
     const Store store(dir.path());
     EXPECT_EQ(store.nameTablePath(Market::Shanghai), dir / "SHNAME.TBL");
     EXPECT_EQ(store.dayDirPath(Market::Shenzhen), dir / "SzData");
+    EXPECT_EQ(store.nameTablePath(Market::Beijing), dir / "bjname.tbl");
+    EXPECT_EQ(*store.dayFilePath(Market::Beijing, "430047"), dir / "bjdata" / "430047.day");
     EXPECT_EQ(*store.dayFilePath(Market::Shanghai, "600000"), dir / "SHDATA" / "600000.DAY");
     EXPECT_EQ(*store.dayFilePath(Market::Shanghai, " 600001 "), dir / "SHDATA" / "600001.day");
 }
