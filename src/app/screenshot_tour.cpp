@@ -170,9 +170,10 @@ const std::vector<Step> kTour = {
     key(Qt::Key_F5, 3),
     key(Qt::Key_F6),
     capture("frmfx-formula"),
-    // Built-in formulas after the book's: DMI below the candles, EXPMA over them.
-    key(Qt::Key_F5),
-    key(Qt::Key_F6, 2),
+    // Built-in formulas after the book's (the third, 金叉放量, is a condition and may be drawn both
+    // ways): DMI below the candles, EXPMA over them.
+    key(Qt::Key_F5, 2),
+    key(Qt::Key_F6, 3),
     capture("frmfx-builtin-dmi-expma"),
     key(Qt::Key_Escape),
     click("CommandExport"),
