@@ -89,10 +89,15 @@ protected:
     }
 };
 
-// Minimises the screen through the window manager and waits until it is back to normal.
+// Minimises the screen through the window manager and waits until it is back to normal. A
+// request that reaches the manager before it has taken the window on is dropped by it, so the
+// request is sent again until the screen was minimised once.
 void minimiseAndWaitForRestore(Screen* screen, MinimiseCounter& counter) {
     const int before = counter.count;
-    xdotool({QStringLiteral("windowminimize"), id(screen)});
+    for (int waited = 0; counter.count == before && waited < kManagerTimeoutMs; waited += 2000) {
+        xdotool({QStringLiteral("windowminimize"), id(screen)});
+        (void)QTest::qWaitFor([&] { return counter.count > before; }, 2000);
+    }
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return counter.count > before && !screen->isMinimized() && wmState(screen) == 1; }, kManagerTimeoutMs))
         << "minimised " << counter.count - before << " times, WM_STATE " << wmState(screen);
