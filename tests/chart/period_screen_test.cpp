@@ -11,6 +11,7 @@
 
 #include "app/register_screens.h"
 #include "chart/chart_screen.h"
+#include "chart/period_days.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
@@ -24,28 +25,8 @@
 namespace hf {
 namespace {
 
-StockDayRecord bar(std::int32_t date, std::int32_t open, std::int32_t high, std::int32_t low, std::int32_t close,
-                   std::int32_t volume, std::int32_t amount) {
-    StockDayRecord d;
-    d.Date = date;
-    d.Open = open;
-    d.High = high;
-    d.Low = low;
-    d.Close = close;
-    d.Volume = volume;
-    d.Amount = amount;
-    return d;
-}
-
-// Across the year end (1 Jan a holiday), a suspension until 24 Jan, the current week of 3 Feb.
-std::vector<StockDayRecord> yearEndDays() {
-    return {
-        bar(20241230, 10000, 10500, 9800, 10200, 100, 1000),  bar(20241231, 10200, 10800, 10100, 10700, 200, 2100),
-        bar(20250102, 10700, 11000, 10600, 10650, 150, 1600), bar(20250103, 10650, 10700, 10300, 10400, 120, 1250),
-        bar(20250124, 10400, 10900, 10350, 10800, 300, 3200), bar(20250203, 10800, 11200, 10700, 11100, 250, 2750),
-        bar(20250204, 11100, 11150, 10500, 10600, 180, 1950),
-    };
-}
+using test::bar;
+using test::yearEndDays;
 
 class PeriodScreen : public ::testing::Test {
 protected:
