@@ -8,8 +8,8 @@
 namespace hf::test {
 
 // A day with its prices (thousandths of a yuan), volume and amount; every other field 0.
-inline StockDayRecord bar(std::int32_t date, std::int32_t open, std::int32_t high, std::int32_t low,
-                          std::int32_t close, std::int32_t volume, std::int32_t amount) {
+inline StockDayRecord bar(std::int32_t date, std::int32_t open, std::int32_t high, std::int32_t low, std::int32_t close,
+                          std::int32_t volume, std::int32_t amount) {
     StockDayRecord d;
     d.Date = date;
     d.Open = open;
