@@ -271,12 +271,12 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
                 c.line(xc, yL, xc, yO, kRed);
                 c.outlineBox(xl, s.volumeBase, xr, yV, kRed);
             }
-            if (d.MarkCode == 1) c.fillBox(xl, 4200, xr, 4680, kBlue);
-            if (d.MarkCode == 10) c.fillBox(xl, 4200, xr, 4680, kRed);
-            if (d.SignalCode == 1) c.fillBox(xl, 4200, xr, 4680, kWhite);
-            if (d.SignalCode == 2) c.fillBox(xl, 4200, xr, 4680, kYellow);
-            if (d.SignalFlag > 0) c.fillBox(xl, 4400, xr, 4680, kMagenta);
-            if (frame.screeningSide && d.ScreenMark > 0) c.fillBox(xl, 4200, xr, 4380, kYellow);
+            if (d.MarkCode == 1) c.fillBox(xl, kMarkerTop, xr, kMarkerBottom, kBlue);
+            if (d.MarkCode == 10) c.fillBox(xl, kMarkerTop, xr, kMarkerBottom, kRed);
+            if (d.SignalCode == 1) c.fillBox(xl, kMarkerTop, xr, kMarkerBottom, kWhite);
+            if (d.SignalCode == 2) c.fillBox(xl, kMarkerTop, xr, kMarkerBottom, kYellow);
+            if (d.SignalFlag > 0) c.fillBox(xl, kSignalFlagTop, xr, kMarkerBottom, kMagenta);
+            if (frame.screeningSide && d.ScreenMark > 0) c.fillBox(xl, kMarkerTop, xr, kScreenMarkBottom, kYellow);
             if (isSuspectedExRightsDay(d))
                 c.fillBox(xl, std::max(0.0, yH - kSuspectedMarkGap - kSuspectedMarkHeight), xr,
                           std::max(0.0, yH - kSuspectedMarkGap), kOrange);
@@ -294,11 +294,11 @@ void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& 
         if (frame.options.pane != LowerPane::None) lowerPane(c, painter, map, g, frame, z);
     }
     // The line objects of the area stand over the picture.
-    c.line(0, z.grid1, 11520, z.grid1, bgrColor(kWhite), Qt::DashDotDotLine);
-    c.line(0, z.grid2, 11520, z.grid2, bgrColor(kWhite), Qt::DashDotDotLine);
-    c.line(0, z.priceBorder, 11500, z.priceBorder, bgrColor(kDarkCyan));
-    c.line(0, z.volumeBorder, 11500, z.volumeBorder, bgrColor(kDarkCyan));
-    if (frame.options.pane != LowerPane::None) c.line(0, z.paneBorder, 11500, z.paneBorder, bgrColor(kDarkCyan));
+    c.line(0, z.grid1, kGridLineEnd, z.grid1, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, z.grid2, kGridLineEnd, z.grid2, bgrColor(kWhite), Qt::DashDotDotLine);
+    c.line(0, z.priceBorder, kChartWidth, z.priceBorder, bgrColor(kDarkCyan));
+    c.line(0, z.volumeBorder, kChartWidth, z.volumeBorder, bgrColor(kDarkCyan));
+    if (frame.options.pane != LowerPane::None) c.line(0, z.paneBorder, kChartWidth, z.paneBorder, bgrColor(kDarkCyan));
     painter.restore();
 }
 

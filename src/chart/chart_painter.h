@@ -17,8 +17,17 @@ inline constexpr double kChartHeight = 4700;
 // The mark above a suspected ex-rights day's high: its height and its gap to the high.
 inline constexpr double kSuspectedMarkHeight = 90;
 inline constexpr double kSuspectedMarkGap = 60;
-// The first place of the day cursor.
+// The first place of the day cursor, which runs from the top of the area to the bottom of the
+// marker strip.
 inline constexpr double kDayCursorStart = 2520;
+// The marker strip below the volume bars: a day's screening mark or signal fills it; the signal
+// flag its lower part, the screening side's mark its upper part.
+inline constexpr double kMarkerTop = 4200;
+inline constexpr double kMarkerBottom = 4680;
+inline constexpr double kSignalFlagTop = 4400;
+inline constexpr double kScreenMarkBottom = 4380;
+// The dash-dot-dot grid lines reach a little beyond the borders, which end at the area's width.
+inline constexpr double kGridLineEnd = 11520;
 
 // Maps twips of a picture onto the pixels of a device with a given number of device pixels
 // per twip, rounding every coordinate to a whole device pixel so lines stay crisp.

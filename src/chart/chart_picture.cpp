@@ -61,10 +61,10 @@ const Rule kRules[] = {
 }  // namespace
 
 const PictureButton kButtons[] = {
-    {"Command5", 0, 6720, Qt::LeftArrow, ""},
-    {"Command6", 11040, 6720, Qt::RightArrow, ""},
-    {"Command4", 7920, 7200, Qt::UpArrow, "前一股票"},
-    {"Command3", 9600, 7200, Qt::DownArrow, "下一股票"},
+    {"Command5", {0, 6720, 495, 375}, Qt::LeftArrow, ""},
+    {"Command6", {11040, 6720, 495, 375}, Qt::RightArrow, ""},
+    {"Command4", {7920, 7200, 495, 375}, Qt::UpArrow, "前一股票"},
+    {"Command3", {9600, 7200, 495, 375}, Qt::DownArrow, "下一股票"},
 };
 
 const ToolButton kTools[] = {
@@ -88,23 +88,24 @@ QFont exitFont() { return screenFont(kSongTi, kExitPoints); }
 QFont toolFont() { return screenFont(kSongTi, 10.5); }
 QFont statusFont() { return screenFont(kSongTi, kStatusPoints, true); }
 QFont cellFont(const PanelCell& cell) { return screenFont(kSongTi, cell.points, cell.bold); }
-double cellHeight(const PanelCell& cell) { return cell.points >= 12 ? 300 : 255; }
+int cellHeight(const PanelCell& cell) { return cell.points >= 12 ? 300 : 255; }
+Box captionBox(const PanelCell& cell) { return {cell.captionX, cell.y, cell.valueX - cell.captionX, cellHeight(cell)}; }
+Box valueBox(const PanelCell& cell) { return {cell.valueX, cell.y, cell.valueWidth, cellHeight(cell)}; }
 
 }  // namespace chart_layout
 
 namespace {
 
 // The pixels a widget placed at the box covers (twips::rect at one pixel per 15 twips).
-QRect pixelRect(const TwipMapper& map, const chart_layout::Box& b) {
-    return QRect(map.x(b.x), map.y(b.y), map.x(b.w), map.y(b.h));
+QRect pixelRect(const TwipMapper& map, const Box& b) {
+    return QRect(map.x(b.x), map.y(b.y), map.x(b.width), map.y(b.height));
 }
 
 // A one-line text in its box, fitted to the box's width as the screen's label fits it (smaller,
 // then ending in "…"), so that a wide value never runs into the next caption.
-void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, double y, double w, double h,
-              const QString& text, double dpr) {
-    const QRectF r(x / twips::kTwipsPerPixel * dpr, y / twips::kTwipsPerPixel * dpr, w / twips::kTwipsPerPixel * dpr,
-                   h / twips::kTwipsPerPixel * dpr);
+void drawText(QPainter& p, const QFont& font, const QColor& colour, const Box& b, const QString& text, double dpr) {
+    const auto device = [dpr](double t) { return t / twips::kTwipsPerPixel * dpr; };
+    const QRectF r(device(b.x), device(b.y), device(b.width), device(b.height));
     const FittedText fitted = fitOneLine(font, text, r.width());
     p.setFont(fitted.font);
     p.setPen(colour);
@@ -113,10 +114,11 @@ void drawText(QPainter& p, const QFont& font, const QColor& colour, double x, do
 
 // A picture button of the bottom row: a raised face with a triangle pointing as the screen's
 // button does (left and right for the windows, up and down for the stocks).
-void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, Qt::ArrowType arrow) {
-    const QRect r = m.box(x, y, x + 495, y + 375);
-    p.fillRect(r, palette::kLightGrey);
-    p.setPen(palette::kGrey);
+void drawArrowButton(QPainter& p, const TwipMapper& m, const Box& b, Qt::ArrowType arrow) {
+    using namespace chart_layout;
+    const QRect r = m.box(b.x, b.y, b.right(), b.bottom());
+    p.fillRect(r, kArrowFaceColour);
+    p.setPen(kArrowEdgeColour);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QPointF c = QRectF(r).center();
     const double s = r.height() / 4.0;
@@ -133,7 +135,7 @@ void drawArrowButton(QPainter& p, const TwipMapper& m, double x, double y, Qt::A
             path.lineTo(c + q);
     }
     path.closeSubpath();
-    p.fillPath(path, bgrColor(palette::kArrowNavy));
+    p.fillPath(path, bgrColor(chart_layout::kArrowColour));
 }
 
 }  // namespace
@@ -150,18 +152,15 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
         f.setPixelSize(static_cast<int>(std::lround(f.pointSizeF() * 96.0 / 72.0 * dpr)));
         return f;
     };
-    drawText(p, scaled(titleFont()), bgrColor(palette::kRed), kTitleX, kTitleY, 9000, 420, kTitle, dpr);
-    drawText(p, scaled(nameFont()), bgrColor(palette::kDarkRed), kNameX, kNameY, 2400, 300, content.name, dpr);
+    drawText(p, scaled(titleFont()), kTitleColour, kTitleBox, kTitle, dpr);
+    drawText(p, scaled(nameFont()), kNameColour, kNameBox, content.name, dpr);
     for (const PanelCell& cell : panelCells()) {
         const QFont font = scaled(cellFont(cell));
-        const double h = cellHeight(cell);
-        drawText(p, font, bgrColor(cell.captionColour), cell.captionX, cell.y, cell.valueX - cell.captionX, h,
-                 QString::fromUtf8(cell.caption), dpr);
-        drawText(p, font, bgrColor(kValueColour), cell.valueX, cell.y, cell.valueWidth, h,
+        drawText(p, font, cell.captionColour, captionBox(cell), QString::fromUtf8(cell.caption), dpr);
+        drawText(p, font, kValueColour, valueBox(cell),
                  QString::fromStdString(content.texts[static_cast<size_t>(cell.index)]), dpr);
     }
-    for (const Rule& r : panelRules())
-        p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2).adjusted(0, 0, 0, 0), bgrColor(palette::kRed));
+    for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2), bgrColor(kRuleColour));
 
     p.save();
     p.translate(map.x(kAreaX), map.y(kAreaY));
@@ -172,14 +171,14 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
     }
     p.restore();
 
-    for (const PictureButton& b : pictureButtons()) drawArrowButton(p, map, b.x, b.y, b.arrow);
+    for (const PictureButton& b : pictureButtons()) drawArrowButton(p, map, b.box, b.arrow);
     for (const ToolButton& t : toolButtons()) {
         const QRect r = pixelRect(map, t.box);
         const bool pressed = t.tool == ChartTool::Adjusted && content.adjusted;
-        p.fillRect(r, pressed ? QColor(0xB0, 0xB0, 0xB0) : QColor(0xE0, 0xE0, 0xE0));
-        p.setPen(QColor(0x80, 0x80, 0x80));
+        p.fillRect(r, pressed ? kToolPressedColour : kToolFaceColour);
+        p.setPen(kToolEdgeColour);
         p.drawRect(r.adjusted(0, 0, -1, -1));
-        p.setPen(Qt::black);
+        p.setPen(kToolTextColour);
         p.setFont(scaled(toolFont()));
         const QString caption = t.tool == ChartTool::Period
                                     ? QString::fromUtf8(periodCaption(content.period).data(),
@@ -187,16 +186,15 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
                                     : QString::fromUtf8(t.caption);
         p.drawText(r, Qt::AlignCenter, caption);
     }
-    drawText(p, scaled(cellFont(panelCells().front())), bgrColor(kNoticeColour), kNoticeBox.x, kNoticeBox.y,
-             kNoticeBox.w, kNoticeBox.h, content.notice, dpr);
-    drawText(p, scaled(statusFont()), bgrColor(kRed), kStatusBox.x, kStatusBox.y, kStatusBox.w, kStatusBox.h,
-             content.status, dpr);
+    drawText(p, scaled(cellFont(panelCells().front())), kNoticeColour, kNoticeBox, content.notice, dpr);
+    drawText(p, scaled(statusFont()), kStatusColour, kStatusBox, content.status, dpr);
     p.fillRect(pixelRect(map, kCodeBox), bgrColor(kCodeBoxColour));
-    drawText(p, scaled(codeFont()), Qt::black, kCodeBox.x + 30, kCodeBox.y, kCodeBox.w - 35, kCodeBox.h, content.code,
-             dpr);
+    const Box codeText{kCodeBox.x + kCodeTextLeft, kCodeBox.y, kCodeBox.width - kCodeTextLeft - kCodeTextRight,
+                       kCodeBox.height};
+    drawText(p, scaled(codeFont()), kCodeColour, codeText, content.code, dpr);
     const QRect exitBox = pixelRect(map, kExitBox);
     p.fillRect(exitBox, bgrColor(kExitColour));
-    p.setPen(Qt::black);
+    p.setPen(kExitTextColour);
     p.drawRect(exitBox.adjusted(0, 0, -1, -1));
     p.setFont(scaled(exitFont()));
     p.drawText(exitBox, Qt::AlignCenter, QStringLiteral("退出"));

@@ -51,12 +51,12 @@ protected:
     }
 };
 
-QToolButton* pictureButton(QWidget* parent, const char* name, Qt::ArrowType arrow, double x, double y,
-                           const QString& tip) {
+QToolButton* pictureButton(QWidget* parent, const chart_layout::PictureButton& layout) {
     auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setArrowType(arrow);
-    b->setGeometry(twips::rect(x, y, 495, 375));
+    b->setObjectName(QString::fromLatin1(layout.name));
+    b->setArrowType(layout.arrow);
+    b->setGeometry(twips::rect(layout.box));
+    const QString tip = QString::fromUtf8(layout.toolTip);
     b->setFocusPolicy(Qt::StrongFocus);
     if (!tip.isEmpty()) b->setToolTip(tip);
     return b;
@@ -147,7 +147,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     const double dpr = m_picture.devicePixelRatio();
     const int column = static_cast<int>(std::lround(m_cursorX / twips::kTwipsPerPixel * dpr));
     const int bottom =
-        std::min(m_picture.height(), static_cast<int>(std::lround(4680 / twips::kTwipsPerPixel * dpr)) + 1);
+        std::min(m_picture.height(), static_cast<int>(std::lround(kMarkerBottom / twips::kTwipsPerPixel * dpr)) + 1);
     const int width = std::max(1, static_cast<int>(std::lround(dpr)));
     if (column >= 0 && column < m_picture.width()) {
         QImage strip = m_picture.copy(column, 0, std::min(width, m_picture.width() - column), bottom);
@@ -193,22 +193,19 @@ ChartScreen::ChartScreen(AppContext& context)
       m_session(context.appDir) {
     using namespace chart_layout;
     setObjectName(QStringLiteral("frmfx"));
-    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleX, kTitleY, 9000, 420, titleFont(), palette::kRed);
-    m_name =
-        makeLabel(this, QStringLiteral("Label3"), QString(), kNameX, kNameY, 2400, 300, nameFont(), palette::kDarkRed);
+    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, kTitleBox, titleFont(), kTitleColour);
+    m_name = makeLabel(this, QStringLiteral("Label3"), QString(), kNameBox, nameFont(), kNameColour);
 
     const PanelTexts design = designPanelTexts();
     for (const PanelCell& cell : panelCells()) {
         const QFont font = cellFont(cell);
-        const double h = cellHeight(cell);
-        makeLabel(this, QStringLiteral("Label1_%1").arg(cell.index), QString::fromUtf8(cell.caption), cell.captionX,
-                  cell.y, cell.valueX - cell.captionX, h, font, cell.captionColour);
-        m_values[static_cast<size_t>(cell.index)] =
-            makeLabel(this, QStringLiteral("Label5_%1").arg(cell.index),
-                      QString::fromStdString(design[static_cast<size_t>(cell.index)]), cell.valueX, cell.y,
-                      cell.valueWidth, h, font, kValueColour);
+        makeLabel(this, QStringLiteral("Label1_%1").arg(cell.index), QString::fromUtf8(cell.caption), captionBox(cell),
+                  font, cell.captionColour);
+        m_values[static_cast<size_t>(cell.index)] = makeLabel(
+            this, QStringLiteral("Label5_%1").arg(cell.index),
+            QString::fromStdString(design[static_cast<size_t>(cell.index)]), valueBox(cell), font, kValueColour);
     }
-    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, palette::kRed);
+    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, 1, kRuleColour);
 
     m_view = new ChartView(this);
     connect(m_view, &ChartView::pressedAt, this, [this](double x) {
@@ -222,9 +219,7 @@ ChartScreen::ChartScreen(AppContext& context)
     const std::array<void (ChartScreen::*)(), 4> actions = {&ChartScreen::earlierWindow, &ChartScreen::laterWindow,
                                                             &ChartScreen::previousStock, &ChartScreen::nextStock};
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const PictureButton& layout = pictureButtons()[i];
-        auto* button =
-            pictureButton(this, layout.name, layout.arrow, layout.x, layout.y, QString::fromUtf8(layout.toolTip));
+        auto* button = pictureButton(this, pictureButtons()[i]);
         connect(button, &QToolButton::clicked, this, actions[i]);
     }
     // The switches of the bottom row.
@@ -234,7 +229,7 @@ ChartScreen::ChartScreen(AppContext& context)
         b->setText(QString::fromUtf8(t.caption));
         b->setToolTip(QString::fromUtf8(t.toolTip));
         b->setFont(toolFont());
-        b->setGeometry(twips::rect(t.box.x, t.box.y, t.box.w, t.box.h));
+        b->setGeometry(twips::rect(t.box));
         b->setFocusPolicy(Qt::StrongFocus);
         m_tools[t.tool] = b;
     }
@@ -259,14 +254,13 @@ ChartScreen::ChartScreen(AppContext& context)
     m_tools[ChartTool::PriceLines]->setMenu(maMenu);
     m_tools[ChartTool::PriceLines]->setPopupMode(QToolButton::MenuButtonPopup);
 
-    m_status = makeLabel(this, QStringLiteral("LabelStatus"), QString(), kStatusBox.x, kStatusBox.y, kStatusBox.w,
-                         kStatusBox.h, statusFont(), palette::kRed);
-    m_notice = makeLabel(this, QStringLiteral("LabelExRights"), QString(), kNoticeBox.x, kNoticeBox.y, kNoticeBox.w,
-                         kNoticeBox.h, cellFont(panelCells().front()), kNoticeColour);
+    m_status = makeLabel(this, QStringLiteral("LabelStatus"), QString(), kStatusBox, statusFont(), kStatusColour);
+    m_notice = makeLabel(this, QStringLiteral("LabelExRights"), QString(), kNoticeBox, cellFont(panelCells().front()),
+                         kNoticeColour);
 
     m_code = new QLineEdit(this);
     m_code->setObjectName(QStringLiteral("Text1"));
-    m_code->setGeometry(twips::rect(kCodeBox.x, kCodeBox.y, kCodeBox.w, kCodeBox.h));
+    m_code->setGeometry(twips::rect(kCodeBox));
     m_code->setFrame(false);
     m_code->setMaxLength(6);
     m_code->setFont(codeFont());
@@ -274,7 +268,7 @@ ChartScreen::ChartScreen(AppContext& context)
 
     // The jump list stands above the code box and follows what is typed into it.
     m_jump = new JumpPopup(this, context.appDir, m_code);
-    m_jump->setGeometry(twips::rect(kCodeBox.x - 1500, kCodeBox.y - 3060, 3600, 3000));
+    m_jump->setGeometry(twips::rect(kJumpBox));
     connect(m_code, &QLineEdit::textEdited, m_jump, &JumpPopup::showFor);
     connect(m_jump, &JumpPopup::chosen, this, &ChartScreen::jumpTo);
 
@@ -284,7 +278,7 @@ ChartScreen::ChartScreen(AppContext& context)
     exit->setFrameShape(QFrame::Box);
     exit->setAlignment(Qt::AlignCenter);
     exit->setToolTip(QStringLiteral("退出查询"));
-    exit->setGeometry(twips::rect(kExitBox.x, kExitBox.y, kExitBox.w, kExitBox.h));
+    exit->setGeometry(twips::rect(kExitBox));
     setBackground(exit, kExitColour);
     exit->onClick = [this] { exitScreen(); };
 

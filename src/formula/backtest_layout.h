@@ -3,13 +3,10 @@
 // Where everything of the 回测 screen stands, in twips of its window: read by the screen to place
 // its widgets and by the picture to draw the curves' surface the same size without a display.
 
+#include "base/box.h"
 #include "shell/palette.h"
 
 namespace hf::backtestLayout {
-
-struct Box {
-    int x, y, width, height;
-};
 
 inline constexpr int kWindowWidth = 12000;
 inline constexpr int kWindowHeight = 8700;

@@ -38,7 +38,6 @@ QString formulaLine(const std::string& text, const std::vector<FormulaParameter>
         line += QStringLiteral(" %1=%2").arg(q(p.name), q(shortestText(p.value)));
     return line + QStringLiteral("）");
 }
-QRect place(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
 const QString kTitle = QStringLiteral("公式回测");
 
@@ -84,21 +83,21 @@ BacktestScreen::BacktestScreen(AppContext& context)
 }
 
 void BacktestScreen::build() {
-    auto label = [&](const QString& name, const QString& text, const L::Box& b, const QFont& f, Colour colour) {
-        return makeLabel(this, name, text, b.x, b.y, b.width, b.height, f, colour);
+    auto label = [&](const QString& name, const QString& text, const Box& b, const QFont& f, Colour colour) {
+        return makeLabel(this, name, text, b, f, colour);
     };
-    auto box = [&](const QString& name, const QString& text, const L::Box& b) {
+    auto box = [&](const QString& name, const QString& text, const Box& b) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(name);
         e->setFont(rowFont());
-        e->setGeometry(place(b));
+        e->setGeometry(twips::rect(b));
         return e;
     };
-    auto combo = [&](const QString& name, const L::Box& b) {
+    auto combo = [&](const QString& name, const Box& b) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
         c->setFont(rowFont());
-        c->setGeometry(place(b));
+        c->setGeometry(twips::rect(b));
         return c;
     };
     label(QStringLiteral("Label1"), q(L::kTitleText), L::kTitle, screenFont(kKaiTi, 20, true), kDarkRed)
@@ -117,10 +116,8 @@ void BacktestScreen::build() {
     label({}, QStringLiteral("持有天数"), L::kHoldCaption, rowFont(), kBlack);
     m_holds = box(QStringLiteral("Text3"), QStringLiteral("1,5,10,20"), L::kHolds);
     const QFont buttonFont = screenFont(kSongTi, L::kButtonPoints, true);
-    m_run = makeButton(this, QStringLiteral("Command1"), QStringLiteral("开始回测"), L::kRun.x, L::kRun.y,
-                       L::kRun.width, L::kRun.height, buttonFont);
-    m_back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("返回"), L::kBack.x, L::kBack.y,
-                        L::kBack.width, L::kBack.height, buttonFont);
+    m_run = makeButton(this, QStringLiteral("Command1"), QStringLiteral("开始回测"), L::kRun, buttonFont);
+    m_back = makeButton(this, QStringLiteral("Command2"), QStringLiteral("返回"), L::kBack, buttonFont);
     for (QPushButton* b : {m_run, m_back}) setButtonColour(b, kPeach);
     m_status = label(QStringLiteral("Label3"), {}, L::kStatus, rowFont(), kDarkRed);
 
@@ -128,7 +125,7 @@ void BacktestScreen::build() {
     m_table = new QTableWidget(0, static_cast<int>(titles.size()), this);
     m_table->setObjectName(QStringLiteral("Grid1"));
     m_table->setFont(rowFont());
-    m_table->setGeometry(place(L::kTable));
+    m_table->setGeometry(twips::rect(L::kTable));
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(twips::px(L::kTableRowHeight));
@@ -140,7 +137,7 @@ void BacktestScreen::build() {
     m_curveHold = combo(QStringLiteral("Combo2"), L::kCurveHold);
     label({}, q(L::kCurveNoteText), L::kCurveNote, rowFont(), kBlack);
     m_surface = new Surface(this);
-    m_surface->setGeometry(place(L::kSurface));
+    m_surface->setGeometry(twips::rect(L::kSurface));
     m_surface->draw({});
 }
 

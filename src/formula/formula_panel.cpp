@@ -29,25 +29,20 @@ std::string s8(const QString& s) { return s.toStdString(); }
 const QString kTitle = QStringLiteral("公式选股");
 
 // Where the panel's controls stand, in twips from the panel's top left.
-struct PanelLayout {
-    double x, y, width, height;
-};
-constexpr PanelLayout kListLabel{120, 45, 1000, 285};
-constexpr PanelLayout kList{1140, 30, 3600, 315};
-constexpr PanelLayout kNameLabel{5040, 45, 900, 285};
-constexpr PanelLayout kName{5940, 30, 3000, 315};
-constexpr PanelLayout kDelete{10320, 0, 1320, 375};
-constexpr PanelLayout kEditor{120, 480, 7920, 3000};
-constexpr PanelLayout kParameters{8160, 480, 3480, 3000};
+constexpr Box kListLabel{120, 45, 1000, 285};
+constexpr Box kList{1140, 30, 3600, 315};
+constexpr Box kNameLabel{5040, 45, 900, 285};
+constexpr Box kName{5940, 30, 3000, 315};
+constexpr Box kDelete{10320, 0, 1320, 375};
+constexpr Box kEditor{120, 480, 7920, 3000};
+constexpr Box kParameters{8160, 480, 3480, 3000};
 constexpr int kParameterRows = 8;  // rows shown empty for new parameters; more when a formula has more
 constexpr double kParameterRowHeight = 300;
-constexpr PanelLayout kError{120, 3540, 11520, 300};
-constexpr PanelLayout kWindowBefore{120, 3975, 720, 285};
-constexpr PanelLayout kWindow{840, 3960, 600, 315};
-constexpr PanelLayout kWindowAfter{1480, 3975, 4000, 285};
-constexpr PanelLayout kBacktest{10320, 3930, 1320, 375};
-
-QRect at(const PanelLayout& l) { return twips::rect(l.x, l.y, l.width, l.height); }
+constexpr Box kError{120, 3540, 11520, 300};
+constexpr Box kWindowBefore{120, 3975, 720, 285};
+constexpr Box kWindow{840, 3960, 600, 315};
+constexpr Box kWindowAfter{1480, 3975, 4000, 285};
+constexpr Box kBacktest{10320, 3930, 1320, 375};
 
 const QFont& rowFont() {
     static const QFont font = screenFont(kSongTi, 9);
@@ -59,49 +54,45 @@ const QFont& rowFont() {
 FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialogs& dialogs)
     : QWidget(parent), m_appDir(std::move(appDir)), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("FormulaPanel"));
-    makeLabel(this, QString(), QStringLiteral("选择公式："), kListLabel.x, kListLabel.y, kListLabel.width,
-              kListLabel.height, rowFont(), kBlack);
+    makeLabel(this, QString(), QStringLiteral("选择公式："), kListLabel, rowFont(), kBlack);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("Combo25"));
     m_list->setFont(rowFont());
-    m_list->setGeometry(at(kList));
-    makeLabel(this, QString(), QStringLiteral("公式名称"), kNameLabel.x, kNameLabel.y, kNameLabel.width,
-              kNameLabel.height, rowFont(), kBlack);
+    m_list->setGeometry(twips::rect(kList));
+    makeLabel(this, QString(), QStringLiteral("公式名称"), kNameLabel, rowFont(), kBlack);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text4"));
     m_name->setFont(rowFont());
-    m_name->setGeometry(at(kName));
-    auto* remove = makeButton(this, QStringLiteral("Command8"), QStringLiteral("删除公式"), kDelete.x, kDelete.y,
-                              kDelete.width, kDelete.height, screenFont(kSongTi, 9, true));
+    m_name->setGeometry(twips::rect(kName));
+    auto* remove =
+        makeButton(this, QStringLiteral("Command8"), QStringLiteral("删除公式"), kDelete, screenFont(kSongTi, 9, true));
     setButtonColour(remove, kPeach);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("Text5"));
     m_editor->setFont(screenFont(kSongTi, 11));
-    m_editor->setGeometry(at(kEditor));
+    m_editor->setGeometry(twips::rect(kEditor));
     m_editor->setPlaceholderText(QStringLiteral("例如：CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"));
     m_parameters = new QTableWidget(kParameterRows, 4, this);
     m_parameters->setObjectName(QStringLiteral("Grid3"));
     m_parameters->setFont(rowFont());
-    m_parameters->setGeometry(at(kParameters));
+    m_parameters->setGeometry(twips::rect(kParameters));
     m_parameters->setHorizontalHeaderLabels(
         {QStringLiteral("参数"), QStringLiteral("缺省"), QStringLiteral("最小"), QStringLiteral("最大")});
     m_parameters->verticalHeader()->hide();
     m_parameters->verticalHeader()->setDefaultSectionSize(twips::px(kParameterRowHeight));
     m_parameters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_error = makeLabel(this, QStringLiteral("Label3"), QString(), kError.x, kError.y, kError.width, kError.height,
-                        rowFont(), kDarkRed);
-    makeLabel(this, QString(), QStringLiteral("在最近"), kWindowBefore.x, kWindowBefore.y, kWindowBefore.width,
-              kWindowBefore.height, rowFont(), kBlack);
+    m_error = makeLabel(this, QStringLiteral("Label3"), QString(), kError, rowFont(), kDarkRed);
+    makeLabel(this, QString(), QStringLiteral("在最近"), kWindowBefore, rowFont(), kBlack);
     m_window = new QLineEdit(QStringLiteral("1"), this);
     m_window->setObjectName(QStringLiteral("Text6"));
     m_window->setFont(rowFont());
-    m_window->setGeometry(at(kWindow));
-    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter.x, kWindowAfter.y,
-              kWindowAfter.width, kWindowAfter.height, rowFont(), kBlack);
+    m_window->setGeometry(twips::rect(kWindow));
+    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter, rowFont(),
+              kBlack);
 
     // 回测: the screening screen opens the backtest of the editor's formula.
-    auto* backtest = makeButton(this, QStringLiteral("Command9"), QStringLiteral("回测"), kBacktest.x, kBacktest.y,
-                                kBacktest.width, kBacktest.height, screenFont(kSongTi, 9, true));
+    auto* backtest =
+        makeButton(this, QStringLiteral("Command9"), QStringLiteral("回测"), kBacktest, screenFont(kSongTi, 9, true));
     setButtonColour(backtest, kPeach);
 
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });

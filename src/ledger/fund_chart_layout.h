@@ -3,13 +3,10 @@
 // Where everything of the fund trend chart stands, in twips of its window: read by the screen
 // to place its widgets and by the picture to draw the same screen without a display.
 
+#include "base/box.h"
 #include "shell/palette.h"
 
 namespace hf::ledger::fundChartLayout {
-
-struct Box {
-    int x, y, width, height;
-};
 
 inline constexpr int kWindowWidth = 11400;
 inline constexpr int kWindowHeight = 6400;

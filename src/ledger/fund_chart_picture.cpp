@@ -8,6 +8,7 @@
 #include "ledger/fund_chart_layout.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
+#include "shell/twips.h"
 
 namespace hf::ledger {
 namespace {
@@ -98,9 +99,7 @@ QImage renderFundSurface(const FundChartData& data, double twipsPerPixel) {
 
 QImage renderFundChartPicture(const FundChartData& data) {
     namespace L = fundChartLayout;
-    constexpr double k = 15.0;  // twips per pixel
-    auto px = [](double twips) { return static_cast<int>(std::lround(twips / k)); };
-    auto rect = [&](const L::Box& b) { return QRect(px(b.x), px(b.y), px(b.width), px(b.height)); };
+    using twips::px, twips::rect;
     QImage image(px(L::kWindowWidth), px(L::kWindowHeight), QImage::Format_RGB32);
     image.fill(bgrColor(kLightGrey));
     QPainter painter(&image);
@@ -112,7 +111,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
 
     painter.save();
     painter.translate(px(L::kSurface.x), px(L::kSurface.y));
-    painter.scale(1.0 / k, 1.0 / k);
+    painter.scale(1.0 / twips::kTwipsPerPixel, 1.0 / twips::kTwipsPerPixel);
     drawFundSurface(painter, data);
     painter.restore();
 

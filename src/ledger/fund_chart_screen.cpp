@@ -21,8 +21,6 @@ namespace {
 using namespace palette;
 namespace L = ledger::fundChartLayout;
 
-QRect place(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
-
 }  // namespace
 
 // The chart surface keeps its picture and paints it whenever it is uncovered.
@@ -50,15 +48,14 @@ FundChartScreen::FundChartScreen(AppContext& context)
     : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), L::kWindowWidth, L::kWindowHeight, kLightGrey) {
     setObjectName(QStringLiteral("frmzjt"));
     const QFont font = screenFont(kSongTi, L::kLabelPoints);
-    auto label = [&](const QString& name, const QString& text, const L::Box& b, const QFont& f,
-                     palette::Colour colour) {
-        return makeLabel(this, name, text, b.x, b.y, b.width, b.height, f, colour);
+    auto label = [&](const QString& name, const QString& text, const Box& b, const QFont& f, palette::Colour colour) {
+        return makeLabel(this, name, text, b, f, colour);
     };
     label(QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
           screenFont(kSongTi, L::kTitlePoints, true), kRed)
         ->setAlignment(Qt::AlignCenter);
     m_surface = new Surface(this);
-    m_surface->setGeometry(place(L::kSurface));
+    m_surface->setGeometry(twips::rect(L::kSurface));
     m_label5 = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
     m_label6 = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
     for (const auto& l : L::kLegend) {
@@ -71,8 +68,8 @@ FundChartScreen::FundChartScreen(AppContext& context)
     label(QStringLiteral("Label7"), QString::fromUtf8(L::kNoticeText), L::kNotice,
           screenFont(kSongTi, L::kNoticePoints), kNavy)
         ->setWordWrap(true);
-    auto* back = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kBackCaption), L::kBack.x,
-                            L::kBack.y, L::kBack.width, L::kBack.height, screenFont(kSongTi, L::kBackPoints, true));
+    auto* back = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kBackCaption), L::kBack,
+                            screenFont(kSongTi, L::kBackPoints, true));
     connect(back, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Analysis); });
 }
 

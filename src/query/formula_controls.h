@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 
+#include "base/box.h"
 #include "query/formula.h"
 
 namespace hf {
@@ -23,11 +24,11 @@ enum class ConditionKind {
     EdValue,      // ED值k [operand] [大于|小于] [number]
 };
 
-// A frame of the screen, in twips relative to the screen.
+// A frame of the screen, placed relative to the screen.
 struct FrameLayout {
     const char* name;
     const char* caption;  // empty for a frame without caption
-    double x, y, width, height;
+    Box box;
 };
 
 inline constexpr int kNoControl = -1;

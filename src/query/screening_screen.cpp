@@ -195,7 +195,7 @@ void ScreeningScreen::buildFrames() {
         auto* f = new QGroupBox(q(entry.caption), this);
         f->setObjectName(q(entry.name));
         f->setFont(frameFont);
-        f->setGeometry(twips::rect(entry.x, entry.y, entry.width, entry.height));
+        f->setGeometry(twips::rect(entry.box));
         m_frames.push_back(f);
     }
 }

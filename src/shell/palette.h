@@ -49,6 +49,7 @@ inline constexpr Colour kMenuGrey{0x00EEEEEE};       // (238, 238, 238): main me
 inline constexpr Colour kLightGrey{0x00E0E0E0};      // (224, 224, 224): fund chart, picture buttons
 inline constexpr Colour kButtonBorder{0x00D8D8D8};   // (216, 216, 216): raised button edges
 inline constexpr Colour kDisabledGrey{0x00A0A0A0};   // (160, 160, 160): captions of disabled buttons
+inline constexpr Colour kPressedGrey{0x00B0B0B0};    // (176, 176, 176): a switch held down in a picture
 inline constexpr Colour kSilver{0x00C0C0C0};         // (192, 192, 192): grid captions and navigators
 inline constexpr Colour kGrey{0x00808080};           // (128, 128, 128): thin rules and frame edges
 inline constexpr Colour kPeach{0x00C0E0FF};          // (255, 224, 192): menu buttons and backgrounds

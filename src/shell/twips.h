@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/box.h"
 #include "shell/palette.h"
 
 // Screen geometry is designed in twips (1/1440 inch): 15 twips make one pixel at 96 dpi.
@@ -19,5 +20,6 @@ inline double toTwips(double pixels) { return pixels * kTwipsPerPixel; }
 inline QPoint point(double x, double y) { return QPoint(px(x), px(y)); }
 inline QSize size(double w, double h) { return QSize(px(w), px(h)); }
 inline QRect rect(double x, double y, double w, double h) { return QRect(point(x, y), size(w, h)); }
+inline QRect rect(const Box& b) { return rect(b.x, b.y, b.width, b.height); }
 
 }  // namespace hf::twips

@@ -23,6 +23,11 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& tex
     return label;
 }
 
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, const Box& box, const QFont& font,
+                  std::uint32_t colourBgr) {
+    return makeLabel(parent, objectName, text, box.x, box.y, box.width, box.height, font, colourBgr);
+}
+
 namespace {
 
 bool isOneLinePlainText(const QLabel& label) {
@@ -61,6 +66,11 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setGeometry(twips::rect(x, y, w, h));
     button->setFont(font);
     return button;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, const Box& box,
+                        const QFont& font) {
+    return makeButton(parent, objectName, caption, box.x, box.y, box.width, box.height, font);
 }
 
 void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {

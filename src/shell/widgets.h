@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "base/box.h"
+
 namespace hf {
 
 // A label whose one-line text, when wider than the label, is drawn in a smaller font down to
@@ -26,10 +28,14 @@ protected:
 // A label placed in twips (a FittingLabel); a transparent background unless a colour is set on it.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
                   double h, const QFont& font, std::uint32_t colourBgr);
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, const Box& box, const QFont& font,
+                  std::uint32_t colourBgr);
 
 // A push button placed in twips.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, double x, double y,
                         double w, double h, const QFont& font);
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, const Box& box,
+                        const QFont& font);
 
 // Sets a button's face colour (&H00BBGGRR&).
 void setButtonColour(QAbstractButton* button, std::uint32_t bgr);

@@ -361,12 +361,12 @@ TEST_F(ChartKeys, PictureAndScreenShareTheLayout) {
     // The code box, the exit box and the status line stand at the same pixels: their fills
     // agree just inside every corner, and the screen background just outside the code box.
     for (const Box& b : {kCodeBox, kExitBox}) {
-        const QRect r = twips::rect(b.x, b.y, b.w, b.h);
+        const QRect r = twips::rect(b);
         for (const QPoint& p : {r.topLeft() + QPoint(2, 2), r.topRight() + QPoint(-2, 2),
                                 r.bottomLeft() + QPoint(2, -2), r.bottomRight() + QPoint(-2, -2)})
             EXPECT_EQ(QColor(shown.pixel(p)), QColor(picture.pixel(p))) << b.x << " " << p.x() << "," << p.y();
     }
-    const QRect codeBox = twips::rect(kCodeBox.x, kCodeBox.y, kCodeBox.w, kCodeBox.h);
+    const QRect codeBox = twips::rect(kCodeBox);
     EXPECT_EQ(QColor(picture.pixel(codeBox.left() + 1, codeBox.top() + 1)), QColor(Qt::white));
     EXPECT_EQ(QColor(picture.pixel(codeBox.left() + 5, codeBox.bottom() + 2)), bgrColor(kScreenBackground));
     EXPECT_EQ(QColor(shown.pixel(codeBox.left() + 5, codeBox.bottom() + 2)), bgrColor(kScreenBackground));

@@ -195,18 +195,19 @@ TEST(ChartRender, WideValuesStayInsideTheirCells) {
             // The next cell of the row: its caption begins where this value must have ended.
             double limit = chart_layout::kScreenWidth;
             for (const auto& other : cells)
-                if (other.y == cell.y && other.captionX > cell.captionX) limit = std::min(limit, other.valueX);
+                if (other.y == cell.y && other.captionX > cell.captionX) limit = std::min<double>(limit, other.valueX);
             const double right = cell.valueX + cell.valueWidth;
             const double top = cell.y, bottom = cell.y + chart_layout::cellHeight(cell);
             for (const auto& b : chart_layout::pictureButtons())  // the later-window button beside 量比
-                if (b.x >= right && b.y < bottom && b.y + 375 > top) limit = std::min(limit, b.x);
+                if (b.box.x >= right && b.box.y < bottom && b.box.bottom() > top)
+                    limit = std::min<double>(limit, b.box.x);
             EXPECT_GT(inkBetween(cell.valueX, right, top, bottom, valueInk), 0);  // the value is drawn
             EXPECT_EQ(inkBetween(right + 15 / dpr, limit, top, bottom, valueInk), 0);
         }
         const auto& box = chart_layout::kStatusBox;
         const auto statusInk = [](const QColor& c) { return c.red() > 200 && c.green() < 120; };
-        EXPECT_GT(inkBetween(box.x, box.x + box.w, box.y, box.y + box.h, statusInk), 0);
-        EXPECT_EQ(inkBetween(box.x + box.w + 15 / dpr, chart_layout::kCodeBox.x, box.y, box.y + box.h, statusInk), 0);
+        EXPECT_GT(inkBetween(box.x, box.right(), box.y, box.bottom(), statusInk), 0);
+        EXPECT_EQ(inkBetween(box.right() + 15 / dpr, chart_layout::kCodeBox.x, box.y, box.bottom(), statusInk), 0);
     }
 }
 

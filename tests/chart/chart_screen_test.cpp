@@ -93,8 +93,7 @@ TEST_F(ChartScreenTest, SuspectedExRightsDayAsksForTheDividendData) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), QStringLiteral("除权？请导入分红送配数据"));
     EXPECT_EQ(value(s, 7), QStringLiteral("—"));
-    EXPECT_EQ(notice->geometry(), twips::rect(chart_layout::kNoticeBox.x, chart_layout::kNoticeBox.y,
-                                              chart_layout::kNoticeBox.w, chart_layout::kNoticeBox.h));
+    EXPECT_EQ(notice->geometry(), twips::rect(chart_layout::kNoticeBox));
     QTest::keyClick(s, Qt::Key_PageDown);
     EXPECT_EQ(s->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("600003"));
     EXPECT_TRUE(notice->text().isEmpty());
