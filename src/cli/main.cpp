@@ -13,7 +13,7 @@
 #include "backup/app_dir_restore.h"
 #include "base/io_trace.h"
 #include "base/version.h"
-#include "cli/cli_support.h"
+#include "commands/cli_support.h"
 #include "store/app_dir.h"
 #include "store/leftovers.h"
 #include "store/startup.h"
