@@ -20,8 +20,7 @@ constexpr CommandHelp kCommands[] = {
      "生成一个示例行情的导入文件（种子相同，字节相同）", ""},
     {"check", "文件", "检查一个导入文件并显示其前三条记录", ""},
     {"append", "文件", "把一个导入文件追加进数据库并显示汇总", ""},
-    {"import", "路径... [--names 文件]",
-     "从文件或文件夹导入日线（客户端日线文件、文本导出、CSV），并计算派生字段", ""},
+    {"import", "路径... [--names 文件]", "从文件或文件夹导入日线（客户端日线文件、文本导出、CSV），并计算派生字段", ""},
     {"convert", "路径... --out 文件.day [--names 文件]", "把文件或文件夹中的日线写成 212 字节记录的导入文件", ""},
     {"trim", "sh|sz|bj 代码|--all --after YYYYMMDD",
      "删去一只股票日线文件中 YYYYMMDD 以后的日子（--all：该市场的每个日线文件）", ""},
@@ -47,16 +46,14 @@ constexpr CommandHelp kCommands[] = {
      "画面截止于第 N 条记录（默认最新）；--screening 显示选股标记，--adjusted 显示前复权价格；\n"
      "--pane-formula 在副图画公式库中一个公式的输出线，--lines-formula 画在K线上，并显示其最新一天的数值；\n"
      "--period week 或 month 画周线或月线，--end 随之按根计数"},
-    {"indicators",
-     "sh|sz|bj 代码 [--last N] [--adjusted] [--formula 名称 [--param N=9]...] [--period day|week|month]",
+    {"indicators", "sh|sz|bj 代码 [--last N] [--adjusted] [--formula 名称 [--param N=9]...] [--period day|week|month]",
      "逐日显示一只股票的技术指标",
      "MA 5/10/20/60、MACD(12,26,9)、KDJ(9,3,3)、RSI 6/12/24 和 BOLL(20,2)，每天一行\n"
      "（--last N：最新的 N 天；--adjusted：按前复权价格）；\n"
      "--formula 改为显示一个已存表达式公式的输出线（按前复权价格），\n"
      "--param 为本次运行设定它的一个参数（可重复；仅限日线）；\n"
      "--period week 或 month 按周线或月线计算，每根一行，日期为其最后一个交易日"},
-    {"import-events", "文件",
-     "把除权除息日并入 shcqcx.csv / szcqcx.csv / bjcqcx.csv，并重新推算受影响的已存日线",
+    {"import-events", "文件", "把除权除息日并入 shcqcx.csv / szcqcx.csv / bjcqcx.csv，并重新推算受影响的已存日线",
      "文件是 CSV：code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price\n"
      "（代码为六位数字，可单独写或写作 sh600000、sh.600000、SH#600000 或 600000.SH；北京市场的股票不处理），\n"
      "或分红送配表：送股,转增,派息,除权除息日（每 10 股）；ts_code,stk_div,cash_div,ex_date\n"
@@ -141,8 +138,8 @@ void printIndented(std::ostream& out, std::string_view text, std::string_view in
 }  // namespace
 
 const CommandHelp* findCommandHelp(std::string_view name) {
-    const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                  [&](const CommandHelp& c) { return c.name == name; });
+    const auto* it =
+        std::find_if(std::begin(kCommands), std::end(kCommands), [&](const CommandHelp& c) { return c.name == name; });
     return it == std::end(kCommands) ? nullptr : it;
 }
 

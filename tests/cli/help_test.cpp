@@ -98,13 +98,15 @@ TEST_F(CliHelp, ArgumentErrorsAreChineseSentencesWithStatus2) {
         std::string err;
     } cases[] = {
         {{"nosuch"}, "hefeng-cli: 没有 'nosuch' 这个命令（命令列表见“hefeng-cli --help”）\n"},
-        {{"days", "sh", "600000", "--bogus", "1"}, "hefeng-cli: 没有 --bogus 这个选项（用法见“hefeng-cli days --help”）\n"},
+        {{"days", "sh", "600000", "--bogus", "1"},
+         "hefeng-cli: 没有 --bogus 这个选项（用法见“hefeng-cli days --help”）\n"},
         {{"ledger", "buy", "600000", "100", "10", "--market"},
          "hefeng-cli: 选项 --market 后面缺少取值（用法见“hefeng-cli ledger buy --help”）\n"},
         {{"days", "sh"},
          "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] days sh|sz|bj 代码 [--last N] [--raw | --period "
          "day|week|month]\n"},
-        {{"ledger", "deposit"}, "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] ledger deposit 金额 [--date YYYYMMDD]\n"},
+        {{"ledger", "deposit"},
+         "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] ledger deposit 金额 [--date YYYYMMDD]\n"},
         {{"watch", "add", "sh"}, "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] watch add sh|sz|bj 代码\n"},
         {{"backup"}, "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] backup 文件.zip\n"},
         {{"names", "xx"}, "hefeng-cli: 市场须是 sh、sz 或 bj，不是 'xx'（用法见“hefeng-cli names --help”）\n"},
