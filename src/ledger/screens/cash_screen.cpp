@@ -233,7 +233,7 @@ void CashScreen::showReconciliation() {
         return;
     }
     m_reconcile->setText(QString::fromStdString(ledger::reconciliationText(*r)));
-    setTextColour(m_reconcile, r->balanced() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+    setTextColour(m_reconcile, r->balanced() ? kBlack : kRed);
 }
 
 }  // namespace hf
