@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,7 +17,8 @@ namespace {
 // colours of a style sheet (#rrggbb, rgb(…), a colour name after a colon).
 bool spellsAColour(const std::string& line) {
     // Most lines hold none of the words a colour is spelt with: they skip the patterns.
-    static const char* const hints[] = {"Colo", "Qt::", "gb", "#", "olor", "ackground", "order", "Bgr", "etHs", "etNamed"};
+    static const char* const hints[] = {"Colo",      "Qt::",  "gb",  "#",    "olor",
+                                        "ackground", "order", "Bgr", "etHs", "etNamed"};
     if (std::none_of(std::begin(hints), std::end(hints),
                      [&](const char* h) { return line.find(h) != std::string::npos; }))
         return false;
