@@ -11,7 +11,7 @@ using Box = fundChartLayout::Box;
 
 inline constexpr int kWindowWidth = 11600;
 inline constexpr int kWindowHeight = 6780;
-inline constexpr double kPoints = 12;       // captions, boxes and buttons
+inline constexpr double kPoints = 12;         // captions, boxes and buttons
 inline constexpr double kSmallPoints = 10.5;  // the profit row and the notes
 
 inline constexpr Box kTitle{3600, 0, 4400, 420};
@@ -61,12 +61,12 @@ struct HoldingLabel {
     bool red;
 };
 inline constexpr HoldingLabel kHoldingRow[] = {
-    {4, "", {120, 960, 900, 300}, false},        // code
-    {5, "", {1020, 960, 1200, 300}, false},      // name
+    {4, "", {120, 960, 900, 300}, false},         // code
+    {5, "", {1020, 960, 1200, 300}, false},       // name
     {3, "收盘价", {2280, 960, 800, 300}, false},  //
-    {6, "", {3080, 960, 1200, 300}, true},       // close
+    {6, "", {3080, 960, 1200, 300}, true},        // close
     {8, "成本价", {4400, 960, 800, 300}, false},  //
-    {9, "", {5200, 960, 1200, 300}, true},       // cost price
+    {9, "", {5200, 960, 1200, 300}, true},        // cost price
     {7, "止损价", {6560, 960, 800, 300}, false},  //
 };
 inline constexpr int kStopLossText = 5;

@@ -31,10 +31,9 @@ struct EntryRow {
     const char* label;
     const char* caption;
 };
-inline constexpr EntryRow kEntryRows[] = {{1, "Label2_0", "交易日期"}, {2, "Label2_2", "证券代码"},
-                                          {7, "Label2_9", "股票名称"}, {3, "Label2_3", "交易数量"},
-                                          {4, "Label2_4", "交易单价"}, {5, "Label2_5", "其它费用"},
-                                          {6, "Label2_6", "交易总额"}, {8, "Label3", "交易类型"}};
+inline constexpr EntryRow kEntryRows[] = {
+    {1, "Label2_0", "交易日期"}, {2, "Label2_2", "证券代码"}, {7, "Label2_9", "股票名称"}, {3, "Label2_3", "交易数量"},
+    {4, "Label2_4", "交易单价"}, {5, "Label2_5", "其它费用"}, {6, "Label2_6", "交易总额"}, {8, "Label3", "交易类型"}};
 inline constexpr int kEntryTop = 840;
 inline constexpr int kEntryStep = 420;
 inline constexpr int kEntryCaptionX = 7800;
@@ -65,9 +64,9 @@ inline constexpr Box kActionOption{0, 15, 1700, 300};  // x: kActionOptionX + kA
 inline constexpr Box kMarketFrame{3360, 1920, 3855, 1695};
 inline constexpr Box kMarketQuestion{240, 120, 3400, 300};  // Label4
 inline constexpr const char* kMarketQuestionText = "请选择下列股票";
-inline constexpr Box kShanghaiOption{360, 540, 1600, 360};  // Option1
+inline constexpr Box kShanghaiOption{360, 540, 1600, 360};   // Option1
 inline constexpr Box kShenzhenOption{2040, 540, 1600, 360};  // Option2
-inline constexpr Box kConfirm{1320, 1080, 1215, 420};       // Command6
+inline constexpr Box kConfirm{1320, 1080, 1215, 420};        // Command6
 inline constexpr const char* kConfirmCaption = "确  认";
 
 // The jump lists: under the code box during an entry, over the grid outside one.
