@@ -45,11 +45,11 @@ void writeTree(const fs::path& root, const Files& files) {
     }
 }
 
-// A small program: core (lib/), a picture layer (lib/render/), an executable (app/).
+// A small program: core (lib/), a picture layer above it (lib/render/), an executable (app/).
 const Files kSoundTree = {
     {"CMakeLists.txt",
-     "add_library(core STATIC)\nadd_library(render STATIC)\nadd_executable(prog app/main.cpp)\n"
-     "add_subdirectory(lib)\n"},
+     "add_library(core STATIC)\nadd_library(render STATIC)\ntarget_link_libraries(render PUBLIC core)\n"
+     "add_executable(prog app/main.cpp)\ntarget_link_libraries(prog PRIVATE render)\nadd_subdirectory(lib)\n"},
     {"lib/CMakeLists.txt", "target_sources(core PRIVATE rule.cpp)\nadd_subdirectory(render)\n"},
     {"lib/rule.h", "#pragma once\n#include <vector>\n"},
     {"lib/rule.cpp", "#include \"lib/rule.h\"\n#include \"QtCore/QString\"\n"},
@@ -76,6 +76,11 @@ const BrokenTree kBrokenTrees[] = {
     {"into the executable's folder",
      {{"lib/rule.cpp", "#include \"app/tour.h\"\n"}},
      "include from the executable's folder app/: lib/rule.cpp includes \"app/tour.h\""},
+    {"the core including a picture",
+     {{"lib/render/picture.cpp", "#include \"lib/render/picture.h\"\n"},
+      {"lib/rule.cpp", "#include \"lib/render/picture.h\"\n"}},
+     "folder lib/ (core) includes from lib/render/ (render), which core does not link: lib/rule.cpp includes "
+     "\"lib/render/picture.h\""},
     {"two targets in one folder",
      {{"lib/CMakeLists.txt", "target_sources(core PRIVATE rule.cpp)\ntarget_sources(render PRIVATE more.cpp)\n"}},
      "folder lib/ holds sources of several targets: core, render"},
@@ -106,7 +111,7 @@ TEST(LayersCheck, FailsNamingWhatBreaksTheLayers) {
 }
 
 // The program's own folders: no cycle, nothing included from the executables' folders, one
-// library per folder.
+// library per folder, includes only from what a folder's library links.
 TEST(LayersCheck, SourceTreeShowsItsLayers) {
     if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     const CheckRun run = runCheck(sourceDir(), fs::path(sourceDir()) / "src");
