@@ -123,6 +123,12 @@ enum class Compare { Above, AtMost, Equal };
 Result<std::int64_t> countRows(LedgerDb& db, const TableInfo& table, const char* column, Compare compare,
                                const Value& value);
 
+// A typed row's values in its table's column order, as readTableRows gives them: what a grid
+// or the export shows of the row.
+std::vector<Value> storedValues(const Holding& row);
+std::vector<Value> storedValues(const Trade& row);
+std::vector<Value> storedValues(const CashMovement& row);
+
 // A stored column and the value to give it.
 using ColumnValue = std::pair<const char*, Value>;
 
