@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "chart/ex_rights.h"
-#include "store/file_handle.h"
 #include "store/record_file.h"
 
 namespace hf {
