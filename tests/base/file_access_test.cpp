@@ -17,19 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Calls that open, read or write a file by themselves. A member such as Navigator::open or a
-// library's zip_fopen is not one of them.
+// Calls that open, read or write a file by themselves, or work on a descriptor of their own
+// (flush, truncate, seek). A member such as Navigator::open or a library's zip_fopen is not one
+// of them.
 const std::regex kOwnFileAccess(
     R"((^|[^\w:>.])::(open|openat|creat|read|write)\s*\()"
     R"(|(^|[^\w:>.])(::)?(pread|pwrite|preadv2?|pwritev2?|fopen|fdopen|freopen|mkstemp|mkostemp)\s*\()"
+    R"(|(^|[^\w:>.])::(fsync|fdatasync|syncfs|ftruncate|fstat|lseek|fcntl)\s*\()"
     R"(|\bstd::(i|o)?fstream\b|#include\s*<fstream>)"
     R"(|\b(QFile|QSaveFile|QTemporaryFile)\b)");
 
 // std::filesystem calls that throw on failure: the range-for over a directory iterator (its
 // increment throws), and the functions called without an error_code.
-const std::regex kThrowingFilesystem(
-    R"(:\s*(fs|std::filesystem)::(recursive_)?directory_iterator\s*\()"
-    R"(|\btemp_directory_path\(\)|\bcurrent_path\(\))");
+const std::regex kThrowingFilesystem(R"(:\s*(fs|std::filesystem)::(recursive_)?directory_iterator\s*\()"
+                                     R"(|\btemp_directory_path\(\)|\bcurrent_path\(\))");
 
 // Files allowed to do so, each with its reason.
 const struct {
@@ -92,6 +93,8 @@ TEST(FileAccess, ThePatternsTellOwnFileAccessFromMembersAndLibraries) {
         {"#include <fstream>", true},
         {"QFile file(name);", true},
         {"QSaveFile file(name);", true},
+        {"if (::fdatasync(m_fd) != 0) return ioError(m_temp, \"无法写盘\");", true},
+        {"const int rc = ::syncfs(fd);", true},
         {"Screen* Navigator::open(ScreenId id) {", false},
         {"auto file = FileHandle::open(path, FileHandle::Mode::Read);", false},
         {"ZipFileHandle file(zip_fopen_index(zip, index, 0));", false},
