@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "shell/navigator.h"
-#include "shell/picture_export.h"
+#include "shell/render/picture_export.h"
 #include "shell/screen.h"
 
 namespace hf {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <system_error>
 
+#include "actions/ex_rights.h"
 #include "base/atomic_file.h"
 #include "base/file_handle.h"
-#include "chart/ex_rights.h"
 #include "store/record_file.h"
 
 namespace hf {
