@@ -18,6 +18,7 @@
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
+#include "shell/screen_requests.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 
@@ -392,11 +393,8 @@ void TradesScreen::takeJumpedCode(const StockMatch& stock) {
 void TradesScreen::openJumpedChart(const StockMatch& stock) {
     m_chartJump->hide();
     if (m_entry) return;
-    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
-    state().JumpCode = stock.code;
-    state().FromScreening = 0;
-    state().ChartReturn = ScreenId::Trades;
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this,
+                        ChartRequest{.stock = ChartStock{stock.market, stock.code}, .returnTo = ScreenId::Trades});
 }
 
 void TradesScreen::keyPressEvent(QKeyEvent* event) {

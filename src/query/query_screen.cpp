@@ -10,6 +10,7 @@
 #include "shell/dialogs.h"
 #include "shell/fonts.h"
 #include "shell/palette.h"
+#include "shell/screen_requests.h"
 #include "shell/twips.h"
 #include "shell/widgets.h"
 #include "store/store.h"
@@ -121,6 +122,10 @@ QueryScreen::QueryScreen(AppContext& context)
     connect(esc, &QShortcut::activated, m_commands[0], &QPushButton::click);
 }
 
+void QueryScreen::receive(const std::any& arguments) {
+    if (const auto* request = std::any_cast<QueryRequest>(&arguments)) m_listSortTitle = request->listSortTitle;
+}
+
 void QueryScreen::load() { m_options[0]->setChecked(true); }
 
 ListOrder QueryScreen::selectedOrder() const {
@@ -142,7 +147,6 @@ void QueryScreen::buildAndShow(Market market,
                                const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
                                const QString& emptyMessage) {
     if (m_building) return;
-    state().FromScreening = 0;
     setBuilding(true);
     const Store store(context().appDir);
     // Window events run once per stock, so the notice is painted and the screen stays live.
@@ -161,16 +165,16 @@ void QueryScreen::buildAndShow(Market market,
         return;
     }
     setBuilding(false);
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this, ChartRequest{.listSortTitle = m_listSortTitle});
 }
 
 void QueryScreen::marketList(Market market) {
     // The order is taken when the list starts and holds for every stock of it.
     const ListOrder order = selectedOrder();
-    state().ListSortTitle = order == ListOrder::ChangeRate      ? "涨跌率"
-                            : order == ListOrder::ReversalCount ? "反转数"
-                            : order == ListOrder::VolumeRatio   ? "量比"
-                                                                : "";
+    m_listSortTitle = order == ListOrder::ChangeRate      ? "涨跌率"
+                      : order == ListOrder::ReversalCount ? "反转数"
+                      : order == ListOrder::VolumeRatio   ? "量比"
+                                                          : "";
     const Store store(context().appDir);
     buildAndShow(
         market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
@@ -178,7 +182,7 @@ void QueryScreen::marketList(Market market) {
 }
 
 void QueryScreen::signalList(Market market) {
-    state().ListSortTitle.clear();
+    m_listSortTitle.clear();
     const Store store(context().appDir);
     buildAndShow(
         market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
@@ -187,16 +191,13 @@ void QueryScreen::signalList(Market market) {
 
 void QueryScreen::enterScreening(Market market) {
     if (m_building) return;
-    state().ListSortTitle.clear();
-    state().FromScreening = 1;
-    state().ScreeningMarket = static_cast<std::uint8_t>(market);
-    if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreenId::Screening);
+    m_listSortTitle.clear();
+    if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreeningRequest{market});
 }
 
 void QueryScreen::watchList() {
     if (m_building) return;
-    state().FromScreening = 0;
-    state().ListSortTitle.clear();
+    m_listSortTitle.clear();
     const Store store(context().appDir);
     auto list = buildWatchResultList(store);
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
@@ -208,7 +209,7 @@ void QueryScreen::watchList() {
         dialogs().inform(this, QStringLiteral("自选股中没有股票"), kNoStockTitle);
         return;
     }
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this, ChartRequest{});
 }
 
 void QueryScreen::exportList() {
@@ -226,7 +227,7 @@ void QueryScreen::exportList() {
     const QString path = dialogs().saveFile(this, QStringLiteral("导出股票列表"), QStringLiteral("股票列表.csv"),
                                             QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty()) return;
-    if (auto s = exportListCsv(store, *list, path.toStdString(), state().ListSortTitle); !s)
+    if (auto s = exportListCsv(store, *list, path.toStdString(), m_listSortTitle); !s)
         dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("导出股票列表"));
     else
         dialogs().inform(this, QStringLiteral("已导出%1只股票").arg(list->size()), QStringLiteral("导出股票列表"));
@@ -235,10 +236,8 @@ void QueryScreen::exportList() {
 void QueryScreen::openJumped(const StockMatch& stock) {
     if (m_building) return;
     m_jump->hide();
-    state().FromScreening = 0;
-    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
-    state().JumpCode = stock.code;
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this,
+                        ChartRequest{.stock = ChartStock{stock.market, stock.code}, .listSortTitle = m_listSortTitle});
 }
 
 void QueryScreen::keyPressEvent(QKeyEvent* event) {

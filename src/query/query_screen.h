@@ -18,6 +18,8 @@ class QueryScreen final : public Screen {
 public:
     explicit QueryScreen(AppContext& context);
 
+    // The sort title of the list the chart showed, for the export.
+    void receive(const std::any& arguments) override;
     void load() override;
 
     // The order selected by the four option buttons.
@@ -48,6 +50,8 @@ private:
     JumpPopup* m_jump = nullptr;
     QLabel* m_wait = nullptr;
     bool m_building = false;
+    // The sort key's title of the list built last ("" without one), for its export.
+    std::string m_listSortTitle;
 };
 
 }  // namespace hf
