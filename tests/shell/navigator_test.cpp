@@ -1,3 +1,5 @@
+#include "shell/navigator.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "shell/navigator.h"
 #include "shell/screen.h"
 #include "shell/screen_requests.h"
 #include "support/scripted_dialogs.h"
