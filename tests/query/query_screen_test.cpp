@@ -1,4 +1,4 @@
-#include "query/query_screen.h"
+#include "query/screens/query_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <fstream>
 
-#include "app/register_screens.h"
-#include "chart/chart_screen.h"
+#include "chart/screens/chart_screen.h"
 #include "chart/store_builder.h"
-#include "jump/jump_popup.h"
+#include "jump/screens/jump_popup.h"
 #include "query/result_list.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "shell/screen_requests.h"
 #include "support/scripted_dialogs.h"
