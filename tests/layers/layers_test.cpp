@@ -34,7 +34,12 @@ CheckRun runCheck(const fs::path& sourceDir, const fs::path& root) {
     return run;
 }
 
-const char* sourceDir() { return std::getenv("HEFENG_SOURCE_DIR"); }
+// The checkout the check runs in, or nothing outside one (or where python3, which runs the
+// check, is missing).
+const char* sourceDir() {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) return nullptr;
+    return std::getenv("HEFENG_SOURCE_DIR");
+}
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -89,7 +94,7 @@ const BrokenTree kBrokenTrees[] = {
 }  // namespace
 
 TEST(LayersCheck, PassesATreeWhoseFoldersIncludeDownwardOnly) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     hf::test::TempDir dir;
     writeTree(dir.path(), kSoundTree);
     const CheckRun run = runCheck(sourceDir(), dir.path());
@@ -98,7 +103,7 @@ TEST(LayersCheck, PassesATreeWhoseFoldersIncludeDownwardOnly) {
 }
 
 TEST(LayersCheck, FailsNamingWhatBreaksTheLayers) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     for (const auto& tree : kBrokenTrees) {
         SCOPED_TRACE(tree.name);
         hf::test::TempDir dir;
@@ -113,7 +118,7 @@ TEST(LayersCheck, FailsNamingWhatBreaksTheLayers) {
 // The program's own folders: no cycle, nothing included from the executables' folders, one
 // library per folder, includes only from what a folder's library links.
 TEST(LayersCheck, SourceTreeShowsItsLayers) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     const CheckRun run = runCheck(sourceDir(), fs::path(sourceDir()) / "src");
     EXPECT_EQ(run.status, 0) << run.output;
 }

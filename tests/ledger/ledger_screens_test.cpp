@@ -33,6 +33,7 @@
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
@@ -503,9 +504,11 @@ TEST_F(LedgerScreens, JumpListFillsTheCodeBoxAndOpensTheChart) {
     QApplication::processEvents();
     EXPECT_NE(navigator.find(ScreenId::Chart), nullptr);
     EXPECT_EQ(navigator.find(ScreenId::Trades), nullptr);
-    EXPECT_EQ(navigator.context().state.JumpCode, "600000");
-    EXPECT_EQ(navigator.context().state.JumpMarket, 1);
-    EXPECT_EQ(navigator.context().state.ChartReturn, ScreenId::Trades);
+    auto* chart = dynamic_cast<test::StandInScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->request<ChartRequest>(), nullptr);
+    EXPECT_EQ(*chart->request<ChartRequest>(),
+              (ChartRequest{.stock = ChartStock{Market::Shanghai, "600000"}, .returnTo = ScreenId::Trades}));
 }
 
 // The refusals of trade entry reach the screen with the message the command line prints.

@@ -20,6 +20,7 @@
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "shell/widgets.h"
 
 namespace hf {
@@ -395,11 +396,8 @@ void TradesScreen::takeJumpedCode(const StockMatch& stock) {
 void TradesScreen::openJumpedChart(const StockMatch& stock) {
     m_chartJump->hide();
     if (m_entry) return;
-    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
-    state().JumpCode = stock.code;
-    state().FromScreening = 0;
-    state().ChartReturn = ScreenId::Trades;
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this,
+                        ChartRequest{.stock = ChartStock{stock.market, stock.code}, .returnTo = ScreenId::Trades});
 }
 
 void TradesScreen::keyPressEvent(QKeyEvent* event) {
