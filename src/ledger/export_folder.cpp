@@ -9,14 +9,14 @@ constexpr ExportKind kAllKinds[] = {ExportKind::Trades, ExportKind::Cash, Export
 
 const char* exportFileName(ExportKind kind) {
     switch (kind) {
-    case ExportKind::Trades:
-        return "交易记录.csv";
-    case ExportKind::Cash:
-        return "资金存取.csv";
-    case ExportKind::Holdings:
-        return "股票账户.csv";
-    case ExportKind::History:
-        return "资金走势.csv";
+        case ExportKind::Trades:
+            return "交易记录.csv";
+        case ExportKind::Cash:
+            return "资金存取.csv";
+        case ExportKind::Holdings:
+            return "股票账户.csv";
+        case ExportKind::History:
+            return "资金走势.csv";
     }
     return "";
 }
