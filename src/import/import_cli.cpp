@@ -12,6 +12,8 @@
 #include "import/demo_import.h"
 #include "import/future_days.h"
 #include "import/import_check.h"
+#include "import/import_messages.h"
+#include "import/import_summary.h"
 
 namespace hf::cli {
 namespace {
@@ -58,7 +60,7 @@ int runCheck(Context& ctx) {
     if (!check) return failure(ctx, check.error());
     ctx.out << "Records\tTrailingBytes\tCheck\n"
             << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
-    if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
+    if (!check->passed) return failure(ctx, importMessage(ImportMessage::ImportFileFaulty, check->reason));
     ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
     for (const auto& r : check->preview)
         ctx.out << r.date << '\t' << cellText(r.code) << '\t' << cellText(r.name) << '\t' << r.open << '\t' << r.close
@@ -93,10 +95,11 @@ int runAppend(Context& ctx) {
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
     if (terminal && shown >= 0) ctx.err << '\n';
     printSummary(ctx.out, outcome.summary);
+    ctx.err << summaryText(outcome.summary) << '\n';
     if (outcome.summary.futureDays > 0)
         ctx.err << futureRecordsText(outcome.summary.futureDays, newestStorableDate()) << '\n';
     if (!outcome.signalNotice.empty()) ctx.err << outcome.signalNotice << '\n';
-    if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
+    if (outcome.error) return failure(ctx, importMessage(ImportMessage::AppendInterrupted, outcome.error->message()));
     return kSuccess;
 }
 
@@ -130,11 +133,12 @@ int runImport(Context& ctx) {
             << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket
             << '\t' << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
             << s.skippedFiles << '\t' << s.noName << '\t' << s.impliedEvents << '\n';
+    ctx.err << summaryText(s) << '\n';
     printSkipped(ctx.err, outcome.skipped);
     for (const SkippedSource& a : outcome.atLimit) ctx.err << "注意 " << a.path.string() << "：" << a.reason << '\n';
-    if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
-    if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
-    if (everySourceRefused(outcome)) return failure(ctx, "没有存入任何日线：所有来源都被拒绝（原因见上）");
+    if (outcome.error) return failure(ctx, importMessage(ImportMessage::ImportInterrupted, outcome.error->message()));
+    if (outcome.sourceFiles == 0) return failure(ctx, importMessage(ImportMessage::NoDailyBars));
+    if (everySourceRefused(outcome)) return failure(ctx, importMessage(ImportMessage::EverySourceRefused));
     return kSuccess;
 }
 
