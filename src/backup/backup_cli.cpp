@@ -12,7 +12,7 @@ namespace {
 int runBackup(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "backup needs the archive to write: FILE.zip");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     // Held when free, so no command appends meanwhile; while the desktop program holds it the
     // copy goes on: the ledger is copied through SQLite, the record files are read as they stand.
     auto lock = WriterLock::acquire(ctx.appDir);
@@ -25,7 +25,7 @@ int runBackup(Context& ctx) {
 int runRestore(Context& ctx) {
     auto args = parseArgs(ctx, {}, {"yes"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "restore needs the archive to read: FILE.zip");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const std::string archive = args->positional[0];
     // Checked before the question, so a bad archive is reported without asking anything.
     auto entries = checkBackupArchive(archive);
@@ -45,11 +45,8 @@ int runRestore(Context& ctx) {
 
 std::vector<Command> backupCommands() {
     return {
-        {"backup", "FILE.zip", "write the whole data directory into a zip archive (the ledger as a consistent copy)",
-         false, runBackup},
-        {"restore", "FILE.zip [--yes]",
-         "replace the data directory with a backup archive (checked first; --yes to replace existing data)", true,
-         runRestore},
+        {"backup", false, runBackup},
+        {"restore", true, runRestore},
     };
 }
 

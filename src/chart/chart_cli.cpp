@@ -14,27 +14,27 @@ int runChart(Context& ctx) {
     auto args = parseArgs(ctx, {"png", "end", "pane", "lines", "pane-formula", "lines-formula", "period"},
                           {"screening", "adjusted"});
     if (!args) return kUsage;
-    if (args->positional.size() != 2) return usageError(ctx, "chart needs a market and a code");
+    if (args->positional.size() != 2) return wrongArguments(ctx);
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
     if (!stock) return kUsage;
     const auto png = args->option("png");
-    if (!png || png->empty()) return usageError(ctx, "chart needs --png FILE");
+    if (!png || png->empty()) return usageError(ctx, "须用 --png 给出图片文件");
     ChartOptions options;
     if (auto pane = args->option("pane")) {
         options.pane = lowerPaneFromKey(*pane);
-        if (lowerPaneKey(options.pane) != *pane) return usageError(ctx, "--pane is one of none, macd, kdj, rsi");
+        if (lowerPaneKey(options.pane) != *pane) return usageError(ctx, "--pane 须是 none、macd、kdj 或 rsi");
     }
     if (auto lines = args->option("lines")) {
         options.priceLines = priceLinesFromKey(*lines);
-        if (priceLinesKey(options.priceLines) != *lines) return usageError(ctx, "--lines is one of focus, ma, boll");
+        if (priceLinesKey(options.priceLines) != *lines) return usageError(ctx, "--lines 须是 focus、ma 或 boll");
     }
     if (auto name = args->option("pane-formula")) {
-        if (args->option("pane")) return usageError(ctx, "--pane-formula takes the place of --pane");
+        if (args->option("pane")) return usageError(ctx, "--pane-formula 和 --pane 只能选一");
         options.pane = LowerPane::Formula;
         options.paneFormula = *name;
     }
     if (auto name = args->option("lines-formula")) {
-        if (args->option("lines")) return usageError(ctx, "--lines-formula takes the place of --lines");
+        if (args->option("lines")) return usageError(ctx, "--lines-formula 和 --lines 只能选一");
         options.priceLines = PriceLines::Formula;
         options.priceFormula = *name;
     }
@@ -42,7 +42,7 @@ int runChart(Context& ctx) {
     ChartPeriod period = ChartPeriod::Day;
     if (auto text = args->option("period")) {
         const auto chosen = periodFromKey(*text);
-        if (!chosen) return usageError(ctx, "--period is one of day, week, month");
+        if (!chosen) return usageError(ctx, "--period 须是 day、week 或 month");
         period = *chosen;
     }
 
@@ -57,7 +57,7 @@ int runChart(Context& ctx) {
     if (auto text = args->option("end")) {
         const auto n = parseCount(*text);
         if (!n || *n < 1 || *n > session.dayCount())
-            return usageError(ctx, "--end is a record number from 1 to " + std::to_string(session.dayCount()));
+            return usageError(ctx, "--end 须是 1 到 " + std::to_string(session.dayCount()) + " 的记录序号");
         if (auto s = session.showWindowEndingAt(*n); !s) return failure(ctx, s.error());
     }
 
@@ -92,15 +92,7 @@ int runChart(Context& ctx) {
 
 std::vector<Command> chartCommands() {
     std::vector<Command> all = {
-        {"chart",
-         "sh|sz|bj CODE --png FILE [--end N] [--screening] [--adjusted] [--pane macd|kdj|rsi|--pane-formula NAME] "
-         "[--lines ma|boll|--lines-formula NAME] [--period day|week|month]",
-         "draw the chart screen of a stock into a PNG (window ending at record N, default the newest; "
-         "--screening shows the screening marks, --adjusted the forward-adjusted prices; --pane-formula draws the "
-         "output lines of a formula of the formula book in the lower pane, --lines-formula over the candles, "
-         "with their values on the newest day shown; --period week or month draws weekly or monthly bars, --end "
-         "then counting bars)",
-         false, runChart},
+        {"chart", false, runChart},
     };
     for (auto part : {indicatorCommands, eventCommands, jumpCommands}) {
         auto commands = part();

@@ -9,7 +9,7 @@ namespace {
 int runImportEvents(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "import-events needs a CSV file");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     auto summary = importEvents(Store(ctx.appDir), args->positional[0]);
     if (!summary) return failure(ctx, summary.error());
     ctx.out << "Market\tEvents\tNew\tReplaced\tRederivedDays\n";
@@ -25,14 +25,7 @@ int runImportEvents(Context& ctx) {
 
 std::vector<Command> eventCommands() {
     return {
-        {"import-events", "FILE",
-         "merge ex-rights days into shcqcx.csv / szcqcx.csv / bjcqcx.csv and derive the stored days they touch again: "
-         "a CSV "
-         "(code,date,cash_per10,bonus_per10,transfer_per10,rights_per10,rights_price; a code is six digits, "
-         "alone or as sh600000, sh.600000, SH#600000 or 600000.SH; Beijing stocks are left out) or a dividend table "
-         "(送股,转增,派息,除权除息日 per 10 shares; ts_code,"
-         "stk_div,cash_div,ex_date or code,dividOperateDate,dividCashPsBeforeTax,dividStocksPs per share)",
-         true, runImportEvents},
+        {"import-events", true, runImportEvents},
     };
 }
 

@@ -70,30 +70,30 @@ int printPeriodFormulaLines(Context& ctx, Market market, const std::string& code
 int runIndicators(Context& ctx) {
     auto args = parseArgs(ctx, {"last", "formula", "period", "param"}, {"adjusted"});
     if (!args) return kUsage;
-    if (args->positional.size() != 2) return usageError(ctx, "indicators needs a market and a code");
+    if (args->positional.size() != 2) return wrongArguments(ctx);
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
     if (!stock) return kUsage;
     std::optional<long long> last;
     if (auto text = args->option("last")) {
         last = parseCount(*text);
-        if (!last || *last < 1) return usageError(ctx, "--last needs a number of days from 1");
+        if (!last || *last < 1) return usageError(ctx, "--last 须是不小于 1 的天数");
     }
     ChartPeriod period = ChartPeriod::Day;
     if (auto text = args->option("period")) {
         const auto chosen = periodFromKey(*text);
-        if (!chosen) return usageError(ctx, "--period is one of day, week, month");
+        if (!chosen) return usageError(ctx, "--period 须是 day、week 或 month");
         period = *chosen;
     }
     if (auto name = args->option("formula")) {
         if (args->options.contains("adjusted"))
-            return usageError(ctx, "--formula always works on forward-adjusted prices; leave out --adjusted");
+            return usageError(ctx, "--formula 总是按前复权价格计算，不必再加 --adjusted");
         if (period != ChartPeriod::Day && args->option("param"))
-            return usageError(ctx, "--param sets a parameter on daily bars only; leave out --period");
+            return usageError(ctx, "--param 只能用于日线，不能与 --period 同用");
         if (period != ChartPeriod::Day)
             return printPeriodFormulaLines(ctx, stock->market, stock->code, *name, period, last);
         return printFormulaLines(ctx, stock->market, stock->code, *name, args->values("param"), last);
     }
-    if (args->option("param")) return usageError(ctx, "--param sets a parameter of a --formula NAME");
+    if (args->option("param")) return usageError(ctx, "--param 设定的是 --formula 所给公式的参数，须与 --formula 同用");
     ChartSession session(ctx.appDir);
     if (auto s = session.setAdjusted(args->options.contains("adjusted")); !s) return failure(ctx, s.error());
     if (auto s = session.setPeriod(period); !s) return failure(ctx, s.error());
@@ -121,14 +121,7 @@ int runIndicators(Context& ctx) {
 
 std::vector<Command> indicatorCommands() {
     return {
-        {"indicators",
-         "sh|sz|bj CODE [--last N] [--adjusted] [--formula NAME [--param N=9]...] [--period day|week|month]",
-         "print MA 5/10/20/60, MACD(12,26,9), KDJ(9,3,3), RSI 6/12/24 and BOLL(20,2) of a stock, one row per day "
-         "(the newest N days; --adjusted on forward-adjusted prices); with --formula the output lines of a stored "
-         "expression formula instead (on forward-adjusted prices), --param setting one of its parameters for this "
-         "run (repeatable; daily bars only); --period week or month computes them over "
-         "weekly or monthly bars, one row per bar dated by its last trading day",
-         false, runIndicators},
+        {"indicators", false, runIndicators},
     };
 }
 

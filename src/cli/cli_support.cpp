@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/command_help.h"
 #include "store/security_code.h"
 
 namespace hf::cli {
@@ -33,10 +34,10 @@ std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>
             if (std::find(booleanFlags.begin(), booleanFlags.end(), name) != booleanFlags.end()) {
                 parsed.options[name] = "1";
             } else if (std::find(allowedOptions.begin(), allowedOptions.end(), name) == allowedOptions.end()) {
-                usageError(ctx, "unknown option " + a);
+                usageError(ctx, "没有 " + cellText(a) + " 这个选项");
                 return std::nullopt;
             } else if (i + 1 >= args.size()) {
-                usageError(ctx, "option " + a + " needs a value");
+                usageError(ctx, "选项 " + cellText(a) + " 后面缺少取值");
                 return std::nullopt;
             } else {
                 parsed.options[name] = args[++i];
@@ -49,14 +50,14 @@ std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>
     return parsed;
 }
 
-void printCommandHelp(std::ostream& out, const Command& command) {
-    out << "usage: hefeng-cli [--appdir DIR] " << command.name;
-    if (!command.usage.empty()) out << ' ' << command.usage;
-    out << "\n  " << command.summary << '\n';
+int usageError(Context& ctx, const std::string& message) {
+    ctx.err << "hefeng-cli: " << message << "（用法见“hefeng-cli " << (ctx.command.empty() ? "" : ctx.command + " ")
+            << "--help”）\n";
+    return kUsage;
 }
 
-int usageError(Context& ctx, const std::string& message) {
-    ctx.err << "hefeng-cli: " << message << " (try --help)\n";
+int wrongArguments(Context& ctx) {
+    ctx.err << "hefeng-cli: 参数不对，用法：" << commandSynopsis(ctx.command) << '\n';
     return kUsage;
 }
 
@@ -76,7 +77,7 @@ int failure(Context& ctx, const Error& error) { return failure(ctx, error.messag
 
 std::optional<Market> parseMarket(Context& ctx, const std::string& tag) {
     const auto market = marketFromTag(tag);
-    if (!market) usageError(ctx, "market must be sh, sz or bj, not '" + tag + "'");
+    if (!market) usageError(ctx, "市场须是 sh、sz 或 bj，不是 '" + cellText(tag) + "'");
     return market;
 }
 

@@ -18,19 +18,20 @@ inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kUsage = 2;
 
-// What a command gets: AppDir, its own arguments (after the command words) and the streams.
+// What a command gets: AppDir, its own arguments (after the command words) and the streams;
+// `command` names it in the usage errors.
 struct Context {
     std::filesystem::path appDir;
     std::vector<std::string> args;
     std::ostream& out;
     std::ostream& err;
+    std::string command;
 };
 
+// A command's words and how it runs; what it says in --help is in cli/command_help.cpp.
 struct Command {
-    std::string name;     // one or two words: "days", "ledger deposit"
-    std::string usage;    // argument synopsis after the name
-    std::string summary;  // one line
-    bool writesStore;     // takes the writer lock and runs the start-up steps first
+    std::string name;  // one or two words: "days", "ledger deposit"
+    bool writesStore;  // takes the writer lock and runs the start-up steps first
     std::function<int(Context&)> run;
     // Turns stored data into results (lists, screening): the data directory must exist and
     // hold a name table; it is never created.
@@ -63,10 +64,10 @@ struct ParsedArgs {
 std::optional<ParsedArgs> parseArgs(Context& ctx, const std::vector<std::string>& allowedOptions,
                                     const std::vector<std::string>& booleanFlags = {});
 
-// Prints "hefeng-cli <name> <usage>" and the summary.
-void printCommandHelp(std::ostream& out, const Command& command);
-
+// A usage error: the sentence, then where the command's usage is shown; exits 2.
 int usageError(Context& ctx, const std::string& message);
+// The arguments do not fit the command: its usage line; exits 2.
+int wrongArguments(Context& ctx);
 // The refusal of --param beside --expr: a typed formula has no parameters to set.
 inline constexpr const char* kExpressionHasNoParameters = "--expr写的公式没有参数，--param只能用于公式库中的公式";
 int failure(Context& ctx, const std::string& message);

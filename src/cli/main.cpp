@@ -14,6 +14,7 @@
 #include "base/io_trace.h"
 #include "base/version.h"
 #include "cli/cli_support.h"
+#include "cli/command_help.h"
 #include "store/app_dir.h"
 #include "store/leftovers.h"
 #include "store/startup.h"
@@ -35,16 +36,10 @@ std::vector<cli::Command> allCommands() {
     return all;
 }
 
-void printUsage(std::ostream& out, const std::vector<cli::Command>& commands) {
-    out << "usage: hefeng-cli [--appdir DIR] COMMAND [ARGS]\n"
-           "       hefeng-cli --version | --help\n"
-           "  DIR is the data directory. Without --appdir: $HEFENG_APPDIR, else the program's own\n"
-           "  directory when it is writable and holds a name table, else $XDG_DATA_HOME/hefeng\n"
-           "  (~/.local/share/hefeng). 'hefeng-cli where' prints the one in use.\n\n"
-           "commands:\n";
-    for (const auto& c : commands)
-        out << "  " << c.name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << '\n';
-    out << "\nEvery command takes --help.\n";
+std::vector<std::string> commandNames(const std::vector<cli::Command>& commands) {
+    std::vector<std::string> names;
+    for (const auto& c : commands) names.push_back(c.name);
+    return names;
 }
 
 // The command whose words match the start of args (the longest such command).
@@ -99,22 +94,26 @@ int main(int argc, char** argv) {
     }
     const auto commands = allCommands();
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        printUsage(args.empty() ? std::cerr : std::cout, commands);
+        cli::printProgramHelp(args.empty() ? std::cerr : std::cout, commandNames(commands));
         return args.empty() ? cli::kUsage : cli::kSuccess;
     }
     size_t words = 0;
     const cli::Command* command = findCommand(commands, args, words);
     if (!command) {
-        std::cerr << "hefeng-cli: unknown command '" << args[0] << "' (try --help)\n";
+        std::cerr << "hefeng-cli: 没有 '" << cli::cellText(args[0]) << "' 这个命令（命令列表见“hefeng-cli --help”）\n";
         return cli::kUsage;
     }
-    cli::Context ctx{
-        {}, std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()), std::cout, std::cerr};
-    if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end()) {
-        printCommandHelp(std::cout, *command);
+    cli::Context ctx{{},
+                     std::vector<std::string>(args.begin() + static_cast<long>(words), args.end()),
+                     std::cout,
+                     std::cerr,
+                     command->name};
+    if (std::find(ctx.args.begin(), ctx.args.end(), "--help") != ctx.args.end() ||
+        std::find(ctx.args.begin(), ctx.args.end(), "-h") != ctx.args.end()) {
+        cli::printCommandHelp(std::cout, command->name);
         return cli::kSuccess;
     }
-    if (appDirText && trimmedAppDir(*appDirText).empty()) return cli::usageError(ctx, "--appdir needs a directory");
+    if (appDirText && trimmedAppDir(*appDirText).empty()) return cli::usageError(ctx, "--appdir 后面须是一个目录");
     // Only chosen here; the writing commands create it through the start-up steps below.
     auto choice = chooseAppDir(appDirInputsOfProcess(appDirText));
     if (!choice) return cli::failure(ctx, choice.error());

@@ -16,7 +16,7 @@ namespace {
 int runInit(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "init takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     // The writer-lock path in main() already ran the start-up steps.
     ctx.out << "AppDir " << ctx.appDir.string() << " ready\n";
     return kSuccess;
@@ -25,7 +25,7 @@ int runInit(Context& ctx) {
 int runWhere(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "where takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     ctx.out << ctx.appDir.string() << '\n';
     return kSuccess;
 }
@@ -33,7 +33,7 @@ int runWhere(Context& ctx) {
 int runNames(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "names needs a market: sh, sz or bj");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const Store store(ctx.appDir);
@@ -112,20 +112,20 @@ int printPeriodBars(Context& ctx, const DayFile& file, ChartPeriod period, std::
 int runDays(Context& ctx) {
     auto args = parseArgs(ctx, {"last", "period"}, {"raw"});
     if (!args) return kUsage;
-    if (args->positional.size() != 2) return usageError(ctx, "days needs a market and a code");
+    if (args->positional.size() != 2) return wrongArguments(ctx);
     const bool raw = args->options.contains("raw");
     const auto stock = parseStock(ctx, args->positional[0], args->positional[1]);
     if (!stock) return kUsage;
     std::optional<long long> last;
     if (auto text = args->option("last")) {
         last = parseCount(*text);
-        if (!last) return usageError(ctx, "--last needs a whole number");
+        if (!last) return usageError(ctx, "--last 须是整数");
     }
     std::optional<ChartPeriod> period;
     if (auto text = args->option("period")) {
         period = periodFromKey(*text);
-        if (!period) return usageError(ctx, "--period is one of day, week, month");
-        if (raw) return usageError(ctx, "--raw prints stored records; --period prints bars");
+        if (!period) return usageError(ctx, "--period 须是 day、week 或 month");
+        if (raw) return usageError(ctx, "--raw 显示存储的记录，--period 显示K线，两者只能选一");
     }
     const Store store(ctx.appDir);
     const auto path = store.dayFilePath(stock->market, stock->code);
@@ -150,16 +150,10 @@ int runDays(Context& ctx) {
 
 std::vector<Command> storeCommands() {
     return {
-        {"init", "", "create the data directories and empty name tables where missing", true, runInit},
-        {"where", "", "print the data directory in use (--appdir, HEFENG_APPDIR, portable or per-user)", false,
-         runWhere},
-        {"names", "sh|sz|bj", "print a market's name table", false, runNames},
-        {"days", "sh|sz|bj CODE [--last N] [--raw | --period day|week|month]",
-         "print a stock's day records (the newest N with --last): an absent derived value as \"—\", a value "
-         "stored at its limit with \"≥\" before it; --raw prints the stored numbers as they are; --period prints "
-         "daily, weekly (Monday to Sunday) or monthly bars instead: Date (the bar's last trading day), Open, High, "
-         "Low, Close as stored, Volume and Amount summed whole (the newest N bars with --last)",
-         false, runDays},
+        {"init", true, runInit},
+        {"where", false, runWhere},
+        {"names", false, runNames},
+        {"days", false, runDays},
     };
 }
 

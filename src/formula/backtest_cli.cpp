@@ -40,11 +40,11 @@ Result<CompiledFormula> chosenFormula(Context& ctx, const ParsedArgs& args) {
 int runBacktestCommand(Context& ctx) {
     auto args = parseArgs(ctx, {"formula", "expr", "from", "to", "hold", "csv", "png", "param"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "backtest needs a market: sh, sz or all");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     if (args->option("formula").has_value() == args->option("expr").has_value())
-        return usageError(ctx, "give one of --formula NAME or --expr TEXT");
+        return usageError(ctx, "--formula 和 --expr 须给且只给一个");
     if (args->option("expr") && args->option("param")) return failure(ctx, kExpressionHasNoParameters);
-    if (!args->option("from") || !args->option("to")) return usageError(ctx, "backtest needs --from and --to");
+    if (!args->option("from") || !args->option("to")) return usageError(ctx, "须给出 --from 和 --to 两个日期");
     const auto markets = parseMarkets(ctx, args->positional[0]);
     if (!markets) return kUsage;
     const auto from = parseBacktestDate(*args->option("from"));
@@ -85,20 +85,7 @@ int runBacktestCommand(Context& ctx) {
 
 std::vector<Command> backtestCommands() {
     return {
-        {"backtest",
-         "sh|sz|bj|all --formula NAME [--param N=9]...|--expr TEXT --from YYYYMMDD --to YYYYMMDD [--hold 1,5,10,20] "
-         "[--csv FILE] [--png FILE]",
-         "backtest a formula: on every trading day from .. to, the stocks on which its condition holds, and per hold "
-         "period N\n"
-         "  the return from the next day's open to the close N trading days after it (adjusted prices): mean, "
-         "median and\n"
-         "  share of winners of the signals and of every stock of the market on the same days; signals whose entry "
-         "day opens\n"
-         "  at its up-limit or whose file ends too soon are left out and counted. --csv writes one row per signal;\n"
-         "  --param sets a parameter of the stored formula for this run (repeatable; the others keep their "
-         "defaults);\n"
-         "  --png draws the cumulative daily mean returns of the first hold period (signals red, market blue)",
-         false, runBacktestCommand, true},
+        {"backtest", false, runBacktestCommand, true},
     };
 }
 

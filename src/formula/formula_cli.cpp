@@ -30,7 +30,7 @@ int runAdd(Context& ctx) {
     auto args = parseArgs(ctx, {"text", "params"}, {"replace"});
     if (!args) return kUsage;
     const auto source = args->option("text");
-    if (args->positional.size() != 1 || !source) return usageError(ctx, "formula add needs NAME --text FILE|-");
+    if (args->positional.size() != 1 || !source) return wrongArguments(ctx);
     auto parameters = parseParameterDefinitions(args->option("params").value_or(""));
     if (!parameters) return failure(ctx, parameters.error());
     const auto text = formulaInput(ctx, *source);
@@ -44,7 +44,7 @@ int runAdd(Context& ctx) {
 int runShow(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "formula show needs a formula name");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     auto all = listAllFormulas(ctx.appDir);
     if (!all) return failure(ctx, all.error());
     const auto it = std::ranges::find(*all, args->positional[0], [](const ListedFormula& l) { return l.formula.name; });
@@ -60,7 +60,7 @@ int runShow(Context& ctx) {
 int runDelete(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "formula delete needs a formula name");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     if (auto s = deleteFormulaText(ctx.appDir, args->positional[0]); !s) return failure(ctx, s.error());
     return kSuccess;
 }
@@ -68,7 +68,7 @@ int runDelete(Context& ctx) {
 int runCopy(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 2) return usageError(ctx, "formula copy needs NAME NEWNAME");
+    if (args->positional.size() != 2) return wrongArguments(ctx);
     if (auto s = copyFormulaText(ctx.appDir, args->positional[0], args->positional[1]); !s)
         return failure(ctx, s.error());
     return kSuccess;
@@ -77,7 +77,7 @@ int runCopy(Context& ctx) {
 int runList(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "formula list takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     auto all = listAllFormulas(ctx.appDir);
     if (!all) return failure(ctx, all.error());
     for (const ListedFormula& f : *all) ctx.out << f.formula.name << (f.builtin ? "\t内置" : "") << '\n';
@@ -87,7 +87,7 @@ int runList(Context& ctx) {
 int runCheck(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "formula check needs the formula text");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const FormulaReferences references = bookReferences(ctx.appDir);
     auto checked = checkedFormula(args->positional[0], {}, &references);
     if (!checked) return failure(ctx, checked.error());
@@ -107,22 +107,8 @@ std::vector<Command> backtestCommands();
 
 std::vector<Command> formulaCommands() {
     std::vector<Command> commands = {
-        {"formula add", "NAME --text FILE|- [--params \"N=9,1,100;M=3,1,30\"] [--replace]",
-         "store an expression formula in the formula book (hfgs.txt); --params defines its parameters (name=default,"
-         "least,most, separated by \";\"), which the text uses by name; --replace overwrites one of that name (text "
-         "and parameters)",
-         true, runAdd},
-        {"formula show", "NAME",
-         "print a formula of the book or a built-in one, then its parameters as comments \"{参数 N 9 1 100}\" (name, "
-         "default, least, most)",
-         false, runShow},
-        {"formula delete", "NAME", "delete a stored expression formula", true, runDelete},
-        {"formula copy", "NAME NEWNAME",
-         "copy a formula (a built-in one or one of the book) into the book under a new name, to be changed there", true,
-         runCopy},
-        {"formula list", "", "list the formulas: the book's, then the built-in ones (marked 内置)", false, runList},
-        {"formula check", "TEXT", "check a formula text: its error with line and column, or its lines", false,
-         runCheck},
+        {"formula add", true, runAdd},   {"formula show", false, runShow}, {"formula delete", true, runDelete},
+        {"formula copy", true, runCopy}, {"formula list", false, runList}, {"formula check", false, runCheck},
     };
     for (Command& c : backtestCommands()) commands.push_back(std::move(c));
     return commands;

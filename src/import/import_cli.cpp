@@ -23,27 +23,27 @@ namespace fs = std::filesystem;
 int runDemoImport(Context& ctx) {
     auto args = parseArgs(ctx, {"stocks", "days", "start", "seed"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "demo-import needs the output file");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     DemoImportOptions options;
     if (auto v = args->option("stocks")) {
         const auto n = parseCount(*v);
-        if (!n || *n > 9990) return usageError(ctx, "--stocks needs a whole number up to 9990");
+        if (!n || *n > 9990) return usageError(ctx, "--stocks 须是不大于 9990 的整数");
         options.stocks = static_cast<int>(*n);
     }
     if (auto v = args->option("days")) {
         const auto n = parseCount(*v);
-        if (!n || *n > 20000) return usageError(ctx, "--days needs a whole number up to 20000");
+        if (!n || *n > 20000) return usageError(ctx, "--days 须是不大于 20000 的整数");
         options.days = static_cast<int>(*n);
     }
     if (auto v = args->option("start")) {
         const auto n = parseCount(*v);
         if (!n || v->size() != 8 || !isValidDate(static_cast<std::int32_t>(*n)))
-            return usageError(ctx, "--start needs a date YYYYMMDD");
+            return usageError(ctx, "--start 须是 YYYYMMDD 形式的日期");
         options.start = static_cast<std::int32_t>(*n);
     }
     if (auto v = args->option("seed")) {
         const auto n = parseCount(*v);
-        if (!n) return usageError(ctx, "--seed needs a whole number");
+        if (!n) return usageError(ctx, "--seed 须是整数");
         options.seed = static_cast<std::uint64_t>(*n);
     }
     if (auto s = writeDemoImport(args->positional[0], options); !s) return failure(ctx, s.error());
@@ -54,7 +54,7 @@ int runDemoImport(Context& ctx) {
 int runCheck(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "check needs an import file");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const fs::path path = args->positional[0];
     auto check = checkImportFile(path);
     if (!check) return failure(ctx, check.error());
@@ -77,7 +77,7 @@ void printSummary(std::ostream& out, const AppendSummary& s) {
 int runAppend(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "append needs an import file");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const fs::path path = args->positional[0];
     if (auto s = refuseDailyBarsFile(path); !s) return failure(ctx, s.error());
 
@@ -110,7 +110,7 @@ void printSkipped(std::ostream& err, const std::vector<SkippedSource>& skipped) 
 int runImport(Context& ctx) {
     auto args = parseArgs(ctx, {"names"});
     if (!args) return kUsage;
-    if (args->positional.empty()) return usageError(ctx, "import needs at least one file or folder");
+    if (args->positional.empty()) return wrongArguments(ctx);
     BarImportOptions options;
     if (auto v = args->option("names")) options.nameFiles.push_back(*v);
     std::vector<fs::path> paths(args->positional.begin(), args->positional.end());
@@ -146,7 +146,7 @@ int runConvert(Context& ctx) {
     auto args = parseArgs(ctx, {"out", "names"});
     if (!args) return kUsage;
     const auto out = args->option("out");
-    if (args->positional.empty() || !out) return usageError(ctx, "convert needs files or folders and --out FILE.day");
+    if (args->positional.empty() || !out) return wrongArguments(ctx);
     std::vector<fs::path> nameFiles;
     if (auto v = args->option("names")) nameFiles.push_back(*v);
     const auto outcome =
@@ -172,10 +172,9 @@ int runTrim(Context& ctx) {
     if (!args) return kUsage;
     const bool all = args->options.contains("all");
     const auto afterText = args->option("after");
-    if (!afterText || args->positional.size() != (all ? 1u : 2u))
-        return usageError(ctx, "trim needs sh|sz|bj CODE|--all --after YYYYMMDD");
+    if (!afterText || args->positional.size() != (all ? 1u : 2u)) return wrongArguments(ctx);
     const auto after = parseDate(*afterText);
-    if (!after) return usageError(ctx, "--after needs a date YYYYMMDD");
+    if (!after) return usageError(ctx, "--after 须是 YYYYMMDD 形式的日期");
     const Store store(ctx.appDir);
     Result<TrimSummary> trimmed = TrimSummary{};
     if (all) {
@@ -196,18 +195,8 @@ int runTrim(Context& ctx) {
 
 std::vector<Command> importCommands() {
     return {
-        {"demo-import", "OUT [--stocks N] [--days D] [--start YYYYMMDD] [--seed S]",
-         "write a generated import file of sample market data (same seed, same bytes)", false, runDemoImport},
-        {"check", "FILE", "check an import file and print its first three records", false, runCheck},
-        {"append", "FILE", "append an import file to the store and print a summary", true, runAppend},
-        {"import", "PATH... [--names FILE]",
-         "import daily bars (client day files, text exports, CSV) from files or folders, derived fields computed", true,
-         runImport},
-        {"convert", "PATH... --out FILE.day [--names FILE]",
-         "write daily bars from files or folders as a 212-byte import file", false, runConvert},
-        {"trim", "sh|sz|bj CODE|--all --after YYYYMMDD",
-         "remove the days dated after YYYYMMDD from a stock's day file (or every day file of the market with --all)",
-         true, runTrim},
+        {"demo-import", false, runDemoImport}, {"check", false, runCheck},     {"append", true, runAppend},
+        {"import", true, runImport},           {"convert", false, runConvert}, {"trim", true, runTrim},
     };
 }
 

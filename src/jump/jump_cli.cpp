@@ -10,11 +10,11 @@ namespace {
 int runFind(Context& ctx) {
     auto args = parseArgs(ctx, {"limit"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "find needs a code prefix or pinyin initials");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     long long limit = 20;
     if (auto text = args->option("limit")) {
         const auto n = parseCount(*text);
-        if (!n || *n < 1) return usageError(ctx, "--limit needs a number from 1");
+        if (!n || *n < 1) return usageError(ctx, "--limit 须是不小于 1 的整数");
         limit = *n;
     }
     auto finder = StockFinder::load(Store(ctx.appDir));
@@ -25,9 +25,9 @@ int runFind(Context& ctx) {
     return kSuccess;
 }
 
-std::optional<WatchEntry> entryOf(Context& ctx, const ParsedArgs& args, const char* what) {
+std::optional<WatchEntry> entryOf(Context& ctx, const ParsedArgs& args) {
     if (args.positional.size() != 2) {
-        usageError(ctx, std::string("watch ") + what + " needs a market and a code");
+        wrongArguments(ctx);
         return std::nullopt;
     }
     const auto stock = parseStock(ctx, args.positional[0], args.positional[1]);
@@ -38,7 +38,7 @@ std::optional<WatchEntry> entryOf(Context& ctx, const ParsedArgs& args, const ch
 int runWatchAdd(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    const auto entry = entryOf(ctx, *args, "add");
+    const auto entry = entryOf(ctx, *args);
     if (!entry) return kUsage;
     auto added = addToWatchList(Store(ctx.appDir), *entry);
     if (!added) return failure(ctx, added.error());
@@ -49,7 +49,7 @@ int runWatchAdd(Context& ctx) {
 int runWatchRemove(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    const auto entry = entryOf(ctx, *args, "remove");
+    const auto entry = entryOf(ctx, *args);
     if (!entry) return kUsage;
     auto removed = removeFromWatchList(Store(ctx.appDir), *entry);
     if (!removed) return failure(ctx, removed.error());
@@ -60,7 +60,7 @@ int runWatchRemove(Context& ctx) {
 int runWatchShow(Context& ctx) {
     auto args = parseArgs(ctx, {"csv"});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "watch show takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     const Store store(ctx.appDir);
     auto records = buildWatchResultList(store);
     if (!records) return failure(ctx, records.error());
@@ -78,12 +78,10 @@ int runWatchShow(Context& ctx) {
 
 std::vector<Command> jumpCommands() {
     return {
-        {"find", "TEXT [--limit N]",
-         "stocks of both markets whose code starts with TEXT or whose name has TEXT as pinyin initials, best first",
-         false, runFind},
-        {"watch add", "sh|sz|bj CODE", "add a stock to the watch list (自选股, hfzxg.txt)", true, runWatchAdd},
-        {"watch remove", "sh|sz|bj CODE", "remove a stock from the watch list", true, runWatchRemove},
-        {"watch show", "[--csv FILE]", "print the watch list (and export it as CSV)", false, runWatchShow},
+        {"find", false, runFind},
+        {"watch add", true, runWatchAdd},
+        {"watch remove", true, runWatchRemove},
+        {"watch show", false, runWatchShow},
     };
 }
 

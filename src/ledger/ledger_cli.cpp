@@ -53,7 +53,7 @@ bool readMarketOption(Context& ctx, const ParsedArgs& args, MarketChoice& market
 int runCash(Context& ctx, bool isDeposit) {
     auto args = parseArgs(ctx, {"date"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "needs one AMOUNT");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
@@ -68,7 +68,7 @@ int runTrade(Context& ctx, Side side) {
     auto args = parseArgs(ctx, {"date", "market"});
     if (!args) return kUsage;
     const auto& pos = args->positional;
-    if (pos.size() != 3 && pos.size() != 4) return usageError(ctx, "needs CODE QTY PRICE [FEES|auto]");
+    if (pos.size() != 3 && pos.size() != 4) return wrongArguments(ctx);
     int status = kUsage;
     MarketChoice market;
     if (!readMarketOption(ctx, *args, market, status)) return status;
@@ -86,8 +86,7 @@ int runFee(Context& ctx) {
     auto args = parseArgs(ctx, {"date", "market"});
     if (!args) return kUsage;
     const auto& pos = args->positional;
-    if (pos.size() != 4 || (pos[1] != "buy" && pos[1] != "sell"))
-        return usageError(ctx, "needs CODE buy|sell QTY PRICE");
+    if (pos.size() != 4 || (pos[1] != "buy" && pos[1] != "sell")) return wrongArguments(ctx);
     int status = kUsage;
     MarketChoice market;
     if (!readMarketOption(ctx, *args, market, status)) return status;
@@ -106,7 +105,7 @@ int runFee(Context& ctx) {
 int runSettings(Context& ctx) {
     auto args = parseArgs(ctx, {"commission-rate", "commission-min"});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "settings takes only options");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
@@ -122,8 +121,7 @@ int runAction(Context& ctx, ActionKind kind) {
     if (!args) return kUsage;
     const auto& pos = args->positional;
     const size_t wanted = kind == ActionKind::Rights ? 3 : 2;
-    if (pos.size() != wanted)
-        return usageError(ctx, kind == ActionKind::Rights ? "needs CODE SHARES_PER10 PRICE" : "needs CODE PER10");
+    if (pos.size() != wanted) return wrongArguments(ctx);
     int status = kUsage;
     MarketChoice market;
     if (!readMarketOption(ctx, *args, market, status)) return status;
@@ -141,9 +139,9 @@ int runAction(Context& ctx, ActionKind kind) {
 int runReverse(Context& ctx) {
     auto args = parseArgs(ctx, {"date"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "needs TRADE_NO");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const auto number = parseCount(args->positional[0]);
-    if (!number) return usageError(ctx, "TRADE_NO is the row number that 'ledger show trades' prints");
+    if (!number) return usageError(ctx, "交易号须是“ledger show trades”显示的序号");
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
@@ -213,11 +211,10 @@ int runShow(Context& ctx) {
                                                                 {"balance", schema::account::kTable},
                                                                 {"profit", nullptr},
                                                                 {"returns", nullptr}};
-    const char* const usage = "show needs trades, cash, holdings, history, balance, profit or returns";
-    if (args->positional.size() != 1) return usageError(ctx, usage);
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const std::string& word = args->positional[0];
     const auto* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return word == k.first; });
-    if (kind == std::end(kinds)) return usageError(ctx, usage);
+    if (kind == std::end(kinds)) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status, true);
     if (!db) return status;
@@ -235,11 +232,10 @@ int runExport(Context& ctx) {
                                                                {"holdings", ExportKind::Holdings},
                                                                {"history", ExportKind::History}};
     const auto file = args->option("csv");
-    if (args->positional.size() != 1 || !file)
-        return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
+    if (args->positional.size() != 1 || !file) return wrongArguments(ctx);
     const auto* kind =
         std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return args->positional[0] == k.first; });
-    if (kind == std::end(kinds)) return usageError(ctx, "export needs trades|cash|holdings|history --csv FILE");
+    if (kind == std::end(kinds)) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status, true);
     if (!db) return status;
@@ -251,7 +247,7 @@ int runExport(Context& ctx) {
 int runAnalyze(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "analyze takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status);
     if (!db) return status;
@@ -270,7 +266,7 @@ int runChart(Context& ctx) {
     auto args = parseArgs(ctx, {"png"});
     if (!args) return kUsage;
     const auto png = args->option("png");
-    if (!png || !args->positional.empty()) return usageError(ctx, "chart needs --png FILE");
+    if (!png || !args->positional.empty()) return wrongArguments(ctx);
     int status = kFailure;
     auto db = openLedger(ctx, status, true);
     if (!db) return status;
@@ -286,37 +282,20 @@ int runChart(Context& ctx) {
 
 std::vector<Command> ledgerCommands() {
     return {
-        {"ledger deposit", "AMOUNT [--date YYYYMMDD]", "deposit cash into the investment account", true,
-         [](Context& c) { return runCash(c, true); }},
-        {"ledger withdraw", "AMOUNT [--date YYYYMMDD]", "withdraw cash from the investment account", true,
-         [](Context& c) { return runCash(c, false); }},
-        {"ledger buy", "CODE QTY PRICE [FEES|auto] [--date YYYYMMDD] [--market sh|sz|bj]",
-         "post a buy; without FEES (or with auto) the fee calculator charges them", true,
-         [](Context& c) { return runTrade(c, Side::Buy); }},
-        {"ledger sell", "CODE QTY PRICE [FEES|auto] [--date YYYYMMDD] [--market sh|sz|bj]",
-         "post a sell; without FEES (or with auto) the fee calculator charges them", true,
-         [](Context& c) { return runTrade(c, Side::Sell); }},
-        {"ledger fee", "CODE buy|sell QTY PRICE [--date YYYYMMDD] [--market sh|sz|bj]",
-         "print the fees the calculator charges (stocks, funds and bonds by their code)", false, runFee},
-        {"ledger settings", "[--commission-rate PERCENT] [--commission-min YUAN]",
-         "print or change the account's commission (rate in percent, minimum per trade)", true, runSettings},
-        {"ledger bonus", "CODE SHARES_PER10 [--date YYYYMMDD] [--market sh|sz|bj]",
-         "record bonus or transfer shares (送转) per 10 shares held", true,
-         [](Context& c) { return runAction(c, ActionKind::Bonus); }},
-        {"ledger dividend", "CODE CASH_PER10 [--date YYYYMMDD] [--market sh|sz|bj]",
-         "record a cash dividend (现金分红) per 10 shares held", true,
-         [](Context& c) { return runAction(c, ActionKind::Dividend); }},
-        {"ledger rights", "CODE SHARES_PER10 PRICE [--date YYYYMMDD] [--market sh|sz|bj]",
-         "record a rights issue (配股) per 10 shares held at a price", true,
-         [](Context& c) { return runAction(c, ActionKind::Rights); }},
-        {"ledger reverse", "TRADE_NO [--date YYYYMMDD]",
-         "post the exact opposite (冲正) of a trade, numbered as 'ledger show trades' prints", true, runReverse},
-        {"ledger analyze", "", "value the holdings at the newest close and record today's funds", true, runAnalyze},
-        {"ledger show", "trades|cash|holdings|history|balance|profit|returns", "print a ledger table or report", false,
-         runShow},
-        {"ledger export", "trades|cash|holdings|history --csv FILE",
-         "write a ledger table as CSV (UTF-8 with BOM, Chinese column titles)", false, runExport},
-        {"ledger chart", "--png FILE", "draw the fund trend chart into a PNG file", false, runChart},
+        {"ledger deposit", true, [](Context& c) { return runCash(c, true); }},
+        {"ledger withdraw", true, [](Context& c) { return runCash(c, false); }},
+        {"ledger buy", true, [](Context& c) { return runTrade(c, Side::Buy); }},
+        {"ledger sell", true, [](Context& c) { return runTrade(c, Side::Sell); }},
+        {"ledger fee", false, runFee},
+        {"ledger settings", true, runSettings},
+        {"ledger bonus", true, [](Context& c) { return runAction(c, ActionKind::Bonus); }},
+        {"ledger dividend", true, [](Context& c) { return runAction(c, ActionKind::Dividend); }},
+        {"ledger rights", true, [](Context& c) { return runAction(c, ActionKind::Rights); }},
+        {"ledger reverse", true, runReverse},
+        {"ledger analyze", true, runAnalyze},
+        {"ledger show", false, runShow},
+        {"ledger export", false, runExport},
+        {"ledger chart", false, runChart},
     };
 }
 

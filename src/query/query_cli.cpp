@@ -46,13 +46,13 @@ int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<Res
 int runList(Context& ctx) {
     auto args = parseArgs(ctx, {"order", "csv"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "list needs a market: sh, sz or bj");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     ListOrder order = ListOrder::NameTable;
     if (auto text = args->option("order")) {
         const auto parsed = orderFromText(*text);
-        if (!parsed) return usageError(ctx, "--order is one of name, change, reversal, volume");
+        if (!parsed) return usageError(ctx, "--order 须是 name、change、reversal 或 volume");
         order = *parsed;
     }
     const Store store(ctx.appDir);
@@ -62,7 +62,7 @@ int runList(Context& ctx) {
 int runSignals(Context& ctx) {
     auto args = parseArgs(ctx, {"csv"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "signals needs a market: sh, sz or bj");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const Store store(ctx.appDir);
@@ -73,11 +73,8 @@ int runSignals(Context& ctx) {
 
 std::vector<Command> queryCommands() {
     return {
-        {"list", "sh|sz|bj [--order name|change|reversal|volume] [--csv FILE]",
-         "write a market-wide result list (hfcxtbl.tbl) and print it (and export it as CSV)", true, runList, true},
-        {"signals", "sh|sz|bj [--csv FILE]",
-         "write the list of stocks with a signal among their latest 101 days and print it (and export it as CSV)", true,
-         runSignals, true},
+        {"list", true, runList, true},
+        {"signals", true, runSignals, true},
     };
 }
 

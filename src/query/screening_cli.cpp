@@ -40,7 +40,7 @@ bool isFixedConditionFormula(const std::filesystem::path& appDir, const std::str
 int runFormulas(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
-    if (!args->positional.empty()) return usageError(ctx, "formulas takes no arguments");
+    if (!args->positional.empty()) return wrongArguments(ctx);
     const auto contents = loadFormulas(ctx);
     if (!contents) return kFailure;
     ctx.out << "Number\tName\tConditions\n";
@@ -57,8 +57,7 @@ int runDelete(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
     const auto k = args->positional.size() == 1 ? parseCount(args->positional[0]) : std::nullopt;
-    if (!k || *k < 1 || *k > kMaxFormulas)
-        return usageError(ctx, "formulas delete needs a formula number from 1 to 255");
+    if (!k || *k < 1 || *k > kMaxFormulas) return usageError(ctx, "公式序号须是 1 到 255 的整数");
     auto deleted = deleteFormula(ctx.appDir, static_cast<int>(*k - 1));
     if (!deleted) return refused(ctx, deleted.refusals());
     return kSuccess;
@@ -73,7 +72,7 @@ void printOutcome(Context& ctx, const ScreeningOutcome& outcome, long long windo
         for (std::int32_t d : s.dates) dates += (dates.empty() ? "" : ",") + std::to_string(d);
         ctx.out << s.entry.codeText() << '\t' << shownName(fullNames, s.entry) << '\t' << dates << '\n';
     }
-    ctx.err << outcome.listed.size() << " of " << outcome.stocks << " stocks listed, window " << window << " days\n";
+    ctx.err << outcome.stocks << "只股票，入选" << outcome.listed.size() << "只，窗口" << window << "天\n";
 }
 
 int exportCsv(Context& ctx, const ParsedArgs& args, const ScreeningOutcome& outcome) {
@@ -91,7 +90,7 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
     long long window = 1;
     if (auto w = args.option("window")) {
         const auto n = parseCount(*w);
-        if (!n || *n < 1) return usageError(ctx, "--window needs a number of days from 1");
+        if (!n || *n < 1) return usageError(ctx, "--window 须是不小于 1 的天数");
         window = *n;
     }
     const FormulaReferences references = bookReferences(ctx.appDir);
@@ -108,13 +107,13 @@ int runExpressionScreen(Context& ctx, const ParsedArgs& args, Market market) {
 int runScreen(Context& ctx) {
     auto args = parseArgs(ctx, {"formula", "number", "window", "csv", "expr", "param"});
     if (!args) return kUsage;
-    if (args->positional.size() != 1) return usageError(ctx, "screen needs a market: sh, sz or bj");
+    if (args->positional.size() != 1) return wrongArguments(ctx);
     const auto market = parseMarket(ctx, args->positional[0]);
     if (!market) return kUsage;
     const auto name = args->option("formula");
     const auto numberText = args->option("number");
     const int given = name.has_value() + numberText.has_value() + args->option("expr").has_value();
-    if (given != 1) return usageError(ctx, "give one of --formula NAME, --number K or --expr TEXT");
+    if (given != 1) return usageError(ctx, "--formula、--number 和 --expr 须给且只给一个");
     if (args->option("expr") && args->option("param")) return failure(ctx, kExpressionHasNoParameters);
     if (args->option("expr")) return runExpressionScreen(ctx, *args, *market);
     // A name the fixed-condition formula file lacks (or a file that cannot be read) is looked
@@ -127,7 +126,7 @@ int runScreen(Context& ctx) {
     std::optional<Refusable<FormulaRecord>> chosen;
     if (numberText) {
         const auto k = parseCount(*numberText);
-        if (!k || *k < 1) return usageError(ctx, "--number needs a formula number from 1");
+        if (!k || *k < 1) return usageError(ctx, "--number 须是不小于 1 的公式序号");
         chosen = findFormula(*book, static_cast<std::int64_t>(*k));
     } else {
         chosen = findFormula(*book, *name);
@@ -139,7 +138,7 @@ int runScreen(Context& ctx) {
     // keeps none: its largest day count), unless given.
     Formula formula = formulaFromRecord(**chosen);
     if (auto w = args->option("window")) {
-        if (!isNumber(*w)) return usageError(ctx, "--window needs a number of days");
+        if (!isNumber(*w)) return usageError(ctx, "--window 须是天数");
         formula.searchWindow = leadingNumber(*w);
     }
     auto plan = planRun(formula);
@@ -159,7 +158,7 @@ int runSignalFormula(Context& ctx) {
     const bool book = args->options.contains("book");
     if (args->positional.size() > 1 || (none && (!args->positional.empty() || book)) ||
         (book && args->positional.empty()))
-        return usageError(ctx, "signal-formula takes one formula name (--book: of the formula book), or --none");
+        return wrongArguments(ctx);
     if (!none && args->positional.empty()) {
         auto chosen = chosenSignalFormula(ctx.appDir);
         if (!chosen) return refused(ctx, chosen.refusals());
@@ -183,22 +182,10 @@ int runSignalFormula(Context& ctx) {
 
 std::vector<Command> screeningCommands() {
     return {
-        {"formulas", "", "list the stored screening formulas with their switched-on conditions", false, runFormulas},
-        {"formulas delete", "K",
-         "delete stored formula number K; the formulas after it move up (the file is replaced whole)", true, runDelete,
-         true},
-        {"screen", "sh|sz|bj --formula NAME [--param N=9]...|--number K|--expr TEXT [--window N] [--csv FILE]",
-         "run a stored formula (or an expression formula, --expr) over a market: marks the hit days, writes the "
-         "result list, prints the listed stocks; --expr screens the newest N days (1 unless given);\n"
-         "  a stored formula without --window searches the window saved with it (在最近 N 天), as the screen does;\n"
-         "  a NAME not among the fixed-condition formulas is the formula book's (hfgs.txt), screened as --expr is, "
-         "--param setting one of its parameters for this run (repeatable)",
-         true, runScreen, true},
-        {"signal-formula", "[[--book] NAME|--none]",
-         "choose the stored formula whose days carry SignalFlag (信号公式) and work the flags out again over every "
-         "stock's history; NAME is looked up among the fixed-condition formulas first, then in the formula book "
-         "(--book: only in the book); without arguments print the current choice",
-         true, runSignalFormula},
+        {"formulas", false, runFormulas},
+        {"formulas delete", true, runDelete, true},
+        {"screen", true, runScreen, true},
+        {"signal-formula", true, runSignalFormula},
     };
 }
 

@@ -89,7 +89,7 @@ TEST_F(FormulaCli, ScreenByExpressionListsAndMarks) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("Code\tName\tHitDates\n"));
     EXPECT_NE(run.out.find("300750\t"), std::string::npos);
-    EXPECT_NE(run.err.find("stocks listed, window 250 days"), std::string::npos);
+    EXPECT_NE(run.err.find("只，窗口250天"), std::string::npos);
     // The result list holds the listed stocks, for the chart.
     EXPECT_GT(fs::file_size(app() / "hfcxtbl.tbl"), 0u);
 

@@ -68,7 +68,7 @@ TEST(ImportCli, FailuresAndUsage) {
     EXPECT_EQ(r.status, 2);
     r = test::runCli({"append", "--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("append FILE"), std::string::npos);
+    EXPECT_NE(r.out.find("append 文件"), std::string::npos);
 }
 
 // Daily bars handed to append: refused with the way to bring them in, nothing written. A real

@@ -72,8 +72,8 @@ TEST_F(LedgerCli, RefusalsAreErrors) {
         {{"ledger", "buy", "000001", "100", "12.5", "5"}, "沪深两市", 1},
         {{"ledger", "buy", "999999", "100", "12.5", "5"}, "没有找到相应的股票", 1},
         {{"ledger", "buy", "600000", "x", "12.5", "5"}, "请用数字表示交易数量", 1},
-        {{"ledger", "buy", "600000", "100"}, "CODE", 2},
-        {{"ledger", "show", "nothing"}, "show", 2},
+        {{"ledger", "buy", "600000", "100"}, "参数不对，用法：hefeng-cli [--appdir 目录] ledger buy 代码 数量 价格", 2},
+        {{"ledger", "show", "nothing"}, "参数不对，用法：hefeng-cli [--appdir 目录] ledger show trades|cash", 2},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);

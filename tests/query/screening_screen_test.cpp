@@ -696,7 +696,7 @@ TEST_F(ScreeningRunScreenTest, ASavedWindowFindsInTheCommandLineWhatTheScreenFou
     const auto run = test::runCli({"--appdir", copy.path().string(), "screen", "sh", "--formula", "三天反转"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Code\tName\tHitDates\n600001\t甲\t20240111\n");
-    EXPECT_EQ(run.err, "1 of 2 stocks listed, window 3 days\n");
+    EXPECT_EQ(run.err, "2只股票，入选1只，窗口3天\n");
     for (const char* file : {"hfcxtbl.tbl", "shdata/600001.day", "shdata/600002.day"})
         EXPECT_EQ(test::readBytes(dir / file), test::readBytes(copy / file)) << file;
 }

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace hf {
+namespace {
+namespace fs = std::filesystem;
+
+bool hasChinese(const std::string& text) {
+    // Every CJK unified ideograph is a three-byte UTF-8 sequence led by 0xE4..0xE9.
+    for (unsigned char c : text)
+        if (c >= 0xE4 && c <= 0xE9) return true;
+    return false;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The command words of each entry under "命令：" in the program's help: a line indented by
+// two spaces, its description on the next line indented by six.
+std::vector<std::string> listedCommands(const std::string& help, std::vector<std::string>& descriptions) {
+    const auto lines = linesOf(help);
+    std::vector<std::string> names;
+    auto it = std::find(lines.begin(), lines.end(), "命令：");
+    for (++it; it != lines.end() && it->starts_with("  ") && !it->starts_with("   "); ++it) {
+        std::string name;
+        std::istringstream words(it->substr(2));
+        for (std::string word; words >> word && !word.empty() && word[0] >= 'a' && word[0] <= 'z';)
+            name += (name.empty() ? "" : " ") + word;
+        names.push_back(name);
+        descriptions.push_back(it + 1 != lines.end() ? *++it : "");
+    }
+    return names;
+}
+
+class CliHelp : public ::testing::Test {
+protected:
+    test::CliRun cli(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--appdir", dir.path().string()});
+        return test::runCli(args);
+    }
+    test::TempDir dir;
+};
+
+TEST_F(CliHelp, ProgramHelpIsChineseAndListsEveryCommandWithADescription) {
+    const auto help = cli({"--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("用法：hefeng-cli [--appdir 目录] 命令 [参数]\n")) << help.out;
+    std::vector<std::string> descriptions;
+    const auto names = listedCommands(help.out, descriptions);
+    ASSERT_GE(names.size(), 40u) << help.out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(descriptions[i].starts_with("      ") && hasChinese(descriptions[i]))
+            << names[i] << ": " << descriptions[i];
+    }
+    // Without arguments the same help goes to the error stream, as a usage error.
+    const auto bare = test::runCli({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, help.out);
+    EXPECT_EQ(cli({"-h"}).out, help.out);
+}
+
+TEST_F(CliHelp, EveryCommandHasItsOwnChineseHelp) {
+    std::vector<std::string> descriptions;
+    const auto names = listedCommands(cli({"--help"}).out, descriptions);
+    for (const std::string& name : names) {
+        std::vector<std::string> args;
+        std::istringstream words(name);
+        for (std::string word; words >> word;) args.push_back(word);
+        for (const char* flag : {"--help", "-h"}) {
+            args.push_back(flag);
+            const auto run = cli(args);
+            args.pop_back();
+            EXPECT_EQ(run.status, 0) << name << ' ' << flag;
+            const auto lines = linesOf(run.out);
+            ASSERT_GE(lines.size(), 2u) << name;
+            EXPECT_TRUE(lines[0].starts_with("用法：hefeng-cli [--appdir 目录] " + name)) << lines[0];
+            EXPECT_TRUE(hasChinese(lines[1])) << name << ": " << lines[1];
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "shdata")) << "help changes nothing";
+}
+
+TEST_F(CliHelp, ArgumentErrorsAreChineseSentencesWithStatus2) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"nosuch"}, "hefeng-cli: 没有 'nosuch' 这个命令（命令列表见“hefeng-cli --help”）\n"},
+        {{"days", "sh", "600000", "--bogus", "1"},
+         "hefeng-cli: 没有 --bogus 这个选项（用法见“hefeng-cli days --help”）\n"},
+        {{"ledger", "buy", "600000", "100", "10", "--market"},
+         "hefeng-cli: 选项 --market 后面缺少取值（用法见“hefeng-cli ledger buy --help”）\n"},
+        {{"days", "sh"},
+         "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] days sh|sz|bj 代码 [--last N] [--raw | --period "
+         "day|week|month]\n"},
+        {{"ledger", "deposit"},
+         "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] ledger deposit 金额 [--date YYYYMMDD]\n"},
+        {{"watch", "add", "sh"}, "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] watch add sh|sz|bj 代码\n"},
+        {{"backup"}, "hefeng-cli: 参数不对，用法：hefeng-cli [--appdir 目录] backup 文件.zip\n"},
+        {{"names", "xx"}, "hefeng-cli: 市场须是 sh、sz 或 bj，不是 'xx'（用法见“hefeng-cli names --help”）\n"},
+        {{"list", "sz", "--order", "price"},
+         "hefeng-cli: --order 须是 name、change、reversal 或 volume（用法见“hefeng-cli list --help”）\n"},
+        {{"demo-import", (dir / "x.txt").string(), "--stocks", "9991"},
+         "hefeng-cli: --stocks 须是不大于 9990 的整数（用法见“hefeng-cli demo-import --help”）\n"},
+        {{"ledger", "reverse", "x"},
+         "hefeng-cli: 交易号须是“ledger show trades”显示的序号（用法见“hefeng-cli ledger reverse --help”）\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli(c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "") << c.args[0];
+    }
+    EXPECT_FALSE(fs::exists(dir / "x.txt"));
+    EXPECT_FALSE(fs::exists(dir / "hfjysjk.mdb")) << "a refused argument opens no ledger";
+}
+
+}  // namespace
+}  // namespace hf
