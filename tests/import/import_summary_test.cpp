@@ -32,7 +32,9 @@ TEST(ImportSummary, AppendLines) {
         const char* line;
     };
     const Case cases[] = {
-        {"first append", {240, 240, 0, 0, 0, 0, 8, 0, 0}, "读入240条 存入240条 重复0条 代码无效0条 他市0条 新股8只 更名0只"},
+        {"first append",
+         {240, 240, 0, 0, 0, 0, 8, 0, 0},
+         "读入240条 存入240条 重复0条 代码无效0条 他市0条 新股8只 更名0只"},
         {"some of each",
          {20, 9, 5, 2, 1, 3, 1, 2, 17},
          "读入20条 存入9条 重复5条 代码无效2条 他市1条 新股1只 更名2只 日期晚于今天3条 末尾不完整17字节已忽略"},
@@ -40,7 +42,8 @@ TEST(ImportSummary, AppendLines) {
         {"only another market", {4, 0, 0, 0, 4, 0, 0, 0, 0}, "已是最新：没有新的日线 他市4条"},
         {"an empty file", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "已是最新：没有新的日线"},
         {"only renames", {3, 0, 3, 0, 0, 0, 0, 1, 0}, "读入3条 存入0条 重复3条 代码无效0条 他市0条 新股0只 更名1只"},
-        {"only future days", {2, 0, 0, 0, 0, 2, 0, 0, 0},
+        {"only future days",
+         {2, 0, 0, 0, 0, 2, 0, 0, 0},
          "读入2条 存入0条 重复0条 代码无效0条 他市0条 新股0只 更名0只 日期晚于今天2条"},
     };
     for (const Case& c : cases) EXPECT_EQ(summaryText(appendOf(c.counts)), c.line) << c.what;
