@@ -57,7 +57,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME hefeng)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "禾丰 developers <hefeng@localhost>")
+# The one maintainer address of the package (control file and changelog): the project's
+# commit identity. An owner who publishes the package puts their real address here and in
+# packaging/changelog.
+set(CPACK_PACKAGE_CONTACT "禾丰 maintainers <maintainers@users.noreply.c-seed-4d757548.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "禾丰股市分析 - after-hours stock analysis with an investment ledger")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "《禾丰》股市盘后技术分析系统: after each trading day, bring in the\nday's data of the Shanghai and Shenzhen markets, page through market\nlists and candle charts, screen the market with your own formulas and\nkeep trades, cash and holdings in a ledger.\n\nContains the desktop program hefeng and the command line hefeng-cli.")

@@ -15,7 +15,7 @@
 
 #include "fuzz/demo_store.h"
 #include "fuzz/fuzz_support.h"
-#include "query/import_events.h"
+#include "import/import_events.h"
 #include "store/events_file.h"
 #include "store/settings_file.h"
 #include "store/watch_list.h"

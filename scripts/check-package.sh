@@ -35,10 +35,8 @@ for p in fonts-noto-cjk qt6-translations-l10n; do
   grep -qw -- "$p" <<<"$recommends" || fail "Recommends lacks $p: $recommends"
 done
 
-# Debian's package checker: no error and no warning. The maintainer address is the project's
-# to choose; until it is, the placeholder's two tags are the ones left out.
-lintian --fail-on error,warning --suppress-tags bogus-mail-host,bogus-mail-host-in-debian-changelog "$deb" ||
-  fail "lintian"
+# Debian's package checker: no error and no warning, no tag left out.
+lintian --fail-on error,warning "$deb" || fail "lintian"
 
 # Unpacked into a scratch root: the menu entry is valid and the programs run from there.
 root=$(mktemp -d)

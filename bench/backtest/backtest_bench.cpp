@@ -13,8 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include "backtest/backtest.h"
 #include "base/atomic_file.h"
-#include "formula/backtest.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/stock_series.h"

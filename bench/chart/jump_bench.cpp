@@ -21,7 +21,7 @@
 #ifdef HEFENG_BENCH_POPUP
 #include <QApplication>
 
-#include "jump/jump_popup.h"
+#include "jump/screens/jump_popup.h"
 #endif
 
 using namespace hf;

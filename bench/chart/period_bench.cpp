@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "chart/chart_painter.h"
 #include "chart/chart_session.h"
-#include "shell/picture_export.h"
+#include "chart/render/chart_painter.h"
+#include "shell/render/picture_export.h"
 #include "store/name_record.h"
 #include "store/store.h"
 #include "synthetic_store.h"

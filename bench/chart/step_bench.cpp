@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "chart/chart_painter.h"
 #include "chart/chart_session.h"
 #include "chart/day_panel.h"
+#include "chart/render/chart_painter.h"
 #include "query/market_lists.h"
-#include "shell/picture_export.h"
+#include "shell/render/picture_export.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "synthetic_store.h"

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/register_screens.h"
 #include "app/screenshot_tour.h"
 #include "backup/app_dir_restore.h"
 #include "base/version.h"
 #include "shell/dialogs.h"
 #include "shell/display_scale.h"
-#include "shell/fonts.h"
 #include "shell/navigator.h"
-#include "shell/picture_export.h"
+#include "shell/register_screens.h"
+#include "shell/render/fonts.h"
+#include "shell/render/picture_export.h"
 #include "shell/translations.h"
 #include "store/app_dir.h"
 #include "store/leftovers.h"

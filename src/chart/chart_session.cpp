@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "actions/ex_rights.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
-#include "chart/ex_rights.h"
 #include "formula/formula_lines.h"
 #include "query/market_lists.h"
 #include "store/security_code.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "actions/derived_fields.h"
 #include "base/numbers.h"
-#include "import/derived_fields.h"
 #include "store/absent_values.h"
 
 namespace hf {

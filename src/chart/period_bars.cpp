@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "import/derived_fields.h"
+#include "actions/derived_fields.h"
 #include "store/absent_values.h"
 
 namespace hf {

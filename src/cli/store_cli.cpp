@@ -4,7 +4,7 @@
 
 #include "base/numbers.h"
 #include "chart/period_bars.h"
-#include "cli/cli_support.h"
+#include "commands/cli_support.h"
 #include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"

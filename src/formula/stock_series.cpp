@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "actions/ex_rights.h"
 #include "base/le.h"
-#include "chart/ex_rights.h"
 #include "store/absent_values.h"
 
 namespace hf {

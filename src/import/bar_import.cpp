@@ -5,9 +5,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "actions/ex_rights.h"
 #include "base/atomic_file.h"
 #include "base/numbers.h"
-#include "chart/ex_rights.h"
 #include "import/append.h"
 #include "import/client_day_file.h"
 #include "import/future_days.h"

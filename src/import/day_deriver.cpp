@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "chart/ex_rights.h"
+#include "actions/ex_rights.h"
 
 namespace hf {
 

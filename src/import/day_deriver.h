@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "import/derived_fields.h"
+#include "actions/derived_fields.h"
 #include "import/price_limit.h"
 #include "store/day_record.h"
 #include "store/events_file.h"

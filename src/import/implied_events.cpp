@@ -5,8 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "actions/ex_rights.h"
 #include "base/atomic_file.h"
-#include "chart/ex_rights.h"
 #include "store/file_handle.h"
 #include "store/record_file.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "actions/derived_fields.h"
 #include "base/atomic_file.h"
-#include "import/derived_fields.h"
 #include "store/absent_values.h"
 #include "store/security_code.h"
 

@@ -231,7 +231,13 @@ bool mayBeOurs(const std::filesystem::path& file) {
     return id == 0 || id == static_cast<std::uint32_t>(schema::kApplicationId);
 }
 
-Error ledgerInUse(const std::filesystem::path& file) { return refusalError(Refusal::LedgerInUse, {file.string()}); }
+Error ledgerInUse(const std::filesystem::path& file) {
+    Error e = refusalError(Refusal::LedgerInUse, {file.string()});
+    e.path = file;
+    return e;
+}
+
+bool isBusyCode(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
 
 Error interruptedWriteError(const std::string& name) { return refusalError(Refusal::DbInterruptedWrite, {name}); }
 
@@ -276,8 +282,7 @@ Result<std::unique_ptr<LedgerDb>> LedgerDb::openAt(const std::filesystem::path& 
     if (auto st = db->checkOwnership(); !st) {
         // A journal beside the ledger is also there while another program writes: busy is
         // that, not a write that was cut off.
-        if (const int code = sqlite3_extended_errcode(raw) & 0xff; code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            return ledgerInUse(file);
+        if (isBusyCode(sqlite3_extended_errcode(raw))) return ledgerInUse(file);
         if (rollBack || interruptedWriteOf(file)) return interruptedWriteError(name);
         return st.error();
     }
@@ -363,7 +368,7 @@ Status LedgerDb::snapshotTo(const std::filesystem::path& target) const {
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE) return success();
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return ledgerInUse(m_path);
+    if (isBusyCode(rc)) return ledgerInUse(m_path);
     return refusalError(Refusal::BackupFailed, {m_path.string(), reasonOfCode(rc, 0)});
 }
 
@@ -382,6 +387,8 @@ bool LedgerDb::fileIsIntact(const std::filesystem::path& file) {
 }
 
 Error LedgerDb::sqlError(Refusal entry, std::string subject) const {
+    // A statement that waited out the busy timeout: another program holds the ledger.
+    if (m_db && isBusyCode(sqlite3_extended_errcode(m_db))) return ledgerInUse(m_path);
     return refusalError(entry, {std::move(subject), m_db ? sqliteReason(m_db) : systemReason(ENOMEM)});
 }
 
@@ -436,6 +443,7 @@ Status LedgerDb::checkOwnership() {
 // fails it, or cannot even be read for it, is refused with the way out.
 Status LedgerDb::checkIntact() {
     auto rows = query("SELECT 0, quick_check FROM pragma_quick_check(1)", {});
+    if (!rows && rows.error().kind == Error::Kind::Busy) return rows.error();
     const bool intact = rows && !rows->empty() && textOf(rows->front().values[0]) == "ok";
     if (intact) return success();
     return refusalError(Refusal::LedgerDamaged, {m_path.string()});
@@ -497,7 +505,9 @@ Status LedgerDb::migrate() {
     if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
         std::string text = msg ? msg : "";
         sqlite3_free(msg);
+        const bool busy = isBusyCode(sqlite3_extended_errcode(m_db));
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (busy) return ledgerInUse(m_path);
         return refusalError(Refusal::DbCannotCreateTables, {m_path.string(), text});
     }
     return success();

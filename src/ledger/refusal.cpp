@@ -108,16 +108,26 @@ std::string refusalTitle(Refusal r) { return refusalTable()[static_cast<size_t>(
 
 int refusalCode(Refusal r) { return kFirstRefusalCode + static_cast<int>(r); }
 
+namespace {
+
+// Another program holding the ledger is no rule broken: trying again later may succeed.
+Error::Kind kindOf(Refusal r) { return r == Refusal::LedgerInUse ? Error::Kind::Busy : Error::Kind::Refused; }
+
+}  // namespace
+
 Error refusalError(Refusal r, std::vector<std::string> args) {
     std::string sentence = refusalMessage(r, args);
-    return refusedWithCode(refusalCode(r), std::move(sentence), std::move(args));
+    Error e = refusedWithCode(refusalCode(r), std::move(sentence), std::move(args));
+    e.kind = kindOf(r);
+    return e;
 }
 
 std::optional<Refusal> refusalOf(const Error& e) {
-    if (e.kind != Error::Kind::Refused) return std::nullopt;
     const int place = e.code - kFirstRefusalCode;
     if (place < 0 || static_cast<size_t>(place) >= refusalTable().size()) return std::nullopt;
-    return static_cast<Refusal>(place);
+    const auto r = static_cast<Refusal>(place);
+    if (e.kind != kindOf(r)) return std::nullopt;
+    return r;
 }
 
 bool isStoreFailure(Refusal r) { return r >= Refusal::DbAccessFormat; }

@@ -92,7 +92,8 @@ std::string refusalMessage(Refusal r, const std::vector<std::string>& args);
 std::string refusalTitle(Refusal r);
 
 // The ledger's refusals travel as errors of kind Refused whose code is kFirstRefusalCode plus the
-// refusal's place in the table; the sentence is resolved when the error is made.
+// refusal's place in the table; the sentence is resolved when the error is made. LedgerInUse
+// (another program holds the ledger) travels as kind Busy with its code.
 inline constexpr int kFirstRefusalCode = 1000;
 int refusalCode(Refusal r);
 Error refusalError(Refusal r, std::vector<std::string> args = {});

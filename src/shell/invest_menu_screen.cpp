@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "shell/fonts.h"
 #include "shell/menu_layouts.h"
-#include "shell/palette.h"
-#include "shell/twips.h"
+#include "shell/render/fonts.h"
+#include "shell/render/palette.h"
+#include "shell/render/twips.h"
 #include "shell/widgets.h"
 
 namespace hf {

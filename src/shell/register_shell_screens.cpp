@@ -1,7 +1,7 @@
-#include "app/register_screens.h"
 #include "shell/invest_menu_screen.h"
 #include "shell/main_menu_screen.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 
 namespace hf {
 

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "shell/twips.h"
+#include "shell/render/twips.h"
 #include "shell/window_hints.h"
 
 namespace hf {

@@ -5,9 +5,9 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "shell/palette.h"
-#include "shell/text_fit.h"
-#include "shell/twips.h"
+#include "shell/render/palette.h"
+#include "shell/render/text_fit.h"
+#include "shell/render/twips.h"
 
 namespace hf {
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "app/register_screens.h"
 #include "backup/backup_fixture.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"

@@ -202,6 +202,7 @@ TEST(Backup, ALedgerHeldByAWriterIsNamedAsInUse) {
     sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     ASSERT_FALSE(summary.ok());
+    EXPECT_EQ(summary.error().kind, Error::Kind::Busy);
     EXPECT_NE(summary.error().message().find("账本 " + ledgerFile.string() + " 正被另一个程序使用"), std::string::npos)
         << summary.error().message();
     EXPECT_FALSE(fs::exists(root / "b.zip"));

@@ -12,16 +12,16 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "app/register_screens.h"
-#include "chart/chart_painter.h"
-#include "chart/chart_picture.h"
-#include "chart/chart_screen.h"
+#include "chart/render/chart_painter.h"
+#include "chart/render/chart_picture.h"
+#include "chart/screens/chart_screen.h"
 #include "chart/store_builder.h"
-#include "jump/jump_popup.h"
+#include "jump/screens/jump_popup.h"
 #include "query/market_lists.h"
-#include "query/query_screen.h"
+#include "query/screens/query_screen.h"
 #include "shell/navigator.h"
-#include "shell/twips.h"
+#include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "store/events_file.h"
 #include "store/settings_file.h"
 #include "store/watch_list.h"

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "chart/chart_painter.h"
-#include "chart/chart_picture.h"
+#include "chart/render/chart_painter.h"
+#include "chart/render/chart_picture.h"
 
 namespace hf {
 namespace {

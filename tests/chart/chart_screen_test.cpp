@@ -1,4 +1,4 @@
-#include "chart/chart_screen.h"
+#include "chart/screens/chart_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <QToolButton>
 #include <limits>
 
-#include "app/register_screens.h"
-#include "chart/chart_painter.h"
-#include "chart/chart_picture.h"
+#include "chart/render/chart_painter.h"
+#include "chart/render/chart_picture.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen.h"
-#include "shell/twips.h"
 #include "store/store.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"

@@ -1,6 +1,6 @@
 // Exact forward adjustment of a stored price against the fraction worked out plainly here in
 // 128-bit integers: every event's map, maps chained, prices of every size, both signs.
-#include "chart/exact_price_map.h"
+#include "actions/exact_price_map.h"
 
 #include <gtest/gtest.h>
 

@@ -10,15 +10,15 @@
 #include <cmath>
 #include <limits>
 
-#include "app/register_screens.h"
-#include "chart/chart_painter.h"
-#include "chart/chart_screen.h"
 #include "chart/chart_session.h"
 #include "chart/chart_view_model.h"
+#include "chart/render/chart_painter.h"
+#include "chart/screens/chart_screen.h"
 #include "formula/formula_library.h"
 #include "import/bar_import.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <memory>
 
-#include "chart/chart_painter.h"
 #include "chart/chart_session.h"
 #include "chart/chart_view_model.h"
-#include "chart/formula_painter.h"
+#include "chart/render/chart_painter.h"
+#include "chart/render/formula_painter.h"
 #include "formula/formula_library.h"
 #include "formula/formula_lines.h"
 #include "import/bar_import.h"

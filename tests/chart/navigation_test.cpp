@@ -5,11 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "actions/derived_fields.h"
+#include "actions/ex_rights.h"
 #include "chart/chart_session.h"
 #include "chart/day_window.h"
-#include "chart/ex_rights.h"
 #include "chart/store_builder.h"
-#include "import/derived_fields.h"
 #include "jump/pinyin.h"
 #include "jump/stock_finder.h"
 #include "query/market_lists.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/register_screens.h"
-#include "chart/chart_screen.h"
 #include "chart/period_days.h"
+#include "chart/screens/chart_screen.h"
 #include "chart/store_builder.h"
 #include "query/market_lists.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "store/settings_file.h"
 #include "store/store.h"
 #include "support/run_cli.h"

@@ -6,14 +6,14 @@
 #include <fstream>
 
 #include "chart/store_builder.h"
-#include "query/import_events.h"
+#include "import/import_events.h"
 #include "query/list_export.h"
 #include "query/market_lists.h"
-#include "query/watch_lists.h"
 #include "store/events_file.h"
 #include "store/settings_file.h"
 #include "store/watch_list.h"
 #include "support/temp_dir.h"
+#include "watch/watch_lists.h"
 
 namespace hf {
 namespace {

@@ -2,8 +2,8 @@
 // colour where its points say, the background where no line runs.
 #include <gtest/gtest.h>
 
-#include "formula/backtest_picture.h"
-#include "shell/twips.h"
+#include "backtest/render/backtest_picture.h"
+#include "shell/render/twips.h"
 
 namespace hf {
 namespace {

@@ -11,10 +11,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/register_screens.h"
 #include "import/demo_import.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"

@@ -1,7 +1,7 @@
 // The backtest: forward returns worked out by hand on small markets, the price-limit rule of the
 // entry day, the adjusted basis, a differential test against a plain per-day loop over random
 // stores, and a run over the real sample.
-#include "formula/backtest.h"
+#include "backtest/backtest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <random>
 
+#include "backtest/backtest_csv.h"
 #include "chart/store_builder.h"
-#include "formula/backtest_csv.h"
 #include "formula/stock_series.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"

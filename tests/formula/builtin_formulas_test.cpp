@@ -11,10 +11,10 @@
 #include <map>
 
 #include "formula/formula_lines.h"
-#include "formula/formula_screening.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"
 #include "indicators/indicator_set.h"
+#include "query/formula_screening.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/startup.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/cli_support.h"
+#include "commands/cli_support.h"
 #include "import/bar_import.h"
 #include "store/record_file.h"
 #include "store/startup.h"

@@ -12,11 +12,11 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "app/register_screens.h"
 #include "formula/builtin_formulas.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "store/formula_texts.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"

@@ -9,11 +9,11 @@
 
 #include "chart/chart_session.h"
 #include "formula/formula_lines.h"
-#include "formula/formula_screening.h"
 #include "formula/stock_series.h"
 #include "formula_generator.h"
 #include "formula_test_support.h"
 #include "import/bar_import.h"
+#include "query/formula_screening.h"
 #include "store/events_file.h"
 #include "store/record_file.h"
 #include "store/startup.h"

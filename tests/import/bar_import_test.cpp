@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "actions/ex_rights.h"
 #include "base/gbk.h"
 #include "base/le.h"
 #include "chart/chart_session.h"
-#include "chart/ex_rights.h"
 #include "import/bar_convert.h"
 #include "import/import_check.h"
 #include "import/stock_names.h"

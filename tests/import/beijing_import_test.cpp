@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "actions/derived_fields.h"
 #include "base/le.h"
 #include "import/bar_import.h"
-#include "import/derived_fields.h"
 #include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"

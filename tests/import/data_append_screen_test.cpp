@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/register_screens.h"
 #include "import/demo_import.h"
 #include "import/store_fixture.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen.h"
-#include "shell/twips.h"
 #include "store/record_file.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"

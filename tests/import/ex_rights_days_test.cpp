@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "actions/ex_rights.h"
 #include "base/le.h"
-#include "chart/ex_rights.h"
 #include "import/bar_import.h"
 #include "import/day_deriver.h"
 #include "import/dividend_tables.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "actions/derived_fields.h"
 #include "base/le.h"
 #include "chart/chart_session.h"
 #include "import/bar_import.h"
-#include "import/derived_fields.h"
 #include "store/absent_values.h"
 #include "store/record_file.h"
 #include "store/startup.h"

@@ -411,5 +411,38 @@ TEST(LedgerDb, DamagedFileGivesAMessageAndStaysAsItWas) {
     EXPECT_NE(dirDb.error().message().find("hfjysjk.mdb"), std::string::npos);
 }
 
+// Another program holding the ledger for writing, whether it still lets readers in (a reserved
+// lock) or not (an exclusive one): a deposit waits out the busy timeout and is told, as kind Busy
+// naming the file, that the ledger is in use; nothing of it is stored.
+TEST(LedgerDb, AnotherProgramsWriteLockMakesTheLedgerBusy) {
+    for (const char* lock : {"BEGIN IMMEDIATE; UPDATE jyzjb SET jy_ye = 1;", "BEGIN EXCLUSIVE;"}) {
+        SCOPED_TRACE(lock);
+        test::TempDir dir;
+        {
+            auto db = openDb(dir.path());
+            ASSERT_TRUE(db);
+            ASSERT_TRUE(deposit(*db, {"20240102", "100"}).ok());
+        }
+        const auto file = dir / kLedgerFileName;
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, lock, nullptr, nullptr, nullptr), SQLITE_OK);
+        const Status stored = [&]() -> Status {
+            auto db = LedgerDb::open(dir.path());
+            if (!db) return db.error();
+            auto balance = deposit(**db, {"20240103", "50"});
+            return balance ? success() : Status(balance.error());
+        }();
+        sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+        ASSERT_FALSE(stored.ok());
+        EXPECT_EQ(stored.error().kind, Error::Kind::Busy);
+        EXPECT_EQ(stored.error().path, file);
+        EXPECT_NE(stored.error().message().find("账本 " + file.string() + " 正被另一个程序使用"), std::string::npos)
+            << stored.error().message();
+        EXPECT_EQ(test::columnOf(*openDb(dir.path()), "zjglb", "zj_je"), std::vector<std::string>{"100"});
+    }
+}
+
 }  // namespace
 }  // namespace hf::ledger

@@ -55,7 +55,8 @@ TEST(RefusalTable, EachCodeResolvesToItsSentenceAndTitle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sentence);
         const Error e = refusalError(c.refusal, c.args);
-        EXPECT_EQ(e.kind, Error::Kind::Refused);
+        // Another program holding the ledger is told as busy, every other entry as refused.
+        EXPECT_EQ(e.kind, c.refusal == Refusal::LedgerInUse ? Error::Kind::Busy : Error::Kind::Refused);
         EXPECT_EQ(e.code, refusalCode(c.refusal));
         EXPECT_EQ(e.args, c.args);
         EXPECT_EQ(e.message(), c.sentence);

@@ -4,9 +4,9 @@
 
 #include "chart/cli_store_fixture.h"
 #include "query/result_list.h"
-#include "query/watch_lists.h"
 #include "store/record_file.h"
 #include "store/store.h"
+#include "watch/watch_lists.h"
 
 namespace hf {
 namespace {

@@ -1,4 +1,4 @@
-#include "query/query_screen.h"
+#include "query/screens/query_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/register_screens.h"
 #include "chart/store_builder.h"
 #include "query/result_list.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <set>
 
-#include "app/register_screens.h"
 #include "formula/formula_library.h"
 #include "query/formula_codec.h"
 #include "query/formula_controls.h"
@@ -23,6 +22,7 @@
 #include "query/screening_store_fixture.h"
 #include "query/signal_formula.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "store/settings_file.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"

@@ -8,13 +8,13 @@
 #include <QSignalSpy>
 #include <fstream>
 
-#include "app/register_screens.h"
 #include "shell/display_scale.h"
-#include "shell/fonts.h"
 #include "shell/navigator.h"
-#include "shell/palette.h"
+#include "shell/register_screens.h"
+#include "shell/render/fonts.h"
+#include "shell/render/palette.h"
+#include "shell/render/twips.h"
 #include "shell/screen.h"
-#include "shell/twips.h"
 #include "shell/widgets.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

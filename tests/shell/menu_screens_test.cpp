@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <filesystem>
 
-#include "app/register_screens.h"
 #include "shell/menu_layouts.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen.h"
-#include "shell/twips.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/register_screens.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "app/register_screens.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
+#include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"

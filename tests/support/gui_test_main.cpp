@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "shell/fonts.h"
+#include "shell/render/fonts.h"
 #include "shell/translations.h"
 
 namespace {

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "chart/chart_view_model.h"
+#include "chart/day_panel.h"
+#include "chart/period_bars.h"
+#include "shell/render/palette.h"
+#include "store/day_record.h"
+
+namespace hf {
+
+// Layout of the chart screen in twips, shared by the screen's widgets and the exported picture.
+namespace chart_layout {
+
+inline constexpr double kScreenWidth = 11865;
+inline constexpr double kScreenHeight = 8115;
+inline constexpr std::uint32_t kScreenBackground = palette::kChartPeach;
+inline constexpr double kAreaX = 0;
+inline constexpr double kAreaY = 2040;
+inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
+inline constexpr double kTitleX = 2520, kTitleY = 0;
+// The name stands clear above the red rule at y = 480 (its box ends at 450), whatever the face.
+inline constexpr double kNameX = 0, kNameY = 150;
+inline constexpr std::uint32_t kValueColour = palette::kBlack;
+
+// One value label of the day panel (Label5(index)) with its caption (Label1(index)).
+struct PanelCell {
+    int index;
+    const char* caption;
+    double captionX;
+    double valueX;
+    double y;
+    double valueWidth;
+    double points;
+    bool bold;
+    std::uint32_t captionColour;
+};
+std::span<const PanelCell> panelCells();
+
+// Red rules framing the panel: (x1, y1) - (x2, y2).
+struct Rule {
+    double x1, y1, x2, y2;
+};
+std::span<const Rule> panelRules();
+
+// The four picture buttons of the bottom row (495 × 375 twips): earlier and later window,
+// previous and next stock.
+struct PictureButton {
+    const char* name;
+    double x, y;
+    Qt::ArrowType arrow;
+    const char* toolTip;
+};
+std::span<const PictureButton> pictureButtons();
+
+// A box of the screen in twips.
+struct Box {
+    double x, y, w, h;
+};
+// The code box Text1, the exit box Label4 "退出" and the status line that reports a code not
+// found and the watch-list changes.
+inline constexpr Box kCodeBox{8390, 7200, 1215, 375};
+inline constexpr Box kExitBox{10680, 7200, 840, 420};
+inline constexpr Box kStatusBox{4800, 7200, 3060, 375};
+inline constexpr std::uint32_t kCodeBoxColour = palette::kWhite;
+inline constexpr std::uint32_t kExitColour = palette::kPink;
+inline constexpr double kCodePoints = 14.25;
+inline constexpr double kExitPoints = 18;
+inline constexpr double kStatusPoints = 12;
+// The panel's notice on a suspected ex-rights day, right of the title.
+inline constexpr Box kNoticeBox{9240, 90, 2580, 330};
+inline constexpr std::uint32_t kNoticeColour = palette::kRed;
+
+// The switches of the bottom row, left of the status line.
+enum class ChartTool { LowerPane, PriceLines, Adjusted, Watch, SavePicture, Period };
+struct ToolButton {
+    ChartTool tool;
+    const char* name;
+    const char* caption;
+    const char* toolTip;
+    Box box;
+};
+std::span<const ToolButton> toolButtons();
+
+QFont titleFont();
+QFont nameFont();
+QFont codeFont();
+QFont exitFont();
+QFont toolFont();
+QFont statusFont();
+QFont cellFont(const PanelCell& cell);
+double cellHeight(const PanelCell& cell);
+
+}  // namespace chart_layout
+
+// What the chart screen shows, for a picture of the whole screen.
+struct ChartScreenContent {
+    QString name;  // Label3
+    QString code;  // the code box
+    PanelTexts texts = designPanelTexts();
+    std::span<const StockDayRecord> days;
+    bool screeningSide = false;
+    // The chart beyond the classic view: width, options and indicator values (days and
+    // screeningSide above are used when frame.days is empty).
+    std::optional<ChartFrame> frame;
+    bool adjusted = false;                  // the 复权 switch shown pressed
+    ChartPeriod period = ChartPeriod::Day;  // the period switch's caption
+    QString status;
+    QString notice;  // dayPanelNotice of the selected day
+};
+
+// The chart screen as a picture: title, name, day panel, chart area and the bottom row, drawn
+// with the same layout and chart painter as the screen.
+QImage renderChartScreen(const ChartScreenContent& content, double devicePixelRatio = 1.0);
+
+}  // namespace hf

@@ -1,0 +1,104 @@
+#include "ledger/screens/fund_chart_screen.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+#include "base/numbers.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_error.h"
+#include "ledger/render/fund_chart_layout.h"
+#include "ledger/render/fund_chart_picture.h"
+#include "shell/dialogs.h"
+#include "shell/render/fonts.h"
+#include "shell/render/palette.h"
+#include "shell/render/twips.h"
+#include "shell/widgets.h"
+
+namespace hf {
+namespace {
+
+using namespace palette;
+namespace L = ledger::fundChartLayout;
+
+QRect place(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
+
+}  // namespace
+
+// The chart surface keeps its picture and paints it whenever it is uncovered.
+class FundChartScreen::Surface final : public QWidget {
+public:
+    explicit Surface(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Pictzjt")); }
+    void draw(const ledger::FundChartData& data) {
+        m_picture = ledger::renderFundSurface(data, twips::kTwipsPerPixel);
+        update();
+    }
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), kLightGrey);
+        p.drawImage(0, 0, m_picture);
+    }
+
+private:
+    QImage m_picture;
+};
+
+FundChartScreen::FundChartScreen(AppContext& context)
+    : Screen(context, ScreenId::FundChart, QStringLiteral("资金图"), L::kWindowWidth, L::kWindowHeight, kLightGrey) {
+    setObjectName(QStringLiteral("frmzjt"));
+    const QFont font = screenFont(kSongTi, L::kLabelPoints);
+    auto label = [&](const QString& name, const QString& text, const L::Box& b, const QFont& f,
+                     palette::Colour colour) {
+        return makeLabel(this, name, text, b.x, b.y, b.width, b.height, f, colour);
+    };
+    label(QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
+          screenFont(kSongTi, L::kTitlePoints, true), kRed)
+        ->setAlignment(Qt::AlignCenter);
+    m_surface = new Surface(this);
+    m_surface->setGeometry(place(L::kSurface));
+    m_label5 = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
+    m_label6 = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
+    for (const auto& l : L::kLegend) {
+        const int y = l.y + L::kLegendLineBelowTop;
+        auto* line = new RuleLine(this, L::kLegendLineFrom, y, L::kLegendLineTo, y, 2, l.colour);
+        line->setObjectName(QStringLiteral("Line%1").arg(l.line));
+        label(QStringLiteral("Label%1").arg(l.label), QString::fromUtf8(l.caption),
+              {L::kLegendLabelX, l.y, L::kLegendLabelWidth, L::kLegendLabelHeight}, font, kBlack);
+    }
+    label(QStringLiteral("Label7"), QString::fromUtf8(L::kNoticeText), L::kNotice,
+          screenFont(kSongTi, L::kNoticePoints), kNavy)
+        ->setWordWrap(true);
+    auto* back = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kBackCaption), L::kBack.x,
+                            L::kBack.y, L::kBack.width, L::kBack.height, screenFont(kSongTi, L::kBackPoints, true));
+    connect(back, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Analysis); });
+}
+
+void FundChartScreen::load() {
+    const std::string today = TodayText();
+    m_label6->setText(QString::fromStdString(today));
+    m_label5->setText(QString::fromStdString(today));
+}
+
+void FundChartScreen::activated() {
+    const std::string today = TodayText();
+    ledger::FundChartData data;
+    data.endDate = m_label6->text().toStdString();
+    data.startDate = m_label5->text().toStdString();
+    auto db = ledger::LedgerDb::open(context().appDir);
+    if (!db) {
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
+    } else if (auto loaded = ledger::loadFundChart(**db, today); !loaded) {
+        dialogs().inform(this, QString::fromStdString(ledger::errorText(loaded.error())), QStringLiteral("账务数据库"));
+    } else {
+        // The dates of the oldest and the newest row drawn (today when there is none).
+        data = *loaded;
+        m_label6->setText(QString::fromStdString(data.endDate));
+        m_label5->setText(QString::fromStdString(data.startDate));
+    }
+    m_surface->draw(data);
+}
+
+}  // namespace hf

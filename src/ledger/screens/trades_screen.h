@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "ledger/corporate_action.h"
+#include "ledger/fees.h"
+#include "ledger/ledger_db.h"
+#include "ledger/market_choice.h"
+#include "ledger/row_set.h"
+#include "ledger/screens/ledger_widgets.h"
+#include "shell/screen.h"
+
+class QFrame;
+class QKeyEvent;
+class QRadioButton;
+
+namespace hf {
+
+class JumpPopup;
+struct StockMatch;
+
+// frmjygl, the trade records: all posted trades in a grid and the entry of one new buy or
+// sell, posted to the trades, holdings and cash account in one transaction.
+class TradesScreen final : public Screen {
+    Q_OBJECT
+public:
+    explicit TradesScreen(AppContext& context);
+    ~TradesScreen() override;
+
+    void load() override;
+    void activated() override;
+    void closing() override;
+
+    // What the open entry posts: a buy, a sell, or a bonus, dividend or rights issue.
+    enum class EntryMode { None, Buy, Sell, Action };
+
+    EntryMode entryMode() const { return m_entryMode; }
+    ledger::MarketChoice tradeMarket() const { return m_tradeMarket; }
+
+    void ShowTradeRecord();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startEntry(EntryMode mode);
+    // Asked by the navigator bar before a move: an entry in progress is dropped only when the
+    // user agrees.
+    bool leaveEntry();
+    void refreshFeesAndTotal();
+    void saveAction();
+    void chooseAction(ledger::ActionKind kind);
+    void showEntryCaptions(bool action);
+    // The market chosen for the code now in the box; nothing lets the save look it up.
+    ledger::MarketChoice marketForCode() const;
+    // The side of a buy or sell entry; nothing for an action.
+    std::optional<ledger::Side> entrySide() const;
+    void save();
+    void abandon();
+    void endEntry();
+    void finishSave(bool refused);
+    void setState(bool entry, bool waiting);
+    void checkDate();
+    void lookupCode();
+    void confirmMarket();
+    // A stock chosen in the code box's jump list: its code, market and name, no question asked.
+    void takeJumpedCode(const StockMatch& stock);
+    // A stock chosen in the jump list typed outside an entry: its chart, which returns here.
+    void openJumpedChart(const StockMatch& stock);
+    void checkNumber(EntryBox* box, ledger::Refusal notNumber);
+    EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
+
+    bool m_usable = false;
+    EntryMode m_entryMode = EntryMode::None;
+    ledger::MarketChoice m_tradeMarket;
+    bool m_entry = false;
+    bool m_waiting = false;  // a code of both markets waits for the choice in Frame1
+    bool m_checking = false;
+    bool m_saving = false;
+    QString m_suggestedFees;  // what the calculator last put into the fee box
+    bool m_filling = false;
+    QString m_marketCode;  // the code m_tradeMarket was found for
+    QString m_jumpedCode;  // the code whose market the jump list settled (no lookup needed)
+    QString m_shName;
+    QString m_szName;
+    std::unique_ptr<ledger::LedgerDb> m_db;
+    std::unique_ptr<ledger::RowSet> m_trades;
+    std::unique_ptr<ledger::RowSet> m_holdings;
+    std::unique_ptr<ledger::RowSet> m_cash;
+    QPointer<BoundRowSet> m_bound;
+    QPointer<LedgerGrid> m_grid;
+    QPointer<DataNavigator> m_navigatorBar;
+    std::array<EntryBox*, 9> m_boxes{};  // Text1 .. Text8 at 1 .. 8
+    QPushButton* m_buy = nullptr;
+    QPushButton* m_sell = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_abandon = nullptr;
+    QPushButton* m_exit = nullptr;
+    QFrame* m_frame = nullptr;
+    QRadioButton* m_option1 = nullptr;
+    QRadioButton* m_option2 = nullptr;
+    QPushButton* m_action = nullptr;
+    QFrame* m_actionFrame = nullptr;
+    std::array<QRadioButton*, 3> m_actionOptions{};
+    ledger::ActionKind m_actionKind = ledger::ActionKind::Bonus;
+    JumpPopup* m_codeJump = nullptr;   // follows the code box during an entry
+    JumpPopup* m_chartJump = nullptr;  // its own input, opened by typing outside an entry
+};
+
+}  // namespace hf
