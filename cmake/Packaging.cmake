@@ -20,8 +20,9 @@ file(GLOB hefeng_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${hefeng_docs} ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The changelog and the manual pages (made by help2man from each program's --help and
-# --version; its --name is kept ASCII, as help2man mangles other bytes there), compressed as Debian wants them: gzip -9n, no name or time stamp inside.
+# The changelog and the manual pages (made by help2man from each program's Chinese --help and
+# --version, with the NAME line and the references of packaging/PROGRAM.h2m), compressed as
+# Debian wants them: gzip -9n, no name or time stamp inside.
 find_program(HELP2MAN help2man)
 find_program(GZIP gzip REQUIRED)
 set(hefeng_packaged ${CMAKE_BINARY_DIR}/packaged)
@@ -32,10 +33,8 @@ add_custom_command(OUTPUT ${hefeng_packaged}/changelog.gz
 set(hefeng_packaged_files ${hefeng_packaged}/changelog.gz)
 install(FILES ${hefeng_packaged}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(hefeng_manuals hefeng-cli)
-set(hefeng-cli_summary "command line of the hefeng stock analysis program")
 if(HEFENG_GUI)
   list(APPEND hefeng_manuals hefeng)
-  set(hefeng_summary "after-hours analysis of Shanghai and Shenzhen stocks, with an investment ledger")
 endif()
 if(HELP2MAN)
   foreach(program ${hefeng_manuals})
@@ -43,10 +42,11 @@ if(HELP2MAN)
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${hefeng_packaged}
       COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-              ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1 --name=${${program}_summary}
+              ${HELP2MAN} --locale=C.UTF-8 --no-info --section=1
+              --include=${PROJECT_SOURCE_DIR}/packaging/${program}.h2m
               --output=${hefeng_packaged}/${program}.1 $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9nf ${hefeng_packaged}/${program}.1
-      DEPENDS ${program} VERBATIM)
+      DEPENDS ${program} ${PROJECT_SOURCE_DIR}/packaging/${program}.h2m VERBATIM)
     list(APPEND hefeng_packaged_files ${page})
     install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endforeach()

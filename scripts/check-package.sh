@@ -46,6 +46,11 @@ desktop="$root/usr/share/applications/hefeng.desktop"
 desktop-file-validate "$desktop" || fail "invalid menu entry"
 grep -qx 'Name=禾丰股市分析' "$desktop" || fail "menu entry name"
 grep -qx 'Categories=Office;Finance;' "$desktop" || fail "menu entry categories"
+# The manual pages are the programs' Chinese help and render as such.
+for exe in hefeng hefeng-cli; do
+  page=$(env -i PATH="$PATH" LC_ALL=C.UTF-8 MANWIDTH=120 man -l "$root/usr/share/man/man1/$exe.1.gz" 2>/dev/null)
+  grep -q "用法：$exe \[--appdir 目录\]" <<<"$page" || fail "manual page of $exe"
+done
 for exe in hefeng hefeng-cli; do
   if ldd "$root/usr/bin/$exe" | grep -q 'not found'; then fail "$exe: unresolved libraries"; fi
 done

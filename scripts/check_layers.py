@@ -10,7 +10,10 @@ The check fails, naming what it found, when
   - a file includes from an executable's own folder (a folder holding sources that a CMake
     add_executable names) from outside that folder;
   - one directory holds sources of more than one target (the targets named by the
-    target_sources, add_library and add_executable commands of the CMake files under SRC).
+    target_sources, add_library and add_executable commands of the CMake files under SRC);
+  - a folder includes from a folder of a target that its own target does not link, directly or
+    through others (target_link_libraries): the core never includes a picture or a screen, the
+    screens never include a command.
 Prints the figures (directories, arrows) when it passes.
 """
 
@@ -19,7 +22,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-CMAKE_COMMAND = re.compile(r"\b(target_sources|add_library|add_executable)\s*\(([^()]*)\)", re.S)
+CMAKE_COMMAND = re.compile(r"\b(target_sources|add_library|add_executable|target_link_libraries)\s*\(([^()]*)\)", re.S)
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c", ".h", ".hpp")
 
 
@@ -83,8 +86,9 @@ def find_cycle(nodes, arrows):
 
 
 def cmake_targets(root):
-    """({source_dir: {target}}, {folder of an executable's sources}) from the CMake files under root."""
-    targets_of_dir, executable_dirs = {}, set()
+    """({source_dir: {target}}, {folder of an executable's sources}, {target: {linked target}})
+    from the CMake files under root."""
+    targets_of_dir, executable_dirs, links = {}, set(), {}
     for folder, dirs, files in os.walk(root):
         dirs.sort()
         for name in sorted(files):
@@ -97,6 +101,9 @@ def cmake_targets(root):
                 if not words:
                     continue
                 target = words[0]
+                if command == "target_link_libraries":
+                    links.setdefault(target, set()).update(words[1:])
+                    continue
                 for word in words[1:]:
                     word = word.replace("${CMAKE_CURRENT_LIST_DIR}", folder)
                     word = word.replace("${CMAKE_CURRENT_SOURCE_DIR}", folder)
@@ -107,7 +114,18 @@ def cmake_targets(root):
                     targets_of_dir.setdefault(node, set()).add(target)
                     if command == "add_executable":
                         executable_dirs.add(node)
-    return targets_of_dir, executable_dirs
+    return targets_of_dir, executable_dirs, links
+
+
+def reachable(links, target):
+    """The targets target links, directly or through others."""
+    seen, todo = set(), [target]
+    while todo:
+        for linked in links.get(todo.pop(), ()):
+            if linked not in seen:
+                seen.add(linked)
+                todo.append(linked)
+    return seen
 
 
 def problems(root):
@@ -120,11 +138,17 @@ def problems(root):
         for source, target in zip(cycle, cycle[1:]):
             file, included = arrows[(source, target)][0]
             found.append(f"  {file} includes \"{included}\"")
-    targets_of_dir, executable_dirs = cmake_targets(root)
+    targets_of_dir, executable_dirs, links = cmake_targets(root)
     for (source, target), files in sorted(arrows.items()):
         if target in executable_dirs:
             for file, included in files:
                 found.append(f"include from the executable's folder {target}/: {file} includes \"{included}\"")
+        elif len(targets_of_dir.get(source, ())) == 1 and len(targets_of_dir.get(target, ())) == 1:
+            (lower,), (upper,) = targets_of_dir[target], targets_of_dir[source]
+            if lower != upper and lower not in reachable(links, upper):
+                file, included = files[0]
+                found.append(f"folder {source}/ ({upper}) includes from {target}/ ({lower}), which {upper} "
+                             f"does not link: {file} includes \"{included}\"")
     for node, targets in sorted(targets_of_dir.items()):
         if len(targets) > 1:
             found.append(f"folder {node}/ holds sources of several targets: {', '.join(sorted(targets))}")

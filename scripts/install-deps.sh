@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
   libsqlite3-dev libgtest-dev libzip-dev libcsv-dev
-  unicode-data bzip2
+  unicode-data bzip2 python3
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk qt6-translations-l10n
   xvfb xauth x11-apps x11-utils imagemagick xdotool openbox
   desktop-file-utils librsvg2-bin help2man lintian

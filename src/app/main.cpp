@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_help.h"
 #include "app/screenshot_tour.h"
 #include "backup/app_dir_restore.h"
 #include "base/version.h"
@@ -103,19 +104,6 @@ bool rememberScaleForScreen() {
     return writeDisplayScale(displaySettingsPath(), scale).ok() && scale != 1.0;
 }
 
-void printHelp() {
-    std::cout << "usage: hefeng [--appdir DIR] [--scale S]\n"
-                 "       hefeng --version | --help\n"
-                 "  Starts the desktop program on the data directory DIR. Without --appdir:\n"
-                 "  $HEFENG_APPDIR, else the program's own directory when it is writable and holds a\n"
-                 "  name table, else $XDG_DATA_HOME/hefeng (~/.local/share/hefeng), created when missing.\n"
-                 "  'hefeng-cli where' prints the directory chosen.\n"
-                 "  --scale S draws every screen S times its size for this run (1, 1.25, 1.5, 2); the\n"
-                 "  main menu's 显示比例 remembers a scale in $XDG_CONFIG_HOME/hefeng/display.conf.\n"
-                 "  --screenshots OUT walks through every screen and saves a picture of each into OUT\n"
-                 "  (scripts/screenshots.sh).\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +113,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (hasArgument(argc, argv, "--help") || hasArgument(argc, argv, "-h")) {
-        printHelp();
+        printProgramHelp(std::cout);
         return 0;
+    }
+    if (const auto error = argumentError(argc, argv)) {
+        std::cerr << "hefeng: " << *error << '\n';
+        return 2;
     }
     provideRuntimeDirectory();
     const std::vector<std::string> arguments(argv, argv + argc);

@@ -17,10 +17,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "shell/navigator.h"
+#include "shell/render/picture_export.h"
 #include "shell/screen.h"
 
 namespace hf {
@@ -280,8 +283,8 @@ private:
 
     void save(const QPixmap& picture, const QString& name) {
         const QString file = QDir(m_dir).filePath(name + QStringLiteral(".png"));
-        if (!picture.save(file))
-            std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+        if (const Status saved = savePng(picture.toImage(), file.toStdString()); !saved)
+            std::fprintf(stderr, "screenshots: %s\n", saved.error().message().c_str());
         else
             std::fprintf(stderr, "screenshots: %s\n", qPrintable(file));
     }
@@ -333,7 +336,8 @@ private:
 }  // namespace
 
 void startScreenshotTour(Navigator& navigator, const QString& outDir) {
-    QDir().mkpath(outDir);
+    std::error_code ec;
+    std::filesystem::create_directories(outDir.toStdString(), ec);
     auto* tour = new Tour(navigator, outDir);
     QTimer::singleShot(kSettleMs, tour, [tour] { tour->next(); });
 }

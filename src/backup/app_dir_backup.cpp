@@ -1,9 +1,5 @@
 #include "backup/app_dir_backup.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +10,8 @@
 
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
+#include "base/io_trace.h"
 #include "ledger/ledger_db.h"
 #include "store/app_files.h"
 
@@ -26,17 +24,14 @@ namespace {
 class ScratchFile final {
 public:
     static Result<ScratchFile> beside(const fs::path& target, const std::string& tag) {
-        std::string pattern =
-            (target.parent_path() / ("." + target.filename().string() + "." + tag + "XXXXXX")).string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return ioError(target.parent_path(), "无法建立临时文件于");
-        ::close(fd);
-        return ScratchFile(pattern);
+        auto file = FileHandle::createUnique(target.parent_path(), "." + target.filename().string() + "." + tag);
+        if (!file) return file.error();
+        return ScratchFile(file->path());
     }
     ScratchFile(ScratchFile&& other) noexcept : m_path(std::move(other.m_path)) { other.m_path.clear(); }
     ScratchFile& operator=(ScratchFile&&) = delete;
     ~ScratchFile() {
-        if (!m_path.empty()) ::unlink(m_path.c_str());
+        if (!m_path.empty()) static_cast<void>(removeFile(m_path));
     }
     const fs::path& path() const { return m_path; }
     void release() { m_path.clear(); }
@@ -103,17 +98,12 @@ Status addFile(zip_t* archive, const Entry& entry, const fs::path& source) {
 }
 
 Status flushAndRename(const fs::path& written, const fs::path& target) {
-    const int fd = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ioError(written, "无法打开");
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) return ioError(written, "无法写盘");
+    auto file = FileHandle::open(written, FileHandle::Mode::Read);
+    if (!file) return file.error();
+    if (auto s = file->sync(); !s) return s;
+    noteIo(IoStep::Rename, written, target);
     if (::rename(written.c_str(), target.c_str()) != 0) return ioError(target, "无法写入");
-    const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    static_cast<void>(syncDirectory(target.parent_path()));
     return success();
 }
 

@@ -16,10 +16,10 @@
 #include "backup/app_dir_backup.h"
 #include "backup/zip_handle.h"
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "base/io_trace.h"
 #include "ledger/ledger_db.h"
 #include "store/app_files.h"
-#include "store/file_handle.h"
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -131,41 +131,20 @@ Result<std::vector<ArchiveEntry>> checkEntries(zip_t* zip, const fs::path& archi
     return entries;
 }
 
-Status syncPath(const fs::path& path, int flags) {
-    noteIo((flags & O_DIRECTORY) ? IoStep::DirSync : IoStep::FileSync, path);
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return ioError(path, "无法打开");
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) return ioError(path, "无法写盘");
-    return success();
-}
-
 Status unpackFile(zip_t* zip, const ArchiveEntry& entry, const fs::path& target) {
     noteIo(IoStep::Write, target);
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return ioError(target, "无法建立");
-    bool writeFailed = false;
+    auto file = FileHandle::open(target, FileHandle::Mode::CreateNew);
+    if (!file) return file.error();
+    std::int64_t written = 0;
+    Status wrote = success();
     const bool ok = readEntry(zip, entry.index, entry.size, [&](const char* data, size_t n) {
-        while (n > 0) {
-            const ssize_t w = ::write(fd, data, n);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                writeFailed = true;
-                return false;
-            }
-            data += w;
-            n -= static_cast<size_t>(w);
-        }
-        return true;
+        wrote = file->writeAt(written, std::as_bytes(std::span(data, n)));
+        written += static_cast<std::int64_t>(n);
+        return wrote.ok();
     });
-    const int saved = errno;
-    const bool synced = ok && ::fsync(fd) == 0;
-    ::close(fd);
-    errno = saved;
-    if (writeFailed || (ok && !synced)) return ioError(target, "无法写入");
+    if (!wrote) return wrote;
     if (!ok) return hf::refused("无法从备份文件读出 " + entry.name);
-    return success();
+    return file->sync();
 }
 
 // Unpacks every entry under fresh (which this process created and nobody else writes).
@@ -186,7 +165,7 @@ Status unpack(zip_t* zip, const std::vector<ArchiveEntry>& entries, const fs::pa
             if (Status s = unpackFile(zip, entry, target); !s) return s;
     }
     for (const fs::path& dir : directories)
-        if (Status s = syncPath(dir, O_RDONLY | O_DIRECTORY); !s) return s;
+        if (Status s = syncDirectory(dir); !s) return s;
     return success();
 }
 
@@ -217,7 +196,7 @@ Status swapDirectories(const fs::path& fresh, const fs::path& appDir) {
     if (g_exchangeAvailable && errno != EINVAL && errno != ENOSYS) return ioError(appDir, "无法换入恢复的数据目录");
     const fs::path aside = fresh.string() + std::string(kAsideSuffix);
     if (::rename(appDir.c_str(), aside.c_str()) != 0) return ioError(appDir, "无法换入恢复的数据目录");
-    static_cast<void>(syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY));
+    static_cast<void>(syncDirectory(appDir.parent_path()));
     noteIo(IoStep::Rename, fresh, appDir);
     if (::rename(fresh.c_str(), appDir.c_str()) != 0) {
         const int saved = errno;
@@ -248,7 +227,8 @@ bool moveNonData(const fs::path& from, const fs::path& to) {
     bool all = true;
     std::error_code ec;
     std::vector<fs::path> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
         const std::string name = entry.path().filename().string();
         if (!isDataEntry(name) && !isLeftoverOfOurs(name) && name != kRestoreMarkName) names.push_back(name);
     }
@@ -269,7 +249,7 @@ Status removeTree(const fs::path& dir) {
         errno = ec.value();
         return ioError(dir, "无法删除");
     }
-    return syncPath(dir.parent_path(), O_RDONLY | O_DIRECTORY);
+    return syncDirectory(dir.parent_path());
 }
 
 // Refuses a data directory that is a mount point (the root of a file system): it cannot be
@@ -300,7 +280,8 @@ std::vector<fs::path> restoreLeftovers(const fs::path& appDir) {
     std::vector<fs::path> found;
     const std::string prefix = "." + appDir.filename().string() + ".restore";
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(appDir.parent_path(), ec)) {
+    for (fs::directory_iterator it(appDir.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         std::error_code dirEc;
         if (e.path().filename().string().starts_with(prefix) && e.is_directory(dirEc) && !e.is_symlink(dirEc))
             found.push_back(e.path());
@@ -359,15 +340,15 @@ Result<RestoreResult> restoreAppDir(const fs::path& appDirGiven, const fs::path&
     // What is not data moves before the swap, so the swap carries it: no moment leaves the
     // user's files only in the hidden directory.
     if (!moveNonData(appDir, fresh)) return ioError(appDir, "无法把数据目录里的其他文件移入恢复的目录", EBUSY);
-    if (Status s = syncPath(fresh, O_RDONLY | O_DIRECTORY); !s) return s.error();
-    if (Status s = syncPath(appDir, O_RDONLY | O_DIRECTORY); !s) return s.error();
+    if (Status s = syncDirectory(fresh); !s) return s.error();
+    if (Status s = syncDirectory(appDir); !s) return s.error();
     if (Status s = swapDirectories(fresh, appDir); !s) return s.error();
     undo.armed = false;
-    static_cast<void>(syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY));
+    static_cast<void>(syncDirectory(appDir.parent_path()));
     // The old content now stands at the fresh name: the mark goes first, so that a kill from
     // here on leaves what the next command finishes.
     static_cast<void>(removeFile(appDir / kRestoreMarkName));
-    static_cast<void>(syncPath(appDir, O_RDONLY | O_DIRECTORY));
+    static_cast<void>(syncDirectory(appDir));
     size_t files = 0;
     for (const ArchiveEntry& e : *entries) files += e.directory ? 0 : 1;
     RestoreResult result{std::move(*lock), files, {}};
@@ -379,8 +360,10 @@ namespace {
 
 bool holdsDataEntry(const fs::path& dir) {
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         if (isDataEntry(e.path().filename().string())) return true;
+    }
     return false;
 }
 
@@ -411,16 +394,17 @@ Status putAsideContentBack(const std::vector<fs::path>& leftovers, const fs::pat
         if (!fs::exists(appDir, ec)) {
             noteIo(IoStep::Rename, aside, appDir);
             if (::rename(aside.c_str(), appDir.c_str()) != 0) return ioError(appDir, "无法把恢复前的数据移回数据目录");
-            return syncPath(appDir.parent_path(), O_RDONLY | O_DIRECTORY);
+            return syncDirectory(appDir.parent_path());
         }
-        for (const fs::directory_entry& e : fs::directory_iterator(aside, ec)) {
+        for (fs::directory_iterator it(aside, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::directory_entry& e = *it;
             const fs::path to = appDir / e.path().filename();
             struct stat taken {};
             if (::lstat(to.c_str(), &taken) == 0) continue;
             noteIo(IoStep::Rename, e.path(), to);
             if (::rename(e.path().c_str(), to.c_str()) != 0) return ioError(to, "无法把恢复前的数据移回数据目录");
         }
-        return syncPath(appDir, O_RDONLY | O_DIRECTORY);
+        return syncDirectory(appDir);
     }
     return success();
 }

@@ -1,60 +1,34 @@
 #include "base/atomic_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
 
+#include "base/file_handle.h"
 #include "base/io_trace.h"
 
 namespace hf {
 namespace fs = std::filesystem;
 
-namespace {
-
-Status writeAll(int fd, std::span<const std::byte> bytes, const fs::path& path) {
-    noteIo(IoStep::Write, path);
-    const std::byte* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return ioError(path, "无法写入");
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return success();
-}
-
-}  // namespace
-
 Status syncDirectory(const fs::path& dir) {
-    noteIo(IoStep::DirSync, dir);
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return ioError(dir, "无法打开目录");
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) return ioError(dir, "无法写盘（目录）");
-    return success();
+    auto handle = DirHandle::open(dir);
+    if (!handle) return handle.error();
+    return handle->sync();
 }
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : m_target(std::move(target)) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        noteIo(IoStep::Remove, m_temp);
-        ::unlink(m_temp.c_str());
+    if (m_file) {
+        m_file.reset();
+        static_cast<void>(removeFile(m_temp));
     }
 }
 
 namespace {
 constexpr std::string_view kTempMark = ".tmp";
+constexpr int kTempAttempts = 16;
 }  // namespace
 
 std::optional<std::string_view> atomicSaveTarget(std::string_view fileName) {
@@ -76,30 +50,44 @@ Status checkReplaceable(const fs::path& target) {
 Status AtomicFileWriter::open() {
     if (auto s = checkReplaceable(m_target); !s) return s;
     thread_local std::mt19937_64 rng{std::random_device{}()};
-    m_temp = m_target;
-    m_temp += std::string(kTempMark) + std::to_string(rng() % 1000000000ULL);
-    m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_fd < 0) return ioError(m_temp, "无法建立");
+    // A new file only: a name already there (a leftover, a link) is never written through, and
+    // another name is drawn (a forked process draws the same names as its parent).
+    for (int attempt = 0;; ++attempt) {
+        m_temp = m_target;
+        m_temp += std::string(kTempMark) + std::to_string(rng() % 1000000000ULL);
+        auto file = FileHandle::open(m_temp, FileHandle::Mode::CreateNew);
+        if (file) {
+            m_file.emplace(std::move(*file));
+            m_written = 0;
+            return success();
+        }
+        struct stat st {};
+        if (attempt == kTempAttempts - 1 || ::lstat(m_temp.c_str(), &st) != 0) return file.error();
+    }
+}
+
+Status AtomicFileWriter::write(std::span<const std::byte> bytes) {
+    if (!m_file) return ioError(m_temp, "无法写入", EBADF);
+    if (auto s = m_file->writeAt(m_written, bytes); !s) return s;
+    m_written += static_cast<std::int64_t>(bytes.size());
     return success();
 }
 
-Status AtomicFileWriter::write(std::span<const std::byte> bytes) { return writeAll(m_fd, bytes, m_temp); }
-
 Status AtomicFileWriter::commit(bool syncDirectoryNow) {
+    if (!m_file) return ioError(m_temp, "无法写盘", EBADF);
     // The new content reaches the disk before its name does: a power cut after the rename
     // must not leave an empty or partial file under the old name.
-    noteIo(IoStep::FileSync, m_temp);
-    if (::fdatasync(m_fd) != 0) return ioError(m_temp, "无法写盘");
-    if (::close(m_fd) != 0) {
-        m_fd = -1;
-        ::unlink(m_temp.c_str());
-        return ioError(m_temp, "无法关闭");
+    if (auto s = m_file->syncData(); !s) return s;
+    const Status closed = m_file->close();
+    m_file.reset();
+    if (!closed) {
+        static_cast<void>(removeFile(m_temp));
+        return closed;
     }
-    m_fd = -1;
     noteIo(IoStep::Rename, m_temp, m_target);
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const Error e = ioError(m_target, "无法替换");
-        ::unlink(m_temp.c_str());
+        static_cast<void>(removeFile(m_temp));
         return e;
     }
     if (syncDirectoryNow) return syncDirectory(m_target.parent_path());
@@ -114,13 +102,9 @@ Status writeFileAtomically(const fs::path& target, std::span<const std::byte> by
 }
 
 Status syncFileSystem(const fs::path& path) {
-    noteIo(IoStep::FsSync, path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ioError(path, "无法打开");
-    const int rc = ::syncfs(fd);
-    ::close(fd);
-    if (rc != 0) return ioError(path, "无法写盘");
-    return success();
+    auto handle = DirHandle::open(path);
+    if (!handle) return handle.error();
+    return handle->syncFileSystem();
 }
 
 }  // namespace hf

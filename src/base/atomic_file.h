@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/file_handle.h"
 #include "base/result.h"
 
 namespace hf {
@@ -31,7 +33,8 @@ public:
 private:
     std::filesystem::path m_target;
     std::filesystem::path m_temp;
-    int m_fd = -1;
+    std::optional<FileHandle> m_file;  // open from open() until commit()
+    std::int64_t m_written = 0;
 };
 
 // Whether a whole file may be written at target: nothing there, or a regular file. A symbolic

@@ -1,6 +1,6 @@
 // Commands over the stock data store: init, names, days.
 #include <deque>
-#include <fstream>
+#include <ostream>
 
 #include "base/numbers.h"
 #include "chart/period_bars.h"

@@ -19,6 +19,7 @@
 #include "store/name_record.h"
 #include "store/record_file.h"
 #include "store/settings_file.h"
+#include "store/startup.h"
 #include "store/store.h"
 
 namespace hf {
@@ -61,6 +62,7 @@ private:
     Status recordImpliedEvents();
     void noticeOtherMarketsOnce();
     Status loadKnownEvents();
+    Status makeDayDirectories() const;
     StockEventContext eventContextOf(const StockBars& stock) const;
 
     Store m_store;
@@ -176,6 +178,14 @@ Status BarImporter::importStock(StockBars& stock, const fs::path& source, std::o
         if (auto e = impliedEvent(stock.code, d.date, d.previousClose, d.preClose))
             m_implied[marketIndex(stock.market)].push_back(std::move(*e));
     touch(stock.market, stock.code, stock.name);
+    return success();
+}
+
+// AppDir and its day directories, each new one flushed in its parent.
+Status BarImporter::makeDayDirectories() const {
+    if (auto s = ensureAppDir(m_store.appDir()); !s) return s;
+    for (Market m : kMarkets)
+        if (auto s = makeDayDirectory(m_store.dayDirPath(m)); !s) return s;
     return success();
 }
 
@@ -432,9 +442,9 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         return m_outcome;
     }
     touchNamedStocks();
-    for (Market m : kMarkets) {
-        std::error_code ec;
-        fs::create_directories(m_store.dayDirPath(m), ec);
+    if (auto s = makeDayDirectories(); !s) {
+        m_outcome.error = s.error();
+        return m_outcome;
     }
     for (const SourceFile& f : scan.files) {
         if (f.kind == SourceKind::ImportFile) continue;

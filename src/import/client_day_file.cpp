@@ -1,16 +1,13 @@
 #include "import/client_day_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "base/le.h"
 #include "import/demo_import.h"
-#include "store/file_handle.h"
 #include "store/security_code.h"
 #include "store/text_file.h"
 

@@ -7,7 +7,7 @@
 
 #include "actions/ex_rights.h"
 #include "base/atomic_file.h"
-#include "store/file_handle.h"
+#include "base/file_handle.h"
 #include "store/record_file.h"
 
 namespace hf {

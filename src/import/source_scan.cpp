@@ -5,11 +5,11 @@
 #include <set>
 
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "base/text_decode.h"
 #include "import/client_day_file.h"
 #include "import/import_record.h"
 #include "import/text_sources.h"
-#include "store/file_handle.h"
 #include "store/text_file.h"
 
 namespace hf {

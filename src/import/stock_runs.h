@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "base/result.h"
 
 namespace hf {
@@ -37,7 +39,7 @@ private:
         std::int64_t cursor;                // where the next stock's records begin
         std::vector<std::uint32_t> counts;  // records of each stock number
     };
-    int m_fd = -1;
+    std::optional<FileHandle> m_file;
     std::filesystem::path m_path;
     std::size_t m_recordSize = 0;
     std::int64_t m_end = 0;

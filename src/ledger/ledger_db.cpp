@@ -19,11 +19,11 @@
 #include <span>
 #include <string_view>
 
+#include "base/file_handle.h"
 #include "base/numbers.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/refusal.h"
-#include "store/file_handle.h"
 #include "store/store.h"
 
 namespace hf::ledger {

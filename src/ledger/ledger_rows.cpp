@@ -1,5 +1,6 @@
 #include "ledger/ledger_rows.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace hf::ledger {
@@ -100,6 +101,14 @@ Value coerced(const ColumnInfo& column, const Value& value) {
     return numberOf(value);
 }
 
+// The named values placed at their columns of the table; a column not named stays empty.
+std::vector<Value> inColumnOrder(const TableInfo& table, std::initializer_list<std::pair<const char*, Value>> named) {
+    std::vector<Value> out(table.columns.size());
+    for (const auto& [column, value] : named)
+        if (const int i = indexOf(table, column); i >= 0) out[static_cast<size_t>(i)] = value;
+    return out;
+}
+
 Status unknownColumn(const TableInfo& table, const char* column) {
     return internalError(std::string("账务表 ") + table.name + " 没有字段 " + column);
 }
@@ -115,6 +124,40 @@ const TableInfo& accountTable() { return tableNamed(a::kTable); }
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table) {
     if (!db.hasTable(table.name)) return std::vector<LedgerDb::Row>{};
     return db.query(selectAll(table) + " ORDER BY rowid", {});
+}
+
+std::vector<Value> storedValues(const Holding& r) {
+    return inColumnOrder(holdingsTable(), {{h::kCode, r.code},
+                                           {h::kName, r.name},
+                                           {h::kShares, r.shares},
+                                           {h::kCostPrice, r.costPrice},
+                                           {h::kInvested, r.invested},
+                                           {h::kClose, r.close},
+                                           {h::kMarketValue, r.marketValue},
+                                           {h::kStopLoss, r.stopLoss},
+                                           {h::kProfitRate, r.profitRate},
+                                           {h::kWarningPrice, r.warningPrice},
+                                           {h::kZeroCostShares, r.zeroCostShares},
+                                           {h::kCostShares, r.costShares},
+                                           {h::kDate, r.date},
+                                           {h::kMarket, storedMarketNumber(r.market)}});
+}
+
+std::vector<Value> storedValues(const Trade& r) {
+    return inColumnOrder(tradesTable(), {{t::kDate, r.date},
+                                         {t::kType, r.type},
+                                         {t::kCode, r.code},
+                                         {t::kName, r.name},
+                                         {t::kQuantity, r.quantity},
+                                         {t::kPrice, r.price},
+                                         {t::kFees, r.fees},
+                                         {t::kTotal, r.total},
+                                         {t::kMarket, storedMarketNumber(r.market)}});
+}
+
+std::vector<Value> storedValues(const CashMovement& r) {
+    return inColumnOrder(movementsTable(),
+                         {{m::kDate, r.date}, {m::kType, r.type}, {m::kAmount, r.amount}, {m::kBalance, r.balance}});
 }
 
 Result<std::vector<Holding>> readHoldings(LedgerDb& db) {

@@ -76,6 +76,12 @@ Result<std::vector<FundDay>> readNewestFundDays(LedgerDb& db, int count);
 // Every row of any table with all its columns, for printing a table as stored.
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table);
 
+// A typed row's values in its table's column order, as readTableRows gives them: what a grid
+// or the export shows of the row.
+std::vector<Value> storedValues(const Holding& row);
+std::vector<Value> storedValues(const Trade& row);
+std::vector<Value> storedValues(const CashMovement& row);
+
 // A stored column and the value to give it.
 using ColumnValue = std::pair<const char*, Value>;
 

@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/file_handle.h"
 #include "base/le.h"
 #include "base/ordered_pipeline.h"
 #include "query/formula_book.h"
-#include "store/file_handle.h"
 #include "store/mark_index.h"
 #include "store/read_ahead.h"
 #include "store/record_file.h"

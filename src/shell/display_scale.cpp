@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "base/atomic_file.h"
 #include "store/text_file.h"
@@ -27,8 +28,11 @@ std::filesystem::path displaySettingsPath() {
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::filesystem::path(home) / ".config";
-    else
-        base = std::filesystem::temp_directory_path();
+    else {
+        std::error_code ec;
+        base = std::filesystem::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+    }
     return base / "hefeng" / "display.conf";
 }
 

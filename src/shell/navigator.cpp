@@ -8,8 +8,7 @@
 
 namespace hf {
 
-Navigator::Navigator(std::filesystem::path appDir, Dialogs& dialogs)
-    : m_context{std::move(appDir), dialogs, *this, RunState{}} {
+Navigator::Navigator(std::filesystem::path appDir, Dialogs& dialogs) : m_context{std::move(appDir), dialogs, *this} {
     if (qApp) qApp->installEventFilter(this);
 }
 
@@ -41,8 +40,9 @@ Screen* Navigator::front() const {
     return nullptr;
 }
 
-Screen* Navigator::open(ScreenId id) {
+Screen* Navigator::openWith(ScreenId id, const std::any& arguments) {
     if (Screen* existing = find(id)) {
+        if (arguments.has_value()) existing->receive(arguments);
         // It comes to the front: last in the order, out of a minimised state.
         const auto at = std::find(m_screens.begin(), m_screens.end(), existing);
         std::rotate(at, at + 1, m_screens.end());
@@ -55,6 +55,7 @@ Screen* Navigator::open(ScreenId id) {
     if (it == m_factories.end()) return nullptr;
     Screen* screen = it->second(m_context);
     m_screens.emplace_back(screen);
+    if (arguments.has_value()) screen->receive(arguments);
     screen->load();
     if (find(id) == screen && !screen->isClosing()) {
         screen->showCentred();
@@ -76,7 +77,7 @@ void Navigator::close(Screen* screen) {
     if (openScreens().empty()) emit finished();
 }
 
-Screen* Navigator::replace(Screen* from, ScreenId to) {
+Screen* Navigator::replaceWith(Screen* from, ScreenId to, const std::any& arguments) {
     // Keep the run alive across the gap between closing and opening.
     const QPointer<Screen> guard(from);
     if (from && !from->isClosing()) {
@@ -87,7 +88,7 @@ Screen* Navigator::replace(Screen* from, ScreenId to) {
         forget(from);
         from->deleteLater();
     }
-    Screen* opened = open(to);
+    Screen* opened = openWith(to, arguments);
     if (openScreens().empty()) emit finished();
     return opened;
 }

@@ -2,12 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
-#include <cstdint>
+#include <any>
+#include <concepts>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace hf {
@@ -34,34 +33,19 @@ enum class ScreenId {
     Backtest,      // the backtest of the screening screen's formula
 };
 
-// State shared between screens for the whole run; both start at 0.
-struct RunState {
-    std::uint8_t FromScreening = 0;    // 1 when the chart belongs to the screening side
-    std::uint8_t ScreeningMarket = 0;  // market (1, 2 or 3) chosen for screening
-    // A stock chosen in the jump list of another screen: the chart screen opens on it as a
-    // one-stock view and clears it (market 0: none).
-    std::uint8_t JumpMarket = 0;
-    std::string JumpCode;
-    // Where the chart returns when it was opened from a screen outside the query side (the
-    // trade screen's jump list); cleared when the chart closes.
-    std::optional<ScreenId> ChartReturn;
-    // The title of the sort key of the list the query screen built last ("" without one), for
-    // its export.
-    std::string ListSortTitle;
-    // The formula text the 回测 screen runs, from the screening screen's editor, and its
-    // parameters at the values of the run ("N=9,1,100;M=3,1,30", as formula add --params).
-    std::string BacktestFormula;
-    std::string BacktestParameters;
-};
-
-// What every screen gets: where the data lives, the dialogs, the navigator and the run state.
+// What every screen gets: where the data lives, the dialogs and the navigator.
 struct AppContext {
     std::filesystem::path appDir;
     Dialogs& dialogs;
     Navigator& navigator;
-    RunState state;
     // The desktop program's lock on AppDir; a restore moves it to the restored directory.
     WriterLock* writerLock = nullptr;
+};
+
+// The arguments of a screen that opens with some: a type that names its screen (kScreen).
+template <class Request>
+concept ScreenRequest = requires {
+    { Request::kScreen } -> std::convertible_to<ScreenId>;
 };
 
 // Opens and closes screens: one screen at a time, every change closes the current screen and
@@ -84,11 +68,21 @@ public:
     bool canOpen(ScreenId id) const;
 
     // Shows the screen: an open or hidden instance again, else a new one after its load handler.
-    Screen* open(ScreenId id);
+    Screen* open(ScreenId id) { return openWith(id, {}); }
+    // Opens the request's screen with it: a new screen takes it before its load handler, a hidden
+    // one before it is shown again.
+    template <ScreenRequest Request>
+    Screen* open(Request request) {
+        return openWith(Request::kScreen, std::any(std::move(request)));
+    }
     // Runs the screen's close handler and discards it.
     void close(Screen* screen);
     // Closes from, then opens to.
-    Screen* replace(Screen* from, ScreenId to);
+    Screen* replace(Screen* from, ScreenId to) { return replaceWith(from, to, {}); }
+    template <ScreenRequest Request>
+    Screen* replace(Screen* from, Request request) {
+        return replaceWith(from, Request::kScreen, std::any(std::move(request)));
+    }
     // Hides the screen and keeps its state for the next open.
     void hide(Screen* screen);
 
@@ -109,6 +103,8 @@ signals:
     void finished();
 
 private:
+    Screen* openWith(ScreenId id, const std::any& arguments);
+    Screen* replaceWith(Screen* from, ScreenId to, const std::any& arguments);
     void forget(Screen* screen);
     Screen* screenBehind(QObject* receiver) const;
 

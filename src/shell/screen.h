@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <any>
 #include <cstdint>
 
 #include "shell/navigator.h"
@@ -20,6 +21,10 @@ public:
 
     ScreenId screenId() const { return m_id; }
 
+    // Takes the arguments the screen is opened with (a ScreenRequest of its own), before the load
+    // handler of a new screen and before a hidden one is shown again. Screens opened without
+    // arguments never get here.
+    virtual void receive(const std::any& arguments) { (void)arguments; }
     // Load handler: runs once, before the screen is first shown.
     virtual void load() {}
     // Runs each time the screen is shown by the navigator (the form's activation).
@@ -37,7 +42,6 @@ protected:
     AppContext& context() { return m_context; }
     Navigator& navigator() { return m_context.navigator; }
     Dialogs& dialogs() { return m_context.dialogs; }
-    RunState& state() { return m_context.state; }
 
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

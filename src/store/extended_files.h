@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/file_handle.h"
 #include "base/result.h"
-#include "store/file_handle.h"
 #include "store/market.h"
 
 namespace hf {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "store/app_files.h"
-#include "store/file_handle.h"
 #include "store/store.h"
 
 namespace hf {

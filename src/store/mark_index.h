@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "base/result.h"
-#include "store/file_handle.h"
 #include "store/market.h"
 
 namespace hf {

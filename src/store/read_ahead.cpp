@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "store/day_record.h"
-#include "store/file_handle.h"
 
 namespace hf {
 namespace fs = std::filesystem;

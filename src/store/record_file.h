@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "base/result.h"
 #include "store/day_record.h"
-#include "store/file_handle.h"
 #include "store/name_record.h"
 
 namespace hf {

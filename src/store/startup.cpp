@@ -1,13 +1,12 @@
 #include "store/startup.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/file_handle.h"
 #include "base/io_trace.h"
 #include "store/store.h"
 
@@ -36,14 +35,15 @@ bool makeDirectoryDurably(const fs::path& dir, Status& synced) {
 
 void ensureEmptyFile(const fs::path& file, std::vector<Error>& problems) {
     noteIo(IoStep::Write, file);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
+    auto created = FileHandle::open(file, FileHandle::Mode::CreateNew);
+    if (created) {
         if (auto s = syncDirectory(file.parent_path()); !s) problems.push_back(s.error());
         return;
     }
-    if (errno != EEXIST) {
-        problems.push_back(ioError(file, "无法建立文件"));
+    // Anything already under the name (a link included) is kept; only a directory is a fault.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+        problems.push_back(ioError(file, "无法建立文件", created.error().sysErrno));
         return;
     }
     if (isDirectory(file)) problems.push_back(ioError(file, "无法建立文件", EISDIR));

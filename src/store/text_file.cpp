@@ -8,7 +8,7 @@
 #include <span>
 
 #include "base/atomic_file.h"
-#include "store/file_handle.h"
+#include "base/file_handle.h"
 
 namespace hf {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/file_handle.h"
 #include "base/result.h"
 #include "store/day_record.h"
-#include "store/file_handle.h"
 #include "store/market.h"
 
 namespace hf {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
+#include "base/file_handle.h"
 #include "base/result.h"
 
 namespace hf {
@@ -12,13 +14,9 @@ class WriterLock final {
 public:
     static Result<WriterLock> acquire(const std::filesystem::path& appDir);
 
-    WriterLock(WriterLock&& other) noexcept;
-    WriterLock& operator=(WriterLock&& other) noexcept;
-    ~WriterLock();
-
 private:
-    explicit WriterLock(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    explicit WriterLock(DirHandle dir) : m_dir(std::move(dir)) {}
+    DirHandle m_dir;  // the lock lives as long as this descriptor
 };
 
 }  // namespace hf

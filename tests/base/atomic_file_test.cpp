@@ -1,14 +1,19 @@
 #include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace hf {
 namespace {
+
+namespace fs = std::filesystem;
 
 // File errors reach the user's message boxes as they stand: in Chinese, with the path.
 TEST(AtomicFile, FileErrorsReadInChinese) {
@@ -62,6 +67,29 @@ TEST(AtomicFile, FailureNamesThePath) {
     const Status s = writeFileAtomically(file, test::bytesOf({1}));
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.error().message().find("missing"), std::string::npos);
+}
+
+// A process stopped between writing its temporary and renaming it leaves the temporary behind;
+// a forked process draws the same temporary names as its parent. The next save must neither
+// fail on that name nor write into the file left there.
+TEST(AtomicFile, ALeftTemporaryOfTheSameNameIsNeitherReusedNorAnObstacle) {
+    test::TempDir dir;
+    const auto file = dir / "a.tbl";
+    ASSERT_TRUE(writeFileAtomically(file, test::bytesOf({1})).ok());
+    const int status = test::waitStatusOfChild([&] {
+        AtomicFileWriter writer(file);
+        if (!writer.open().ok() || !writer.write(test::bytesOf({9, 9, 9})).ok()) return 1;
+        _exit(0);  // stopped before the commit: the temporary stays
+    });
+    ASSERT_EQ(status, 0);
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path() != file) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);
+
+    ASSERT_TRUE(writeFileAtomically(file, test::bytesOf({2, 3})).ok());
+    EXPECT_EQ(test::readBytes(file), test::bytesOf({2, 3}));
+    EXPECT_EQ(test::readBytes(left[0]), test::bytesOf({9, 9, 9}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "store/events_file.h"
 #include "store/settings_file.h"
 #include "store/watch_list.h"
@@ -53,8 +54,8 @@ protected:
                                  [](AppContext& c) { return new test::StandInScreen(c, ScreenId::MainMenu); });
     }
 
-    ChartScreen* openChart() {
-        auto* screen = dynamic_cast<ChartScreen*>(navigator.open(ScreenId::Chart));
+    ChartScreen* openChart(ChartRequest request = {}) {
+        auto* screen = dynamic_cast<ChartScreen*>(navigator.open(std::move(request)));
         if (screen) {
             screen->activateWindow();
             QApplication::processEvents();
@@ -227,18 +228,14 @@ TEST_F(ChartKeys, QueryScreenTypingOpensTheJumpListAndTheChart) {
 TEST_F(ChartKeys, ChartOpenedFromTheTradeScreenReturnsThere) {
     navigator.registerScreen(ScreenId::Trades,
                              [](AppContext& c) { return new test::StandInScreen(c, ScreenId::Trades); });
-    RunState& state = navigator.context().state;
-    state.JumpMarket = 1;
-    state.JumpCode = "600519";
-    state.ChartReturn = ScreenId::Trades;
-    ChartScreen* s = openChart();
+    ChartScreen* s =
+        openChart(ChartRequest{.stock = ChartStock{Market::Shanghai, "600519"}, .returnTo = ScreenId::Trades});
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(code(s)->text(), QStringLiteral("600519"));
     QTest::keyClick(code(s), Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_NE(navigator.find(ScreenId::Trades), nullptr);
     EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
-    EXPECT_FALSE(state.ChartReturn.has_value());
     s = openChart();
     ASSERT_NE(s, nullptr);
     QTest::keyClick(code(s), Qt::Key_Escape);

@@ -17,6 +17,7 @@
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 #include "store/store.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
@@ -50,8 +51,8 @@ protected:
         ASSERT_TRUE(writeResultListOf(store, *buildMarketList(store, Market::Shanghai, order)));
     }
 
-    ChartScreen* openChart() {
-        auto* screen = dynamic_cast<ChartScreen*>(navigator.open(ScreenId::Chart));
+    ChartScreen* openChart(ChartRequest request = {}) {
+        auto* screen = dynamic_cast<ChartScreen*>(navigator.open(std::move(request)));
         if (screen) {
             screen->activateWindow();
             QApplication::processEvents();
@@ -205,16 +206,15 @@ TEST_F(ChartScreenTest, ClickSelectsADayAndTheCursorLeavesThePictureIntact) {
 
 TEST_F(ChartScreenTest, ExitReturnsToTheQueryOrTheScreeningScreen) {
     const struct {
-        std::uint8_t fromScreening;
+        ChartSide side;
         bool esc;
         ScreenId target;
-    } cases[] = {{0, true, ScreenId::Query},
-                 {0, false, ScreenId::Query},
-                 {1, true, ScreenId::Screening},
-                 {1, false, ScreenId::Screening}};
+    } cases[] = {{ChartSide::Query, true, ScreenId::Query},
+                 {ChartSide::Query, false, ScreenId::Query},
+                 {ChartSide::Screening, true, ScreenId::Screening},
+                 {ChartSide::Screening, false, ScreenId::Screening}};
     for (const auto& c : cases) {
-        navigator.context().state.FromScreening = c.fromScreening;
-        ChartScreen* s = openChart();
+        ChartScreen* s = openChart(ChartRequest{.side = c.side});
         ASSERT_NE(s, nullptr);
         if (c.esc)
             QTest::keyClick(s->findChild<QLineEdit*>(QStringLiteral("Text1")), Qt::Key_Escape);

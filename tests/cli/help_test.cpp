@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -126,6 +127,52 @@ TEST_F(CliHelp, ArgumentErrorsAreChineseSentencesWithStatus2) {
     EXPECT_FALSE(fs::exists(dir / "x.txt"));
     EXPECT_FALSE(fs::exists(dir / "hfjysjk.mdb")) << "a refused argument opens no ledger";
 }
+
+#ifdef HEFENG_GUI_PATH
+// The desktop program answers these before its window system starts; a run that opened the
+// main menu instead is stopped by the watchdog and fails.
+test::CliRun desktop(const std::vector<std::string>& args) {
+    return test::runProgramWithin(HEFENG_GUI_PATH, args, std::chrono::seconds(20));
+}
+
+TEST(DesktopProgram, HelpIsChineseAndNamesEveryOption) {
+    const auto help = desktop({"--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("用法：hefeng [--appdir 目录] [--scale 比例] [--screenshots 目录]\n")) << help.out;
+    const auto lines = linesOf(help.out);
+    for (const std::string option :
+         {"--appdir 目录 ", "--scale 比例 ", "--screenshots 目录 ", "--version ", "--help "}) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.starts_with("  " + option); });
+        ASSERT_NE(line, lines.end()) << option;
+        EXPECT_TRUE(hasChinese(line->substr(option.size() + 2))) << *line;
+    }
+    EXPECT_EQ(desktop({"-h"}).out, help.out);
+}
+
+TEST(DesktopProgram, ArgumentErrorsAreChineseSentencesWithStatus2) {
+    test::TempDir dir;
+    const std::string appDir = dir.path().string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--appdir", appDir, "--scale", "3"},
+         "hefeng: --scale 须是 1、1.25、1.5 或 2，不是 '3'（用法见“hefeng --help”）\n"},
+        {{"--appdir", appDir, "--scale", "1.5x"},
+         "hefeng: --scale 须是 1、1.25、1.5 或 2，不是 '1.5x'（用法见“hefeng --help”）\n"},
+        {{"--appdir", appDir, "--scale"}, "hefeng: 选项 --scale 后面缺少取值（用法见“hefeng --help”）\n"},
+        {{"--appdir"}, "hefeng: 选项 --appdir 后面缺少取值（用法见“hefeng --help”）\n"},
+        {{"--appdir", appDir, "--screenshots"}, "hefeng: 选项 --screenshots 后面缺少取值（用法见“hefeng --help”）\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = desktop(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.back();
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "a refused start touches no data directory";
+}
+#endif
 
 }  // namespace
 }  // namespace hf

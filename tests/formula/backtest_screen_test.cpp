@@ -16,6 +16,7 @@
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -31,7 +32,6 @@ protected:
                                  [this](AppContext& c) { return new test::StandInScreen(c, ScreenId::Query, &other); });
         navigator.registerScreen(ScreenId::Chart,
                                  [this](AppContext& c) { return new test::StandInScreen(c, ScreenId::Chart, &other); });
-        navigator.context().state.ScreeningMarket = 1;
         test::writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}, {"600002", "乙"}});
         // 600001 closes 10, 11, 12, … opening at the close before; 600002 at 10 every day.
         const auto dates = tradingDays(20240102, 12);
@@ -59,7 +59,7 @@ protected:
     }
     // The screening screen in 公式选股 with the text typed, 回测 clicked.
     Screen* backtestOf(const QString& formula) {
-        Screen* s = navigator.open(ScreenId::Screening);
+        Screen* s = navigator.open(ScreeningRequest{Market::Shanghai});
         child<QRadioButton>(s, "Option2_1")->click();
         child<QPlainTextEdit>(s, "Text5")->setPlainText(formula);
         child<QPushButton>(s, "Command9")->click();

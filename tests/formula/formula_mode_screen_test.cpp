@@ -17,6 +17,7 @@
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
+#include "shell/screen_requests.h"
 #include "store/formula_texts.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
@@ -37,7 +38,6 @@ protected:
         navigator.registerScreen(ScreenId::Chart, [this](AppContext& c) {
             return new test::StandInScreen(c, ScreenId::Chart, &chartOpened);
         });
-        navigator.context().state.ScreeningMarket = 1;
         test::writeNames(dir.path(), Market::Shanghai, {{"600001", "甲"}, {"600002", "乙"}});
         // Closes 10, 11, 12, … on 600001; 10 every day on 600002.
         auto rising = test::plainDays(12), flat = test::plainDays(12);
@@ -50,7 +50,7 @@ protected:
         test::writeDays(dir.path(), Market::Shanghai, "600002", flat);
     }
 
-    Screen* open() { return navigator.open(ScreenId::Screening); }
+    Screen* open() { return navigator.open(ScreeningRequest{Market::Shanghai}); }
     template <typename T>
     T* child(Screen* s, const char* name) {
         auto* w = s->findChild<T*>(QString::fromLatin1(name));
@@ -193,7 +193,9 @@ TEST_F(FormulaModeTest, AFormulaRunMarksTheHitsAndOpensTheChartAsTheCommandLineD
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.messages().join('|').toStdString();
     EXPECT_EQ(chartOpened, 1);
     EXPECT_FALSE(s->isVisible());
-    EXPECT_EQ(navigator.context().state.FromScreening, 1);
+    auto* chart = dynamic_cast<test::StandInScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->request<ChartRequest>()->side, ChartSide::Screening);
     const auto list = readResultList(dir / kResultListFileName);
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ((*list)[0].codeText(), "600001");
@@ -295,9 +297,14 @@ TEST_F(FormulaModeTest, ParametersAreEditedBesideTheTextSavedAndUsedByTheRun) {
     EXPECT_EQ((*list)[0].codeText(), "600001");
     // 回测 takes the text with the table's parameters.
     navigator.open(ScreenId::Screening);
+    navigator.registerScreen(ScreenId::Backtest,
+                             [](AppContext& c) { return new test::StandInScreen(c, ScreenId::Backtest); });
     click(s, "Command9");
-    EXPECT_EQ(navigator.context().state.BacktestFormula, "C>REF(C,N)");
-    EXPECT_EQ(navigator.context().state.BacktestParameters, "N=11,1,20");
+    auto* backtest = dynamic_cast<test::StandInScreen*>(navigator.find(ScreenId::Backtest));
+    ASSERT_NE(backtest, nullptr);
+    ASSERT_NE(backtest->request<BacktestScreenRequest>(), nullptr);
+    EXPECT_EQ(*backtest->request<BacktestScreenRequest>(),
+              (BacktestScreenRequest{"C>REF(C,N)", {FormulaParameter{"N", 11, 1, 20}}}));
 }
 
 }  // namespace

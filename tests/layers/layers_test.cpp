@@ -34,7 +34,12 @@ CheckRun runCheck(const fs::path& sourceDir, const fs::path& root) {
     return run;
 }
 
-const char* sourceDir() { return std::getenv("HEFENG_SOURCE_DIR"); }
+// The checkout the check runs in, or nothing outside one (or where python3, which runs the
+// check, is missing).
+const char* sourceDir() {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) return nullptr;
+    return std::getenv("HEFENG_SOURCE_DIR");
+}
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 
@@ -45,11 +50,11 @@ void writeTree(const fs::path& root, const Files& files) {
     }
 }
 
-// A small program: core (lib/), a picture layer (lib/render/), an executable (app/).
+// A small program: core (lib/), a picture layer above it (lib/render/), an executable (app/).
 const Files kSoundTree = {
     {"CMakeLists.txt",
-     "add_library(core STATIC)\nadd_library(render STATIC)\nadd_executable(prog app/main.cpp)\n"
-     "add_subdirectory(lib)\n"},
+     "add_library(core STATIC)\nadd_library(render STATIC)\ntarget_link_libraries(render PUBLIC core)\n"
+     "add_executable(prog app/main.cpp)\ntarget_link_libraries(prog PRIVATE render)\nadd_subdirectory(lib)\n"},
     {"lib/CMakeLists.txt", "target_sources(core PRIVATE rule.cpp)\nadd_subdirectory(render)\n"},
     {"lib/rule.h", "#pragma once\n#include <vector>\n"},
     {"lib/rule.cpp", "#include \"lib/rule.h\"\n#include \"QtCore/QString\"\n"},
@@ -76,6 +81,11 @@ const BrokenTree kBrokenTrees[] = {
     {"into the executable's folder",
      {{"lib/rule.cpp", "#include \"app/tour.h\"\n"}},
      "include from the executable's folder app/: lib/rule.cpp includes \"app/tour.h\""},
+    {"the core including a picture",
+     {{"lib/render/picture.cpp", "#include \"lib/render/picture.h\"\n"},
+      {"lib/rule.cpp", "#include \"lib/render/picture.h\"\n"}},
+     "folder lib/ (core) includes from lib/render/ (render), which core does not link: lib/rule.cpp includes "
+     "\"lib/render/picture.h\""},
     {"two targets in one folder",
      {{"lib/CMakeLists.txt", "target_sources(core PRIVATE rule.cpp)\ntarget_sources(render PRIVATE more.cpp)\n"}},
      "folder lib/ holds sources of several targets: core, render"},
@@ -84,7 +94,7 @@ const BrokenTree kBrokenTrees[] = {
 }  // namespace
 
 TEST(LayersCheck, PassesATreeWhoseFoldersIncludeDownwardOnly) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     hf::test::TempDir dir;
     writeTree(dir.path(), kSoundTree);
     const CheckRun run = runCheck(sourceDir(), dir.path());
@@ -93,7 +103,7 @@ TEST(LayersCheck, PassesATreeWhoseFoldersIncludeDownwardOnly) {
 }
 
 TEST(LayersCheck, FailsNamingWhatBreaksTheLayers) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     for (const auto& tree : kBrokenTrees) {
         SCOPED_TRACE(tree.name);
         hf::test::TempDir dir;
@@ -106,9 +116,9 @@ TEST(LayersCheck, FailsNamingWhatBreaksTheLayers) {
 }
 
 // The program's own folders: no cycle, nothing included from the executables' folders, one
-// library per folder.
+// library per folder, includes only from what a folder's library links.
 TEST(LayersCheck, SourceTreeShowsItsLayers) {
-    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    if (!sourceDir()) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set or no python3";
     const CheckRun run = runCheck(sourceDir(), fs::path(sourceDir()) / "src");
     EXPECT_EQ(run.status, 0) << run.output;
 }

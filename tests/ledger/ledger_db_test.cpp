@@ -14,7 +14,7 @@
 #include "ledger/cash_entry.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_fixture.h"
-#include "ledger/row_set.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/trade_entry.h"
 #include "support/temp_dir.h"
 
@@ -33,9 +33,10 @@ TEST(LedgerDb, MissingFileIsCreatedWithTheFiveTables) {
     ASSERT_TRUE(db);
     EXPECT_TRUE(std::filesystem::exists(dir / "hfjysjk.mdb"));
     for (const auto& t : ledgerTables()) {
-        auto rs = RowSet::open(*db, std::string("select * from ") + t.name);
-        ASSERT_TRUE(rs.ok()) << t.name;
-        EXPECT_TRUE((*rs)->bof() && (*rs)->eof());
+        EXPECT_TRUE(db->hasTable(t.name)) << t.name;
+        auto rows = readTableRows(*db, t);
+        ASSERT_TRUE(rows.ok()) << t.name;
+        EXPECT_TRUE(rows->empty()) << t.name;
     }
     // The columns as stored in the file, in order.
     auto cols = db->query("SELECT 0, name FROM pragma_table_info('gpclb')", {});
@@ -94,97 +95,38 @@ TEST(LedgerDb, MissingTableIsAddedOthersKept) {
         ASSERT_TRUE(db->execute("DROP TABLE hfzjfx", {}));
     }
     auto db = openDb(dir.path());
-    EXPECT_TRUE(RowSet::open(*db, "hfzjfx").ok());
+    EXPECT_TRUE(db->hasTable("hfzjfx"));
+    EXPECT_TRUE(readFundDays(*db).ok());
     EXPECT_EQ(test::tableRows(*db, "jyzjb"), (std::vector<std::vector<std::string>>{{"500", "20240101"}}));
 }
 
 TEST(LedgerDb, ValuesAreBoundNeverSpliced) {
     test::TempDir dir;
     auto db = openDb(dir.path());
-    auto rs = RowSet::open(*db, "zjglb");
     const std::string nasty = "x'); DROP TABLE zjglb; --";
-    (*rs)->addNew();
-    ASSERT_TRUE((*rs)->set("zj_date", nasty));
-    ASSERT_TRUE((*rs)->update());
+    ASSERT_TRUE(insertRow(*db, movementsTable(), {{schema::movements::kDate, nasty}}));
     EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_date"), std::vector<std::string>{nasty});
-    EXPECT_FALSE(RowSet::open(*db, "select * from zjglb; drop table gpclb").ok());
+    // A column name is never taken from outside: one the column table lacks is refused unbuilt.
+    EXPECT_FALSE(insertRow(*db, movementsTable(), {{"zj_date) VALUES (1); DROP TABLE gpclb; --", 1.0}}));
+    EXPECT_TRUE(db->hasTable("gpclb"));
+    EXPECT_EQ(test::tableRows(*db, "zjglb").size(), 1u);
 }
 
 TEST(LedgerDb, TransactionRollsBackUnlessCommitted) {
     test::TempDir dir;
     auto db = openDb(dir.path());
-    auto rs = RowSet::open(*db, "jyzjb");
     {
         Transaction tx(*db);
-        (*rs)->addNew();
-        (void)(*rs)->set("jy_ye", 10.0);
-        ASSERT_TRUE((*rs)->update());
-        EXPECT_EQ((*rs)->count(), 1);
+        ASSERT_TRUE(insertRow(*db, accountTable(), {{schema::account::kBalance, 10.0}}));
+        EXPECT_EQ(test::tableRows(*db, "jyzjb").size(), 1u);
     }
-    EXPECT_EQ((*rs)->count(), 0);  // re-read after the rollback
     EXPECT_TRUE(test::tableRows(*db, "jyzjb").empty());
     {
         Transaction tx(*db);
-        (*rs)->addNew();
-        (void)(*rs)->set("jy_ye", 20.0);
-        ASSERT_TRUE((*rs)->update());
+        ASSERT_TRUE(insertRow(*db, accountTable(), {{schema::account::kBalance, 20.0}}));
         ASSERT_TRUE(tx.commit());
     }
     EXPECT_EQ(test::columnOf(*db, "jyzjb", "jy_ye"), std::vector<std::string>{"20"});
-}
-
-TEST(RowSet, NavigationPendingRowsAndDelete) {
-    test::TempDir dir;
-    auto db = openDb(dir.path());
-    auto opened = RowSet::open(*db, "select * from zjglb");
-    RowSet& rs = **opened;
-    EXPECT_TRUE(rs.bof());
-    EXPECT_TRUE(rs.eof());
-    EXPECT_TRUE(isEmpty(rs.value("zj_date")));
-
-    // A new row reads 0 and empty text before it is stored.
-    rs.addNew();
-    EXPECT_EQ(rs.text("zj_date"), "");
-    EXPECT_EQ(rs.value("zj_je"), Value(0.0));
-    for (int i = 1; i <= 3; ++i) {
-        if (i > 1) rs.addNew();
-        (void)rs.set("zj_date", "2024010" + std::to_string(i));
-        (void)rs.set("zj_je", "12.5abc");  // a number column takes the number at the start
-        ASSERT_TRUE(rs.update());
-    }
-    EXPECT_EQ(rs.count(), 3);
-    EXPECT_EQ(rs.position(), 0);  // the first row stored on an empty set became current
-    EXPECT_EQ(rs.number("zj_je"), 12.5);
-    rs.moveLast();
-    EXPECT_EQ(rs.text("zj_date"), "20240103");
-    rs.moveNext();
-    EXPECT_TRUE(rs.eof());
-    EXPECT_FALSE(rs.bof());
-    rs.moveFirst();
-    rs.movePrevious();
-    EXPECT_TRUE(rs.bof());
-
-    // Pending edits are read back, dropped by a move, dropped by cancel.
-    rs.moveFirst();
-    ASSERT_TRUE(rs.edit());
-    (void)rs.set("zj_type", "存");
-    EXPECT_EQ(rs.text("zj_type"), "存");
-    rs.moveNext();
-    rs.movePrevious();
-    EXPECT_EQ(rs.text("zj_type"), "");
-    rs.addNew();
-    rs.cancel();
-    EXPECT_EQ(rs.count(), 3);
-    EXPECT_EQ(rs.text("zj_date"), "20240101");
-
-    // Stored order survives deleting and adding.
-    rs.moveTo(1);
-    ASSERT_TRUE(rs.deleteCurrent());
-    EXPECT_EQ(rs.text("zj_date"), "20240103");
-    rs.addNew();
-    (void)rs.set("zj_date", "20240104");
-    ASSERT_TRUE(rs.update());
-    EXPECT_EQ(test::columnOf(*db, "zjglb", "zj_date"), (std::vector<std::string>{"20240101", "20240103", "20240104"}));
 }
 
 // A child process is killed in the middle of a save (after its first stored row): the file
@@ -363,9 +305,6 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     auto screen = std::move(*LedgerDb::open(dir.path()));
     auto other = std::move(*LedgerDb::open(dir.path()));
     ASSERT_TRUE(deposit(*other, {"20240101", "10000"}).ok());
-    auto trades = std::move(*RowSet::open(*screen, "jygpb"));
-    auto holdings = std::move(*RowSet::open(*screen, "gpclb"));
-    auto cash = std::move(*RowSet::open(*screen, "jyzjb"));
     ASSERT_TRUE(enterTrade(*other, dir.path(), test::tradeEntry(1, "600000", 100, 10, 0, 1)).ok());
     ASSERT_TRUE(deposit(*other, {"20240101", "500"}).ok());
 
@@ -374,14 +313,14 @@ TEST(LedgerDb, SavesDoNotPutBackStaleRows) {
     EXPECT_EQ(test::columnOf(*screen, "jyzjb", "jy_ye"), std::vector<std::string>{"8500"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"200"});
 
-    // An edit writes only the columns it set (the screen reads its rows again after a save).
-    ASSERT_TRUE(holdings->requery());
-    holdings->moveFirst();
-    ASSERT_TRUE(holdings->edit());
-    (void)holdings->set("gp_jxjg", 9.0);
+    // A stop-loss price set on a holding read before another writer sold from it writes only
+    // that price: the shares sold meanwhile are not put back.
+    auto holdings = readHoldings(*screen);
+    ASSERT_TRUE(holdings.ok());
+    ASSERT_EQ(holdings->size(), 1u);
     const auto sold = enterTrade(*other, dir.path(), test::tradeEntry(2, "600000", 100, 10, 0, 1));
     ASSERT_TRUE(sold.ok()) << messageOf(sold);
-    ASSERT_TRUE(holdings->update());
+    ASSERT_TRUE(storeStopLoss(*screen, holdings->front().rowid, "9"));
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_zmsl"), std::vector<std::string>{"100"});
     EXPECT_EQ(test::columnOf(*screen, "gpclb", "gp_jxjg"), std::vector<std::string>{"9"});
 }

@@ -4,6 +4,7 @@
 
 #include "base/numbers.h"
 #include "ledger/cash_entry.h"
+#include "ledger/table_view.h"
 #include "store/record_file.h"
 #include "store/store.h"
 
@@ -31,24 +32,29 @@ void addDay(const std::filesystem::path& appDir, Market m, const std::string& co
 }
 
 std::vector<std::vector<std::string>> tableRows(ledger::LedgerDb& db, const char* table) {
-    auto rs = ledger::RowSet::open(db, table);
-    EXPECT_TRUE(rs.ok());
+    const ledger::TableInfo* info = ledger::findTable(table);
+    EXPECT_NE(info, nullptr) << table;
+    if (!info) return {};
+    auto rows = ledger::readTableRows(db, *info);
+    EXPECT_TRUE(rows.ok());
     std::vector<std::vector<std::string>> out;
-    if (!rs) return out;
-    const auto& cols = (*rs)->table().columns;
-    for ((*rs)->moveFirst(); !(*rs)->eof(); (*rs)->moveNext()) {
+    if (!rows) return out;
+    for (const auto& r : *rows) {
         std::vector<std::string> row;
-        for (const auto& c : cols) row.push_back((*rs)->text(c.name));
+        for (const auto& v : r.values) row.push_back(ledger::textOf(v));
         out.push_back(row);
     }
     return out;
 }
 
 std::vector<std::string> columnOf(ledger::LedgerDb& db, const char* table, const char* column) {
-    auto rs = ledger::RowSet::open(db, table);
+    const ledger::TableInfo* info = ledger::findTable(table);
+    if (!info) return {};
+    const int at = ledger::storedIndex(info->columns, column);
+    EXPECT_GE(at, 0) << table << "." << column;
     std::vector<std::string> out;
-    if (!rs) return out;
-    for ((*rs)->moveFirst(); !(*rs)->eof(); (*rs)->moveNext()) out.push_back((*rs)->text(column));
+    if (at < 0) return out;
+    for (const auto& row : tableRows(db, table)) out.push_back(row[static_cast<size_t>(at)]);
     return out;
 }
 

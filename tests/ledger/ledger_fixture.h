@@ -6,7 +6,7 @@
 
 #include "ledger/ledger.h"
 #include "ledger/ledger_db.h"
-#include "ledger/row_set.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/trade_entry.h"
 #include "store/market.h"
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ledger/cash_entry.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_fixture.h"
 #include "support/temp_dir.h"
 
 namespace hf::ledger {
@@ -121,6 +123,39 @@ TEST(TypedRows, NewestFundDaysNewestFirst) {
         for (const auto& d : *days) dates.push_back(d.date);
         EXPECT_EQ(dates, c.dates) << c.count;
     }
+}
+
+// A typed row gives back the values its table stores, column for column: the grids show the
+// typed rows through these, so they must equal a plain read of the same rows.
+TEST(TypedRows, StoredValuesEqualThePlainReadOfEachRow) {
+    test::TempDir dir;
+    test::addName(dir.path(), Market::Shanghai, "600000", "浦发银行");
+    test::addName(dir.path(), Market::Shenzhen, "000002", "万科Ａ");
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    ASSERT_TRUE(deposit(*db, {"20240101", "100000"}).ok());
+    ASSERT_TRUE(withdraw(*db, {"20240102", "0.5"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(1, "600000", 3000, 4.285, 5.13, 1)).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(1, "000002", 200, 10.01, 5, 0)).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), test::tradeEntry(2, "000002", 100, 11, 5, 2, "20240103")).ok());
+    ASSERT_TRUE(analyzeHoldings(*db, dir.path(), "20240105").ok());
+    // An old row with an unknown market and an empty date keeps them.
+    ASSERT_TRUE(insertRow(*db, holdingsTable(), {{"gp_bh", std::string("900901")}, {"gp_sqh", 7.0}}));
+
+    const auto check = [&](const TableInfo& table, const auto& typed) {
+        SCOPED_TRACE(table.name);
+        const auto plain = readTableRows(*db, table);
+        ASSERT_TRUE(plain.ok());
+        ASSERT_TRUE(typed.ok());
+        ASSERT_EQ(typed->size(), plain->size());
+        ASSERT_FALSE(plain->empty());
+        for (size_t i = 0; i < plain->size(); ++i) {
+            EXPECT_EQ(storedValues((*typed)[i]), (*plain)[i].values) << i;
+            EXPECT_EQ((*typed)[i].rowid, (*plain)[i].rowid) << i;
+        }
+    };
+    check(holdingsTable(), readHoldings(*db));
+    check(tradesTable(), readTrades(*db));
+    check(movementsTable(), readCashMovements(*db));
 }
 
 }  // namespace

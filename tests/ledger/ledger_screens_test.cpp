@@ -21,14 +21,19 @@
 #include "ledger/ledger_fixture.h"
 #include "ledger/render/fund_chart_layout.h"
 #include "ledger/render/fund_chart_picture.h"
+#include "ledger/screens/analysis_layout.h"
 #include "ledger/screens/analysis_screen.h"
+#include "ledger/screens/cash_layout.h"
 #include "ledger/screens/fund_chart_screen.h"
+#include "ledger/screens/ledger_widgets.h"
+#include "ledger/screens/trades_layout.h"
 #include "ledger/screens/trades_screen.h"
 #include "ledger/trade_entry.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
@@ -147,6 +152,140 @@ TEST_F(LedgerScreens, GridColumnsByNameAndCellsAsExported) {
     EXPECT_EQ(holdings->headerData(ledger::gridIndex(H::Realized), Qt::Horizontal).toString(),
               QStringLiteral("已实现盈亏"));
     EXPECT_EQ(holdings->index(0, ledger::gridIndex(H::Code)).data().toString(), QStringLiteral("600000"));
+}
+
+std::vector<ledger::CashMovement> movementsWithRowids(const std::vector<std::int64_t>& rowids) {
+    std::vector<ledger::CashMovement> rows;
+    for (auto id : rowids) rows.push_back({id, "2024010" + std::to_string(id), "存", 1.0 * id, 0});
+    return rows;
+}
+
+// Read again, the rows keep the current row on the stored row it showed, or on the next one
+// after it when that row is gone; with none current, the first.
+TEST(ScreenRowsRead, TheCurrentRowFollowsItsStoredRow) {
+    const struct {
+        std::vector<std::int64_t> before;
+        int current;
+        std::vector<std::int64_t> after;
+        int expected;
+    } cases[] = {
+        {{}, -1, {1, 2}, 0},       {{1, 2, 3}, 1, {1, 2, 3, 4}, 1}, {{1, 2, 3}, 1, {1, 3}, 1},
+        {{1, 2, 3}, 2, {1, 2}, 1}, {{1, 2}, 2, {1, 2, 3}, 0},       {{1, 2}, 0, {}, -1},
+        {{4, 9}, 1, {2, 4, 9}, 2}, {{1, 5}, 1, {1, 2, 6}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.before.size() << " rows, current " << c.current);
+        ScreenRows<ledger::CashMovement> rows(nullptr);
+        rows.replace(movementsWithRowids(c.before));
+        rows.moveTo(c.current);
+        int currentSignals = 0;
+        int rowsSignals = 0;
+        QObject::connect(&rows, &ShownRows::currentChanged, [&] { ++currentSignals; });
+        QObject::connect(&rows, &ShownRows::rowsChanged, [&] { ++rowsSignals; });
+        rows.replace(movementsWithRowids(c.after));
+        EXPECT_EQ(rows.position(), c.expected);
+        EXPECT_EQ(rows.current() ? rows.current()->rowid : 0,
+                  c.expected < 0 ? 0 : c.after[static_cast<size_t>(c.expected)]);
+        EXPECT_EQ(currentSignals, 1);
+        EXPECT_EQ(rowsSignals, 1);
+    }
+}
+
+// The navigator bar moves within the rows and never past their ends; the boxes of the trade
+// screen show the row it stands on.
+TEST_F(LedgerScreens, NavigatorBarMovesAndTheBoxesFollow) {
+    ASSERT_TRUE(ledger::deposit(*db(), {"20240101", "100000"}).ok());
+    for (const auto& [date, quantity] : {std::pair{"20240102", 100}, {"20240103", 200}, {"20240104", 300}})
+        ASSERT_TRUE(
+            ledger::enterTrade(*db(), dir.path(), test::tradeEntry(1, "600000", quantity, 10, 5, 1, date)).ok());
+    Screen* s = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(s, nullptr);
+    auto* grid = child<QTableView>(s, QStringLiteral("DBGrid1"));
+    const struct {
+        const char* button;
+        const char* date;
+        const char* quantity;
+    } steps[] = {{"Last", "20240104", "300"},  {"Next", "20240104", "300"},     {"Previous", "20240103", "200"},
+                 {"First", "20240102", "100"}, {"Previous", "20240102", "100"}, {"Next", "20240103", "200"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button);
+        click(s, step.button);
+        EXPECT_EQ(textOf(s, "Text1"), QString::fromLatin1(step.date));
+        EXPECT_EQ(textOf(s, "Text3"), QString::fromLatin1(step.quantity));
+        EXPECT_EQ(textOf(s, "Text8"), QStringLiteral("买入"));
+        EXPECT_EQ(grid->model()
+                      ->index(grid->currentIndex().row(), ledger::gridIndex(ledger::TradesGridColumn::Date))
+                      .data()
+                      .toString(),
+                  QString::fromLatin1(step.date));
+    }
+    // A row chosen in the grid shows in the boxes as well.
+    grid->selectRow(2);
+    EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20240104"));
+}
+
+QRect rectOf(const ledger::fundChartLayout::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
+
+// Every control of the three ledger screens stands where its screen's layout table puts it,
+// with the caption the table gives.
+TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
+    namespace A = ledger::analysisLayout;
+    namespace T = ledger::tradesLayout;
+    namespace C = ledger::cashLayout;
+    const auto at = [](QWidget* screen, const QString& name) { return child<QWidget>(screen, name)->geometry(); };
+    const auto caption = [](QWidget* screen, const QString& name) {
+        auto* label = screen->findChild<QLabel*>(name);
+        return label ? label->text() : screen->findChild<QAbstractButton*>(name)->text();
+    };
+
+    Screen* analysis = openFromMenu("Command3", ScreenId::Analysis);
+    ASSERT_NE(analysis, nullptr);
+    for (const auto* rows : {&A::kProfitRow, &A::kTotalsRow})
+        for (const auto& row : *rows) {
+            const QString label = QStringLiteral("Label%1").arg(row.label);
+            EXPECT_EQ(at(analysis, label), rectOf(row.labelBox)) << row.label;
+            EXPECT_EQ(caption(analysis, label), QString::fromUtf8(row.caption));
+            EXPECT_EQ(at(analysis, QStringLiteral("Text%1").arg(row.text)), rectOf(row.box)) << row.text;
+        }
+    for (const auto& h : A::kHoldingRow) EXPECT_EQ(at(analysis, QStringLiteral("Label%1").arg(h.label)), rectOf(h.box));
+    for (const auto& b : A::kButtons) {
+        EXPECT_EQ(at(analysis, QStringLiteral("Command%1").arg(b.command)), rectOf(b.box)) << b.command;
+        EXPECT_EQ(caption(analysis, QStringLiteral("Command%1").arg(b.command)), QString::fromUtf8(b.caption));
+    }
+    EXPECT_EQ(at(analysis, QStringLiteral("Frame1")), rectOf(A::kOverview));
+    EXPECT_EQ(at(analysis, QStringLiteral("DBGrid1")), rectOf(A::kGrid));
+    click(analysis, "Command4");
+
+    Screen* trades = openFromMenu("Command1", ScreenId::Trades);
+    ASSERT_NE(trades, nullptr);
+    for (size_t i = 0; i < std::size(T::kEntryRows); ++i) {
+        const auto& row = T::kEntryRows[i];
+        const int y = T::kEntryTop + T::kEntryStep * static_cast<int>(i);
+        EXPECT_EQ(at(trades, QStringLiteral("Text%1").arg(row.text)),
+                  twips::rect(T::kEntryBoxX, y, T::kEntryBoxWidth, T::kEntryBoxHeight))
+            << row.text;
+        EXPECT_EQ(caption(trades, QString::fromLatin1(row.label)), QString::fromUtf8(row.caption));
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(at(trades, QStringLiteral("Command%1").arg(i + 1)),
+                  twips::rect(T::kButtonX + T::kButtonStep * i, T::kButtonY, T::kButtonWidth, T::kButtonHeight));
+    EXPECT_EQ(at(trades, QStringLiteral("Frame1")), rectOf(T::kMarketFrame));
+    EXPECT_EQ(at(trades, QStringLiteral("Option2")), rectOf(T::kShenzhenOption));
+    EXPECT_EQ(at(trades, QStringLiteral("DBGrid1")), rectOf(T::kGrid));
+    click(trades, "Command5");
+
+    Screen* cash = openFromMenu("Command2", ScreenId::Cash);
+    ASSERT_NE(cash, nullptr);
+    for (size_t i = 0; i < std::size(C::kEntryRows); ++i) {
+        const auto& row = C::kEntryRows[i];
+        const int y = C::kEntryTop + C::kEntryStep * static_cast<int>(i);
+        EXPECT_EQ(at(cash, QString::fromLatin1(row.text)),
+                  twips::rect(C::kEntryBoxX, y, C::kEntryBoxWidth, C::kEntryBoxHeight))
+            << row.text;
+        EXPECT_EQ(caption(cash, QString::fromLatin1(row.label)), QString::fromUtf8(row.caption));
+    }
+    EXPECT_EQ(at(cash, QStringLiteral("DBGrid1")), rectOf(C::kGrid));
+    EXPECT_EQ(at(cash, QStringLiteral("LabelReconcile")), rectOf(C::kReconcile));
 }
 
 TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
@@ -365,9 +504,11 @@ TEST_F(LedgerScreens, JumpListFillsTheCodeBoxAndOpensTheChart) {
     QApplication::processEvents();
     EXPECT_NE(navigator.find(ScreenId::Chart), nullptr);
     EXPECT_EQ(navigator.find(ScreenId::Trades), nullptr);
-    EXPECT_EQ(navigator.context().state.JumpCode, "600000");
-    EXPECT_EQ(navigator.context().state.JumpMarket, 1);
-    EXPECT_EQ(navigator.context().state.ChartReturn, ScreenId::Trades);
+    auto* chart = dynamic_cast<test::StandInScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->request<ChartRequest>(), nullptr);
+    EXPECT_EQ(*chart->request<ChartRequest>(),
+              (ChartRequest{.stock = ChartStock{Market::Shanghai, "600000"}, .returnTo = ScreenId::Trades}));
 }
 
 // The refusals of trade entry reach the screen with the message the command line prints.

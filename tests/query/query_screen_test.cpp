@@ -9,13 +9,17 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
+#include "chart/screens/chart_screen.h"
 #include "chart/store_builder.h"
+#include "jump/screens/jump_popup.h"
 #include "query/result_list.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -139,13 +143,13 @@ TEST_F(QueryScreenTest, BeijingButtonsBesideShanghaiAndShenzhen) {
 
     button(navigator.find(ScreenId::Query), 10)->click();
     QApplication::processEvents();
-    ASSERT_NE(navigator.find(ScreenId::Screening), nullptr);
-    EXPECT_EQ(navigator.context().state.ScreeningMarket, 3);
+    auto* screening = dynamic_cast<StandInScreen*>(navigator.find(ScreenId::Screening));
+    ASSERT_NE(screening, nullptr);
+    EXPECT_EQ(*screening->request<ScreeningRequest>(), ScreeningRequest{Market::Beijing});
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(QueryScreenTest, SortedListOpensTheChartWithButtonsDisabledWhileBuilding) {
-    navigator.context().state.FromScreening = 1;
     Screen* s = openQuery();
     option(s, 2)->click();
     // Window events run while the list is built: record the screen's state from inside.
@@ -159,10 +163,11 @@ TEST_F(QueryScreenTest, SortedListOpensTheChartWithButtonsDisabledWhileBuilding)
     button(s, 4)->click();
     QApplication::processEvents();
     EXPECT_TRUE(sawBuilding);
-    EXPECT_EQ(navigator.context().state.FromScreening, 0);
     EXPECT_EQ(listedCodes(), (std::vector<std::string>{"600003", "600001", "600004"}));
     EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
-    ASSERT_NE(navigator.find(ScreenId::Chart), nullptr);
+    auto* chart = dynamic_cast<ChartScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->request(), ChartRequest{.listSortTitle = "涨跌率"});
     EXPECT_TRUE(dialogs.shown.empty());
 
     // Back from the chart: the query screen is in its loaded state again.
@@ -258,23 +263,69 @@ TEST_F(QueryScreenTest, SignalListOpensTheChart) {
 TEST_F(QueryScreenTest, ScreeningButtonsAndEscEnterScreening) {
     const struct {
         int command;  // 0: Esc
-        std::uint8_t market;
-    } cases[] = {{1, 1}, {2, 2}, {0, 1}};
+        Market market;
+    } cases[] = {{1, Market::Shanghai}, {2, Market::Shenzhen}, {0, Market::Shanghai}};
     for (const auto& c : cases) {
-        navigator.context().state = RunState{};
         Screen* s = openQuery();
         if (c.command == 0)
             QTest::keyClick(s, Qt::Key_Escape);
         else
             button(s, c.command)->click();
         QApplication::processEvents();
-        EXPECT_EQ(navigator.context().state.FromScreening, 1);
-        EXPECT_EQ(navigator.context().state.ScreeningMarket, c.market);
         EXPECT_EQ(navigator.find(ScreenId::Query), nullptr);
-        Screen* screening = navigator.find(ScreenId::Screening);
+        auto* screening = dynamic_cast<StandInScreen*>(navigator.find(ScreenId::Screening));
         ASSERT_NE(screening, nullptr);
+        EXPECT_EQ(*screening->request<ScreeningRequest>(), ScreeningRequest{c.market});
         navigator.close(screening);
     }
+}
+
+// The query screen is opened afresh on the chart's exit: the sort key's title of the list it
+// built travels with the chart and comes back for the export, across a jump to one stock too.
+TEST_F(QueryScreenTest, TheSortTitleComesBackFromTheChartForTheExport) {
+    const auto exportedHeader = [&](const char* file) {
+        Screen* query = navigator.find(ScreenId::Query);
+        EXPECT_NE(query, nullptr);
+        if (!query) return std::string();
+        dialogs.fileAnswers.push_back(QString::fromStdString((dir / file).string()));
+        query->findChild<QPushButton*>(QStringLiteral("CommandExport"))->click();
+        std::ifstream in(dir / file, std::ios::binary);
+        std::string header;
+        std::getline(in, header);
+        return header;
+    };
+    const auto leaveChart = [&] {
+        Screen* chart = navigator.find(ScreenId::Chart);
+        ASSERT_NE(chart, nullptr);
+        QTest::keyClick(chart, Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+
+    Screen* s = openQuery();
+    option(s, 2)->click();  // 涨跌率排列
+    button(s, 4)->click();
+    QApplication::processEvents();
+    leaveChart();
+    EXPECT_EQ(exportedHeader("rate.csv"), "\xEF\xBB\xBF市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r");
+
+    // A stock typed on the query screen opens on its own; the list and its title stay.
+    s = navigator.find(ScreenId::Query);
+    QTest::keyClicks(s, QStringLiteral("600001"));
+    auto* popup = s->findChild<JumpPopup*>(QStringLiteral("JumpPopup"));
+    ASSERT_TRUE(popup && popup->isVisible());
+    QTest::keyClick(popup->input(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* chart = dynamic_cast<ChartScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->request().stock, (ChartStock{Market::Shanghai, "600001"}));
+    leaveChart();
+    EXPECT_EQ(exportedHeader("jumped.csv"), "\xEF\xBB\xBF市场,代码,名称,涨跌率,日期,收盘,涨跌幅\r");
+
+    // A list in name order has no sort column.
+    button(navigator.find(ScreenId::Query), 4)->click();
+    QApplication::processEvents();
+    leaveChart();
+    EXPECT_EQ(exportedHeader("names.csv"), "\xEF\xBB\xBF市场,代码,名称,日期,收盘,涨跌幅\r");
 }
 
 TEST_F(QueryScreenTest, BackToTheMainMenu) {

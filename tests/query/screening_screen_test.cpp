@@ -23,6 +23,7 @@
 #include "query/signal_formula.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
+#include "shell/screen_requests.h"
 #include "store/settings_file.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
@@ -46,12 +47,10 @@ protected:
             chartSawNotice = navigator.find(ScreenId::SearchNotice) != nullptr;
             return new StandInScreen(c, ScreenId::Chart, &chartOpened);
         });
-        navigator.context().state.ScreeningMarket = 1;
-        navigator.context().state.FromScreening = 1;
     }
 
     Screen* open() {
-        Screen* s = navigator.open(ScreenId::Screening);
+        Screen* s = navigator.open(ScreeningRequest{Market::Shanghai});
         EXPECT_NE(s, nullptr);
         return s;
     }
@@ -562,8 +561,7 @@ TEST_F(ScreeningScreenTest, SameRefusalsAsTheCommandLine) {
         test::ScriptedDialogs caseDialogs;
         Navigator caseNavigator{caseDir.path(), caseDialogs};
         registerScreeningScreens(caseNavigator);
-        caseNavigator.context().state.ScreeningMarket = 1;
-        Screen* s = caseNavigator.open(ScreenId::Screening);
+        Screen* s = caseNavigator.open(ScreeningRequest{Market::Shanghai});
         ASSERT_NE(s, nullptr);
         if (c.screenStep == test::ScreenStep::SelectFirstAndRun) {
             auto* list = s->findChild<QComboBox*>(QStringLiteral("Combo15"));
@@ -599,11 +597,12 @@ TEST_F(ScreeningRunScreenTest, HitsOpenTheChartWithTheScreenHidden) {
     text1(s, 2)->setText(QStringLiteral("5"));  // switched-off groups still size the window
     text1(s, 6)->setText(QStringLiteral("8"));
     child<QLineEdit>(s, QStringLiteral("Text3"))->setText(QStringLiteral("3"));
-    navigator.context().state.FromScreening = 0;
     click(s, "Command5");
     EXPECT_EQ(child<QLineEdit>(s, QStringLiteral("Text3"))->text(), QStringLiteral("8"));
-    EXPECT_EQ(navigator.context().state.FromScreening, 1);
     EXPECT_EQ(chartOpened, 1);
+    auto* chart = dynamic_cast<StandInScreen*>(navigator.find(ScreenId::Chart));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(*chart->request<ChartRequest>(), ChartRequest{.side = ChartSide::Screening});
     EXPECT_FALSE(chartSawNotice);
     EXPECT_EQ(navigator.find(ScreenId::Screening), s);
     EXPECT_FALSE(s->isVisible());

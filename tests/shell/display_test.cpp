@@ -120,6 +120,38 @@ TEST(DisplayScale, SettingsFileRoundTripAndRefusals) {
     EXPECT_EQ(readDisplayScale(file), std::nullopt);
 }
 
+// Where the settings live, also when neither a config folder nor a home is set and the
+// temporary folder named is no folder: the path is still given, never an exception.
+TEST(DisplayScale, SettingsPathFromTheEnvironment) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* tmpdir;
+        const char* path;
+    } cases[] = {
+        {"/cfg", "/home/u", "/tmp", "/cfg/hefeng/display.conf"},
+        {"", "/home/u", "/tmp", "/home/u/.config/hefeng/display.conf"},
+        {nullptr, nullptr, "/var/tmp", "/var/tmp/hefeng/display.conf"},
+        {nullptr, nullptr, "/nonexistent/tmp", "/tmp/hefeng/display.conf"},
+    };
+    const QByteArray saved[] = {qgetenv("XDG_CONFIG_HOME"), qgetenv("HOME"), qgetenv("TMPDIR")};
+    const char* names[] = {"XDG_CONFIG_HOME", "HOME", "TMPDIR"};
+    for (const auto& c : cases) {
+        const char* values[] = {c.xdg, c.home, c.tmpdir};
+        for (int i = 0; i < 3; ++i)
+            if (values[i])
+                qputenv(names[i], values[i]);
+            else
+                qunsetenv(names[i]);
+        EXPECT_EQ(displaySettingsPath(), std::filesystem::path(c.path)) << c.path;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+}
+
 class ScaleChoice : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -8,10 +8,10 @@
 #include <string>
 #include <tuple>
 
+#include "base/file_handle.h"
 #include "query/result_list.h"
 #include "store/app_files.h"
 #include "store/events_file.h"
-#include "store/file_handle.h"
 #include "store/leftovers.h"
 #include "store/mark_index.h"
 #include "store/read_ahead.h"

@@ -43,13 +43,12 @@ bool waitWithin(pid_t pid, int& status, std::optional<std::chrono::milliseconds>
     return false;
 }
 
-CliRun runWith(const std::vector<std::string>& args, const std::function<void()>& inChild,
+CliRun runWith(std::string program, const std::vector<std::string>& args, const std::function<void()>& inChild,
                std::optional<std::chrono::milliseconds> watchdog) {
     TempDir io;
     const auto outPath = io / "out";
     const auto errPath = io / "err";
     std::vector<char*> argv;
-    std::string program = HEFENG_CLI_PATH;
     argv.push_back(program.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -76,11 +75,16 @@ CliRun runWith(const std::vector<std::string>& args, const std::function<void()>
 }  // namespace
 
 CliRun runCli(const std::vector<std::string>& args, const std::function<void()>& inChild) {
-    return runWith(args, inChild, std::nullopt);
+    return runWith(HEFENG_CLI_PATH, args, inChild, std::nullopt);
 }
 
 CliRun runCliWithin(const std::vector<std::string>& args, std::chrono::milliseconds watchdog) {
-    return runWith(args, {}, watchdog);
+    return runWith(HEFENG_CLI_PATH, args, {}, watchdog);
+}
+
+CliRun runProgramWithin(const std::string& program, const std::vector<std::string>& args,
+                        std::chrono::milliseconds watchdog) {
+    return runWith(program, args, {}, watchdog);
 }
 
 }  // namespace hf::test

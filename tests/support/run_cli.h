@@ -21,5 +21,8 @@ CliRun runCli(const std::vector<std::string>& args, const std::function<void()>&
 // The same for a command that must not hang: a program still running after watchdog is killed,
 // and the run has status -1 and killed set.
 CliRun runCliWithin(const std::vector<std::string>& args, std::chrono::milliseconds watchdog);
+// Another program of ours (its path), likewise.
+CliRun runProgramWithin(const std::string& program, const std::vector<std::string>& args,
+                        std::chrono::milliseconds watchdog);
 
 }  // namespace hf::test

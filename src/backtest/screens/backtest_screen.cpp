@@ -19,6 +19,7 @@
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "shell/widgets.h"
 
 namespace hf {
@@ -144,15 +145,18 @@ void BacktestScreen::build() {
     m_surface->draw({});
 }
 
-// The formula comes from the screening screen's editor; the range starts as the last three
-// years of the stored days.
-void BacktestScreen::activated() {
-    if (m_running) return;
-    m_formula = state().BacktestFormula;
-    auto parameters = parseParameterDefinitions(state().BacktestParameters);
-    m_parameters = parameters ? std::move(*parameters) : std::vector<FormulaParameter>{};
+// The formula comes from the screening screen's editor.
+void BacktestScreen::receive(const std::any& arguments) {
+    const auto* request = std::any_cast<BacktestScreenRequest>(&arguments);
+    if (!request || m_running) return;
+    m_formula = request->formula;
+    m_parameters = request->parameters;
     m_formulaText->setText(formulaLine(m_formula, m_parameters));
-    if (!m_to->text().isEmpty()) return;
+}
+
+// The range starts as the last three years of the stored days.
+void BacktestScreen::activated() {
+    if (m_running || !m_to->text().isEmpty()) return;
     auto newest = newestStoredDay(context().appDir, markets());
     if (newest && *newest) {
         m_to->setText(QString::number(**newest));

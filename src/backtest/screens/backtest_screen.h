@@ -22,6 +22,7 @@ class BacktestScreen final : public Screen {
 public:
     explicit BacktestScreen(AppContext& context);
 
+    void receive(const std::any& arguments) override;
     void activated() override;
 
 private:

@@ -94,7 +94,7 @@ std::vector<Command> chartCommands() {
     std::vector<Command> all = {
         {"chart", false, runChart},
     };
-    for (auto part : {indicatorCommands, eventCommands, jumpCommands}) {
+    for (auto part : {indicatorCommands, eventCommands, jumpCommands, watchCommands}) {
         auto commands = part();
         all.insert(all.end(), commands.begin(), commands.end());
     }

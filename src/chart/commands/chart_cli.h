@@ -11,5 +11,6 @@ namespace hf::cli {
 std::vector<Command> indicatorCommands();
 std::vector<Command> eventCommands();
 std::vector<Command> jumpCommands();
+std::vector<Command> watchCommands();
 
 }  // namespace hf::cli

@@ -326,6 +326,10 @@ void ChartScreen::rememberOptions() {
     if (auto s = writeSettings(store, wanted); !s) showStatus(QStringLiteral("无法保存图形设置"));
 }
 
+void ChartScreen::receive(const std::any& arguments) {
+    if (const auto* request = std::any_cast<ChartRequest>(&arguments)) m_request = *request;
+}
+
 void ChartScreen::load() {
     loadOptions();
     auto opened = m_session.open();
@@ -334,12 +338,8 @@ void ChartScreen::load() {
         return;
     }
     // A stock chosen in another screen's jump list opens as a one-stock view over the list.
-    if (state().JumpMarket != 0) {
-        const auto market = marketFromNumber(state().JumpMarket);
-        const std::string code = state().JumpCode;
-        state().JumpMarket = 0;
-        state().JumpCode.clear();
-        auto shown = market ? m_session.showStock(*market, code) : Result<bool>(false);
+    if (m_request.stock) {
+        auto shown = m_session.showStock(m_request.stock->market, m_request.stock->code);
         if (shown && *shown) {
             refresh(success(), true);
             return;
@@ -398,7 +398,7 @@ void ChartScreen::showDayData() {
 
 void ChartScreen::drawChart() {
     if (!m_session.hasStock()) return;
-    m_view->draw(m_session, m_options, state().FromScreening == 1);
+    m_view->draw(m_session, m_options, m_request.side == ChartSide::Screening);
 }
 
 void ChartScreen::nextStock() {
@@ -587,11 +587,16 @@ void ChartScreen::savePicture() {
 void ChartScreen::exitScreen() {
     if (m_leaving) return;
     m_leaving = true;
-    ScreenId target = state().FromScreening == 1 ? ScreenId::Screening : ScreenId::Query;
-    if (state().ChartReturn) target = *std::exchange(state().ChartReturn, std::nullopt);
+    ScreenId target = m_request.side == ChartSide::Screening ? ScreenId::Screening : ScreenId::Query;
+    if (m_request.returnTo) target = *m_request.returnTo;
     if (!navigator().canOpen(target)) target = ScreenId::Query;
     if (!navigator().canOpen(target)) target = ScreenId::MainMenu;
-    navigator().replace(this, target);
+    // The query screen is opened afresh: it gets back the title of the list it built. The hidden
+    // screening screen is shown again with its own state.
+    if (target == ScreenId::Query)
+        navigator().replace(this, QueryRequest{m_request.listSortTitle});
+    else
+        navigator().replace(this, target);
 }
 
 bool ChartScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@
 #include "chart/render/chart_picture.h"
 #include "jump/stock_finder.h"
 #include "shell/screen.h"
+#include "shell/screen_requests.h"
 
 namespace hf {
 
@@ -76,9 +77,13 @@ class ChartScreen final : public Screen {
 public:
     explicit ChartScreen(AppContext& context);
 
+    void receive(const std::any& arguments) override;
     void load() override;
     void activated() override;
     void closing() override;
+
+    // What the screen was opened with: its side, a jumped-to stock, where it returns.
+    const ChartRequest& request() const { return m_request; }
 
     const ChartSession& session() const { return m_session; }
     const ChartOptions& options() const { return m_options; }
@@ -126,6 +131,7 @@ private:
     void drawChart();
     bool handleKey(QObject* watched, QKeyEvent* key);
 
+    ChartRequest m_request;
     ChartSession m_session;
     ChartOptions m_options;
     QLabel* m_name = nullptr;

@@ -12,6 +12,7 @@
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/refusal.h"
+#include "ledger/screens/analysis_layout.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
@@ -22,6 +23,7 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = ledger::analysisLayout;
 
 QString money(double v) { return QString::fromStdString(FormatFixed(v)); }
 QString percent(const std::optional<double>& v) {
@@ -32,89 +34,82 @@ std::string stockKey(const std::string& code, ledger::MarketChoice market) {
     return code + "|" + std::to_string(static_cast<int>(ledger::storedMarketNumber(market)));
 }
 
+QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
+
+QLabel* placeLabel(QWidget* parent, int n, const char* text, const L::Box& b, const QFont& font, std::uint32_t colour) {
+    return makeLabel(parent, QStringLiteral("Label%1").arg(n), QString::fromUtf8(text), b.x, b.y, b.width, b.height,
+                     font, colour);
+}
+
+// A read-only box; amounts stand right-aligned.
+QLineEdit* placeBox(QWidget* parent, int n, const L::Box& b, const QFont& font, bool amount) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("Text%1").arg(n));
+    box->setGeometry(rectOf(b));
+    box->setFont(font);
+    box->setReadOnly(true);
+    if (amount) box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return box;
+}
+
+// The returns box holds a sentence; every other labelled box an amount.
+void placeLabelledBox(QWidget* parent, const L::LabelledBox& row, const QFont& font) {
+    placeLabel(parent, row.label, row.caption, row.labelBox, font, palette::kBlack);
+    placeBox(parent, row.text, row.box, font, row.text != 9);
+}
+
 }  // namespace
 
 AnalysisScreen::AnalysisScreen(AppContext& context)
-    : Screen(context, ScreenId::Analysis, QStringLiteral("投资分析"), 11600, 6780, kLightGrey) {
+    : Screen(context, ScreenId::Analysis, QString::fromUtf8(L::kTitleText), L::kWindowWidth, L::kWindowHeight,
+             kLightGrey) {
     setObjectName(QStringLiteral("frmtzfx"));
-    const QFont font = screenFont(kSongTi, 12);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("投资分析"), 3600, 0, 4400, 420,
-                            screenFont(kSongTi, 18, true), kRed);
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    auto* title = placeLabel(this, 1, L::kTitleText, L::kTitle, screenFont(kSongTi, L::kTitlePoints, true), kRed);
     title->setAlignment(Qt::AlignCenter);
 
-    auto* frame = new QGroupBox(QStringLiteral("总览表"), this);
+    auto* frame = new QGroupBox(QString::fromUtf8(L::kOverviewText), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(twips::rect(120, 3840, 11340, 1500));
+    frame->setGeometry(rectOf(L::kOverview));
     frame->setFont(font);
-    auto box = [&](int i, double x, double y, double w) {
-        auto* b = new QLineEdit(frame);
-        b->setObjectName(QStringLiteral("Text%1").arg(i));
-        b->setGeometry(twips::rect(x, y, w, 330));
-        b->setFont(font);
-        b->setReadOnly(true);
-        if (i != 5) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_text[i] = b;
-    };
-    makeLabel(frame, QStringLiteral("Label11"), QStringLiteral("投资总额:"), 120, 330, 1100, 300, font, kBlack);
-    box(1, 1220, 300, 1500);
-    makeLabel(frame, QStringLiteral("Label12"), QStringLiteral("市值总额:"), 2880, 330, 1100, 300, font, kBlack);
-    box(2, 3980, 300, 1500);
-    makeLabel(frame, QStringLiteral("Label13"), QStringLiteral("投资收益:"), 5640, 330, 1100, 300, font, kBlack);
-    box(3, 6740, 300, 1300);
-    makeLabel(frame, QStringLiteral("Label2"), QStringLiteral("资金余额："), 8200, 330, 1200, 300, font, kBlack);
-    box(4, 9400, 300, 1800);
-    (new RuleLine(frame, 120, 750, 11220, 750, 1, kGrey))->setObjectName(QStringLiteral("Line1"));
-    m_label4 = makeLabel(frame, QStringLiteral("Label4"), QString(), 120, 960, 900, 300, font, kBlack);
-    m_label5 = makeLabel(frame, QStringLiteral("Label5"), QString(), 1020, 960, 1200, 300, font, kBlack);
-    makeLabel(frame, QStringLiteral("Label3"), QStringLiteral("收盘价"), 2280, 960, 800, 300, font, kBlack);
-    m_label6 = makeLabel(frame, QStringLiteral("Label6"), QString(), 3080, 960, 1200, 300, font, kRed);
-    makeLabel(frame, QStringLiteral("Label8"), QStringLiteral("成本价"), 4400, 960, 800, 300, font, kBlack);
-    m_label9 = makeLabel(frame, QStringLiteral("Label9"), QString(), 5200, 960, 1200, 300, font, kRed);
-    makeLabel(frame, QStringLiteral("Label7"), QStringLiteral("止损价"), 6560, 960, 800, 300, font, kBlack);
-    box(5, 7360, 930, 1300);
-    m_setButton = makeButton(frame, QStringLiteral("Command1"), QStringLiteral("设置"), 8880, 900, 1095, 400, font);
+    for (const auto& row : L::kTotalsRow) placeLabelledBox(frame, row, font);
+    const auto& rule = L::kOverviewRule;
+    (new RuleLine(frame, rule.x, rule.y, rule.x + rule.width, rule.y, 1, kGrey))
+        ->setObjectName(QStringLiteral("Line1"));
+    for (const auto& h : L::kHoldingRow) placeLabel(frame, h.label, h.caption, h.box, font, h.red ? kRed : kBlack);
+    placeBox(frame, L::kStopLossText, L::kStopLoss, font, false);
+    m_setButton = makeButton(frame, QStringLiteral("Command1"), QStringLiteral("设置"), L::kSetButton.x,
+                             L::kSetButton.y, L::kSetButton.width, L::kSetButton.height, font);
 
-    auto* analyse =
-        makeButton(this, QStringLiteral("Command5"), QStringLiteral("分析数据"), 1800, 5460, 1695, 495, font);
-    auto* chart = makeButton(this, QStringLiteral("Command2"), QStringLiteral("图形分析"), 4950, 5460, 1695, 495,
-                             screenFont(kSongTi, 12, true));
-    auto* exit = makeButton(this, QStringLiteral("Command4"), QStringLiteral("退出分析"), 8100, 5460, 1695, 495, font);
-    makeLabel(this, QStringLiteral("Label10"),
-              QStringLiteral("说明：“分析数据”应每天进行，在资金、股票变更后应进行分析计算，否则可能有误差。"), 120,
-              6060, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
-    makeLabel(this, QStringLiteral("Label14"), QStringLiteral("注：图形分析为参考功能，可能出现不可预见的问题。"), 120,
-              6360, 11340, 300, screenFont(kSongTi, 10.5), kBlue);
-
-    // Beside the overview: floating and realized profit, total assets and the returns.
-    const QFont small = screenFont(kSongTi, 10.5);
-    struct ProfitBox {
-        int label;
-        const char* caption;
-        int box;
-        double x, labelWidth, boxWidth;
-    };
-    const ProfitBox profit[] = {{15, "浮动盈亏:", 6, 120, 1000, 1300},
-                                {16, "已实现盈亏:", 7, 2460, 1150, 1300},
-                                {17, "总资产:", 8, 4950, 800, 1500},
-                                {18, "收益率:", 9, 7290, 800, 3370}};
-    for (const auto& p : profit) {
-        makeLabel(this, QStringLiteral("Label%1").arg(p.label), QString::fromUtf8(p.caption), p.x, 3480, p.labelWidth,
-                  300, small, kBlack);
-        auto* b = new QLineEdit(this);
-        b->setObjectName(QStringLiteral("Text%1").arg(p.box));
-        b->setGeometry(twips::rect(p.x + p.labelWidth, 3450, p.boxWidth, 330));
-        b->setFont(small);
-        b->setReadOnly(true);
-        if (p.box != 9) b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_text[p.box] = b;
+    for (const auto& note : L::kNotes)
+        placeLabel(this, note.label, note.text, note.box, screenFont(kSongTi, L::kSmallPoints), kBlue);
+    // Between the grid and the overview: floating and realized profit, total assets, returns.
+    for (const auto& row : L::kProfitRow) placeLabelledBox(this, row, screenFont(kSongTi, L::kSmallPoints));
+    for (const auto& b : L::kButtons) {
+        makeButton(this, QStringLiteral("Command%1").arg(b.command), QString::fromUtf8(b.caption), b.box.x, b.box.y,
+                   b.box.width, b.box.height, screenFont(kSongTi, L::kPoints, b.bold));
     }
-    auto* exportButton =
-        makeButton(this, QStringLiteral("Command6"), QStringLiteral("导出表格"), 120, 5460, 1500, 495, font);
-    connect(exportButton, &QPushButton::clicked, this, [this] { exportTables(); });
-    connect(analyse, &QPushButton::clicked, this, [this] { runAnalysis(); });
+    const auto box = [this](int text) { return findChild<QLineEdit*>(QStringLiteral("Text%1").arg(text)); };
+    const auto label = [this](int n) { return findChild<QLabel*>(QStringLiteral("Label%1").arg(n)); };
+    m_investedEdit = box(1);
+    m_marketValueEdit = box(2);
+    m_returnEdit = box(3);
+    m_cashEdit = box(4);
+    m_stopLossEdit = box(L::kStopLossText);
+    m_floatingEdit = box(6);
+    m_realizedEdit = box(7);
+    m_totalAssetsEdit = box(8);
+    m_periodReturnsEdit = box(9);
+    m_codeLabel = label(4);
+    m_nameLabel = label(5);
+    m_closeLabel = label(6);
+    m_costPriceLabel = label(9);
+    const auto button = [this](int n) { return findChild<QPushButton*>(QStringLiteral("Command%1").arg(n)); };
     connect(m_setButton, &QPushButton::clicked, this, [this] { stopLoss(); });
-    connect(exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
-    connect(chart, &QPushButton::clicked, this, [this] {
+    connect(button(6), &QPushButton::clicked, this, [this] { exportTables(); });
+    connect(button(5), &QPushButton::clicked, this, [this] { runAnalysis(); });
+    connect(button(4), &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
+    connect(button(2), &QPushButton::clicked, this, [this] {
         Navigator& nav = navigator();
         nav.replace(this, ScreenId::InvestMenu);
         nav.open(ScreenId::FundChart);
@@ -124,65 +119,65 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
 AnalysisScreen::~AnalysisScreen() {
     delete m_grid;
     delete m_navigatorBar;
-    delete m_bound;
+    delete m_holdings;
 }
 
 void AnalysisScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
+        showLedgerError(dialogs(), this, db.error());
         return;
     }
     m_db = std::move(*db);
-    auto holdings = ledger::RowSet::open(*m_db, ledger::schema::holdings::kTable);
+    auto holdings = ledger::readHoldings(*m_db);
     auto account = ledger::findAccount(*m_db);
     if (!holdings || !account) {
-        const Error e = !holdings ? holdings.error() : account.error();
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(e)), QStringLiteral("账务数据库"));
+        showLedgerError(dialogs(), this, !holdings ? holdings.error() : account.error());
         return;
     }
-    m_holdings = std::move(*holdings);
     m_usable = true;
-    for (int i = 1; i <= 5; ++i) m_text[i]->setText(QString());
-    if (*account) m_text[4]->setText(QString::fromStdString(FormatFixed((*account)->balance)));
+    for (auto* b : {m_investedEdit, m_marketValueEdit, m_returnEdit, m_cashEdit, m_stopLossEdit}) b->setText(QString());
+    if (*account) m_cashEdit->setText(QString::fromStdString(FormatFixed((*account)->balance)));
 
-    m_bound = new BoundRowSet(*m_holdings, this);
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("股票账户一览表"), 120, 480, 11340,
-                              330, screenFont(kSongTi, 12, true), kBlack);
+    m_holdings = new ScreenRows<ledger::Holding>(this);
+    m_holdings->replace(std::move(*holdings));
+    const auto& at = L::kGridCaption;
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText), at.x,
+                              at.y, at.width, at.height, screenFont(kSongTi, L::kPoints, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
     const bool number = true;
-    namespace h = ledger::schema::holdings;
+    const auto gain = [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); };
     auto columns = gridColumns(ledger::views::kHoldingsGrid, number);
-    columns.insert(
-        columns.end(),
-        {{QStringLiteral("浮动盈亏"), nullptr, twoDecimals,
-          [](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
-              return ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarketValue))) -
-                     ledger::numberOf(rows.cell(row, rows.columnIndex(h::kInvested)));
-          },
-          [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number},
-         {QString::fromUtf8(
-              ledger::findColumn(ledger::schema::details::kColumns, ledger::schema::details::kRealized)->title),
-          nullptr, twoDecimals,
-          [this](const ledger::RowSet& rows, std::int64_t row) -> ledger::Value {
-              const auto key =
-                  stockKey(ledger::textOf(rows.cell(row, rows.columnIndex(h::kCode))),
-                           ledger::marketOfStored(ledger::numberOf(rows.cell(row, rows.columnIndex(h::kMarket)))));
-              const auto it = m_realized.find(key);
-              return it == m_realized.end() ? 0.0 : it->second;
-          },
-          [](const ledger::Value& v) { return gainColour(ledger::numberOf(v)); }, number}});
-    m_grid = new LedgerGrid(this, *m_bound, std::move(columns));
+    GridColumn floating{QStringLiteral("浮动盈亏")};
+    floating.derive = [this](int row) -> ledger::Value {
+        const auto& h = m_holdings->at(row);
+        return h.marketValue - h.invested;
+    };
+    GridColumn realized{QString::fromUtf8(
+        ledger::findColumn(ledger::schema::details::kColumns, ledger::schema::details::kRealized)->title)};
+    realized.derive = [this](int row) -> ledger::Value {
+        const auto& h = m_holdings->at(row);
+        const auto it = m_realized.find(stockKey(h.code, h.market));
+        return it == m_realized.end() ? 0.0 : it->second;
+    };
+    for (GridColumn* c : {&floating, &realized}) {
+        c->format = twoDecimals;
+        c->colour = gain;
+        c->number = number;
+        columns.push_back(*c);
+    }
+    m_grid = new LedgerGrid(this, *m_holdings, std::move(columns));
     m_grid->fitColumnsToContents();
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(twips::rect(120, 810, 11340, 2610));
-    m_grid->setFont(screenFont(kSongTi, 9.75));
-    m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(twips::rect(360, 0, 2880, 360));
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
-        if (m_editing && m_holdings->pending() != ledger::RowSet::Pending::Edit) endStopLossEdit();
+    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
+    m_navigatorBar = new DataNavigator(this, *m_holdings, QStringLiteral("Data1"));
+    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
+    connect(m_holdings, &ShownRows::currentChanged, this, [this] {
+        // Another row, or the rows read again: a stop-loss price being set is dropped.
+        if (m_stopLossHolding) endStopLossEdit();
         showCurrent();
     });
     showCurrent();
@@ -194,8 +189,7 @@ void AnalysisScreen::activated() {
         return;
     }
     if (m_holdings->count() > 0) {
-        if (auto st = ledger::deleteEmptyHoldings(*m_db); !st)
-            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
+        if (auto st = ledger::deleteEmptyHoldings(*m_db); !st) showLedgerError(dialogs(), this, st.error());
         showStoredHoldings();
     }
     // Whenever the screen is shown (back from the chart, after trades elsewhere) its figures are
@@ -207,33 +201,33 @@ void AnalysisScreen::showReturn(std::optional<double> ratio) {
     if (!ratio) return;
     const double q = *ratio;
     // Break-even in black: white would vanish on the white box.
-    setTextColour(m_text[3], q > 1 ? kRed : q < 1 ? kBlue : kBlack);
-    m_text[3]->setText(QString::fromStdString(FormatFixed((q - 1) * 100)) + QLatin1Char('%'));
+    setTextColour(m_returnEdit, q > 1 ? kRed : q < 1 ? kBlue : kBlack);
+    m_returnEdit->setText(QString::fromStdString(FormatFixed((q - 1) * 100)) + QLatin1Char('%'));
 }
 
 void AnalysisScreen::refreshOverview(bool totals) {
     auto report = ledger::profitReport(*m_db, context().appDir);
     if (!report) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(report.error())), QStringLiteral("账务数据库"));
+        showLedgerError(dialogs(), this, report.error());
         return;
     }
     m_realized.clear();
     for (const auto& p : report->holdings) m_realized[stockKey(p.code, p.market)] += p.realized;
-    m_text[4]->setText(money(report->cash));
+    m_cashEdit->setText(money(report->cash));
     if (totals && !report->holdings.empty()) {
-        m_text[1]->setText(money(report->invested));
-        m_text[2]->setText(money(report->marketValue));
+        m_investedEdit->setText(money(report->invested));
+        m_marketValueEdit->setText(money(report->marketValue));
         if (report->invested > 0) showReturn(report->marketValue / report->invested);
     }
-    for (auto [box, amount] : {std::pair{6, report->floating}, {7, report->realized}}) {
-        m_text[box]->setText(money(amount));
-        setTextColour(m_text[box], gainColour(amount));
+    for (auto [box, amount] : {std::pair{m_floatingEdit, report->floating}, {m_realizedEdit, report->realized}}) {
+        box->setText(money(amount));
+        setTextColour(box, gainColour(amount));
     }
-    m_text[8]->setText(money(report->totalAssets()));
+    m_totalAssetsEdit->setText(money(report->totalAssets()));
     auto returns = ledger::periodReturns(*m_db);
     if (returns && !returns->empty())
-        m_text[9]->setText(QStringLiteral("时间加权 %1，资金加权 %2")
-                               .arg(percent(returns->front().twr), percent(returns->front().xirr)));
+        m_periodReturnsEdit->setText(QStringLiteral("时间加权 %1，资金加权 %2")
+                                         .arg(percent(returns->front().twr), percent(returns->front().xirr)));
     if (m_grid) m_grid->viewport()->update();
 }
 
@@ -249,7 +243,7 @@ void AnalysisScreen::exportTables() {
     for (const auto& [kind, name] : files) {
         const auto path = std::filesystem::path(folder.toStdString()) / name;
         if (auto st = ledger::exportTable(*m_db, kind, path); !st) {
-            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("导出表格"));
+            showError(dialogs(), this, st.error(), QStringLiteral("导出表格"));
             return;
         }
     }
@@ -258,83 +252,82 @@ void AnalysisScreen::exportTables() {
 }
 
 void AnalysisScreen::showCurrent() {
-    namespace h = ledger::schema::holdings;
-    const ledger::RowSet& rows = *m_holdings;
-    m_label4->setText(QString::fromStdString(rows.text(h::kCode)));
-    m_label5->setText(QString::fromStdString(rows.text(h::kName)));
-    m_label6->setText(QString::fromStdString(rows.text(h::kClose)));
-    m_label9->setText(QString::fromStdString(rows.text(h::kCostPrice)));
-    if (!m_editing) m_text[5]->setText(QString::fromStdString(rows.text(h::kStopLoss)));
+    const ledger::Holding* h = m_holdings->current();
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    const auto number = [](double v) { return QString::fromStdString(ledger::textOf(ledger::Value(v))); };
+    m_codeLabel->setText(h ? text(h->code) : QString());
+    m_nameLabel->setText(h ? text(h->name) : QString());
+    m_closeLabel->setText(h ? number(h->close) : QString());
+    m_costPriceLabel->setText(h ? number(h->costPrice) : QString());
+    if (!m_stopLossHolding) m_stopLossEdit->setText(h ? number(h->stopLoss) : QString());
 }
 
 void AnalysisScreen::runAnalysis() {
     if (!m_usable) return;
-    if (m_editing) {
-        m_holdings->cancel();
+    if (m_stopLossHolding) {
         endStopLossEdit();
+        showCurrent();
     }
     auto r = ledger::analyzeHoldings(*m_db, context().appDir, TodayText());
     if (!r) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(r.error())), QStringLiteral("分析数据"));
+        showError(dialogs(), this, r.error(), QStringLiteral("分析数据"));
         return;
     }
     showStoredHoldings();
-    m_text[1]->setText(money(r->investment));
-    m_text[2]->setText(money(r->marketValue));
+    m_investedEdit->setText(money(r->investment));
+    m_marketValueEdit->setText(money(r->marketValue));
     showReturn(r->ratio);
     refreshOverview(false);
 }
 
 // The grid shows the stored holdings again, from the first.
 void AnalysisScreen::showStoredHoldings() {
-    if (auto st = m_holdings->requery(); !st)
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
+    reloadHoldings();
     m_holdings->moveFirst();
 }
 
 void AnalysisScreen::stopLoss() {
     if (!m_usable || !m_holdings->hasCurrent()) return;
-    if (!m_editing) {
-        if (!m_holdings->edit()) return;
-        m_editing = true;
+    if (!m_stopLossHolding) {
+        m_stopLossHolding = *m_holdings->current();
         m_setButton->setText(QStringLiteral("保存"));
-        m_text[5]->setReadOnly(false);
-        if (!(leadingNumber(m_text[5]->text().toStdString()) > 0))
-            m_text[5]->setText(QString::fromStdString(m_holdings->text(ledger::schema::holdings::kCostPrice)));
-        m_text[5]->setFocus();
+        m_stopLossEdit->setReadOnly(false);
+        if (!(leadingNumber(m_stopLossEdit->text().toStdString()) > 0))
+            m_stopLossEdit->setText(
+                QString::fromStdString(ledger::textOf(ledger::Value(m_stopLossHolding->costPrice))));
+        m_stopLossEdit->setFocus();
         return;
     }
-    // A stop-loss price that is not a number is refused and the edit stays open.
-    if (!ledger::isDecimal(m_text[5]->text().trimmed().toStdString())) {
+    // A stop-loss price that is not a number is refused and the setting stays open.
+    if (!ledger::isDecimal(m_stopLossEdit->text().trimmed().toStdString())) {
         showRefusal(dialogs(), this, ledger::Refusal::StopLossNotNumber);
-        m_text[5]->setFocus();
+        m_stopLossEdit->setFocus();
         return;
     }
-    if (dialogs().confirm(this, QStringLiteral("你确认保存吗"), QStringLiteral("保存设置"))) {
-        // The typed price is taken before the edit is dropped: dropping it shows the stored one.
-        const std::string typed = m_text[5]->text().toStdString();
-        const auto rowid = m_holdings->currentRowid();
-        m_holdings->cancel();
-        if (auto st = ledger::storeStopLoss(*m_db, rowid, typed); !st)
-            dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("保存设置"));
-        else
-            rereadCurrentHolding();
-    } else {
-        m_holdings->cancel();
-    }
+    const std::string typed = m_stopLossEdit->text().toStdString();
+    const std::int64_t rowid = m_stopLossHolding->rowid;
+    const bool confirmed = dialogs().confirm(this, QStringLiteral("你确认保存吗"), QStringLiteral("保存设置"));
     endStopLossEdit();
+    if (confirmed) {
+        if (auto st = ledger::storeStopLoss(*m_db, rowid, typed); !st)
+            showError(dialogs(), this, st.error(),
+                      QString::fromStdString(ledger::refusalTitle(ledger::Refusal::StopLossNotNumber)));
+        else
+            reloadHoldings();  // the grid shows the stored price, on the same row
+    }
     showCurrent();
 }
 
-// The rows read again with the position kept, so the grid shows the stored stop-loss price.
-void AnalysisScreen::rereadCurrentHolding() {
-    if (auto st = m_holdings->requery(); !st)
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(st.error())), QStringLiteral("账务数据库"));
+void AnalysisScreen::reloadHoldings() {
+    if (auto holdings = ledger::readHoldings(*m_db); holdings)
+        m_holdings->replace(std::move(*holdings));
+    else
+        showLedgerError(dialogs(), this, holdings.error());
 }
 
 void AnalysisScreen::endStopLossEdit() {
-    m_editing = false;
-    m_text[5]->setReadOnly(true);
+    m_stopLossHolding.reset();
+    m_stopLossEdit->setReadOnly(true);
     m_setButton->setText(QStringLiteral("设置"));
 }
 

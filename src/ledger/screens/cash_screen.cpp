@@ -9,6 +9,7 @@
 #include "ledger/ledger_reports.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/screens/cash_layout.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
@@ -19,100 +20,98 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = ledger::cashLayout;
+
+QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
 }  // namespace
 
 CashScreen::CashScreen(AppContext& context)
-    : Screen(context, ScreenId::Cash, QStringLiteral("资金管理"), 10200, 5790, kCream) {
+    : Screen(context, ScreenId::Cash, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kCream) {
     setObjectName(QStringLiteral("frmzjgl"));
-    const QFont font = screenFont(kSongTi, 12);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("资金管理"), 3000, 60, 4200, 420,
-                            screenFont(kSongTi, 18, true), kRed);
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle.x, L::kTitle.y,
+                            L::kTitle.width, L::kTitle.height, screenFont(kSongTi, L::kTitlePoints, true), kRed);
     title->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 0, 600, 10200, 600, 2, kRed);
+    new RuleLine(this, 0, L::kRuleY, L::kWindowWidth, L::kRuleY, 2, kRed);
 
-    struct BoxSpec {
-        const char* label;
-        const char* box;
-        const char* caption;
-        QLineEdit** target;
-    };
-    const BoxSpec specs[] = {{"Label2", "Text2", "存取日期", &m_text2},
-                             {"Label3", "Text3", "存取类型", &m_text3},
-                             {"Label4", "Text4", "交易金额", &m_text4},
-                             {"Label5", "Text1", "账目余额", &m_text1}};
-    double y = 1200;
-    for (const auto& s : specs) {
-        makeLabel(this, QString::fromLatin1(s.label), QString::fromUtf8(s.caption), 6840, y + 30, 1200, 300, font,
-                  kBlack);
+    int y = L::kEntryTop;
+    for (const auto& row : L::kEntryRows) {
+        makeLabel(this, QString::fromLatin1(row.label), QString::fromUtf8(row.caption), L::kEntryCaptionX,
+                  y + L::kEntryCaptionBelowTop, L::kEntryCaptionWidth, L::kEntryCaptionHeight, font, kBlack);
         auto* b = new EntryBox(this);
-        b->setObjectName(QString::fromLatin1(s.box));
-        b->setGeometry(twips::rect(8040, y, 1815, 360));
+        b->setObjectName(QString::fromLatin1(row.text));
+        b->setGeometry(twips::rect(L::kEntryBoxX, y, L::kEntryBoxWidth, L::kEntryBoxHeight));
         b->setFont(font);
         b->setReadOnly(true);
         setTextColour(b, kRed);
-        *s.target = b;
-        y += 720;
+        y += L::kEntryStep;
     }
-    const char* const captions[] = {"存入", "取出", "保存", "放弃", "退出"};
-    for (int i = 0; i < 5; ++i)
-        m_buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(captions[i]),
-                                  840 + 1800 * i, 4800, 1095, 495, font);
-    m_buttons[2]->setEnabled(false);
-    m_buttons[3]->setEnabled(false);
-    connect(m_buttons[0], &QPushButton::clicked, this, [this] { startEntry(true); });
-    connect(m_buttons[1], &QPushButton::clicked, this, [this] { startEntry(false); });
-    connect(m_buttons[2], &QPushButton::clicked, this, [this] { save(); });
-    connect(m_buttons[3], &QPushButton::clicked, this, [this] { abandon(); });
-    connect(m_buttons[4], &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
+    const auto box = [this](const char* name) { return findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    m_balanceEdit = box("Text1");
+    m_dateEdit = box("Text2");
+    m_typeEdit = box("Text3");
+    m_amountEdit = box("Text4");
+    QPushButton** const buttons[] = {&m_depositButton, &m_withdrawButton, &m_saveButton, &m_abandonButton,
+                                     &m_exitButton};
+    static_assert(std::size(buttons) == std::size(L::kButtonCaptions));
+    for (int i = 0; i < static_cast<int>(std::size(buttons)); ++i)
+        *buttons[i] =
+            makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(L::kButtonCaptions[i]),
+                       L::kButtonX + L::kButtonStep * i, L::kButtonY, L::kButtonWidth, L::kButtonHeight, font);
+    m_saveButton->setEnabled(false);
+    m_abandonButton->setEnabled(false);
+    connect(m_depositButton, &QPushButton::clicked, this, [this] { startEntry(true); });
+    connect(m_withdrawButton, &QPushButton::clicked, this, [this] { startEntry(false); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_abandonButton, &QPushButton::clicked, this, [this] { abandon(); });
+    connect(m_exitButton, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
 }
 
 CashScreen::~CashScreen() {
     delete m_grid;
     delete m_navigatorBar;
-    delete m_bound;
+    delete m_movements;
 }
 
 void CashScreen::load() {
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("账务数据库"));
+        showLedgerError(dialogs(), this, db.error());
         return;
     }
     m_db = std::move(*db);
-    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
-    auto movements = ledger::RowSet::open(*m_db, ledger::schema::movements::kTable);
-    if (!cash || !movements) {
-        const Error e = !cash ? cash.error() : movements.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
+    auto movements = ledger::readCashMovements(*m_db);
+    if (!movements) {
+        showLedgerError(dialogs(), this, movements.error());
         return;
     }
-    m_cash = std::move(*cash);
-    m_movements = std::move(*movements);
     m_usable = true;
-    m_bound = new BoundRowSet(*m_movements, this);
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QStringLiteral("资金存取一览表"), 240, 720, 6240,
-                              330, screenFont(kSongTi, 12, true), kBlack);
+    m_movements = new ScreenRows<ledger::CashMovement>(this);
+    m_movements->replace(std::move(*movements));
+    const auto& at = L::kGridCaption;
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText), at.x,
+                              at.y, at.width, at.height, screenFont(kSongTi, L::kPoints, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
-    namespace m = ledger::schema::movements;
-    m_grid = new LedgerGrid(this, *m_bound, gridColumns(ledger::views::kCashGrid));
+    m_grid = new LedgerGrid(this, *m_movements, gridColumns(ledger::views::kCashGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(twips::rect(240, 1050, 6240, 3510));
-    m_grid->setFont(screenFont(kSongTi, 10.5));
-    m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(twips::rect(600, 0, 2880, 360));
+    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
+    m_navigatorBar = new DataNavigator(this, *m_movements, QStringLiteral("Data1"));
+    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
     m_navigatorBar->setGuard([this] {
         if (!m_entry) return true;
         if (!dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据"))) return false;
-        m_movements->cancel();
+        m_newMovement.reset();
         backToBrowse(false);
         return true;
     });
-    m_reconcile = makeLabel(this, QStringLiteral("LabelReconcile"), QString(), 240, 4590, 9720, 240,
-                            screenFont(kSongTi, 9), kBlack);
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+    m_reconcile =
+        makeLabel(this, QStringLiteral("LabelReconcile"), QString(), L::kReconcile.x, L::kReconcile.y,
+                  L::kReconcile.width, L::kReconcile.height, screenFont(kSongTi, L::kReconcilePoints), kBlack);
+    connect(m_movements, &ShownRows::currentChanged, this, [this] {
         if (!m_saving) ShowCashRecord();
     });
 }
@@ -125,44 +124,54 @@ void CashScreen::activated() {
     ShowCashRecord();
 }
 
-void CashScreen::closing() {
-    if (m_movements) m_movements->cancel();
+void CashScreen::closing() { m_newMovement.reset(); }
+
+const ledger::CashMovement* CashScreen::shownMovement() const {
+    if (m_newMovement) return &*m_newMovement;
+    return m_movements ? m_movements->current() : nullptr;
+}
+
+void CashScreen::reloadMovements() {
+    if (auto movements = ledger::readCashMovements(*m_db); movements)
+        m_movements->replace(std::move(*movements));
+    else
+        showFailure(dialogs(), this, movements.error());
 }
 
 void CashScreen::ShowCashRecord() {
     if (!m_usable) return;
     showReconciliation();
     auto account = ledger::findAccount(*m_db);
-    m_text1->setText(!account || !*account ? QStringLiteral("0")
-                                           : QString::fromStdString(FormatFixed((*account)->balance)));
-    const ledger::RowSet& m = *m_movements;
-    if (!m.hasCurrent()) {
-        m_text2->setText(QString());
-        m_text3->setText(QString());
-        m_text4->setText(QString());
+    m_balanceEdit->setText(!account || !*account ? QStringLiteral("0")
+                                                 : QString::fromStdString(FormatFixed((*account)->balance)));
+    // The entry of a first movement shows as an empty table does: its date and type are put
+    // into the boxes by the entry itself.
+    const ledger::CashMovement* shown = m_movements->hasCurrent() ? shownMovement() : nullptr;
+    if (!shown) {
+        m_dateEdit->setText(QString());
+        m_typeEdit->setText(QString());
+        m_amountEdit->setText(QString());
         return;
     }
-    const std::string type = m.text(ledger::schema::movements::kType);
-    if (type == "存") setTextColour(m_text3, kRed);
-    if (type == "取") setTextColour(m_text3, kBlue);
-    m_text2->setText(QString::fromStdString(m.text(ledger::schema::movements::kDate)));
-    m_text3->setText(QString::fromStdString(type));
-    // A new row has no amount yet.
-    m_text4->setText(m.pending() == ledger::RowSet::Pending::New
-                         ? QString()
-                         : QString::fromStdString(m.text(ledger::schema::movements::kAmount)));
+    if (shown->type == "存") setTextColour(m_typeEdit, kRed);
+    if (shown->type == "取") setTextColour(m_typeEdit, kBlue);
+    m_dateEdit->setText(QString::fromStdString(shown->date));
+    m_typeEdit->setText(QString::fromStdString(shown->type));
+    // A new movement has no amount yet.
+    m_amountEdit->setText(m_newMovement ? QString()
+                                        : QString::fromStdString(ledger::textOf(ledger::Value(shown->amount))));
 }
 
 void CashScreen::setState(bool entry) {
     m_entry = entry;
-    m_buttons[0]->setEnabled(!entry);
-    m_buttons[1]->setEnabled(!entry);
-    m_buttons[4]->setEnabled(!entry);
-    m_buttons[2]->setEnabled(entry);
-    m_buttons[3]->setEnabled(entry);
+    m_depositButton->setEnabled(!entry);
+    m_withdrawButton->setEnabled(!entry);
+    m_exitButton->setEnabled(!entry);
+    m_saveButton->setEnabled(entry);
+    m_abandonButton->setEnabled(entry);
     m_grid->setEnabled(!entry);
-    m_text2->setReadOnly(!entry);
-    m_text4->setReadOnly(!entry);
+    m_dateEdit->setReadOnly(!entry);
+    m_amountEdit->setReadOnly(!entry);
 }
 
 void CashScreen::startEntry(bool deposit) {
@@ -170,15 +179,14 @@ void CashScreen::startEntry(bool deposit) {
     m_deposit = deposit;
     const std::string today = TodayText();
     const std::string type = deposit ? "存" : "取";
-    m_movements->addNew();
-    for (const Status& st : {m_movements->set(ledger::schema::movements::kDate, today),
-                             m_movements->set(ledger::schema::movements::kType, type)})
-        if (!st) showFailure(dialogs(), this, st.error());
+    m_newMovement = ledger::CashMovement{};
+    m_newMovement->date = today;
+    m_newMovement->type = type;
     ShowCashRecord();
-    m_text2->setText(QString::fromStdString(today));
-    m_text3->setText(QString::fromStdString(type));
+    m_dateEdit->setText(QString::fromStdString(today));
+    m_typeEdit->setText(QString::fromStdString(type));
     setState(true);
-    m_text4->setFocus();
+    m_amountEdit->setFocus();
 }
 
 void CashScreen::backToBrowse(bool moveFirst) {
@@ -190,34 +198,33 @@ void CashScreen::backToBrowse(bool moveFirst) {
 void CashScreen::save() {
     if (!m_entry) return;
     if (!dialogs().confirm(this, QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("保存数据"))) {
-        m_movements->cancel();
+        m_newMovement.reset();
         backToBrowse(true);
         return;
     }
     // The boxes keep the entry while a refusal is shown; the end of the save shows the grid's
     // row again.
     m_saving = true;
-    const QString date = m_text2->text();
-    const QString amount = m_text4->text();
+    const QString date = m_dateEdit->text();
+    const QString amount = m_amountEdit->text();
     const ledger::CashRequest r{date.toStdString(), amount.toStdString()};
     const auto out = m_deposit ? ledger::deposit(*m_db, r) : ledger::withdraw(*m_db, r);
     showOutcome(dialogs(), this, out);
     m_saving = false;
-    m_movements->cancel();
-    for (auto* rows : {m_movements.get(), m_cash.get()})
-        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
+    m_newMovement.reset();
+    reloadMovements();
     backToBrowse(!out.ok());
     // A refused entry opens again as typed, for the user to correct.
     if (!ledger::isRefusal(out)) return;
     startEntry(m_deposit);
-    m_text2->setText(date);
-    m_text4->setText(amount);
+    m_dateEdit->setText(date);
+    m_amountEdit->setText(amount);
 }
 
 void CashScreen::abandon() {
     if (!m_entry) return;
     if (!dialogs().confirm(this, QStringLiteral("你确认放弃吗？"), QStringLiteral("放弃数据"))) return;
-    m_movements->cancel();
+    m_newMovement.reset();
     backToBrowse(true);
 }
 
@@ -233,7 +240,7 @@ void CashScreen::showReconciliation() {
         return;
     }
     m_reconcile->setText(QString::fromStdString(ledger::reconciliationText(*r)));
-    setTextColour(m_reconcile, r->balanced() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+    setTextColour(m_reconcile, r->balanced() ? kBlack : kRed);
 }
 
 }  // namespace hf

@@ -2,9 +2,10 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 #include "ledger/ledger_db.h"
-#include "ledger/row_set.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/screens/ledger_widgets.h"
 #include "shell/screen.h"
 
@@ -26,6 +27,9 @@ public:
     void ShowCashRecord();
 
 private:
+    // The movement the boxes show: the entry's while one is open, else the grid's current row.
+    const ledger::CashMovement* shownMovement() const;
+    void reloadMovements();
     void startEntry(bool deposit);
     void save();
     void abandon();
@@ -38,16 +42,19 @@ private:
     bool m_entry = false;
     bool m_saving = false;
     std::unique_ptr<ledger::LedgerDb> m_db;
-    std::unique_ptr<ledger::RowSet> m_movements;
-    std::unique_ptr<ledger::RowSet> m_cash;
-    QPointer<BoundRowSet> m_bound;
+    QPointer<ScreenRows<ledger::CashMovement>> m_movements;
+    std::optional<ledger::CashMovement> m_newMovement;  // the entry's movement as it started
     QPointer<LedgerGrid> m_grid;
     QPointer<DataNavigator> m_navigatorBar;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_text2 = nullptr;
-    QLineEdit* m_text3 = nullptr;
-    QLineEdit* m_text4 = nullptr;
-    QPushButton* m_buttons[5] = {};
+    QLineEdit* m_balanceEdit = nullptr;  // Text1
+    QLineEdit* m_dateEdit = nullptr;     // Text2
+    QLineEdit* m_typeEdit = nullptr;     // Text3
+    QLineEdit* m_amountEdit = nullptr;   // Text4
+    QPushButton* m_depositButton = nullptr;
+    QPushButton* m_withdrawButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_abandonButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
     QLabel* m_reconcile = nullptr;
 };
 

@@ -59,8 +59,8 @@ FundChartScreen::FundChartScreen(AppContext& context)
         ->setAlignment(Qt::AlignCenter);
     m_surface = new Surface(this);
     m_surface->setGeometry(place(L::kSurface));
-    m_label5 = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
-    m_label6 = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
+    m_startDate = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
+    m_endDate = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
     for (const auto& l : L::kLegend) {
         const int y = l.y + L::kLegendLineBelowTop;
         auto* line = new RuleLine(this, L::kLegendLineFrom, y, L::kLegendLineTo, y, 2, l.colour);
@@ -78,15 +78,15 @@ FundChartScreen::FundChartScreen(AppContext& context)
 
 void FundChartScreen::load() {
     const std::string today = TodayText();
-    m_label6->setText(QString::fromStdString(today));
-    m_label5->setText(QString::fromStdString(today));
+    m_endDate->setText(QString::fromStdString(today));
+    m_startDate->setText(QString::fromStdString(today));
 }
 
 void FundChartScreen::activated() {
     const std::string today = TodayText();
     ledger::FundChartData data;
-    data.endDate = m_label6->text().toStdString();
-    data.startDate = m_label5->text().toStdString();
+    data.endDate = m_endDate->text().toStdString();
+    data.startDate = m_startDate->text().toStdString();
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
         dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
@@ -95,8 +95,8 @@ void FundChartScreen::activated() {
     } else {
         // The dates of the oldest and the newest row drawn (today when there is none).
         data = *loaded;
-        m_label6->setText(QString::fromStdString(data.endDate));
-        m_label5->setText(QString::fromStdString(data.startDate));
+        m_endDate->setText(QString::fromStdString(data.endDate));
+        m_startDate->setText(QString::fromStdString(data.startDate));
     }
     m_surface->draw(data);
 }

@@ -18,8 +18,8 @@ public:
 private:
     class Surface;
     Surface* m_surface = nullptr;
-    QLabel* m_label5 = nullptr;
-    QLabel* m_label6 = nullptr;
+    QLabel* m_startDate = nullptr;  // Label5: the oldest day drawn
+    QLabel* m_endDate = nullptr;    // Label6: the newest day drawn
 };
 
 }  // namespace hf

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "base/numbers.h"
@@ -15,12 +16,16 @@
 
 namespace hf {
 
-BoundRowSet::BoundRowSet(ledger::RowSet& rows, QObject* parent) : QObject(parent), m_rows(rows) {
-    m_rows.setCurrentChanged([this] { emit currentChanged(); });
-    m_rows.setRowsChanged([this] { emit rowsChanged(); });
+void ShownRows::moveTo(int index) {
+    m_position = std::clamp(index, -1, count());
+    emit currentChanged();
 }
 
-BoundRowSet::~BoundRowSet() = default;
+void ShownRows::rowsReplaced(int index) {
+    m_position = index;
+    emit rowsChanged();
+    emit currentChanged();
+}
 
 QString shownText(ledger::CellFormat format, const ledger::Value& v) {
     return QString::fromStdString(ledger::cellText(format, v, true));
@@ -33,43 +38,36 @@ std::vector<GridColumn> gridColumns(const ledger::TableView& view, bool numbers)
     for (size_t i = 0; i < columns.size(); ++i) {
         // Only numbers that read as amounts, prices or shares line up on the right.
         const bool number = numbers && columns[i]->kind == ledger::ColumnKind::Number;
-        out.push_back({QString::fromStdString(titles[i]), columns[i]->name, nullptr, {}, {}, number, &view});
+        out.push_back({QString::fromStdString(titles[i]), &view, columns[i], {}, {}, {}, number});
     }
     return out;
 }
 
-RowSetModel::RowSetModel(BoundRowSet& bound, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), m_bound(bound), m_columns(std::move(columns)) {
-    for (const auto& c : m_columns) m_indexes.push_back(c.column ? m_bound.rows().columnIndex(c.column) : -1);
-    connect(&m_bound, &BoundRowSet::rowsChanged, this, [this] {
+ShownRowsModel::ShownRowsModel(ShownRows& rows, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_rows(rows), m_columns(std::move(columns)) {
+    connect(&m_rows, &ShownRows::rowsChanged, this, [this] {
         beginResetModel();
         endResetModel();
     });
 }
 
-int RowSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_bound.rows().count());
-}
+int ShownRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.count(); }
 
-int RowSetModel::columnCount(const QModelIndex& parent) const {
+int ShownRowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
-QVariant RowSetModel::data(const QModelIndex& index, int role) const {
+QVariant ShownRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const auto& c = m_columns[static_cast<size_t>(index.column())];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | (c.number ? Qt::AlignRight : Qt::AlignLeft));
     if (role != Qt::DisplayRole && role != Qt::ForegroundRole) return {};
-    const int stored = m_indexes[static_cast<size_t>(index.column())];
-    if (c.view && c.column) {
-        const auto* column = ledger::findColumn(c.view->columns, c.column);
-        if (role == Qt::ForegroundRole || !column) return {};
-        return QString::fromStdString(ledger::shownCell(*c.view, *column, m_bound.rows().rowValues(index.row())));
+    if (c.view && c.stored) {
+        if (role == Qt::ForegroundRole) return {};
+        return QString::fromStdString(ledger::shownCell(*c.view, *c.stored, m_rows.storedValues(index.row())));
     }
-    const ledger::Value v = c.derive      ? c.derive(m_bound.rows(), index.row())
-                            : stored >= 0 ? m_bound.rows().cell(index.row(), stored)
-                                          : ledger::Value{};
+    const ledger::Value v = c.derive ? c.derive(index.row()) : ledger::Value{};
     if (role == Qt::ForegroundRole) {
         if (!c.colour) return {};
         const QColor colour = c.colour(v);
@@ -78,14 +76,14 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
     return c.format ? c.format(v) : plainText(v);
 }
 
-QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ShownRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return m_columns[static_cast<size_t>(section)].heading;
     return {};
 }
 
-LedgerGrid::LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColumn> columns)
-    : QTableView(parent), m_bound(bound), m_model(new RowSetModel(bound, std::move(columns), this)) {
+LedgerGrid::LedgerGrid(QWidget* parent, ShownRows& rows, std::vector<GridColumn> columns)
+    : QTableView(parent), m_rows(rows), m_model(new ShownRowsModel(rows, std::move(columns), this)) {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -96,14 +94,14 @@ LedgerGrid::LedgerGrid(QWidget* parent, BoundRowSet& bound, std::vector<GridColu
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (m_syncing || !current.isValid()) return;
-        if (current.row() != m_bound.rows().position()) m_bound.rows().moveTo(current.row());
+        if (current.row() != m_rows.position()) m_rows.moveTo(current.row());
     });
-    connect(&m_bound, &BoundRowSet::currentChanged, this, [this] { followRowSet(); });
-    connect(&m_bound, &BoundRowSet::rowsChanged, this, [this] {
+    connect(&m_rows, &ShownRows::currentChanged, this, [this] { followCurrentRow(); });
+    connect(&m_rows, &ShownRows::rowsChanged, this, [this] {
         // The model was reset: the selection model is the same, select the current row again.
-        followRowSet();
+        followCurrentRow();
     });
-    followRowSet();
+    followCurrentRow();
 }
 
 void LedgerGrid::fitColumnsToContents() {
@@ -113,11 +111,10 @@ void LedgerGrid::fitColumnsToContents() {
     setTextElideMode(Qt::ElideNone);
 }
 
-void LedgerGrid::followRowSet() {
+void LedgerGrid::followCurrentRow() {
     m_syncing = true;
-    const auto& rows = m_bound.rows();
-    if (rows.hasCurrent()) {
-        const QModelIndex index = m_model->index(static_cast<int>(rows.position()), 0);
+    if (m_rows.hasCurrent()) {
+        const QModelIndex index = m_model->index(m_rows.position(), 0);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(index);
     } else {
@@ -126,8 +123,7 @@ void LedgerGrid::followRowSet() {
     m_syncing = false;
 }
 
-DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString& caption)
-    : QWidget(parent), m_bound(bound) {
+DataNavigator::DataNavigator(QWidget* parent, ShownRows& rows, const QString& caption) : QWidget(parent), m_rows(rows) {
     setObjectName(QStringLiteral("Data1"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -136,21 +132,21 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    auto add = [&](const char* name, const QString& text, std::function<void(ledger::RowSet&)> move) {
+    auto add = [&](const char* name, const QString& text, std::function<void(ShownRows&)> move) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedWidth(22);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, move] {
             if (m_guard && !m_guard()) return;
-            move(m_bound.rows());
+            move(m_rows);
         });
         return b;
     };
-    layout->addWidget(add("First", QStringLiteral("|◀"), [](ledger::RowSet& r) { r.moveFirst(); }));
-    layout->addWidget(add("Previous", QStringLiteral("◀"), [](ledger::RowSet& r) {
+    layout->addWidget(add("First", QStringLiteral("|◀"), [](ShownRows& r) { r.moveFirst(); }));
+    layout->addWidget(add("Previous", QStringLiteral("◀"), [](ShownRows& r) {
         if (r.position() > 0)
-            r.movePrevious();
+            r.moveTo(r.position() - 1);
         else
             r.moveFirst();
     }));
@@ -162,13 +158,13 @@ DataNavigator::DataNavigator(QWidget* parent, BoundRowSet& bound, const QString&
     lp.setColor(QPalette::Window, palette::kWhite);
     label->setPalette(lp);
     layout->addWidget(label, 1);
-    layout->addWidget(add("Next", QStringLiteral("▶"), [](ledger::RowSet& r) {
+    layout->addWidget(add("Next", QStringLiteral("▶"), [](ShownRows& r) {
         if (r.position() + 1 < r.count())
-            r.moveNext();
+            r.moveTo(r.position() + 1);
         else
             r.moveLast();
     }));
-    layout->addWidget(add("Last", QStringLiteral("▶|"), [](ledger::RowSet& r) { r.moveLast(); }));
+    layout->addWidget(add("Last", QStringLiteral("▶|"), [](ShownRows& r) { r.moveLast(); }));
 }
 
 void EntryBox::focusOutEvent(QFocusEvent* event) {
@@ -190,6 +186,16 @@ void showFailure(Dialogs& dialogs, QWidget* parent, const Error& e) {
     dialogs.inform(
         parent, QStringLiteral("数据库出错，本次记录没有保存：") + QString::fromStdString(ledger::failureSentence(e)),
         QStringLiteral("错误"));
+}
+
+void showError(Dialogs& dialogs, QWidget* parent, const Error& e, const QString& title) {
+    const auto entry = ledger::refusalOf(e);
+    dialogs.inform(parent, QString::fromStdString(ledger::failureSentence(e)),
+                   entry ? QString::fromStdString(ledger::refusalTitle(*entry)) : title);
+}
+
+void showLedgerError(Dialogs& dialogs, QWidget* parent, const Error& e) {
+    showError(dialogs, parent, e, QString::fromStdString(ledger::refusalTitle(ledger::Refusal::DbStatementFailed)));
 }
 
 void setTextColour(QWidget* box, const QColor& colour) {

@@ -14,71 +14,67 @@
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
+#include "ledger/screens/trades_layout.h"
 #include "ledger/trade_entry.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "shell/widgets.h"
 
 namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = ledger::tradesLayout;
 
 QString trimmedText(const QLineEdit* box) { return box->text().trimmed(); }
+// A stored number as the boxes show it: its shortest decimal form.
+QString storedText(double v) { return QString::fromStdString(ledger::textOf(ledger::Value(v))); }
 std::string utf8(const QString& s) { return s.toStdString(); }
+QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
 }  // namespace
 
 TradesScreen::TradesScreen(AppContext& context)
-    : Screen(context, ScreenId::Trades, QStringLiteral("交易记录"), 10700, 5790, kCream) {
+    : Screen(context, ScreenId::Trades, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kCream) {
     setObjectName(QStringLiteral("frmjygl"));
-    const QFont font = screenFont(kSongTi, 12);
-    const QFont bold = screenFont(kSongTi, 12, true);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券交易记录单"), 2400, 60, 5900, 495,
-                            screenFont(kSongTi, 21.75, true), kDarkRed);
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    const QFont bold = screenFont(kSongTi, L::kPoints, true);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle.x, L::kTitle.y,
+                            L::kTitle.width, L::kTitle.height, screenFont(kSongTi, L::kTitlePoints, true), kDarkRed);
     title->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 0, 600, 10700, 600, 2, kRed);
-    new RuleLine(this, 0, 4560, 10700, 4560, 2, kRed);
+    for (int y : L::kRuleYs) new RuleLine(this, 0, y, L::kWindowWidth, y, 2, kRed);
 
-    struct BoxSpec {
-        int text;
-        int label;
-        const char* caption;
-    };
-    const BoxSpec specs[] = {{1, 0, "交易日期"}, {2, 2, "证券代码"}, {7, 9, "股票名称"}, {3, 3, "交易数量"},
-                             {4, 4, "交易单价"}, {5, 5, "其它费用"}, {6, 6, "交易总额"}};
-    double y = 840;
-    for (const auto& s : specs) {
-        makeLabel(this, QStringLiteral("Label2_%1").arg(s.label), QString::fromUtf8(s.caption), 7800, y + 30, 1200, 300,
-                  font, kBlack);
+    int y = L::kEntryTop;
+    for (const auto& row : L::kEntryRows) {
+        makeLabel(this, QString::fromLatin1(row.label), QString::fromUtf8(row.caption), L::kEntryCaptionX,
+                  y + L::kEntryCaptionBelowTop, L::kEntryCaptionWidth, L::kEntryCaptionHeight, font, kBlack);
         auto* b = new EntryBox(this);
-        b->setObjectName(QStringLiteral("Text%1").arg(s.text));
-        b->setGeometry(twips::rect(9000, y, 1215, 360));
+        b->setObjectName(QStringLiteral("Text%1").arg(row.text));
+        b->setGeometry(twips::rect(L::kEntryBoxX, y, L::kEntryBoxWidth, L::kEntryBoxHeight));
         b->setFont(font);
         b->setReadOnly(true);
-        // The name and the total are only ever shown: Tab passes them by.
-        if (s.text >= 6) b->setFocusPolicy(Qt::ClickFocus);
+        // The total, the name and the type are only ever shown: Tab passes them by.
+        if (row.text >= 6) b->setFocusPolicy(Qt::ClickFocus);
         setTextColour(b, bgrColor(kDarkRed));
-        m_boxes[static_cast<size_t>(s.text)] = b;
-        y += 420;
+        y += L::kEntryStep;
     }
-    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("交易类型"), 7800, y + 30, 1200, 300, font, kBlack);
-    auto* type = new EntryBox(this);
-    type->setObjectName(QStringLiteral("Text8"));
-    type->setGeometry(twips::rect(9000, y, 1215, 360));
-    type->setFont(font);
-    type->setReadOnly(true);
-    type->setFocusPolicy(Qt::ClickFocus);
-    setTextColour(type, bgrColor(kDarkRed));
-    m_boxes[8] = type;
+    const auto box = [this](int text) { return findChild<EntryBox*>(QStringLiteral("Text%1").arg(text)); };
+    m_dateEdit = box(1);
+    m_codeEdit = box(2);
+    m_quantityEdit = box(3);
+    m_priceEdit = box(4);
+    m_feesEdit = box(5);
+    m_totalEdit = box(6);
+    m_nameEdit = box(7);
+    m_typeEdit = box(8);
 
-    const char* const captions[] = {"买入", "卖出", "保存", "放弃", "退出"};
-    QPushButton* buttons[5];
-    for (int i = 0; i < 5; ++i)
-        buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(captions[i]),
-                                1200 + 1590 * i, 4680, 1095, 495, bold);
+    QPushButton* buttons[std::size(L::kButtonCaptions)];
+    for (int i = 0; i < static_cast<int>(std::size(buttons)); ++i)
+        buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(L::kButtonCaptions[i]),
+                                L::kButtonX + L::kButtonStep * i, L::kButtonY, L::kButtonWidth, L::kButtonHeight, bold);
     m_buy = buttons[0];
     m_sell = buttons[1];
     m_save = buttons[2];
@@ -88,15 +84,17 @@ TradesScreen::TradesScreen(AppContext& context)
     m_abandon->setEnabled(false);
     // The third kind of entry: a bonus issue, a cash dividend or a rights issue of a holding,
     // chosen in a row under the grid while such an entry is open.
-    m_action = makeButton(this, QStringLiteral("Command7"), QStringLiteral("送配分红"), 9150, 4680, 1335, 495, bold);
+    m_action = makeButton(this, QStringLiteral("Command7"), QString::fromUtf8(L::kActionCaption), L::kActionButton.x,
+                          L::kActionButton.y, L::kActionButton.width, L::kActionButton.height, bold);
     m_actionFrame = new QFrame(this);
     m_actionFrame->setObjectName(QStringLiteral("Frame2"));
-    m_actionFrame->setGeometry(twips::rect(0, 4215, 7695, 330));
+    m_actionFrame->setGeometry(rectOf(L::kActionFrame));
     for (int i = 0; i < 3; ++i) {
         auto* option =
             new QRadioButton(QString::fromUtf8(ledger::actionTypeText(ledger::kActionKinds[i])), m_actionFrame);
         option->setObjectName(QStringLiteral("Option%1").arg(i + 3));
-        option->setGeometry(twips::rect(240 + 1800 * i, 15, 1700, 300));
+        option->setGeometry(twips::rect(L::kActionOptionX + L::kActionOptionStep * i, L::kActionOption.y,
+                                        L::kActionOption.width, L::kActionOption.height));
         option->setFont(font);
         connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) chooseAction(ledger::kActionKinds[i]);
@@ -106,23 +104,24 @@ TradesScreen::TradesScreen(AppContext& context)
     m_actionFrame->hide();
     connect(m_action, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Action); });
 
-    m_frame = new QFrame(this);
-    m_frame->setObjectName(QStringLiteral("Frame1"));
-    m_frame->setGeometry(twips::rect(3360, 1920, 3855, 1695));
-    m_frame->setFrameShape(QFrame::Box);
-    setBackground(m_frame, kPeach);
-    makeLabel(m_frame, QStringLiteral("Label4"), QStringLiteral("请选择下列股票"), 240, 120, 3400, 300, bold, kBlack);
-    m_option1 = new QRadioButton(m_frame);
-    m_option1->setObjectName(QStringLiteral("Option1"));
-    m_option1->setGeometry(twips::rect(360, 540, 1600, 360));
-    m_option1->setFont(font);
-    m_option2 = new QRadioButton(m_frame);
-    m_option2->setObjectName(QStringLiteral("Option2"));
-    m_option2->setGeometry(twips::rect(2040, 540, 1600, 360));
-    m_option2->setFont(font);
-    auto* confirm =
-        makeButton(m_frame, QStringLiteral("Command6"), QStringLiteral("确  认"), 1320, 1080, 1215, 420, bold);
-    m_frame->hide();
+    m_marketFrame = new QFrame(this);
+    m_marketFrame->setObjectName(QStringLiteral("Frame1"));
+    m_marketFrame->setGeometry(rectOf(L::kMarketFrame));
+    m_marketFrame->setFrameShape(QFrame::Box);
+    setBackground(m_marketFrame, kPeach);
+    makeLabel(m_marketFrame, QStringLiteral("Label4"), QString::fromUtf8(L::kMarketQuestionText), L::kMarketQuestion.x,
+              L::kMarketQuestion.y, L::kMarketQuestion.width, L::kMarketQuestion.height, bold, kBlack);
+    m_shanghaiOption = new QRadioButton(m_marketFrame);
+    m_shanghaiOption->setObjectName(QStringLiteral("Option1"));
+    m_shanghaiOption->setGeometry(rectOf(L::kShanghaiOption));
+    m_shanghaiOption->setFont(font);
+    m_shenzhenOption = new QRadioButton(m_marketFrame);
+    m_shenzhenOption->setObjectName(QStringLiteral("Option2"));
+    m_shenzhenOption->setGeometry(rectOf(L::kShenzhenOption));
+    m_shenzhenOption->setFont(font);
+    auto* confirm = makeButton(m_marketFrame, QStringLiteral("Command6"), QString::fromUtf8(L::kConfirmCaption),
+                               L::kConfirm.x, L::kConfirm.y, L::kConfirm.width, L::kConfirm.height, bold);
+    m_marketFrame->hide();
 
     connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Buy); });
     connect(m_sell, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Sell); });
@@ -130,43 +129,46 @@ TradesScreen::TradesScreen(AppContext& context)
     connect(m_abandon, &QPushButton::clicked, this, [this] { abandon(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
     connect(confirm, &QPushButton::clicked, this, [this] { confirmMarket(); });
-    connect(box(1), &EntryBox::focusLost, this, [this] { checkDate(); });
-    connect(box(2), &EntryBox::focusLost, this, [this] {
+    connect(m_dateEdit, &EntryBox::focusLost, this, [this] { checkDate(); });
+    connect(m_codeEdit, &EntryBox::focusLost, this, [this] {
         m_codeJump->hide();
         lookupCode();
     });
-    connect(box(3), &EntryBox::focusLost, this, [this] { checkNumber(box(3), ledger::Refusal::QuantityNotNumber); });
-    connect(box(4), &EntryBox::focusLost, this, [this] { checkNumber(box(4), ledger::Refusal::PriceNotNumber); });
-    connect(box(5), &EntryBox::focusLost, this, [this] { checkNumber(box(5), ledger::Refusal::FeesNotNumber); });
+    connect(m_quantityEdit, &EntryBox::focusLost, this,
+            [this] { checkNumber(m_quantityEdit, ledger::Refusal::QuantityNotNumber); });
+    connect(m_priceEdit, &EntryBox::focusLost, this,
+            [this] { checkNumber(m_priceEdit, ledger::Refusal::PriceNotNumber); });
+    connect(m_feesEdit, &EntryBox::focusLost, this,
+            [this] { checkNumber(m_feesEdit, ledger::Refusal::FeesNotNumber); });
     // The fees and the total follow every change of the boxes, whether or not the focus events
     // of leaving a box reach the window.
-    for (int i : {1, 3, 4}) connect(box(i), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
-    connect(box(5), &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
+    for (auto* b : {m_dateEdit, m_quantityEdit, m_priceEdit, m_feesEdit})
+        connect(b, &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
 
     // The jump list: during an entry it follows the code box and fills in the chosen stock;
     // outside one, typing a code or pinyin initials opens the chart of the chosen stock.
-    m_codeJump = new JumpPopup(this, context.appDir, box(2));
+    m_codeJump = new JumpPopup(this, context.appDir, m_codeEdit);
     m_codeJump->setObjectName(QStringLiteral("JumpPopupCode"));
-    m_codeJump->setGeometry(twips::rect(6615, 1620, 3600, 2400));
+    m_codeJump->setGeometry(rectOf(L::kCodeJump));
     m_codeJump->setEnterChooses(true);
-    box(2)->installEventFilter(m_codeJump);
-    connect(box(2), &QLineEdit::textEdited, this, [this](const QString& text) {
+    m_codeEdit->installEventFilter(m_codeJump);
+    connect(m_codeEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_jumpedCode.clear();
-        if (m_entry && !box(2)->isReadOnly()) m_codeJump->showFor(text);
+        if (m_entry && !m_codeEdit->isReadOnly()) m_codeJump->showFor(text);
     });
     connect(m_codeJump, &JumpPopup::chosen, this, &TradesScreen::takeJumpedCode);
     m_chartJump = new JumpPopup(this, context.appDir);
-    m_chartJump->setGeometry(twips::rect(2040, 1080, 3600, 3000));
+    m_chartJump->setGeometry(rectOf(L::kChartJump));
     connect(m_chartJump, &JumpPopup::chosen, this, &TradesScreen::openJumpedChart);
 }
 
 TradesScreen::~TradesScreen() {
-    // The grid and the bar show the row sets: they go first. The grid's own destruction sends
+    // The grid and the bar show the rows: they go first. The grid's own destruction sends
     // events that must not reach this screen's filter once it is no longer a grid.
     if (m_grid) m_grid->removeEventFilter(this);
     delete m_grid;
     delete m_navigatorBar;
-    delete m_bound;
+    delete m_trades;
 }
 
 void TradesScreen::load() {
@@ -175,41 +177,34 @@ void TradesScreen::load() {
     if (!m_usable) return;
     auto db = ledger::LedgerDb::open(context().appDir);
     if (!db) {
-        dialogs().inform(this, QString::fromStdString(db.error().message()), QStringLiteral("账务数据库"));
+        showLedgerError(dialogs(), this, db.error());
         m_usable = false;
         return;
     }
     m_db = std::move(*db);
-    auto trades = ledger::RowSet::open(*m_db, ledger::schema::trades::kTable);
-    auto holdings = ledger::RowSet::open(*m_db, ledger::schema::holdings::kTable);
-    auto cash = ledger::RowSet::open(*m_db, ledger::schema::account::kTable);
-    if (!trades || !holdings || !cash) {
-        const Error e = !trades ? trades.error() : !holdings ? holdings.error() : cash.error();
-        dialogs().inform(this, QString::fromStdString(e.message()), QStringLiteral("账务数据库"));
+    auto trades = ledger::readTrades(*m_db);
+    if (!trades) {
+        showLedgerError(dialogs(), this, trades.error());
         m_usable = false;
         return;
     }
-    m_trades = std::move(*trades);
-    m_holdings = std::move(*holdings);
-    m_cash = std::move(*cash);
-    m_bound = new BoundRowSet(*m_trades, this);
-    namespace t = ledger::schema::trades;
-    m_grid = new LedgerGrid(this, *m_bound, gridColumns(ledger::views::kTradesGrid));
+    m_trades = new ScreenRows<ledger::Trade>(this);
+    m_trades->replace(std::move(*trades));
+    m_grid = new LedgerGrid(this, *m_trades, gridColumns(ledger::views::kTradesGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(twips::rect(0, 840, 7695, 3375));
-    m_grid->setFont(screenFont(kSongTi, 10.5));
+    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
     // The grid would take typed letters for its own search: they open the jump list instead.
     m_grid->installEventFilter(this);
-    m_navigatorBar = new DataNavigator(this, *m_bound, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(twips::rect(0, 0, 2880, 360));
+    m_navigatorBar = new DataNavigator(this, *m_trades, QStringLiteral("Data1"));
+    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
     m_navigatorBar->setGuard([this] { return leaveEntry(); });
-    m_frame->raise();
-    connect(m_bound, &BoundRowSet::currentChanged, this, [this] {
+    m_marketFrame->raise();
+    connect(m_trades, &ShownRows::currentChanged, this, [this] {
         if (!m_saving) ShowTradeRecord();
     });
-
-    for (int i : {1, 2, 7, 8}) box(i)->setText(QString());
-    for (int i = 3; i <= 6; ++i) box(i)->setText(QStringLiteral("0"));
+    // The boxes start blank: a row shows once the user moves to it.
+    showTrade(ledger::Trade{});
 }
 
 void TradesScreen::activated() {
@@ -217,21 +212,33 @@ void TradesScreen::activated() {
 }
 
 void TradesScreen::closing() {
-    // A pending trade is dropped; nothing is written.
-    if (m_trades) m_trades->cancel();
+    // An open entry is dropped; nothing is written.
+    m_newTrade.reset();
+}
+
+const ledger::Trade* TradesScreen::shownTrade() const {
+    if (m_newTrade) return &*m_newTrade;
+    return m_trades ? m_trades->current() : nullptr;
 }
 
 void TradesScreen::ShowTradeRecord() {
-    if (!m_trades || m_trades->bof() || m_trades->eof()) return;
-    const ledger::RowSet& t = *m_trades;
-    box(1)->setText(QString::fromStdString(t.text(ledger::schema::trades::kDate)));
-    box(2)->setText(QString::fromStdString(t.text(ledger::schema::trades::kCode)));
-    box(3)->setText(QString::fromStdString(t.text(ledger::schema::trades::kQuantity)));
-    box(4)->setText(QString::fromStdString(t.text(ledger::schema::trades::kPrice)));
-    box(5)->setText(QString::fromStdString(t.text(ledger::schema::trades::kFees)));
-    box(6)->setText(QString::fromStdString(t.text(ledger::schema::trades::kTotal)));
-    box(7)->setText(QString::fromStdString(t.text(ledger::schema::trades::kName)));
-    box(8)->setText(QString::fromStdString(t.text(ledger::schema::trades::kType)));
+    const ledger::Trade* shown = shownTrade();
+    showTrade(shown ? *shown : ledger::Trade{});
+}
+
+void TradesScreen::showTrade(const ledger::Trade& t) {
+    m_dateEdit->setText(QString::fromStdString(t.date));
+    m_codeEdit->setText(QString::fromStdString(t.code));
+    m_quantityEdit->setText(storedText(t.quantity));
+    m_priceEdit->setText(storedText(t.price));
+    m_feesEdit->setText(storedText(t.fees));
+    m_totalEdit->setText(storedText(t.total));
+    m_nameEdit->setText(QString::fromStdString(t.name));
+    m_typeEdit->setText(QString::fromStdString(t.type));
+}
+
+std::array<EntryBox*, 8> TradesScreen::entryBoxes() const {
+    return {m_dateEdit, m_codeEdit, m_quantityEdit, m_priceEdit, m_feesEdit, m_totalEdit, m_nameEdit, m_typeEdit};
 }
 
 void TradesScreen::setState(bool entry, bool waiting) {
@@ -246,8 +253,8 @@ void TradesScreen::setState(bool entry, bool waiting) {
     m_abandon->setEnabled(entry && !waiting);
     m_exit->setEnabled(!waiting);
     if (m_grid) m_grid->setEnabled(!entry);
-    for (int i = 1; i <= 5; ++i) box(i)->setReadOnly(!entry);
-    m_frame->setVisible(waiting);
+    for (auto* b : {m_dateEdit, m_codeEdit, m_quantityEdit, m_priceEdit, m_feesEdit}) b->setReadOnly(!entry);
+    m_marketFrame->setVisible(waiting);
     if (!entry) m_codeJump->hide();
 }
 
@@ -255,7 +262,7 @@ bool TradesScreen::leaveEntry() {
     if (!m_entry) return true;
     if (m_waiting || !dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据")))
         return false;
-    m_trades->cancel();
+    m_newTrade.reset();
     endEntry();
     return true;
 }
@@ -266,20 +273,20 @@ void TradesScreen::refreshFeesAndTotal() {
     m_filling = true;
     // The calculator fills the fee box as long as it holds what the calculator (or the start of
     // the entry) put there: fees the user typed stay.
-    if (box(5)->text() == m_suggestedFees) {
+    if (m_feesEdit->text() == m_suggestedFees) {
         const ledger::FeeRequest request{
-            utf8(box(2)->text().trimmed()), marketForCode(),     *side, utf8(box(3)->text().trimmed()),
-            utf8(box(4)->text().trimmed()), utf8(box(1)->text())};
+            utf8(m_codeEdit->text().trimmed()),  marketForCode(),         *side, utf8(m_quantityEdit->text().trimmed()),
+            utf8(m_priceEdit->text().trimmed()), utf8(m_dateEdit->text())};
         auto fees = ledger::suggestFees(*m_db, request);
         if (fees) {
             m_suggestedFees = QString::fromStdString(ledger::fenText(fees->total()));
-            box(5)->setText(m_suggestedFees);
+            m_feesEdit->setText(m_suggestedFees);
         }
     }
-    const double q = leadingNumber(utf8(box(3)->text()));
-    const double p = leadingNumber(utf8(box(4)->text()));
-    const double f = leadingNumber(utf8(box(5)->text()));
-    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
+    const double q = leadingNumber(utf8(m_quantityEdit->text()));
+    const double p = leadingNumber(utf8(m_priceEdit->text()));
+    const double f = leadingNumber(utf8(m_feesEdit->text()));
+    m_totalEdit->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
     m_filling = false;
 }
 
@@ -291,112 +298,106 @@ std::optional<ledger::Side> TradesScreen::entrySide() const {
 
 void TradesScreen::startEntry(EntryMode mode) {
     m_entryMode = mode;
-    m_trades->addNew();
     const std::string today = TodayText();
+    m_newTrade = ledger::Trade{};
+    m_newTrade->date = today;
+    if (mode == EntryMode::Sell) m_newTrade->type = ledger::schema::tradeType::kSell;
     setState(true, false);
-    const Status dated = m_trades->set(ledger::schema::trades::kDate, today);
-    const Status typed = mode == EntryMode::Sell ? m_trades->set(ledger::schema::trades::kType,
-                                                                 std::string(ledger::schema::tradeType::kSell))
-                                                 : success();
-    for (const Status& st : {dated, typed})
-        if (!st) showFailure(dialogs(), this, st.error());
     ShowTradeRecord();
-    box(1)->setText(QString::fromStdString(today));
+    m_dateEdit->setText(QString::fromStdString(today));
     namespace tt = ledger::schema::tradeType;
-    box(8)->setText(mode == EntryMode::Buy    ? QString::fromUtf8(tt::kBuy)
-                    : mode == EntryMode::Sell ? QString::fromUtf8(tt::kSell)
-                                              : QString());
-    m_suggestedFees = box(5)->text();
+    m_typeEdit->setText(mode == EntryMode::Buy    ? QString::fromUtf8(tt::kBuy)
+                        : mode == EntryMode::Sell ? QString::fromUtf8(tt::kSell)
+                                                  : QString());
+    m_suggestedFees = m_feesEdit->text();
     if (mode == EntryMode::Action) {
         showEntryCaptions(true);
         m_actionOptions[0]->setChecked(true);
         chooseAction(ledger::kActionKinds[0]);
     }
-    box(2)->setFocus();
+    m_codeEdit->setFocus();
 }
 
 void TradesScreen::checkDate() {
-    if (!m_entry || box(1)->isReadOnly() || m_checking) return;
-    if (ledger::isDecimal(utf8(trimmedText(box(1))))) return;
+    if (!m_entry || m_dateEdit->isReadOnly() || m_checking) return;
+    if (ledger::isDecimal(utf8(trimmedText(m_dateEdit)))) return;
     m_checking = true;
     showRefusal(dialogs(), this, ledger::Refusal::BadDate);
-    box(1)->setFocus();
+    m_dateEdit->setFocus();
     m_checking = false;
 }
 
 void TradesScreen::lookupCode() {
-    if (!m_entry || box(2)->isReadOnly() || m_checking) return;
+    if (!m_entry || m_codeEdit->isReadOnly() || m_checking) return;
     // The user has just chosen this stock, market and all, in the jump list.
-    if (!m_jumpedCode.isEmpty() && m_jumpedCode == trimmedText(box(2))) return;
+    if (!m_jumpedCode.isEmpty() && m_jumpedCode == trimmedText(m_codeEdit)) return;
     // An empty box is not a wrong code: the focus may just pass it, as when the date above it
     // is clicked first. The save asks for a code.
-    if (trimmedText(box(2)).isEmpty()) return;
-    auto found = ledger::lookupCode(context().appDir, utf8(trimmedText(box(2))));
+    if (trimmedText(m_codeEdit).isEmpty()) return;
+    auto found = ledger::lookupCode(context().appDir, utf8(trimmedText(m_codeEdit)));
     if (!found) {
-        dialogs().inform(this, QString::fromStdString(found.error().message()), QStringLiteral("代码有误"));
+        showError(dialogs(), this, found.error(),
+                  QString::fromStdString(ledger::refusalTitle(ledger::Refusal::CodeNotFound)));
         return;
     }
     const auto& sh = found->shanghaiName;
     const auto& sz = found->shenzhenName;
     if (sh && sz) {
         m_tradeMarket.reset();
-        m_marketCode = trimmedText(box(2));
+        m_marketCode = trimmedText(m_codeEdit);
         m_shName = QString::fromStdString(*sh);
         m_szName = QString::fromStdString(*sz);
-        m_option1->setText(m_shName);
-        m_option2->setText(m_szName);
+        m_shanghaiOption->setText(m_shName);
+        m_shenzhenOption->setText(m_szName);
         // Neither option selected: the group has to let go of its checked button first.
-        m_option1->setAutoExclusive(false);
-        m_option2->setAutoExclusive(false);
-        m_option1->setChecked(false);
-        m_option2->setChecked(false);
-        m_option1->setAutoExclusive(true);
-        m_option2->setAutoExclusive(true);
+        m_shanghaiOption->setAutoExclusive(false);
+        m_shenzhenOption->setAutoExclusive(false);
+        m_shanghaiOption->setChecked(false);
+        m_shenzhenOption->setChecked(false);
+        m_shanghaiOption->setAutoExclusive(true);
+        m_shenzhenOption->setAutoExclusive(true);
         // The entry waits for the choice: the buttons that end it stay disabled meanwhile.
         setState(true, true);
-        m_frame->raise();
+        m_marketFrame->raise();
     } else if (const auto markets = found->markets(); markets.size() == 1) {
         // In one market only (a Beijing code never shares its number with a Shanghai or
         // Shenzhen one, so the choice above is between those two).
         m_tradeMarket = markets.front();
-        m_marketCode = trimmedText(box(2));
-        box(7)->setText(QString::fromStdString(*found->nameIn(markets.front())));
+        m_marketCode = trimmedText(m_codeEdit);
+        m_nameEdit->setText(QString::fromStdString(*found->nameIn(markets.front())));
         // A code of one market typed while a choice was pending settles the market: the wait
         // ends with this stock's name, not the name of the code that asked for the choice.
         if (m_waiting) setState(true, false);
     } else {
         m_checking = true;
         showRefusal(dialogs(), this, ledger::Refusal::CodeNotFound);
-        box(2)->setText(QString());
+        m_codeEdit->setText(QString());
         m_checking = false;
     }
 }
 
 void TradesScreen::takeJumpedCode(const StockMatch& stock) {
     m_codeJump->hide();
-    if (!m_entry || box(2)->isReadOnly()) return;
+    if (!m_entry || m_codeEdit->isReadOnly()) return;
     const QString code = QString::fromStdString(stock.code);
-    box(2)->setText(code);
+    m_codeEdit->setText(code);
     // The name as the name table holds it, as the lookup shows it.
     auto found = ledger::lookupCode(context().appDir, stock.code);
     const auto name = found ? found->nameIn(stock.market) : std::optional<std::string>();
     m_tradeMarket = stock.market;
     m_marketCode = code;
     m_jumpedCode = code;
-    box(7)->setText(QString::fromStdString(name ? *name : stock.name));
+    m_nameEdit->setText(QString::fromStdString(name ? *name : stock.name));
     if (m_waiting) setState(true, false);
-    box(3)->setFocus();
-    box(3)->selectAll();
+    m_quantityEdit->setFocus();
+    m_quantityEdit->selectAll();
 }
 
 void TradesScreen::openJumpedChart(const StockMatch& stock) {
     m_chartJump->hide();
     if (m_entry) return;
-    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
-    state().JumpCode = stock.code;
-    state().FromScreening = 0;
-    state().ChartReturn = ScreenId::Trades;
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this,
+                        ChartRequest{.stock = ChartStock{stock.market, stock.code}, .returnTo = ScreenId::Trades});
 }
 
 void TradesScreen::keyPressEvent(QKeyEvent* event) {
@@ -419,11 +420,11 @@ bool TradesScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TradesScreen::confirmMarket() {
-    if (m_option1->isChecked() && !m_option2->isChecked()) m_tradeMarket = Market::Shanghai;
-    if (m_option2->isChecked() && !m_option1->isChecked()) m_tradeMarket = Market::Shenzhen;
+    if (m_shanghaiOption->isChecked() && !m_shenzhenOption->isChecked()) m_tradeMarket = Market::Shanghai;
+    if (m_shenzhenOption->isChecked() && !m_shanghaiOption->isChecked()) m_tradeMarket = Market::Shenzhen;
     if (!m_tradeMarket) return;
     setState(true, false);
-    box(7)->setText(m_tradeMarket == Market::Shanghai ? m_shName : m_szName);
+    m_nameEdit->setText(m_tradeMarket == Market::Shanghai ? m_shName : m_szName);
 }
 
 void TradesScreen::checkNumber(EntryBox* b, ledger::Refusal notNumber) {
@@ -437,16 +438,16 @@ void TradesScreen::checkNumber(EntryBox* b, ledger::Refusal notNumber) {
     }
     const auto side = entrySide();
     if (!side) return;
-    const double q = leadingNumber(utf8(box(3)->text()));
-    const double p = leadingNumber(utf8(box(4)->text()));
-    const double f = leadingNumber(utf8(box(5)->text()));
-    box(6)->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
+    const double q = leadingNumber(utf8(m_quantityEdit->text()));
+    const double p = leadingNumber(utf8(m_priceEdit->text()));
+    const double f = leadingNumber(utf8(m_feesEdit->text()));
+    m_totalEdit->setText(QString::fromStdString(ledger::tradeTotalText(*side, q, p, f)));
 }
 
 void TradesScreen::save() {
     if (!m_entry) return;
     if (!dialogs().confirm(this, QStringLiteral("保存后将不能更改，你确认吗？"), QStringLiteral("保存数据"))) {
-        m_trades->cancel();
+        m_newTrade.reset();
         endEntry();
         return;
     }
@@ -457,13 +458,13 @@ void TradesScreen::save() {
     }
     ledger::TradeRequest r;
     r.side = *side;
-    r.date = utf8(box(1)->text());
-    r.code = utf8(box(2)->text());
+    r.date = utf8(m_dateEdit->text());
+    r.code = utf8(m_codeEdit->text());
     // The market chosen for this very code; a code typed since is looked up by the save.
     r.market = marketForCode();
-    r.quantity = utf8(box(3)->text());
-    r.price = utf8(box(4)->text());
-    r.fees = utf8(box(5)->text());
+    r.quantity = utf8(m_quantityEdit->text());
+    r.price = utf8(m_priceEdit->text());
+    r.fees = utf8(m_feesEdit->text());
     // The boxes keep the entry while a refusal is shown; the end of the save shows the last trade.
     m_saving = true;
     const auto out = ledger::enterTrade(*m_db, context().appDir, r);
@@ -475,14 +476,17 @@ void TradesScreen::save() {
 // After a save: the stored rows are read again and the entry ends; a refused entry opens again
 // with everything as typed, so that the user corrects what the message named.
 void TradesScreen::finishSave(bool refused) {
-    std::vector<QString> typed;
-    for (int i = 1; i <= 8; ++i) typed.push_back(box(i)->text());
+    std::array<QString, 8> typed;
+    const auto boxes = entryBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) typed[i] = boxes[i]->text();
     const QString suggested = m_suggestedFees;
     const EntryMode mode = m_entryMode;
     const ledger::ActionKind kind = m_actionKind;
-    m_trades->cancel();
-    for (auto* rows : {m_trades.get(), m_holdings.get(), m_cash.get()})
-        if (auto st = rows->requery(); !st) showFailure(dialogs(), this, st.error());
+    m_newTrade.reset();
+    if (auto trades = ledger::readTrades(*m_db); trades)
+        m_trades->replace(std::move(*trades));
+    else
+        showFailure(dialogs(), this, trades.error());
     endEntry();
     if (!refused) return;
     startEntry(mode);
@@ -490,22 +494,22 @@ void TradesScreen::finishSave(bool refused) {
         m_actionOptions[static_cast<size_t>(kind)]->setChecked(true);
         chooseAction(kind);
     }
-    for (int i = 1; i <= 8; ++i) box(i)->setText(typed[static_cast<size_t>(i - 1)]);
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setText(typed[i]);
     m_suggestedFees = suggested;
 }
 
 ledger::MarketChoice TradesScreen::marketForCode() const {
-    return m_marketCode == trimmedText(box(2)) ? m_tradeMarket : std::nullopt;
+    return m_marketCode == trimmedText(m_codeEdit) ? m_tradeMarket : std::nullopt;
 }
 
 void TradesScreen::saveAction() {
     ledger::ActionRequest r;
     r.kind = m_actionKind;
-    r.date = utf8(box(1)->text());
-    r.code = utf8(box(2)->text());
+    r.date = utf8(m_dateEdit->text());
+    r.code = utf8(m_codeEdit->text());
     r.market = marketForCode();
-    r.per10 = utf8(box(3)->text());
-    r.price = utf8(box(4)->text());
+    r.per10 = utf8(m_quantityEdit->text());
+    r.price = utf8(m_priceEdit->text());
     m_saving = true;
     const auto out = ledger::enterCorporateAction(*m_db, r);
     showOutcome(dialogs(), this, out);
@@ -523,20 +527,20 @@ void TradesScreen::showEntryCaptions(bool action) {
                           : QStringLiteral("交易数量"));
     if (auto* p = findChild<QLabel*>(QStringLiteral("Label2_4")))
         p->setText(rights ? QStringLiteral("配股价格") : QStringLiteral("交易单价"));
-    box(4)->setReadOnly(!m_entry || (action && !rights));
-    box(5)->setReadOnly(!m_entry || action);
+    m_priceEdit->setReadOnly(!m_entry || (action && !rights));
+    m_feesEdit->setReadOnly(!m_entry || action);
 }
 
 void TradesScreen::chooseAction(ledger::ActionKind kind) {
     m_actionKind = kind;
-    box(8)->setText(QString::fromUtf8(ledger::actionTypeText(kind)));
+    m_typeEdit->setText(QString::fromUtf8(ledger::actionTypeText(kind)));
     if (m_entryMode == EntryMode::Action) showEntryCaptions(true);
 }
 
 void TradesScreen::abandon() {
     if (!m_entry) return;
     if (!dialogs().confirm(this, QStringLiteral("你确认放弃吗"), QStringLiteral("放弃数据"))) return;
-    m_trades->cancel();
+    m_newTrade.reset();
     endEntry();
 }
 

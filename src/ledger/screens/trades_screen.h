@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QPointer>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "ledger/corporate_action.h"
 #include "ledger/fees.h"
 #include "ledger/ledger_db.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/market_choice.h"
-#include "ledger/row_set.h"
 #include "ledger/screens/ledger_widgets.h"
 #include "shell/screen.h"
 
@@ -70,7 +72,11 @@ private:
     // A stock chosen in the jump list typed outside an entry: its chart, which returns here.
     void openJumpedChart(const StockMatch& stock);
     void checkNumber(EntryBox* box, ledger::Refusal notNumber);
-    EntryBox* box(int i) const { return m_boxes[static_cast<size_t>(i)]; }
+    // The trade the boxes show: the entry's while one is open, else the grid's current row.
+    const ledger::Trade* shownTrade() const;
+    void showTrade(const ledger::Trade& trade);
+    // The entry boxes in the order of their names, Text1 to Text8.
+    std::array<EntryBox*, 8> entryBoxes() const;
 
     bool m_usable = false;
     EntryMode m_entryMode = EntryMode::None;
@@ -86,21 +92,26 @@ private:
     QString m_shName;
     QString m_szName;
     std::unique_ptr<ledger::LedgerDb> m_db;
-    std::unique_ptr<ledger::RowSet> m_trades;
-    std::unique_ptr<ledger::RowSet> m_holdings;
-    std::unique_ptr<ledger::RowSet> m_cash;
-    QPointer<BoundRowSet> m_bound;
+    QPointer<ScreenRows<ledger::Trade>> m_trades;
+    std::optional<ledger::Trade> m_newTrade;  // the entry's trade as it started
     QPointer<LedgerGrid> m_grid;
     QPointer<DataNavigator> m_navigatorBar;
-    std::array<EntryBox*, 9> m_boxes{};  // Text1 .. Text8 at 1 .. 8
+    EntryBox* m_dateEdit = nullptr;      // Text1
+    EntryBox* m_codeEdit = nullptr;      // Text2
+    EntryBox* m_quantityEdit = nullptr;  // Text3: shares, or the figure per 10 shares of an action
+    EntryBox* m_priceEdit = nullptr;     // Text4: the price, or the rights price
+    EntryBox* m_feesEdit = nullptr;      // Text5
+    EntryBox* m_totalEdit = nullptr;     // Text6
+    EntryBox* m_nameEdit = nullptr;      // Text7
+    EntryBox* m_typeEdit = nullptr;      // Text8
     QPushButton* m_buy = nullptr;
     QPushButton* m_sell = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_abandon = nullptr;
     QPushButton* m_exit = nullptr;
-    QFrame* m_frame = nullptr;
-    QRadioButton* m_option1 = nullptr;
-    QRadioButton* m_option2 = nullptr;
+    QFrame* m_marketFrame = nullptr;  // asks which market a code of both means
+    QRadioButton* m_shanghaiOption = nullptr;
+    QRadioButton* m_shenzhenOption = nullptr;
     QPushButton* m_action = nullptr;
     QFrame* m_actionFrame = nullptr;
     std::array<QRadioButton*, 3> m_actionOptions{};

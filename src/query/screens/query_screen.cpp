@@ -10,6 +10,7 @@
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "shell/widgets.h"
 #include "store/store.h"
 #include "watch/watch_lists.h"
@@ -51,7 +52,7 @@ QueryScreen::QueryScreen(AppContext& context)
         option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         option->setGeometry(twips::rect(360 + i * 1920, 150, 1800, 360));
         option->setFont(screenFont(kSongTi, 12, true));
-        m_options[static_cast<size_t>(i)] = option;
+        m_orderOptions[static_cast<size_t>(i)] = option;
     }
 
     struct ButtonSpec {
@@ -62,32 +63,42 @@ QueryScreen::QueryScreen(AppContext& context)
         const char* name;
         const char* caption;
         double x;
-        ButtonSpec shanghai, shenzhen, beijing;
+        MarketButtons QueryScreen::*buttons;
+        std::array<ButtonSpec, kMarketCount> perMarket;  // 沪 深 京 from the top
     };
     const FrameSpec frames[] = {
-        {"Frame1", "全部个股查询", 360, {4, "沪市股票查询"}, {5, "深市股票查询"}, {8, "京市股票查询"}},
-        {"Frame2", "信号个股查询", 3060, {7, "沪市信号个股"}, {6, "深市信号个股"}, {9, "京市信号个股"}},
-        {"Frame3", "自设条件选股", 5760, {1, "沪市股票"}, {2, "深市股票"}, {10, "京市股票"}},
+        {"Frame1",
+         "全部个股查询",
+         360,
+         &QueryScreen::m_marketLists,
+         {{{4, "沪市股票查询"}, {5, "深市股票查询"}, {8, "京市股票查询"}}}},
+        {"Frame2",
+         "信号个股查询",
+         3060,
+         &QueryScreen::m_signalLists,
+         {{{7, "沪市信号个股"}, {6, "深市信号个股"}, {9, "京市信号个股"}}}},
+        {"Frame3",
+         "自设条件选股",
+         5760,
+         &QueryScreen::m_screening,
+         {{{1, "沪市股票"}, {2, "深市股票"}, {10, "京市股票"}}}},
     };
     const QFont buttonFont = screenFont(kSongTi, 12, true);
     for (const FrameSpec& f : frames) {
         auto* box = frame(this, QString::fromLatin1(f.name), QString::fromUtf8(f.caption), f.x, 1860, 2520, 1980);
-        int row = 0;
-        // One button per market, 沪 深 京 from the top.
-        for (const ButtonSpec& b : {f.shanghai, f.shenzhen, f.beijing}) {
-            auto* button = makeButton(box, QStringLiteral("Command%1").arg(b.number), QString::fromUtf8(b.caption), 300,
-                                      330 + row * 540, 1920, 480, buttonFont);
-            m_commands[static_cast<size_t>(b.number - 1)] = button;
-            ++row;
+        for (std::size_t row = 0; row < kMarketCount; ++row) {
+            const ButtonSpec& b = f.perMarket[row];
+            (this->*f.buttons)[row] =
+                makeButton(box, QStringLiteral("Command%1").arg(b.number), QString::fromUtf8(b.caption), 300,
+                           330 + static_cast<double>(row) * 540, 1920, 480, buttonFont);
         }
     }
     m_wait = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("请稍候！"), 360, 4020, 3000, 480,
                        screenFont(kSongTi, 18, true), kRed);
     m_wait->hide();
-    auto* back =
+    m_back =
         makeButton(this, QStringLiteral("Command3"), QStringLiteral("退出分析查询"), 5760, 4020, 2520, 600, buttonFont);
-    back->setToolTip(QStringLiteral("返回主界面"));
-    m_commands[2] = back;
+    m_back->setToolTip(QStringLiteral("返回主界面"));
     // The watch list as one more list, and the export of the list built last.
     m_watch =
         makeButton(this, QStringLiteral("CommandWatch"), QStringLiteral("自选股"), 3480, 4020, 1080, 600, buttonFont);
@@ -104,36 +115,39 @@ QueryScreen::QueryScreen(AppContext& context)
     makeLabel(this, QStringLiteral("Label2"), QStringLiteral("软件更新与使用说明请访问禾丰产品网站。"), 360, 5040, 7920,
               360, screenFont(kSongTi, 10.5), kNavy);
 
-    connect(m_commands[3], &QPushButton::clicked, this, [this] { marketList(Market::Shanghai); });
-    connect(m_commands[4], &QPushButton::clicked, this, [this] { marketList(Market::Shenzhen); });
-    connect(m_commands[6], &QPushButton::clicked, this, [this] { signalList(Market::Shanghai); });
-    connect(m_commands[5], &QPushButton::clicked, this, [this] { signalList(Market::Shenzhen); });
-    connect(m_commands[0], &QPushButton::clicked, this, [this] { enterScreening(Market::Shanghai); });
-    connect(m_commands[1], &QPushButton::clicked, this, [this] { enterScreening(Market::Shenzhen); });
-    connect(m_commands[7], &QPushButton::clicked, this, [this] { marketList(Market::Beijing); });
-    connect(m_commands[8], &QPushButton::clicked, this, [this] { signalList(Market::Beijing); });
-    connect(m_commands[9], &QPushButton::clicked, this, [this] { enterScreening(Market::Beijing); });
-    connect(back, &QPushButton::clicked, this, [this] {
+    for (const Market market : kMarkets) {
+        const std::size_t at = marketIndex(market);
+        connect(m_marketLists[at], &QPushButton::clicked, this, [this, market] { marketList(market); });
+        connect(m_signalLists[at], &QPushButton::clicked, this, [this, market] { signalList(market); });
+        connect(m_screening[at], &QPushButton::clicked, this, [this, market] { enterScreening(market); });
+    }
+    connect(m_back, &QPushButton::clicked, this, [this] {
         if (!m_building) navigator().replace(this, ScreenId::MainMenu);
     });
     // Esc presses "沪市股票".
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, m_commands[0], &QPushButton::click);
+    connect(esc, &QShortcut::activated, m_screening[marketIndex(Market::Shanghai)], &QPushButton::click);
 }
 
-void QueryScreen::load() { m_options[0]->setChecked(true); }
+void QueryScreen::receive(const std::any& arguments) {
+    if (const auto* request = std::any_cast<QueryRequest>(&arguments)) m_listSortTitle = request->listSortTitle;
+}
+
+void QueryScreen::load() { m_orderOptions[0]->setChecked(true); }
 
 ListOrder QueryScreen::selectedOrder() const {
-    if (m_options[1]->isChecked()) return ListOrder::ChangeRate;
-    if (m_options[2]->isChecked()) return ListOrder::ReversalCount;
-    if (m_options[3]->isChecked()) return ListOrder::VolumeRatio;
+    if (m_orderOptions[1]->isChecked()) return ListOrder::ChangeRate;
+    if (m_orderOptions[2]->isChecked()) return ListOrder::ReversalCount;
+    if (m_orderOptions[3]->isChecked()) return ListOrder::VolumeRatio;
     return ListOrder::NameTable;
 }
 
 void QueryScreen::setBuilding(bool building) {
     m_building = building;
     m_wait->setVisible(building);
-    for (QPushButton* b : m_commands) b->setEnabled(!building);
+    for (const MarketButtons* buttons : {&m_marketLists, &m_signalLists, &m_screening})
+        for (QPushButton* b : *buttons) b->setEnabled(!building);
+    m_back->setEnabled(!building);
     m_watch->setEnabled(!building);
     m_export->setEnabled(!building);
 }
@@ -142,7 +156,6 @@ void QueryScreen::buildAndShow(Market market,
                                const std::function<Result<std::vector<ResultRecord>>(const PerStock&)>& build,
                                const QString& emptyMessage) {
     if (m_building) return;
-    state().FromScreening = 0;
     setBuilding(true);
     const Store store(context().appDir);
     // Window events run once per stock, so the notice is painted and the screen stays live.
@@ -161,13 +174,13 @@ void QueryScreen::buildAndShow(Market market,
         return;
     }
     setBuilding(false);
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this, ChartRequest{.listSortTitle = m_listSortTitle});
 }
 
 void QueryScreen::marketList(Market market) {
     // The order is taken when the list starts and holds for every stock of it.
     const ListOrder order = selectedOrder();
-    state().ListSortTitle = sortKeyTitle(order);
+    m_listSortTitle = sortKeyTitle(order);
     const Store store(context().appDir);
     buildAndShow(
         market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
@@ -175,7 +188,7 @@ void QueryScreen::marketList(Market market) {
 }
 
 void QueryScreen::signalList(Market market) {
-    state().ListSortTitle.clear();
+    m_listSortTitle.clear();
     const Store store(context().appDir);
     buildAndShow(
         market, [&](const PerStock& perStock) { return buildSignalList(store, market, perStock); },
@@ -184,16 +197,13 @@ void QueryScreen::signalList(Market market) {
 
 void QueryScreen::enterScreening(Market market) {
     if (m_building) return;
-    state().ListSortTitle.clear();
-    state().FromScreening = 1;
-    state().ScreeningMarket = static_cast<std::uint8_t>(market);
-    if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreenId::Screening);
+    m_listSortTitle.clear();
+    if (navigator().canOpen(ScreenId::Screening)) navigator().replace(this, ScreeningRequest{market});
 }
 
 void QueryScreen::watchList() {
     if (m_building) return;
-    state().FromScreening = 0;
-    state().ListSortTitle.clear();
+    m_listSortTitle.clear();
     const Store store(context().appDir);
     auto list = buildWatchResultList(store);
     Status written = list ? writeResultListOf(store, *list) : Status(list.error());
@@ -205,7 +215,7 @@ void QueryScreen::watchList() {
         dialogs().inform(this, QStringLiteral("自选股中没有股票"), kNoStockTitle);
         return;
     }
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this, ChartRequest{});
 }
 
 void QueryScreen::exportList() {
@@ -223,7 +233,7 @@ void QueryScreen::exportList() {
     const QString path = dialogs().saveFile(this, QStringLiteral("导出股票列表"), QStringLiteral("股票列表.csv"),
                                             QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty()) return;
-    if (auto s = exportListCsv(store, *list, path.toStdString(), state().ListSortTitle); !s)
+    if (auto s = exportListCsv(store, *list, path.toStdString(), m_listSortTitle); !s)
         dialogs().inform(this, QString::fromStdString(s.error().message()), QStringLiteral("导出股票列表"));
     else
         dialogs().inform(this, QStringLiteral("已导出%1只股票").arg(list->size()), QStringLiteral("导出股票列表"));
@@ -232,10 +242,8 @@ void QueryScreen::exportList() {
 void QueryScreen::openJumped(const StockMatch& stock) {
     if (m_building) return;
     m_jump->hide();
-    state().FromScreening = 0;
-    state().JumpMarket = static_cast<std::uint8_t>(stock.market);
-    state().JumpCode = stock.code;
-    navigator().replace(this, ScreenId::Chart);
+    navigator().replace(this,
+                        ChartRequest{.stock = ChartStock{stock.market, stock.code}, .listSortTitle = m_listSortTitle});
 }
 
 void QueryScreen::keyPressEvent(QKeyEvent* event) {

@@ -18,6 +18,8 @@ class QueryScreen final : public Screen {
 public:
     explicit QueryScreen(AppContext& context);
 
+    // The sort title of the list the chart showed, for the export.
+    void receive(const std::any& arguments) override;
     void load() override;
 
     // The order selected by the four option buttons.
@@ -41,13 +43,20 @@ private:
                       const QString& emptyMessage);
     void setBuilding(bool building);
 
-    std::array<QRadioButton*, 4> m_options{};
-    std::array<QPushButton*, 10> m_commands{};  // Command1 .. Command10 (8, 9, 10: the Beijing buttons)
+    using MarketButtons = std::array<QPushButton*, kMarketCount>;  // in the order of kMarkets
+
+    std::array<QRadioButton*, 4> m_orderOptions{};  // Option1 .. Option4
+    MarketButtons m_marketLists{};                  // 全部个股查询: Command4, 5, 8
+    MarketButtons m_signalLists{};                  // 信号个股查询: Command7, 6, 9
+    MarketButtons m_screening{};                    // 自设条件选股: Command1, 2, 10
+    QPushButton* m_back = nullptr;                  // Command3
     QPushButton* m_watch = nullptr;
     QPushButton* m_export = nullptr;
     JumpPopup* m_jump = nullptr;
     QLabel* m_wait = nullptr;
     bool m_building = false;
+    // The sort key's title of the list built last ("" without one), for its export.
+    std::string m_listSortTitle;
 };
 
 }  // namespace hf

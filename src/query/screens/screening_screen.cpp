@@ -29,6 +29,7 @@
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/render/twips.h"
+#include "shell/screen_requests.h"
 #include "shell/widgets.h"
 #include "store/store.h"
 
@@ -365,6 +366,10 @@ void ScreeningScreen::connectControls() {
     for (const auto& g : m_groups) m_numberBoxes.push_back(g.dayCount);
     m_numberBoxes.push_back(m_window);
     for (QLineEdit* box : m_numberBoxes) box->installEventFilter(this);
+}
+
+void ScreeningScreen::receive(const std::any& arguments) {
+    if (const auto* request = std::any_cast<ScreeningRequest>(&arguments)) m_market = request->market;
 }
 
 void ScreeningScreen::load() {
@@ -722,21 +727,17 @@ void ScreeningScreen::startFormulaRun() {
 // compile is told here.
 void ScreeningScreen::openBacktest() {
     if (auto compiled = m_panel->compiled(); !compiled) return m_panel->tell(compiled.error().message());
-    state().BacktestFormula = m_panel->text();
-    state().BacktestParameters = parameterDefinitionsText(m_panel->parameters().value());
     navigator().hide(this);
-    navigator().open(ScreenId::Backtest);
+    navigator().open(BacktestScreenRequest{m_panel->text(), m_panel->parameters().value()});
 }
 
 void ScreeningScreen::runAndShowHits(const std::function<Result<ScreeningOutcome>(Market)>& run) {
-    state().FromScreening = 1;
-    const auto market = marketFromNumber(state().ScreeningMarket);
     navigator().hide(this);
     Screen* notice = navigator().open(ScreenId::SearchNotice);
     QApplication::processEvents();
 
     Result<ScreeningOutcome> outcome = ScreeningOutcome{};
-    if (market) outcome = run(*market);
+    if (m_market) outcome = run(*m_market);
     if (notice) navigator().close(notice);
     if (!outcome) {
         tell(formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()}));
@@ -750,7 +751,7 @@ void ScreeningScreen::runAndShowHits(const std::function<Result<ScreeningOutcome
     }
     // The chart shows the list; should it not open, the screening screen comes back rather than
     // leaving no screen at all.
-    if (!navigator().open(ScreenId::Chart)) navigator().open(ScreenId::Screening);
+    if (!navigator().open(ChartRequest{.side = ChartSide::Screening})) navigator().open(ScreenId::Screening);
 }
 
 }  // namespace hf

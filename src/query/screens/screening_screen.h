@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "query/formula.h"
@@ -37,8 +38,11 @@ class ScreeningScreen final : public Screen {
 public:
     explicit ScreeningScreen(AppContext& context);
 
+    // The market the runs go over.
+    void receive(const std::any& arguments) override;
     void load() override;
 
+    std::optional<Market> market() const { return m_market; }
     // The formula standing on the screen (number boxes read from the start of their text).
     Formula formula() const;
 
@@ -119,6 +123,7 @@ private:
     QRadioButton* m_formulaMode = nullptr;  // Option2_1
     QLabel* m_hint = nullptr;               // Label2
     bool m_checking = false;
+    std::optional<Market> m_market;  // none: a run finds nothing
 };
 
 }  // namespace hf

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "base/result.h"
@@ -22,9 +23,10 @@ struct FileStamp {
     static FileStamp of(const struct stat& st);
 };
 
-// One open file of AppDir: the one descriptor wrapper of the program. Reads and writes move
-// whole byte ranges at an offset (short transfers continued, EINTR retried); every failure is
-// an Error naming the file.
+// One open file: the one descriptor wrapper of the program, for the record files of AppDir and
+// for every other file it opens (sources, archives, settings, run files, scratch files). Reads
+// and writes move whole byte ranges at an offset (short transfers continued, EINTR retried);
+// every failure is an Error naming the file.
 //
 // Symbolic links: a file is read through a link, but never written through one. Opening for
 // writing refuses a link in the last component with a message naming it (see linkRefused), so
@@ -47,6 +49,9 @@ public:
     // Opens path's file name inside an open directory, for runs over many files of one
     // directory.
     static Result<FileHandle> openAt(int dirFd, const std::filesystem::path& path, Mode mode, bool noAtime = false);
+    // Creates a new file in dir under prefix and a unique ending, readable by its owner only
+    // (a scratch file beside a target). Fails with "无法建立临时文件于 dir".
+    static Result<FileHandle> createUnique(const std::filesystem::path& dir, std::string_view prefix);
 
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
@@ -69,6 +74,13 @@ public:
     void adviseWillNeed(std::int64_t offset, std::int64_t length) const;
     Status writeAt(std::int64_t offset, std::span<const std::byte> bytes);
     Status truncate(std::int64_t length);
+    // Flushes the file's content and its metadata to disk.
+    Status sync();
+    // Flushes the file's content (and the size, where it changed) to disk.
+    Status syncData();
+    // Closes the descriptor now, telling a failure (a write the system could not finish);
+    // the handle is then closed whatever the outcome.
+    Status close();
     // The offset of the first byte of data at or after offset (holes of sparse files skipped),
     // or the file's size when only a hole follows.
     std::int64_t nextData(std::int64_t offset) const;

@@ -1,10 +1,12 @@
-#include "store/file_handle.h"
+#include "base/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "base/io_trace.h"
@@ -90,6 +92,13 @@ Result<FileHandle> FileHandle::openAt(int dirFd, const fs::path& path, Mode mode
     if (fd < 0 && noAtime && errno == EPERM) fd = ::openat(dirFd, name.c_str(), flagsOf(mode), 0644);
     if (fd < 0) return openError(dirFd, name.c_str(), path, mode, errno);
     return adopt(path, fd, mode);
+}
+
+Result<FileHandle> FileHandle::createUnique(const fs::path& dir, std::string_view prefix) {
+    std::string pattern = (dir / (std::string(prefix) + "XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return ioError(dir, "无法建立临时文件于");
+    return FileHandle(pattern, fd);
 }
 
 Result<int> FileHandle::duplicateDescriptor() const {
@@ -179,6 +188,24 @@ Status FileHandle::truncate(std::int64_t length) {
     noteIo(IoStep::Truncate, m_path);
     while (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
         if (errno != EINTR) return ioError(m_path, "无法截短");
+    return success();
+}
+
+Status FileHandle::sync() {
+    noteIo(IoStep::FileSync, m_path);
+    if (::fsync(m_fd) != 0) return ioError(m_path, "无法写盘");
+    return success();
+}
+
+Status FileHandle::syncData() {
+    noteIo(IoStep::FileSync, m_path);
+    if (::fdatasync(m_fd) != 0) return ioError(m_path, "无法写盘");
+    return success();
+}
+
+Status FileHandle::close() {
+    const int fd = std::exchange(m_fd, -1);
+    if (fd >= 0 && ::close(fd) != 0) return ioError(m_path, "无法关闭");
     return success();
 }
 
