@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <string>
 
 #include "base/numbers.h"
 #include "commands/cli_support.h"
@@ -74,6 +76,34 @@ void printSummary(std::ostream& out, const AppendSummary& s) {
         << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\n';
 }
 
+// The share of the work done, on standard error while the command runs when that is a terminal
+// (one line rewritten in place); end() closes the line.
+class PercentLine {
+public:
+    PercentLine(Context& ctx, std::string label)
+        : m_ctx(ctx), m_label(std::move(label)), m_terminal(&ctx.err == &std::cerr && ::isatty(STDERR_FILENO)) {}
+
+    std::function<void(std::int64_t, std::int64_t)> callback() {
+        if (!m_terminal) return {};
+        return [this](std::int64_t done, std::int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+            if (percent == m_shown) return;
+            m_shown = percent;
+            m_ctx.err << '\r' << m_label << percent << '%' << std::flush;
+        };
+    }
+
+    void end() {
+        if (m_shown >= 0) m_ctx.err << '\n';
+    }
+
+private:
+    Context& m_ctx;
+    std::string m_label;
+    bool m_terminal;
+    int m_shown = -1;
+};
+
 int runAppend(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
@@ -82,18 +112,10 @@ int runAppend(Context& ctx) {
     if (auto s = refuseDailyBarsFile(path); !s) return failure(ctx, s.error());
 
     AppendOptions options;
-    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
-    int shown = -1;
-    if (terminal) {
-        options.progress = [&](std::int64_t done, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-            if (percent == shown) return;
-            shown = percent;
-            ctx.err << "\rappending " << path.filename().string() << ": " << percent << "%" << std::flush;
-        };
-    }
+    PercentLine percent(ctx, "appending " + path.filename().string() + ": ");
+    options.progress = percent.callback();
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
-    if (terminal && shown >= 0) ctx.err << '\n';
+    percent.end();
     printSummary(ctx.out, outcome.summary);
     ctx.err << summaryText(outcome.summary) << '\n';
     if (outcome.summary.futureDays > 0)
@@ -115,18 +137,10 @@ int runImport(Context& ctx) {
     if (auto v = args->option("names")) options.nameFiles.push_back(*v);
     std::vector<fs::path> paths(args->positional.begin(), args->positional.end());
 
-    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
-    int shown = -1;
-    if (terminal) {
-        options.progress = [&](std::int64_t done, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-            if (percent == shown) return;
-            shown = percent;
-            ctx.err << "\rimporting: " << percent << "%" << std::flush;
-        };
-    }
+    PercentLine percent(ctx, "importing: ");
+    options.progress = percent.callback();
     const BarImportOutcome outcome = importBars(ctx.appDir, paths, options);
-    if (terminal && shown >= 0) ctx.err << '\n';
+    percent.end();
     const BarImportSummary& s = outcome.summary;
     ctx.out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived"
                "\tSkippedFiles\tNoName\tImpliedEvents\n"
