@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +129,54 @@ TEST_F(CliHelp, ArgumentErrorsAreChineseSentencesWithStatus2) {
     }
     EXPECT_FALSE(fs::exists(dir / "x.txt"));
     EXPECT_FALSE(fs::exists(dir / "hfjysjk.mdb")) << "a refused argument opens no ledger";
+}
+
+// The column keys of a command as the README's table lists them: the first code span of the
+// second cell in the row whose first code span is the command.
+std::string readmeKeys(const std::string& readme, const std::string& command) {
+    for (const std::string& line : linesOf(readme)) {
+        if (!line.starts_with("| `" + command + "`")) continue;
+        const size_t cell = line.find(" | ");
+        const size_t open = line.find('`', cell);
+        return line.substr(open + 1, line.find('`', open + 1) - open - 1);
+    }
+    return "(not in the README)";
+}
+
+TEST_F(CliHelp, HeaderLinesAreTheKeysTheReadmeLists) {
+    const char* source = std::getenv("HEFENG_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
+    std::ifstream in(fs::path(source) / "README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    test::TempDir outside;  // files of ours that may not lie in the data directory
+    const std::string day = (dir / "in.day").string();
+    ASSERT_EQ(test::runCli({"demo-import", day, "--stocks", "4", "--days", "30"}).status, 0);
+    const struct {
+        std::string row;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"demo-import", {"demo-import", (dir / "other.day").string(), "--stocks", "2", "--days", "3"}},
+        {"check", {"check", day}},
+        {"append", {"append", day}},
+        {"names", {"names", "sz"}},
+        {"list", {"list", "sz"}},
+        {"screen", {"screen", "sz", "--expr", "C>0"}},
+        {"find", {"find", "0"}},
+        {"watch show", {"watch", "show"}},
+        {"formulas", {"formulas"}},
+        {"trim", {"trim", "sz", "--all", "--after", "20991231"}},
+        {"ledger settings", {"ledger", "settings"}},
+        {"ledger show profit", {"ledger", "show", "profit"}},
+        {"ledger show returns", {"ledger", "show", "returns"}},
+        {"backup", {"backup", (outside / "b.zip").string()}},
+    };
+    for (const auto& c : cases) {
+        const auto run = cli(c.args);
+        ASSERT_EQ(run.status, 0) << c.row << ": " << run.err;
+        std::string header = run.out.substr(0, run.out.find('\n'));
+        std::replace(header.begin(), header.end(), '\t', ' ');
+        EXPECT_EQ(header, readmeKeys(readme, c.row)) << c.row;
+    }
 }
 
 #ifdef HEFENG_GUI_PATH
