@@ -59,15 +59,14 @@ Result<MovementPosted> applyMovement(LedgerDb& db, const std::string& date, bool
     const double after = fixed2(isDeposit ? before + amount : before - amount);
     if (after > kBalanceLimit) return refusalError(Refusal::AmountOutOfRange);
     namespace m = schema::movements;
-    if (auto st = db.execute(std::string("INSERT INTO ") + m::kTable + " (" + m::kDate + ", " + m::kType + ", " +
-                                 m::kAmount + ", " + m::kBalance + ") VALUES (?1, ?2, ?3, ?4)",
-                             {date, std::string(isDeposit ? "存" : "取"), amount, after});
-        !st)
-        return st.error();
-    const std::int64_t rowid = db.lastInsertRowid();
-    if (auto st = db.afterWrite(); !st) return st.error();
+    auto rowid = addRow(db, movementsTable(),
+                        {{m::kDate, date},
+                         {m::kType, std::string(isDeposit ? "存" : "取")},
+                         {m::kAmount, amount},
+                         {m::kBalance, after}});
+    if (!rowid) return rowid.error();
     if (auto st = setBalance(db, *account, after, date); !st) return st.error();
-    return MovementPosted{rowid, after};
+    return MovementPosted{*rowid, after};
 }
 
 Result<double> deposit(LedgerDb& db, const CashRequest& request) { return saveMovement(db, request, true); }

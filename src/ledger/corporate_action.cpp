@@ -27,8 +27,8 @@ Result<std::int64_t> checkedPer10(const std::string& text) {
 
 // The holding the action applies to: the stock in the given market, or in the one market
 // it is held in.
-Result<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
-    std::optional<HoldingRow> held;
+Result<Holding> heldStock(LedgerDb& db, const std::string& code6, MarketChoice& market) {
+    std::optional<Holding> held;
     MarketChoice heldIn;
     for (Market m : kMarkets) {
         if (market && *market != m) continue;
@@ -45,11 +45,11 @@ Result<HoldingRow> heldStock(LedgerDb& db, const std::string& code6, MarketChoic
 }
 
 struct Posting {
-    TradeRow row;
+    Trade row;
     Effect effect;
 };
 
-Result<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+Result<Posting> bonus(LedgerDb& db, const Holding& h, std::int64_t per10) {
     const auto held = static_cast<std::int64_t>(h.shares);
     const double added = static_cast<double>(held * per10 / 100000);
     if (added <= 0) return refusalError(Refusal::NoSharesFromRatio);
@@ -61,7 +61,7 @@ Result<Posting> bonus(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
     return p;
 }
 
-Result<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10) {
+Result<Posting> dividend(LedgerDb& db, const Holding& h, std::int64_t per10) {
     const auto held = static_cast<std::int64_t>(h.shares);
     const double cash = static_cast<double>((static_cast<__int128>(held) * per10 + 500) / 1000) / 100.0;
     if (auto st = updateHolding(db, h.rowid, h.shares, fixed2(h.invested - cash)); !st) return st.error();
@@ -77,7 +77,7 @@ Result<Posting> dividend(LedgerDb& db, const HoldingRow& h, std::int64_t per10) 
     return p;
 }
 
-Result<Posting> rights(LedgerDb& db, const HoldingRow& h, std::int64_t per10, const std::string& priceText) {
+Result<Posting> rights(LedgerDb& db, const Holding& h, std::int64_t per10, const std::string& priceText) {
     auto numbers = checkTradeNumbers("1", priceText);
     if (!numbers) return numbers.error();
     const auto held = static_cast<std::int64_t>(h.shares);
@@ -135,7 +135,8 @@ Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
     if (*later) {
         LedgerEntry entry;
         entry.date = date;
-        entry.row = TradeRow{date, actionTypeText(r.kind), stock, 0, price, 0, 0};
+        entry.row = tradeRowFor(stock, date, actionTypeText(r.kind));
+        entry.row.price = price;
         entry.per10 = static_cast<double>(*per10) / 10000;
         posted = refileWith(db, entry);
     } else {
@@ -145,12 +146,11 @@ Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
     auto number = tradeNumber(db, posted->rowid);
     if (!number) return number.error();
     if (auto st = tx.commit(); !st) return st.error();
-    return PostedTrade{*number, posted->row.stock.name4, posted->row.quantity, 0, posted->row.total, posted->balance,
-                       0};
+    return PostedTrade{*number, posted->row.name, posted->row.quantity, 0, posted->row.total, posted->balance, 0};
 }
 
-Result<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
-                                                double price) {
+Result<std::pair<Trade, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                             double price) {
     MarketChoice market = stock.market;
     auto holding = heldStock(db, stock.code6, market);
     if (!holding) return holding.error();
@@ -159,7 +159,9 @@ Result<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, c
                    : kind == ActionKind::Dividend ? dividend(db, *holding, units)
                                                   : rights(db, *holding, units, priceText(price, 3));
     if (!posting) return posting.error();
-    posting->row.stock = StockRef{stock.code6, tradeName(holding->name), market};
+    posting->row.code = stock.code6;
+    posting->row.name = tradeName(holding->name);
+    posting->row.market = market;
     return std::pair{posting->row, posting->effect};
 }
 

@@ -40,7 +40,7 @@ Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& requ
 // Posts an action on the holding of the stock (in its market, or without one the one market it is
 // held in) inside the caller's transaction: per10 shares or yuan per 10 shares, the price of a
 // rights issue. Gives the trade row (without its date) and what it did.
-Result<std::pair<TradeRow, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
-                                                double price);
+Result<std::pair<Trade, Effect>> applyAction(LedgerDb& db, ActionKind kind, const StockRef& stock, double per10,
+                                             double price);
 
 }  // namespace hf::ledger

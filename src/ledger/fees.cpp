@@ -92,14 +92,10 @@ std::string percentText(int ppm) {
 }
 
 Result<FeeSettings> loadFeeSettings(LedgerDb& db) {
-    namespace t = schema::settings;
     FeeSettings s;
-    if (!db.hasTable(t::kTable)) return s;
-    auto rows = db.query(std::string("SELECT rowid, ") + t::kKey + ", " + t::kValue + " FROM " + t::kTable, {});
+    auto rows = readSettings(db);
     if (!rows) return rows.error();
-    for (const auto& r : *rows) {
-        const std::string key = textOf(r.values[0]);
-        const std::string value = textOf(r.values[1]);
+    for (const auto& [rowid, key, value] : *rows) {
         if (key == kRateKey) {
             if (auto v = scaledValue(value, 4, 3)) s.commissionPpm = static_cast<int>(*v);
         } else if (key == kMinimumKey) {
@@ -125,13 +121,8 @@ Result<FeeSettings> saveFeeSettings(LedgerDb& db, const std::optional<std::strin
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();
     auto store = [&](const char* key, const std::string& value) -> Status {
-        if (auto st =
-                db.execute(std::string("DELETE FROM ") + t::kTable + " WHERE " + t::kKey + " = ?1", {std::string(key)});
-            !st)
-            return st;
-        return db.execute(
-            std::string("INSERT INTO ") + t::kTable + " (" + t::kKey + ", " + t::kValue + ") VALUES (?1, ?2)",
-            {std::string(key), value});
+        if (auto st = deleteRowsWhere(db, settingsTable(), t::kKey, std::string(key)); !st) return st;
+        return insertRow(db, settingsTable(), {{t::kKey, std::string(key)}, {t::kValue, value}});
     };
     if (rate)
         if (auto st = store(kRateKey, percentText(static_cast<int>(*rate))); !st) return st.error();

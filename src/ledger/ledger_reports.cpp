@@ -24,20 +24,13 @@ namespace d = schema::details;
 namespace m = schema::movements;
 namespace f = schema::history;
 
-using Rows = std::vector<LedgerDb::Row>;
-
-Result<Rows> rowsOf(LedgerDb& db, const char* table, const std::string& columns, const std::string& rest = {}) {
-    if (!db.hasTable(table)) return Rows{};
-    return db.query("SELECT rowid, " + columns + " FROM " + table + rest + " ORDER BY rowid", {});
-}
-
-// The cash each trade row moved: its detail row where there is one, else what a buy or a sell
-// of a ledger kept before trade details moved.
-Result<std::map<std::int64_t, double>> detailColumn(LedgerDb& db, const char* column) {
+// One figure of each trade's detail row by the trade's rowid: the cash it moved or the profit it
+// realized. A trade row of a ledger kept before trade details has none.
+Result<std::map<std::int64_t, double>> detailFigures(LedgerDb& db, double TradeDetail::*figure) {
     std::map<std::int64_t, double> out;
-    auto rows = rowsOf(db, d::kTable, std::string(d::kTradeId) + ", " + column);
-    if (!rows) return rows.error();
-    for (const auto& r : *rows) out[static_cast<std::int64_t>(numberOf(r.values[0]))] = numberOf(r.values[1]);
+    auto details = readTradeDetails(db);
+    if (!details) return details.error();
+    for (const TradeDetail& detail : *details) out[detail.tradeId] = detail.*figure;
     return out;
 }
 
@@ -85,7 +78,7 @@ Result<CashReconciliation> reconcileCash(LedgerDb& db) {
         if (move.type == "存") r.deposits += move.amount;
         if (move.type == "取") r.withdrawals += move.amount;
     }
-    auto cash = detailColumn(db, d::kCashDelta);
+    auto cash = detailFigures(db, &TradeDetail::cashDelta);
     if (!cash) return cash.error();
     auto trades = readTrades(db);
     if (!trades) return trades.error();
@@ -117,7 +110,7 @@ std::string reconciliationText(const CashReconciliation& r) {
 
 Result<ProfitReport> profitReport(LedgerDb& db, const std::filesystem::path& appDir) {
     ProfitReport report;
-    auto realized = detailColumn(db, d::kRealized);
+    auto realized = detailFigures(db, &TradeDetail::realized);
     if (!realized) return realized.error();
     // Realized profit by stock and market, in the order the stocks were first traded.
     std::map<std::pair<std::string, MarketChoice>, double> byStock;
@@ -297,7 +290,7 @@ Result<std::string> csvText(LedgerDb& db, ExportKind kind) {
     const ExportFile file = exportFile(kind);
     std::map<std::int64_t, double> realizedByTrade;
     if (file.trades) {
-        auto realized = detailColumn(db, d::kRealized);
+        auto realized = detailFigures(db, &TradeDetail::realized);
         if (!realized) return realized.error();
         realizedByTrade = std::move(*realized);
     }

@@ -11,6 +11,8 @@ namespace t = schema::trades;
 namespace m = schema::movements;
 namespace f = schema::history;
 namespace a = schema::account;
+namespace d = schema::details;
+namespace sz = schema::settings;
 
 const TableInfo& tableNamed(const char* name) { return *findTable(name); }
 
@@ -94,6 +96,38 @@ FundDay fundDayOf(std::int64_t rowid, const Cells& c) {
     return {rowid, c.text(f::kDate), c.number(f::kStockValue), c.number(f::kTotal), c.number(f::kCash)};
 }
 
+Account accountOf(std::int64_t rowid, const Cells& c) { return {rowid, c.number(a::kBalance), c.text(a::kDate)}; }
+
+std::int64_t wholeNumber(double v) { return static_cast<std::int64_t>(v); }
+
+TradeDetail detailOf(std::int64_t rowid, const Cells& c) {
+    return {rowid,
+            wholeNumber(c.number(d::kTradeId)),
+            c.number(d::kSharesDelta),
+            c.number(d::kInvestedDelta),
+            c.number(d::kCashDelta),
+            c.number(d::kRealized),
+            c.number(d::kPer10),
+            wholeNumber(c.number(d::kReverses))};
+}
+
+Setting settingOf(std::int64_t rowid, const Cells& c) { return {rowid, c.text(sz::kKey), c.text(sz::kValue)}; }
+
+// The first row of the table meeting `where` (built from the column table's names, every value a
+// bound parameter) in stored order, after passing over `skip` rows that meet it.
+template <typename T, typename Make>
+Result<std::optional<T>> firstWhere(LedgerDb& db, const TableInfo& table, Make make, const std::string& where,
+                                    std::vector<Value> params, std::int64_t skip = 0) {
+    if (!db.hasTable(table.name)) return std::optional<T>{};
+    params.emplace_back(static_cast<double>(skip));
+    const std::string sql =
+        selectAll(table) + where + " ORDER BY rowid LIMIT 1 OFFSET ?" + std::to_string(params.size());
+    auto rows = readAs<T>(table, make, db.query(sql, params));
+    if (!rows) return rows.error();
+    if (rows->empty()) return std::optional<T>{};
+    return std::optional<T>(std::move(rows->front()));
+}
+
 // A value as its column stores it: text for a text column, a number otherwise.
 Value coerced(const ColumnInfo& column, const Value& value) {
     if (isEmpty(value)) return value;
@@ -109,8 +143,27 @@ std::vector<Value> inColumnOrder(const TableInfo& table, std::initializer_list<s
     return out;
 }
 
-Status unknownColumn(const TableInfo& table, const char* column) {
+Error unknownColumn(const TableInfo& table, const char* column) {
     return internalError(std::string("账务表 ") + table.name + " 没有字段 " + column);
+}
+
+// The stored name of a column of the table, "rowid" included; nothing for any other name.
+const char* storedColumn(const TableInfo& table, const char* column) {
+    if (std::string_view(column) == "rowid") return "rowid";
+    const int i = indexOf(table, column);
+    return i < 0 ? nullptr : table.columns[static_cast<size_t>(i)].name;
+}
+
+const char* operatorOf(Compare compare) {
+    switch (compare) {
+        case Compare::Above:
+            return " > ";
+        case Compare::AtMost:
+            return " <= ";
+        case Compare::Equal:
+            break;
+    }
+    return " = ";
 }
 
 }  // namespace
@@ -120,6 +173,8 @@ const TableInfo& tradesTable() { return tableNamed(t::kTable); }
 const TableInfo& movementsTable() { return tableNamed(m::kTable); }
 const TableInfo& historyTable() { return tableNamed(f::kTable); }
 const TableInfo& accountTable() { return tableNamed(a::kTable); }
+const TableInfo& detailsTable() { return tableNamed(d::kTable); }
+const TableInfo& settingsTable() { return tableNamed(sz::kTable); }
 
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table) {
     if (!db.hasTable(table.name)) return std::vector<LedgerDb::Row>{};
@@ -173,6 +228,50 @@ Result<std::vector<FundDay>> readFundDays(LedgerDb& db) {
     return readAs<FundDay>(historyTable(), fundDayOf, readTableRows(db, historyTable()));
 }
 
+Result<std::vector<TradeDetail>> readTradeDetails(LedgerDb& db) {
+    return readAs<TradeDetail>(detailsTable(), detailOf, readTableRows(db, detailsTable()));
+}
+Result<std::vector<Setting>> readSettings(LedgerDb& db) {
+    return readAs<Setting>(settingsTable(), settingOf, readTableRows(db, settingsTable()));
+}
+
+Result<std::optional<Account>> findAccount(LedgerDb& db) {
+    return firstWhere<Account>(db, accountTable(), accountOf, "", {});
+}
+
+Result<std::optional<Holding>> findHolding(LedgerDb& db, const std::string& code6, MarketChoice market,
+                                           double minShares) {
+    return firstWhere<Holding>(
+        db, holdingsTable(), holdingOf,
+        std::string(" WHERE ") + h::kCode + " = ?1 AND " + h::kMarket + " = ?2 AND " + h::kShares + " >= ?3",
+        {code6, storedMarketNumber(market), minShares});
+}
+
+Result<std::optional<Trade>> tradeAtPosition(LedgerDb& db, std::int64_t position) {
+    if (position < 1) return std::optional<Trade>{};
+    return firstWhere<Trade>(db, tradesTable(), tradeOf, "", {}, position - 1);
+}
+
+Result<std::optional<Trade>> tradeWithRowid(LedgerDb& db, std::int64_t rowid) {
+    return firstWhere<Trade>(db, tradesTable(), tradeOf, " WHERE rowid = ?1", {static_cast<double>(rowid)});
+}
+
+Result<std::optional<TradeDetail>> detailOfTrade(LedgerDb& db, std::int64_t tradeRowid) {
+    return firstWhere<TradeDetail>(db, detailsTable(), detailOf, std::string(" WHERE ") + d::kTradeId + " = ?1",
+                                   {static_cast<double>(tradeRowid)});
+}
+
+Result<std::int64_t> countRows(LedgerDb& db, const TableInfo& table, const char* column, Compare compare,
+                               const Value& value) {
+    const char* name = storedColumn(table, column);
+    if (!name) return unknownColumn(table, column);
+    if (!db.hasTable(table.name)) return std::int64_t{0};
+    auto rows = db.query(
+        std::string("SELECT 0, COUNT(*) FROM ") + table.name + " WHERE " + name + operatorOf(compare) + "?1", {value});
+    if (!rows) return rows.error();
+    return wholeNumber(numberOf(rows->front().values.front()));  // the one value selected: the count
+}
+
 Result<std::vector<FundDay>> readNewestFundDays(LedgerDb& db, int count) {
     const auto& table = historyTable();
     if (!db.hasTable(table.name)) return std::vector<FundDay>{};
@@ -198,6 +297,11 @@ Status updateRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid, const
 }
 
 Status insertRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnValue>& values) {
+    auto rowid = addRow(db, table, values);
+    return rowid ? success() : Status(rowid.error());
+}
+
+Result<std::int64_t> addRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnValue>& values) {
     std::vector<Value> params;
     for (const auto& c : table.columns)
         params.push_back(c.kind == ColumnKind::Text ? Value(std::string()) : Value(0.0));
@@ -212,8 +316,10 @@ Status insertRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnV
         sql += (i ? ", " : "") + std::string(table.columns[i].name);
         marks += (i ? ", ?" : "?") + std::to_string(i + 1);
     }
-    if (auto st = db.execute(sql + ") VALUES (" + marks + ")", params); !st) return st;
-    return db.afterWrite();
+    if (auto st = db.execute(sql + ") VALUES (" + marks + ")", params); !st) return st.error();
+    const std::int64_t rowid = db.lastInsertRowid();
+    if (auto st = db.afterWrite(); !st) return st.error();
+    return rowid;
 }
 
 Status deleteRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid) {
@@ -221,6 +327,22 @@ Status deleteRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid) {
             db.execute(std::string("DELETE FROM ") + table.name + " WHERE rowid = ?1", {static_cast<double>(rowid)});
         !st)
         return st;
+    return db.afterWrite();
+}
+
+Status deleteRowsWhere(LedgerDb& db, const TableInfo& table, const char* column, const Value& value) {
+    const int i = indexOf(table, column);
+    if (i < 0) return unknownColumn(table, column);
+    const ColumnInfo& c = table.columns[static_cast<size_t>(i)];
+    if (auto st =
+            db.execute(std::string("DELETE FROM ") + table.name + " WHERE " + c.name + " = ?1", {coerced(c, value)});
+        !st)
+        return st;
+    return db.afterWrite();
+}
+
+Status deleteAllRows(LedgerDb& db, const TableInfo& table) {
+    if (auto st = db.execute(std::string("DELETE FROM ") + table.name, {}); !st) return st;
     return db.afterWrite();
 }
 

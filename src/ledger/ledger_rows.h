@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,15 +67,61 @@ struct FundDay {
     double cash = 0;
 };
 
+// The cash account (jyzjb): its first row holds the balance and the date of the last movement.
+struct Account {
+    std::int64_t rowid = 0;
+    double balance = 0;
+    std::string date;
+};
+
+// One row of the trade details (hfjymx): what the trade row `tradeId` did.
+struct TradeDetail {
+    std::int64_t rowid = 0;
+    std::int64_t tradeId = 0;
+    double sharesDelta = 0;
+    double investedDelta = 0;
+    double cashDelta = 0;
+    double realized = 0;
+    double per10 = 0;           // a corporate action's figure per 10 shares
+    std::int64_t reverses = 0;  // rowid of the trade this row reverses; 0 for none
+};
+
+// One setting of the account (hfjysz).
+struct Setting {
+    std::int64_t rowid = 0;
+    std::string key;
+    std::string value;
+};
+
 // Every row of a table in stored (rowid) order; a table the file lacks reads as no rows.
 Result<std::vector<Holding>> readHoldings(LedgerDb& db);
 Result<std::vector<Trade>> readTrades(LedgerDb& db);
 Result<std::vector<CashMovement>> readCashMovements(LedgerDb& db);
 Result<std::vector<FundDay>> readFundDays(LedgerDb& db);
+Result<std::vector<TradeDetail>> readTradeDetails(LedgerDb& db);
+Result<std::vector<Setting>> readSettings(LedgerDb& db);
 // The newest `count` fund days, newest first.
 Result<std::vector<FundDay>> readNewestFundDays(LedgerDb& db, int count);
 // Every row of any table with all its columns, for printing a table as stored.
 Result<std::vector<LedgerDb::Row>> readTableRows(LedgerDb& db, const TableInfo& table);
+
+// The account's first row; nothing when the table has none.
+Result<std::optional<Account>> findAccount(LedgerDb& db);
+// The first holding (in stored order) of the stock, by its stored six-character code, in the
+// market, holding at least minShares.
+Result<std::optional<Holding>> findHolding(LedgerDb& db, const std::string& code6, MarketChoice market,
+                                           double minShares = 0);
+// The trade row at a 1-based position in stored order; the trade row of that rowid.
+Result<std::optional<Trade>> tradeAtPosition(LedgerDb& db, std::int64_t position);
+Result<std::optional<Trade>> tradeWithRowid(LedgerDb& db, std::int64_t rowid);
+// The detail row of a trade row; nothing for a trade stored before details were kept.
+Result<std::optional<TradeDetail>> detailOfTrade(LedgerDb& db, std::int64_t tradeRowid);
+
+// How many rows of a table have the column ("rowid" or one of the table's columns) above, at
+// most or equal to the value; a table the file lacks has none.
+enum class Compare { Above, AtMost, Equal };
+Result<std::int64_t> countRows(LedgerDb& db, const TableInfo& table, const char* column, Compare compare,
+                               const Value& value);
 
 // A typed row's values in its table's column order, as readTableRows gives them: what a grid
 // or the export shows of the row.
@@ -90,7 +137,13 @@ using ColumnValue = std::pair<const char*, Value>;
 Status updateRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid, const std::vector<ColumnValue>& values);
 // Adds a row: the named columns as given, every other column 0 or the empty text.
 Status insertRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnValue>& values);
+// The same, giving the new row's rowid.
+Result<std::int64_t> addRow(LedgerDb& db, const TableInfo& table, const std::vector<ColumnValue>& values);
 Status deleteRow(LedgerDb& db, const TableInfo& table, std::int64_t rowid);
+// Deletes the rows whose column equals the value (a column outside the column table is refused).
+Status deleteRowsWhere(LedgerDb& db, const TableInfo& table, const char* column, const Value& value);
+// Deletes every row of the table.
+Status deleteAllRows(LedgerDb& db, const TableInfo& table);
 
 // The column tables of the typed rows.
 const TableInfo& holdingsTable();
@@ -98,5 +151,7 @@ const TableInfo& tradesTable();
 const TableInfo& movementsTable();
 const TableInfo& historyTable();
 const TableInfo& accountTable();
+const TableInfo& detailsTable();
+const TableInfo& settingsTable();
 
 }  // namespace hf::ledger

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ledger/ledger_db.h"
+#include "ledger/ledger_rows.h"
 #include "ledger/market_choice.h"
 #include "ledger/refusal.h"
 
@@ -42,25 +43,6 @@ struct StockRef {
     MarketChoice market;
 };
 
-struct HoldingRow {
-    std::int64_t rowid = 0;
-    double shares = 0;
-    double invested = 0;
-    double cost = 0;
-    std::string name;
-};
-
-// The first holding of the stock in the market holding at least minShares.
-Result<std::optional<HoldingRow>> findHolding(LedgerDb& db, const std::string& code6, MarketChoice market,
-                                              double minShares = 0);
-
-// The cash account's first row: its rowid and balance; nothing when the table has no row.
-struct AccountRow {
-    std::int64_t rowid = 0;
-    double balance = 0;
-};
-Result<std::optional<AccountRow>> findAccount(LedgerDb& db);
-
 // Sets the shares, invested amount and cost price of a holding (cost = invested / shares,
 // 0 without shares).
 Status updateHolding(LedgerDb& db, std::int64_t rowid, double shares, double invested);
@@ -70,19 +52,17 @@ Status addHolding(LedgerDb& db, const StockRef& stock, double shares, double inv
                   double stopLoss);
 // Sets the balance of the account row, adding the row when there is none; cash movements also
 // set its date.
-Status setBalance(LedgerDb& db, const std::optional<AccountRow>& account, double balance,
+Status setBalance(LedgerDb& db, const std::optional<Account>& account, double balance,
                   const std::optional<std::string>& date = std::nullopt);
 
-// One trade row as stored, with what it did.
-struct TradeRow {
-    std::string date;
-    std::string type;
-    StockRef stock;
-    double quantity = 0;
-    double price = 0;
-    double fees = 0;
-    double total = 0;
-};
+// A trade row's stock: its stored code and name, and its market.
+StockRef stockOf(const Trade& row);
+// A new trade row of the stock (quantity, price, fees and total 0 until set).
+Trade tradeRowFor(const StockRef& stock, std::string date, std::string type);
+// A stored trade row as it is posted again: its type without the blanks an old file may pad it with.
+Trade asPosted(Trade stored);
+
+// What a trade row did (its detail row).
 struct Effect {
     double sharesDelta = 0;
     double investedDelta = 0;
@@ -91,8 +71,9 @@ struct Effect {
     double per10 = 0;
     std::int64_t reverses = 0;  // rowid of the trade this row reverses
 };
+Effect effectOf(const TradeDetail& detail);
 // Writes the trade row and its detail row; gives the trade's rowid.
-Result<std::int64_t> writeTrade(LedgerDb& db, const TradeRow& row, const Effect& effect);
+Result<std::int64_t> writeTrade(LedgerDb& db, const Trade& row, const Effect& effect);
 
 // The 1-based position of a trade row in stored order (the number `ledger show trades` prints).
 Result<std::int64_t> tradeNumber(LedgerDb& db, std::int64_t rowid);

@@ -18,7 +18,6 @@ namespace {
 namespace t = schema::trades;
 namespace m = schema::movements;
 namespace h = schema::holdings;
-namespace d = schema::details;
 namespace tt = schema::tradeType;
 
 struct Queued {
@@ -30,87 +29,70 @@ int rank(LedgerEntry::Kind k) { return k == LedgerEntry::Kind::Deposit ? 0 : k =
 
 Result<std::vector<Queued>> storedEntries(LedgerDb& db) {
     std::vector<Queued> out;
-    auto moves = db.query(std::string("SELECT rowid, ") + m::kDate + ", " + m::kType + ", " + m::kAmount + " FROM " +
-                              m::kTable + " ORDER BY rowid",
-                          {});
+    auto moves = readCashMovements(db);
     if (!moves) return moves.error();
-    for (const auto& r : *moves) {
+    for (const CashMovement& m : *moves) {
         LedgerEntry e;
-        e.kind = textOf(r.values[1]) == "取" ? LedgerEntry::Kind::Withdrawal : LedgerEntry::Kind::Deposit;
-        e.date = textOf(r.values[0]);
-        e.amount = numberOf(r.values[2]);
-        out.push_back({e, r.rowid});
+        e.kind = m.type == "取" ? LedgerEntry::Kind::Withdrawal : LedgerEntry::Kind::Deposit;
+        e.date = m.date;
+        e.amount = m.amount;
+        out.push_back({e, m.rowid});
     }
-    std::map<std::int64_t, std::pair<double, std::int64_t>> details;
-    if (db.hasTable(d::kTable)) {
-        auto rows = db.query(
-            std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kPer10 + ", " + d::kReverses + " FROM " + d::kTable,
-            {});
-        if (!rows) return rows.error();
-        for (const auto& r : *rows)
-            details[static_cast<std::int64_t>(numberOf(r.values[0]))] = {
-                numberOf(r.values[1]), static_cast<std::int64_t>(numberOf(r.values[2]))};
-    }
-    auto trades = db.query("SELECT rowid, " + tradeRowColumns() + " FROM " + t::kTable + " ORDER BY rowid", {});
+    auto details = readTradeDetails(db);
+    if (!details) return details.error();
+    std::map<std::int64_t, const TradeDetail*> detailOf;
+    for (const TradeDetail& d : *details) detailOf[d.tradeId] = &d;
+    auto trades = readTrades(db);
     if (!trades) return trades.error();
-    for (const auto& r : *trades) {
-        const auto& v = r.values;
+    for (const Trade& t : *trades) {
         LedgerEntry e;
-        e.date = textOf(v[0]);
-        e.row = tradeRowOf(v);
-        if (const auto it = details.find(r.rowid); it != details.end()) {
-            e.per10 = it->second.first;
-            e.reverses = it->second.second;
+        e.date = t.date;
+        e.row = asPosted(t);
+        if (const auto it = detailOf.find(t.rowid); it != detailOf.end()) {
+            e.per10 = it->second->per10;
+            e.reverses = it->second->reverses;
         }
-        out.push_back({e, r.rowid});
+        out.push_back({e, t.rowid});
     }
     return out;
 }
 
-// The holdings' columns that the analysis run and the user set, kept across the refiling. The
-// stop-loss price and the date start as the first buy's price and date; they are kept only for a
-// holding the analysis has valued (the user may have set the stop-loss since), else they come
-// from the first buy in date order.
-struct HoldingExtras {
-    std::vector<Value> values;
-};
-const std::vector<const char*>& extraColumns() {
-    static const std::vector<const char*> columns = {
-        h::kClose,          h::kMarketValue, h::kProfitRate, h::kWarningPrice,
-        h::kZeroCostShares, h::kCostShares,  h::kStopLoss,   h::kDate};
-    return columns;
-}
-constexpr size_t kAlwaysKept = 6;  // the columns before the stop-loss price
-
+// The holdings' columns that the analysis run and the user set, kept across the refiling: the
+// first holding of each stock as it was. The stop-loss price and the date start as the first
+// buy's price and date; they are kept only for a holding the analysis has valued (the user may
+// have set the stop-loss since), else they come from the first buy in date order.
 using StockKey = std::pair<std::string, MarketChoice>;
 
-Result<std::map<StockKey, HoldingExtras>> holdingExtras(LedgerDb& db) {
-    std::string sql = std::string("SELECT rowid, ") + h::kCode + ", " + h::kMarket;
-    for (const char* c : extraColumns()) sql += std::string(", ") + c;
-    auto rows = db.query(sql + " FROM " + h::kTable + " ORDER BY rowid", {});
-    if (!rows) return rows.error();
-    std::map<StockKey, HoldingExtras> out;
-    for (const auto& r : *rows) {
-        const StockKey key{textOf(r.values[0]), marketOfStored(numberOf(r.values[1]))};
-        if (!out.contains(key)) out[key].values.assign(r.values.begin() + 2, r.values.end());
-    }
+Result<std::map<StockKey, Holding>> holdingExtras(LedgerDb& db) {
+    auto holdings = readHoldings(db);
+    if (!holdings) return holdings.error();
+    std::map<StockKey, Holding> out;
+    for (const Holding& h : *holdings) out.try_emplace({h.code, h.market}, h);
     return out;
 }
 
-Status restoreExtras(LedgerDb& db, const std::map<StockKey, HoldingExtras>& extras) {
-    for (const auto& [key, e] : extras) {
-        std::string sql = std::string("UPDATE ") + h::kTable + " SET ";
-        std::vector<Value> params;
-        const bool valued = numberOf(e.values[0]) > 0;
-        for (size_t i = 0; i < (valued ? extraColumns().size() : kAlwaysKept); ++i) {
-            sql += (i ? ", " : "") + std::string(extraColumns()[i]) + " = ?" + std::to_string(i + 1);
-            params.push_back(e.values[i]);
-        }
-        params.emplace_back(key.first);
-        params.emplace_back(storedMarketNumber(key.second));
-        sql += std::string(" WHERE ") + h::kCode + " = ?" + std::to_string(params.size() - 1) + " AND " + h::kMarket +
-               " = ?" + std::to_string(params.size());
-        if (auto st = db.execute(sql, params); !st) return st;
+std::vector<ColumnValue> extrasOf(const Holding& kept) {
+    std::vector<ColumnValue> values{{h::kClose, kept.close},
+                                    {h::kMarketValue, kept.marketValue},
+                                    {h::kProfitRate, kept.profitRate},
+                                    {h::kWarningPrice, kept.warningPrice},
+                                    {h::kZeroCostShares, kept.zeroCostShares},
+                                    {h::kCostShares, kept.costShares}};
+    if (kept.close > 0) {
+        values.emplace_back(h::kStopLoss, kept.stopLoss);
+        values.emplace_back(h::kDate, kept.date);
+    }
+    return values;
+}
+
+// Every holding of a stock posted again takes the kept columns of that stock's first holding.
+Status restoreExtras(LedgerDb& db, const std::map<StockKey, Holding>& extras) {
+    auto holdings = readHoldings(db);
+    if (!holdings) return holdings.error();
+    for (const Holding& now : *holdings) {
+        const auto it = extras.find({now.code, now.market});
+        if (it == extras.end()) continue;
+        if (auto st = updateRow(db, holdingsTable(), now.rowid, extrasOf(it->second)); !st) return st;
     }
     return success();
 }
@@ -123,17 +105,14 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
     if (!cash) return cash.error();
     if (!cash->balanced()) return false;
     std::map<StockKey, double> shares;
-    auto details =
-        db.hasTable(d::kTable)
-            ? db.query(std::string("SELECT rowid, ") + d::kTradeId + ", " + d::kSharesDelta + " FROM " + d::kTable, {})
-            : Result<std::vector<LedgerDb::Row>>(std::vector<LedgerDb::Row>{});
+    auto details = readTradeDetails(db);
     if (!details) return details.error();
     std::map<std::int64_t, double> delta;
-    for (const auto& r : *details) delta[static_cast<std::int64_t>(numberOf(r.values[0]))] = numberOf(r.values[1]);
+    for (const TradeDetail& d : *details) delta[d.tradeId] = d.sharesDelta;
     for (const auto& q : entries) {
         if (q.entry.kind != LedgerEntry::Kind::Trade) continue;
-        const TradeRow& row = q.entry.row;
-        double& s = shares[{row.stock.code6, row.stock.market}];
+        const Trade& row = q.entry.row;
+        double& s = shares[{row.code, row.market}];
         if (const auto it = delta.find(q.oldRowid); it != delta.end())
             s += it->second;
         else if (row.type == tt::kBuy)
@@ -141,12 +120,10 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
         else if (row.type == tt::kSell)
             s -= row.quantity;
     }
-    auto held = db.query(
-        std::string("SELECT rowid, ") + h::kCode + ", " + h::kMarket + ", " + h::kShares + " FROM " + h::kTable, {});
+    auto held = readHoldings(db);
     if (!held) return held.error();
     std::map<StockKey, double> stored;
-    for (const auto& r : *held)
-        stored[{textOf(r.values[0]), marketOfStored(numberOf(r.values[1]))}] += numberOf(r.values[2]);
+    for (const Holding& h : *held) stored[{h.code, h.market}] += h.shares;
     for (const auto& [key, s] : stored)
         if (std::fabs(s - shares[key]) > 1e-6) return false;
     for (const auto& [key, s] : shares)
@@ -155,14 +132,15 @@ Result<bool> explainedByEntries(LedgerDb& db, const std::vector<Queued>& entries
 }
 
 Status clearEntries(LedgerDb& db) {
-    for (const char* table : {t::kTable, d::kTable, m::kTable, h::kTable, schema::account::kTable})
-        if (auto st = db.execute(std::string("DELETE FROM ") + table, {}); !st) return st;
-    return db.afterWrite();
+    for (const TableInfo* table :
+         {&tradesTable(), &detailsTable(), &movementsTable(), &holdingsTable(), &accountTable()})
+        if (auto st = deleteAllRows(db, *table); !st) return st;
+    return success();
 }
 
 struct Posted {
     std::int64_t rowid = 0;
-    TradeRow row;
+    Trade row;
     Effect effect;
 };
 
@@ -177,7 +155,7 @@ Result<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std:
         return Posted{out->rowid, {}, {}};
     }
     const std::string& type = e.row.type;
-    TradeRow row = e.row;
+    Trade row = e.row;
     Effect effect;
     if (type == tt::kBuy || type == tt::kSell) {
         auto out = applyTrade(db, type == tt::kBuy ? Side::Buy : Side::Sell, row);
@@ -190,7 +168,7 @@ Result<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std:
         if (!out) return out.error();
         std::tie(row, effect) = *out;
     } else {
-        auto out = applyAction(db, actionKindOf(type), row.stock, e.per10, row.price);
+        auto out = applyAction(db, actionKindOf(type), stockOf(row), e.per10, row.price);
         if (!out) return out.error();
         std::tie(row, effect) = *out;
         row.date = e.date;
@@ -203,10 +181,10 @@ Result<Posted> postEntry(LedgerDb& db, const LedgerEntry& e, const std::map<std:
 }  // namespace
 
 Result<bool> hasEntriesAfter(LedgerDb& db, const std::string& date) {
-    for (const auto& [table, column] : {std::pair{t::kTable, t::kDate}, std::pair{m::kTable, m::kDate}}) {
-        auto rows = db.query(std::string("SELECT 0, COUNT(*) FROM ") + table + " WHERE " + column + " > ?1", {date});
-        if (!rows) return rows.error();
-        if (numberOf(rows->front().values[0]) > 0) return true;
+    for (const auto& [table, column] : {std::pair{&tradesTable(), t::kDate}, std::pair{&movementsTable(), m::kDate}}) {
+        auto later = countRows(db, *table, column, Compare::Above, date);
+        if (!later) return later.error();
+        if (*later > 0) return true;
     }
     return false;
 }

@@ -23,7 +23,7 @@ struct LedgerEntry {
     Kind kind = Kind::Trade;
     std::string date;
     double amount = 0;          // a movement's amount
-    TradeRow row;               // a trade row: its type, stock, quantity, price, fees, total
+    Trade row;                  // a trade row: its type, stock, quantity, price, fees, total
     double per10 = 0;           // a corporate action's figure per 10 shares
     std::int64_t reverses = 0;  // a reversal: the rowid of the trade it reverses
 };
@@ -34,7 +34,7 @@ Result<bool> hasEntriesAfter(LedgerDb& db, const std::string& date);
 
 struct Refiled {
     std::int64_t rowid = 0;  // the added entry's rowid in its table
-    TradeRow row;            // the added trade row as posted
+    Trade row;               // the added trade row as posted
     Effect effect;           // what the added trade did
     double balance = 0;      // the cash balance after every entry
 };

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "ledger/ledger_db.h"
 #include "ledger/refusal.h"
@@ -22,11 +21,6 @@ Result<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::
 
 // Takes back what the trade row with that rowid did, inside the caller's transaction; gives
 // the reversal's row and what it does (the row is not written).
-Result<std::pair<TradeRow, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date);
-
-// The columns a trade row is read with ("SELECT rowid, " + these + " FROM …"), and the row the
-// values of such a query give.
-std::string tradeRowColumns();
-TradeRow tradeRowOf(const std::vector<Value>& values);
+Result<std::pair<Trade, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid, const std::string& date);
 
 }  // namespace hf::ledger

@@ -91,14 +91,13 @@ Result<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDi
     return c;
 }
 
-TradeRow rowOf(const CheckedTrade& c, Side side) {
-    return TradeRow{c.date,
-                    side == Side::Buy ? schema::tradeType::kBuy : schema::tradeType::kSell,
-                    c.stock,
-                    static_cast<double>(c.numbers.quantity),
-                    static_cast<double>(c.numbers.priceMilli) / 1000.0,
-                    c.fees,
-                    c.total};
+Trade rowOf(const CheckedTrade& c, Side side) {
+    Trade row = tradeRowFor(c.stock, c.date, side == Side::Buy ? schema::tradeType::kBuy : schema::tradeType::kSell);
+    row.quantity = static_cast<double>(c.numbers.quantity);
+    row.price = static_cast<double>(c.numbers.priceMilli) / 1000.0;
+    row.fees = c.fees;
+    row.total = c.total;
+    return row;
 }
 
 // The buy: cash first (an account row and enough balance), then the holding of the stock in
@@ -141,18 +140,15 @@ Result<Effect> postSell(LedgerDb& db, const CheckedTrade& c) {
     auto holding = findHolding(db, c.stock.code6, c.stock.market, q);
     if (!holding) return holding.error();
     if (!*holding) return refusalError(Refusal::NotEnoughShares);
-    const HoldingRow& h = **holding;
+    const Holding& h = **holding;
     const auto held = static_cast<std::int64_t>(h.shares);
     if (const auto refused = sellLotRefusal(c.stock.market, c.numbers.quantity, held)) return refusalError(*refused);
     const double shares = h.shares - q;
     const double invested = remainingInvested(h.invested, h.shares, shares);
     const double costOut = fixed2(h.invested - invested);
-    if (auto st = db.execute(std::string("UPDATE ") + schema::holdings::kTable + " SET " + schema::holdings::kShares +
-                                 " = ?1, " + schema::holdings::kInvested + " = ?2 WHERE rowid = ?3",
-                             {shares, invested, static_cast<double>(h.rowid)});
-        !st)
+    namespace hc = schema::holdings;
+    if (auto st = updateRow(db, holdingsTable(), h.rowid, {{hc::kShares, shares}, {hc::kInvested, invested}}); !st)
         return st.error();
-    if (auto st = db.afterWrite(); !st) return st.error();
     auto account = findAccount(db);
     if (!account) return account.error();
     const double before = *account ? (*account)->balance : 0.0;
@@ -192,14 +188,14 @@ Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     return computeFees(*settings, {kind, market}, r.side, numbers->quantity, numbers->priceMilli, std::stoi(d));
 }
 
-Result<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row) {
+Result<Effect> applyTrade(LedgerDb& db, Side side, const Trade& row) {
     CheckedTrade c;
     c.numbers = TradeNumbers{static_cast<std::int64_t>(row.quantity),
                              static_cast<std::int64_t>(std::llround(row.price * 1000))};
     c.amount = row.quantity * row.price;
     c.fees = row.fees;
     c.total = row.total;
-    c.stock = row.stock;
+    c.stock = stockOf(row);
     c.date = row.date;
     return side == Side::Buy ? postBuy(db, c) : postSell(db, c);
 }
@@ -210,7 +206,7 @@ namespace {
 Result<Refiled> postInDateOrder(LedgerDb& db, const CheckedTrade& c, Side side) {
     auto later = hasEntriesAfter(db, c.date);
     if (!later) return later.error();
-    const TradeRow row = rowOf(c, side);
+    const Trade row = rowOf(c, side);
     if (*later) {
         LedgerEntry entry;
         entry.date = c.date;

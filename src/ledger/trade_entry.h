@@ -55,7 +55,7 @@ Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& request);
 
 // Posts a stored buy or sell row (its fees and total as stored) on the holding and the cash
 // inside the caller's transaction, as a new entry would be; gives what it did.
-Result<Effect> applyTrade(LedgerDb& db, Side side, const TradeRow& row);
+Result<Effect> applyTrade(LedgerDb& db, Side side, const Trade& row);
 
 // Checks the trade, looks the code up in the name tables, and posts it in one transaction:
 // the trade row, the holding and the cash account, or nothing. The total is always computed

@@ -83,6 +83,8 @@ TEST(TypedRows, UnknownColumnIsRefusedBeforeAnySql) {
         SCOPED_TRACE(column);
         EXPECT_FALSE(updateRow(*db, historyTable(), rowid, {{column, 1.0}}).ok());
         EXPECT_FALSE(insertRow(*db, historyTable(), {{column, 1.0}}).ok());
+        EXPECT_FALSE(deleteRowsWhere(*db, historyTable(), column, 7.0).ok());
+        EXPECT_FALSE(countRows(*db, historyTable(), column, Compare::Equal, 7.0).ok());
     }
     const auto days = *readFundDays(*db);
     ASSERT_EQ(days.size(), 1u);
@@ -105,6 +107,62 @@ TEST(TypedRows, ValuesTakeTheirColumnsKindAndDeleteRemovesTheRow) {
     EXPECT_EQ(numberOf(stored[0].values[3]), 12.5);
     ASSERT_TRUE(deleteRow(*db, historyTable(), stored[0].rowid));
     EXPECT_TRUE(readFundDays(*db)->empty());
+}
+
+// The lookups by position, rowid, stock and count give the rows the whole table's read gives.
+TEST(TypedRows, LookupsAgreeWithTheWholeRead) {
+    test::TempDir dir;
+    auto db = std::move(*LedgerDb::open(dir.path()));
+    const struct {
+        const char* date;
+        const char* code;
+        double market;
+        double quantity;
+    } rows[] = {{"20240102", "600000", 1, 100}, {"20240103", "000001", 2, 200}, {"20240104", "600000", 1, 300}};
+    for (const auto& r : rows)
+        ASSERT_TRUE(insertRow(*db, tradesTable(),
+                              {{schema::trades::kDate, std::string(r.date)},
+                               {schema::trades::kCode, std::string(r.code)},
+                               {schema::trades::kMarket, r.market},
+                               {schema::trades::kQuantity, r.quantity}}));
+    const std::vector<Trade> all = *readTrades(*db);
+    ASSERT_EQ(all.size(), 3u);
+    for (std::int64_t n = 0; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const auto at = tradeAtPosition(*db, n);
+        ASSERT_TRUE(at.ok());
+        const bool exists = n >= 1 && n <= 3;
+        ASSERT_EQ(at->has_value(), exists);
+        if (!exists) continue;
+        const Trade& expected = all[static_cast<size_t>(n - 1)];
+        EXPECT_EQ((*at)->rowid, expected.rowid);
+        EXPECT_EQ((*at)->quantity, expected.quantity);
+        const auto byRowid = tradeWithRowid(*db, expected.rowid);
+        ASSERT_TRUE(byRowid.ok() && byRowid->has_value());
+        EXPECT_EQ((*byRowid)->date, expected.date);
+        EXPECT_EQ(*countRows(*db, tradesTable(), "rowid", Compare::AtMost, static_cast<double>(expected.rowid)), n);
+    }
+    EXPECT_EQ(*countRows(*db, tradesTable(), schema::trades::kDate, Compare::Above, std::string("20240102")), 2);
+    EXPECT_EQ(*countRows(*db, tradesTable(), schema::trades::kCode, Compare::Equal, std::string("600000")), 2);
+
+    for (double shares : {100.0, 300.0})
+        ASSERT_TRUE(insertRow(*db, holdingsTable(),
+                              {{schema::holdings::kCode, std::string("600000")},
+                               {schema::holdings::kMarket, 1.0},
+                               {schema::holdings::kShares, shares}}));
+    const struct {
+        MarketChoice market;
+        double minShares;
+        std::optional<double> found;
+    } finds[] = {{Market::Shanghai, 0, 100.0},
+                 {Market::Shanghai, 200, 300.0},
+                 {Market::Shanghai, 400, std::nullopt},
+                 {Market::Shenzhen, 0, std::nullopt}};
+    for (const auto& f : finds) {
+        const auto held = findHolding(*db, "600000", f.market, f.minShares);
+        ASSERT_TRUE(held.ok());
+        EXPECT_EQ(held->has_value() ? std::optional<double>((*held)->shares) : std::nullopt, f.found) << f.minShares;
+    }
 }
 
 TEST(TypedRows, NewestFundDaysNewestFirst) {

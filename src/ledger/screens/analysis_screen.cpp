@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "base/numbers.h"
+#include "ledger/export_folder.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_reports.h"
@@ -234,21 +235,15 @@ void AnalysisScreen::refreshOverview(bool totals) {
 // The four tables as CSV files into a folder the user chooses.
 void AnalysisScreen::exportTables() {
     if (!m_usable) return;
-    const QString folder = dialogs().openFolder(this, QStringLiteral("导出表格到"));
+    const QString title = QStringLiteral("导出表格");
+    const QString folder = dialogs().openFolder(this, title + QStringLiteral("到"));
     if (folder.isEmpty()) return;
-    const std::pair<ledger::ExportKind, const char*> files[] = {{ledger::ExportKind::Trades, "交易记录.csv"},
-                                                                {ledger::ExportKind::Cash, "资金存取.csv"},
-                                                                {ledger::ExportKind::Holdings, "股票账户.csv"},
-                                                                {ledger::ExportKind::History, "资金走势.csv"}};
-    for (const auto& [kind, name] : files) {
-        const auto path = std::filesystem::path(folder.toStdString()) / name;
-        if (auto st = ledger::exportTable(*m_db, kind, path); !st) {
-            showError(dialogs(), this, st.error(), QStringLiteral("导出表格"));
-            return;
-        }
+    const auto done = ledger::exportAllTables(*m_db, std::filesystem::path(folder.toStdString()));
+    if (!done) {
+        showError(dialogs(), this, done.error(), title);
+        return;
     }
-    dialogs().inform(this, QStringLiteral("已导出交易记录、资金存取、股票账户和资金走势四个表格到 ") + folder,
-                     QStringLiteral("导出表格"));
+    dialogs().inform(this, QString::fromStdString(*done), title);
 }
 
 void AnalysisScreen::showCurrent() {
