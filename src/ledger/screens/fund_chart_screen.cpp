@@ -55,15 +55,9 @@ FundChartScreen::FundChartScreen(AppContext& context)
           screenFont(kSongTi, L::kTitlePoints, true), kRed)
         ->setAlignment(Qt::AlignCenter);
     m_surface = new Surface(this);
-<<<<<<< HEAD
     m_surface->setGeometry(twips::rect(L::kSurface));
-    m_label5 = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
-    m_label6 = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
-=======
-    m_surface->setGeometry(place(L::kSurface));
     m_startDate = label(QStringLiteral("Label5"), QString(), L::kStartDate, font, kBlack);
     m_endDate = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
->>>>>>> main
     for (const auto& l : L::kLegend) {
         const int y = l.y + L::kLegendLineBelowTop;
         auto* line = new RuleLine(this, L::kLegendLineFrom, y, L::kLegendLineTo, y, 2, l.colour);
