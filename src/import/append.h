@@ -7,22 +7,9 @@
 #include <string>
 
 #include "base/result.h"
+#include "import/import_summary.h"
 
 namespace hf {
-
-// What an append did, counted in import records unless said otherwise.
-struct AppendSummary {
-    std::int64_t records = 0;        // whole records in the import file
-    std::int64_t stored = 0;         // day records written into the store
-    std::int64_t duplicates = 0;     // skipped: date already stored or met earlier in the file
-    std::int64_t rejected = 0;       // skipped: code cannot name a day file or is wider than 6
-    std::int64_t otherMarket = 0;    // skipped: Market neither 1 nor 2
-    std::int64_t futureDays = 0;     // skipped: dated after tomorrow (newestStorableDate)
-    std::int64_t newStocks = 0;      // name records added
-    std::int64_t renamedStocks = 0;  // name records whose name changed
-    std::int64_t trailingBytes = 0;  // bytes of a partial last record, never appended
-    std::int64_t filesWritten = 0;   // name tables and day files written
-};
 
 struct AppendOptions {
     // Reports the work done so far out of the whole (reading the import file is the first half,

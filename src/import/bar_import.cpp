@@ -419,16 +419,7 @@ BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {
         AppendOptions appendOptions;
         appendOptions.flush = false;
         const AppendOutcome a = appendImportFile(m_store.appDir(), f.path, appendOptions);
-        BarImportSummary& s = m_outcome.summary;
-        s.records += a.summary.records;
-        s.stored += a.summary.stored;
-        s.duplicates += a.summary.duplicates;
-        s.rejected += a.summary.rejected;
-        s.otherMarket += a.summary.otherMarket;
-        s.newStocks += a.summary.newStocks;
-        s.renamedStocks += a.summary.renamedStocks;
-        s.trailingBytes += a.summary.trailingBytes;
-        s.futureDays += a.summary.futureDays;
+        m_outcome.summary.add(a.summary);
         if (a.summary.futureDays > 0)
             m_outcome.skipped.push_back({f.path, futureRecordsText(a.summary.futureDays, m_newestDate)});
         // A signal formula that cannot flag is told once, by loadSignalFormula.

@@ -7,28 +7,10 @@
 #include <vector>
 
 #include "base/result.h"
+#include "import/import_summary.h"
 #include "import/source_scan.h"
 
 namespace hf {
-
-struct BarImportSummary {
-    std::int64_t records = 0;        // days read from the sources (a day file: only its new tail)
-    std::int64_t stored = 0;         // day records written into the store
-    std::int64_t duplicates = 0;     // days already stored or repeated in a source
-    std::int64_t rejected = 0;       // days of stocks left out because a value does not fit
-    std::int64_t otherMarket = 0;    // days of markets without a store of ours, and suspended rows
-    std::int64_t newStocks = 0;      // name records added
-    std::int64_t renamedStocks = 0;  // name records whose name changed
-    std::int64_t trailingBytes = 0;  // partial last record of a 212-byte import file
-    std::int64_t derived = 0;        // day records whose derived fields were computed
-    std::int64_t skippedFiles = 0;   // files left out (unknown kind, other market, damaged)
-    std::int64_t noName = 0;         // new stocks stored with their code as name
-    std::int64_t impliedEvents = 0;  // ex-rights days implied by a source's pre-close, newly recorded
-    std::int64_t atLimit = 0;        // new days stored with a value at its field's limit
-    // Day files of markets the store does not keep, once they were told: only counted.
-    std::int64_t otherMarketFiles = 0;
-    std::int64_t futureDays = 0;  // days dated after tomorrow, left out
-};
 
 struct BarImportOptions {
     std::vector<std::filesystem::path> nameFiles;  // name lists given besides the data

@@ -575,20 +575,7 @@ Status LedgerDb::rollback() {
     m_inTransaction = false;
     Status st = success();
     if (sqlite3_get_autocommit(m_db) == 0) st = execute("ROLLBACK", {});
-    // Copies: a listener may remove itself while being told.
-    const auto listeners = m_rollbackListeners;
-    for (const auto& [id, listener] : listeners)
-        if (auto reread = listener(); !reread && st) st = reread;
     return st;
-}
-
-int LedgerDb::addRollbackListener(std::function<Status()> listener) {
-    m_rollbackListeners.emplace_back(++m_lastListener, std::move(listener));
-    return m_lastListener;
-}
-
-void LedgerDb::removeRollbackListener(int id) {
-    std::erase_if(m_rollbackListeners, [id](const auto& l) { return l.first == id; });
 }
 
 Status LedgerDb::afterWrite() {

@@ -69,9 +69,8 @@ public:
     // Whether the file holds the table (a read-only ledger may predate some tables).
     bool hasTable(std::string_view table) const;
 
-    // Transactions over the whole database. A rollback tells every rollback listener of this
-    // connection (the screens' row sets re-read their rows to show the stored ones again); a connection closed with an
-    // open transaction rolls it back.
+    // Transactions over the whole database; a connection closed with an open transaction rolls
+    // it back. Screens read their rows again after every use case, stored or rolled back.
     Status begin();
     Status commit();
     Status rollback();
@@ -101,11 +100,6 @@ public:
     void setAfterWriteHook(std::function<Status(int writeNumber)> hook) { m_afterWrite = std::move(hook); }
     Status afterWrite();
 
-    // Called after every rollback, until removed by the id it gives; an error it returns is
-    // the rollback's error when the rollback itself succeeded.
-    int addRollbackListener(std::function<Status()> listener);
-    void removeRollbackListener(int id);
-
 private:
     enum class Mode { ReadWrite, ReadOnly };
     LedgerDb(std::filesystem::path path, sqlite3* db, bool readOnly)
@@ -124,8 +118,6 @@ private:
     bool m_readOnly = false;
     std::set<std::string> m_tables;
     bool m_inTransaction = false;
-    std::vector<std::pair<int, std::function<Status()>>> m_rollbackListeners;
-    int m_lastListener = 0;
     std::function<Status(int)> m_afterWrite;
     int m_writes = 0;
 };

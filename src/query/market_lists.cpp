@@ -27,6 +27,24 @@ float StockDayRecord::*keyField(ListOrder order) {
     return nullptr;
 }
 
+}  // namespace
+
+std::string_view sortKeyTitle(ListOrder order) {
+    switch (order) {
+        case ListOrder::ChangeRate:
+            return "涨跌率";
+        case ListOrder::ReversalCount:
+            return "反转数";
+        case ListOrder::VolumeRatio:
+            return "量比";
+        case ListOrder::NameTable:
+            break;
+    }
+    return {};
+}
+
+namespace {
+
 Result<std::vector<NameRecord>> namesOf(const Store& store, Market market) {
     if (!nameTableExists(store, market)) return std::vector<NameRecord>{};
     return readNameTable(store.nameTablePath(market));

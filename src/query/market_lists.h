@@ -23,6 +23,10 @@ enum class ListOrder {
     VolumeRatio,    // 量比排列: latest VolumeRatio, largest first
 };
 
+// The title of a list's sort key column (the CSV export's, the screen's list): empty in name
+// table order, which has no key.
+std::string_view sortKeyTitle(ListOrder order);
+
 enum class SortDirection { Descending, Ascending };
 
 // Called once per name table record before it is handled (the screens let window events run).

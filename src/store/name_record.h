@@ -6,14 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace hf {
+#include "store/field_spec.h"
 
-// One field of a record format: where it starts and how many bytes it takes.
-struct FieldSpec {
-    const char* name;
-    std::size_t offset;
-    std::size_t width;
-};
+namespace hf {
 
 // One stock of a market's name table: 16 packed bytes.
 //   0  reserved byte (kept as read)

@@ -806,7 +806,7 @@ TEST(BarImport, CliSummaryAndDailyTail) {
     run = test::runCli({"--appdir", app, "import", (dir / "none").string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("跳过 " + (dir / "none").string() + "：文件或目录不存在"), std::string::npos);
-    EXPECT_NE(run.err.find("没有找到可导入的日线数据"), std::string::npos);
+    EXPECT_NE(run.err.find("所选位置没有可导入的日线数据"), std::string::npos);
     EXPECT_EQ(test::runCli({"--appdir", app, "import"}).status, 2);
 }
 

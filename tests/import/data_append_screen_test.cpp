@@ -17,6 +17,7 @@
 #include "shell/render/twips.h"
 #include "shell/screen.h"
 #include "store/record_file.h"
+#include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
 
@@ -328,6 +329,39 @@ TEST_F(DataAppendScreenTest, NothingNewIsUpToDateAndAnOtherMarketIsToldOnce) {
 
     EXPECT_EQ(importFolder(), QStringList{});
     EXPECT_EQ(summary->text(), QStringLiteral("已是最新：没有新的日线 他市日线文件1个未存入"));
+}
+
+// The line under the buttons is the one the command line prints after its table: the same words
+// for the same append or import, the first time and when nothing is new.
+TEST_F(DataAppendScreenTest, SummaryLineIsTheCommandLines) {
+    auto* summary = screen->findChild<QLabel*>(QStringLiteral("LabelSummary"));
+    const std::string cliApp = (dir / "cli").string();
+    auto cliLine = [&](const std::string& command, const std::string& path) {
+        const auto run = test::runCli({"--appdir", cliApp, command, path});
+        EXPECT_EQ(run.status, 0) << run.err;
+        return QString::fromStdString(run.err.substr(0, run.err.find('\n')));
+    };
+
+    const QString importFile = writeDemo("in.day", 4, 10);
+    for (int round = 0; round < 2; ++round) {
+        browse(importFile);
+        button("Command2")->click();
+        EXPECT_EQ(summary->text(), cliLine("append", importFile.toStdString())) << round;
+    }
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("已是最新"))) << summary->text().toStdString();
+
+    const fs::path vipdoc = dir / "vipdoc";
+    fs::create_directories(vipdoc / "sh" / "lday");
+    fs::copy_file(test::sharedDataDir() / "tdx-sample" / "vipdoc" / "sh" / "lday" / "sh600519.day",
+                  vipdoc / "sh" / "lday" / "sh600519.day");
+    auto* folderAction = screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"));
+    for (int round = 0; round < 2; ++round) {
+        dialogs.scripted.fileAnswers.push_back(QString::fromStdString(vipdoc.string()));
+        folderAction->trigger();
+        button("Command2")->click();
+        EXPECT_EQ(summary->text(), cliLine("import", vipdoc.string())) << round;
+    }
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("已是最新"))) << summary->text().toStdString();
 }
 
 // A name list: chosen alone it renames the stored stocks; chosen besides the data (加选名称表)

@@ -36,11 +36,13 @@ TEST(ImportCli, DemoImportCheckAndAppend) {
     EXPECT_EQ(append.out,
               "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\n"
               "240\t240\t0\t0\t0\t8\t0\t0\n");
+    EXPECT_EQ(append.err, "读入240条 存入240条 重复0条 代码无效0条 他市0条 新股8只 更名0只\n");
     EXPECT_EQ(test::storedDates(dir / "app" / "shdata" / "999999.day").size(), 30u);
     EXPECT_EQ(test::storedDates(dir / "app" / "shdata" / "999999.day").front(), 20240105);
 
     append = test::runCli({"--appdir", app, "append", a});
     EXPECT_EQ(append.out.substr(append.out.find('\n') + 1), "240\t0\t240\t0\t0\t0\t0\t0\n");
+    EXPECT_EQ(append.err, "已是最新：没有新的日线，读入的240条都已存放\n");
 }
 
 TEST(ImportCli, FailuresAndUsage) {
@@ -60,7 +62,7 @@ TEST(ImportCli, FailuresAndUsage) {
     r = test::runCli({"--appdir", (dir / "app2").string(), "append", (dir / "in.day").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("Records\tStored\t", 0), 0u) << r.out;
-    EXPECT_NE(r.err.find("追加中止"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("数据追加中断"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("999999.day"), std::string::npos) << r.err;
     r = test::runCli({"demo-import", (dir / "x.day").string(), "--start", "20240230"});
     EXPECT_EQ(r.status, 2);

@@ -5,6 +5,7 @@
 
 #include "ledger/cash_entry.h"
 #include "ledger/corporate_action.h"
+#include "ledger/export_folder.h"
 #include "ledger/fees.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_fixture.h"
@@ -196,6 +197,43 @@ TEST_F(Account, CsvExportReadsBack) {
     const auto cash = test::readBytes(file);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(cash.data()), cash.size()),
               "\xEF\xBB\xBF存取日期,存取类型,金额,余额\r\n20240101,存,10000.00,10000.00\r\n");
+}
+
+// The period returns as the analysis screen states them: two decimals and %, "-" where a
+// return cannot be computed.
+TEST(ReturnsText, TwoDecimalsWithPercentOrADash) {
+    const struct {
+        std::optional<double> twr, xirr;
+        const char* text;
+    } cases[] = {{0.0123, -0.5, "时间加权 1.23%，资金加权 -50.00%"},
+                 {std::nullopt, 0.0, "时间加权 -，资金加权 0.00%"},
+                 {1.0, std::nullopt, "时间加权 100.00%，资金加权 -"}};
+    for (const auto& c : cases) EXPECT_EQ(returnsText({"全部", c.twr, c.xirr}), c.text);
+}
+
+// The four tables go into one folder under their own names, each as its CSV text reads; a
+// folder that cannot take them stops the export with an error naming the file.
+TEST_F(Account, AllFourTablesIntoOneFolder) {
+    ASSERT_TRUE(deposit(*db, {"20240101", "10000"}).ok());
+    ASSERT_TRUE(enterTrade(*db, dir.path(), {Side::Buy, "20240102", "600000", std::nullopt, "100", "12.5", "5"}).ok());
+    const auto folder = dir / "out";
+    std::filesystem::create_directory(folder);
+    const auto done = exportAllTables(*db, folder);
+    ASSERT_TRUE(done.ok()) << done.error().message();
+    EXPECT_EQ(*done, "已导出交易记录、资金存取、股票账户和资金走势四个表格到 " + folder.string());
+    const std::pair<ExportKind, const char*> files[] = {{ExportKind::Trades, "交易记录.csv"},
+                                                        {ExportKind::Cash, "资金存取.csv"},
+                                                        {ExportKind::Holdings, "股票账户.csv"},
+                                                        {ExportKind::History, "资金走势.csv"}};
+    for (const auto& [kind, name] : files) {
+        const auto text = csvText(*db, kind);
+        ASSERT_TRUE(text.ok());
+        const auto bytes = test::readBytes(folder / name);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), *text) << name;
+    }
+    const auto refused = exportAllTables(*db, folder / "交易记录.csv");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message().find("交易记录.csv"), std::string::npos) << refused.error().message();
 }
 
 // The holdings and the fund history as exported, byte for byte: the titles, the order and the

@@ -61,5 +61,27 @@ TEST_F(ListsCli, AbsentChangeIsListedLastWithADashAndAnEmptyCell) {
     EXPECT_NE(text.find("\r\n深,=\"000004\",无数据,,20000001,9.87,\r\n"), std::string::npos) << text;
 }
 
+// The exported list names its sort key in the title row after the name; a list in name table
+// order has no key column.
+TEST_F(ListsCli, ExportedListTitlesItsSortKey) {
+    const struct {
+        const char* order;
+        const char* titles;
+    } cases[] = {
+        {"name", "\xEF\xBB\xBF市场,代码,名称,日期,"},
+        {"change", "\xEF\xBB\xBF市场,代码,名称,涨跌率,日期,"},
+        {"reversal", "\xEF\xBB\xBF市场,代码,名称,反转数,日期,"},
+        {"volume", "\xEF\xBB\xBF市场,代码,名称,量比,日期,"},
+    };
+    for (const auto& c : cases) {
+        const auto csv = dir / (std::string(c.order) + ".csv");
+        const auto run = cli({"list", "sz", "--order", c.order, "--csv", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto bytes = test::readBytes(csv);
+        const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        EXPECT_EQ(text.rfind(c.titles, 0), 0u) << c.order << ": " << text.substr(0, text.find('\n'));
+    }
+}
+
 }  // namespace
 }  // namespace hf

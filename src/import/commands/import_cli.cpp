@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <string>
 
 #include "base/numbers.h"
 #include "commands/cli_support.h"
@@ -12,6 +14,8 @@
 #include "import/demo_import.h"
 #include "import/future_days.h"
 #include "import/import_check.h"
+#include "import/import_messages.h"
+#include "import/import_summary.h"
 
 namespace hf::cli {
 namespace {
@@ -58,7 +62,7 @@ int runCheck(Context& ctx) {
     if (!check) return failure(ctx, check.error());
     ctx.out << "Records\tTrailingBytes\tCheck\n"
             << check->records << '\t' << check->trailingBytes << '\t' << (check->passed ? "passed" : "failed") << '\n';
-    if (!check->passed) return failure(ctx, "数据文件可能有误，请检查。" + check->reason);
+    if (!check->passed) return failure(ctx, importMessage(ImportMessage::ImportFileFaulty, check->reason));
     ctx.out << "Date\tCode\tName\tOpen\tClose\tVolume\n";
     for (const auto& r : check->preview)
         ctx.out << r.date << '\t' << cellText(r.code) << '\t' << cellText(r.name) << '\t' << r.open << '\t' << r.close
@@ -72,6 +76,34 @@ void printSummary(std::ostream& out, const AppendSummary& s) {
         << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\n';
 }
 
+// The share of the work done, on standard error while the command runs when that is a terminal
+// (one line rewritten in place); end() closes the line.
+class PercentLine {
+public:
+    PercentLine(Context& ctx, std::string label)
+        : m_ctx(ctx), m_label(std::move(label)), m_terminal(&ctx.err == &std::cerr && ::isatty(STDERR_FILENO)) {}
+
+    std::function<void(std::int64_t, std::int64_t)> callback() {
+        if (!m_terminal) return {};
+        return [this](std::int64_t done, std::int64_t total) {
+            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
+            if (percent == m_shown) return;
+            m_shown = percent;
+            m_ctx.err << '\r' << m_label << percent << '%' << std::flush;
+        };
+    }
+
+    void end() {
+        if (m_shown >= 0) m_ctx.err << '\n';
+    }
+
+private:
+    Context& m_ctx;
+    std::string m_label;
+    bool m_terminal;
+    int m_shown = -1;
+};
+
 int runAppend(Context& ctx) {
     auto args = parseArgs(ctx, {});
     if (!args) return kUsage;
@@ -80,23 +112,16 @@ int runAppend(Context& ctx) {
     if (auto s = refuseDailyBarsFile(path); !s) return failure(ctx, s.error());
 
     AppendOptions options;
-    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
-    int shown = -1;
-    if (terminal) {
-        options.progress = [&](std::int64_t done, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-            if (percent == shown) return;
-            shown = percent;
-            ctx.err << "\rappending " << path.filename().string() << ": " << percent << "%" << std::flush;
-        };
-    }
+    PercentLine percent(ctx, "appending " + path.filename().string() + ": ");
+    options.progress = percent.callback();
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
-    if (terminal && shown >= 0) ctx.err << '\n';
+    percent.end();
     printSummary(ctx.out, outcome.summary);
+    ctx.err << summaryText(outcome.summary) << '\n';
     if (outcome.summary.futureDays > 0)
         ctx.err << futureRecordsText(outcome.summary.futureDays, newestStorableDate()) << '\n';
     if (!outcome.signalNotice.empty()) ctx.err << outcome.signalNotice << '\n';
-    if (outcome.error) return failure(ctx, "追加中止：" + outcome.error->message());
+    if (outcome.error) return failure(ctx, importMessage(ImportMessage::AppendInterrupted, outcome.error->message()));
     return kSuccess;
 }
 
@@ -112,29 +137,22 @@ int runImport(Context& ctx) {
     if (auto v = args->option("names")) options.nameFiles.push_back(*v);
     std::vector<fs::path> paths(args->positional.begin(), args->positional.end());
 
-    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO);
-    int shown = -1;
-    if (terminal) {
-        options.progress = [&](std::int64_t done, std::int64_t total) {
-            const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 100;
-            if (percent == shown) return;
-            shown = percent;
-            ctx.err << "\rimporting: " << percent << "%" << std::flush;
-        };
-    }
+    PercentLine percent(ctx, "importing: ");
+    options.progress = percent.callback();
     const BarImportOutcome outcome = importBars(ctx.appDir, paths, options);
-    if (terminal && shown >= 0) ctx.err << '\n';
+    percent.end();
     const BarImportSummary& s = outcome.summary;
     ctx.out << "Records\tStored\tDuplicates\tRejected\tOtherMarket\tNewStocks\tRenamedStocks\tTrailingBytes\tDerived"
                "\tSkippedFiles\tNoName\tImpliedEvents\n"
             << s.records << '\t' << s.stored << '\t' << s.duplicates << '\t' << s.rejected << '\t' << s.otherMarket
             << '\t' << s.newStocks << '\t' << s.renamedStocks << '\t' << s.trailingBytes << '\t' << s.derived << '\t'
             << s.skippedFiles << '\t' << s.noName << '\t' << s.impliedEvents << '\n';
+    ctx.err << summaryText(s) << '\n';
     printSkipped(ctx.err, outcome.skipped);
     for (const SkippedSource& a : outcome.atLimit) ctx.err << "注意 " << a.path.string() << "：" << a.reason << '\n';
-    if (outcome.error) return failure(ctx, "导入中断：" + outcome.error->message());
-    if (outcome.sourceFiles == 0) return failure(ctx, "没有找到可导入的日线数据");
-    if (everySourceRefused(outcome)) return failure(ctx, "没有存入任何日线：所有来源都被拒绝（原因见上）");
+    if (outcome.error) return failure(ctx, importMessage(ImportMessage::ImportInterrupted, outcome.error->message()));
+    if (outcome.sourceFiles == 0) return failure(ctx, importMessage(ImportMessage::NoDailyBars));
+    if (everySourceRefused(outcome)) return failure(ctx, importMessage(ImportMessage::EverySourceRefused));
     return kSuccess;
 }
 

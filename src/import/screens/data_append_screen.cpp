@@ -13,6 +13,8 @@
 #include "import/append.h"
 #include "import/bar_import.h"
 #include "import/import_check.h"
+#include "import/import_messages.h"
+#include "import/import_summary.h"
 #include "import/source_scan.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
@@ -35,50 +37,6 @@ const char* const kFoundHeadings[6] = {"数据种类", "数量", "数据种类",
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 std::filesystem::path pathOf(const QString& text) { return std::filesystem::path(text.toStdString()); }
-
-QString summaryText(const AppendSummary& s) {
-    if (s.records > 0 && s.duplicates == s.records && s.newStocks == 0 && s.renamedStocks == 0)
-        return QStringLiteral("已是最新：%1条都已存放").arg(s.records);
-    QString text = QStringLiteral("读入%1条  存入%2条  重复跳过%3条  代码无效%4条  市场不符%5条  新股%6只  更名%7只")
-                       .arg(s.records)
-                       .arg(s.stored)
-                       .arg(s.duplicates)
-                       .arg(s.rejected)
-                       .arg(s.otherMarket)
-                       .arg(s.newStocks)
-                       .arg(s.renamedStocks);
-    if (s.trailingBytes > 0) text += QStringLiteral("  末尾不完整%1字节已忽略").arg(s.trailingBytes);
-    if (s.futureDays > 0) text += QStringLiteral("  日期晚于今天%1条已跳过").arg(s.futureDays);
-    return text;
-}
-
-QString summaryText(const BarImportSummary& s) {
-    // Nothing new: every day read (of a client day file only its new tail, here none) is stored already.
-    if (s.stored == 0 && s.newStocks == 0 && s.renamedStocks == 0 && s.rejected == 0) {
-        QString text = QStringLiteral("已是最新：没有新的日线");
-        if (s.skippedFiles > s.otherMarketFiles)
-            text += QStringLiteral(" 跳过文件%1个").arg(s.skippedFiles - s.otherMarketFiles);
-        if (s.otherMarketFiles > 0) text += QStringLiteral(" 他市日线文件%1个未存入").arg(s.otherMarketFiles);
-        return text;
-    }
-    QString text =
-        QStringLiteral("读入%1条 存入%2条 重复%3条 超限%4条 他市%5条 新股%6只 更名%7只 计算%8条 跳过文件%9个")
-            .arg(s.records)
-            .arg(s.stored)
-            .arg(s.duplicates)
-            .arg(s.rejected)
-            .arg(s.otherMarket)
-            .arg(s.newStocks)
-            .arg(s.renamedStocks)
-            .arg(s.derived)
-            .arg(s.skippedFiles);
-    if (s.noName > 0) text += QStringLiteral(" 无名称%1只").arg(s.noName);
-    if (s.impliedEvents > 0) text += QStringLiteral(" 除权除息%1次").arg(s.impliedEvents);
-    if (s.futureDays > 0) text += QStringLiteral(" 日期晚于今天%1条").arg(s.futureDays);
-    if (s.atLimit > 0) text += QStringLiteral(" 按上限存入%1条").arg(s.atLimit);
-    if (s.otherMarketFiles > 0) text += QStringLiteral(" 他市日线文件%1个未存入").arg(s.otherMarketFiles);
-    return text;
-}
 
 // The days stored with a value at its limit, a few with the value, for a message box.
 QString atLimitText(const std::vector<SkippedSource>& atLimit) {
@@ -199,6 +157,10 @@ void DataAppendScreen::load() {
 
 void DataAppendScreen::showSummaryText(const QString& text) { m_summary->setText(text); }
 
+void DataAppendScreen::inform(ImportMessage message, const std::string& detail) {
+    dialogs().inform(this, q(importMessage(message, detail)), q(std::string(importMessageTitle(message))));
+}
+
 void DataAppendScreen::browse() {
     const QString chosen =
         dialogs().openFile(this, QStringLiteral("打开"), QStringLiteral("禾丰数据文件 (*.day);;所有文件 (*)"));
@@ -223,9 +185,8 @@ void DataAppendScreen::browse() {
     if (!check || !check->passed) {
         m_confirm->setEnabled(false);
         m_summary->clear();  // the record count shown belonged to the file checked before
-        const QString why = check ? q(check->reason) : q(check.error().message());
-        dialogs().inform(this, QStringLiteral("数据文件可能有误，请检查") + (why.isEmpty() ? QString() : "\n" + why),
-                         QStringLiteral("文件有误"));
+        const std::string why = check ? check->reason : check.error().message();
+        inform(ImportMessage::ImportFileFaulty, why);
         return;
     }
     for (std::size_t r = 0; r < 3; ++r) {
@@ -262,7 +223,7 @@ void DataAppendScreen::chooseNameList() {
                                               QStringLiteral("名称表 (*.csv *.txt);;所有文件 (*)"));
     if (chosen.isEmpty()) return;
     if (sourceKindOf(pathOf(chosen)) != SourceKind::NameList) {
-        dialogs().inform(this, QStringLiteral("所选文件不是名称表（每行一个代码和名称）"), QStringLiteral("文件有误"));
+        inform(ImportMessage::NotANameList);
         return;
     }
     m_nameList = chosen;
@@ -309,10 +270,8 @@ void DataAppendScreen::showDailyBarsSource(const QString& path) {
     if (found.days == 0) {
         m_confirm->setEnabled(false);
         m_summary->clear();
-        dialogs().inform(this,
-                         QStringLiteral("所选位置没有可导入的日线数据") +
-                             (found.skipped.empty() ? QString() : "\n" + skippedText(found.skipped)),
-                         QStringLiteral("文件有误"));
+        inform(ImportMessage::NoDailyBars,
+               found.skipped.empty() ? std::string() : skippedText(found.skipped).toStdString());
         return;
     }
     showSummaryText(QStringLiteral("找到%1只股票的%2条日线，按“确认数据”导入").arg(found.stocks).arg(found.days));
@@ -353,12 +312,9 @@ void DataAppendScreen::importDailyBars(const QString& name) {
     };
     const BarImportOutcome outcome = importBars(context().appDir, {pathOf(name)}, options);
     m_progress->hide();
-    showSummaryText(summaryText(outcome.summary));
+    showSummaryText(q(summaryText(outcome.summary)));
     if (outcome.error)
-        dialogs().inform(this,
-                         QStringLiteral("导入中断：%1\n已存放的数据完好无损，排除故障后重新导入即可补全。")
-                             .arg(q(outcome.error->message())),
-                         QStringLiteral("导入日线"));
+        inform(ImportMessage::ImportInterrupted, outcome.error->message());
     else if (!outcome.skipped.empty())
         dialogs().inform(this, skippedText(outcome.skipped), QStringLiteral("导入日线"));
     if (!outcome.atLimit.empty()) dialogs().inform(this, atLimitText(outcome.atLimit), QStringLiteral("导入日线"));
@@ -378,12 +334,8 @@ void DataAppendScreen::appendImportFile(const QString& name) {
         };
         const AppendOutcome outcome = hf::appendImportFile(context().appDir, pathOf(name), options);
         m_progress->hide();
-        showSummaryText(summaryText(outcome.summary));
-        if (outcome.error)
-            dialogs().inform(this,
-                             QStringLiteral("数据追加中断：%1\n已存放的数据完好无损，排除故障后重新追加即可补全。")
-                                 .arg(q(outcome.error->message())),
-                             QStringLiteral("追加数据"));
+        showSummaryText(q(summaryText(outcome.summary)));
+        if (outcome.error) inform(ImportMessage::AppendInterrupted, outcome.error->message());
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <array>
+#include <string>
 
+#include "import/import_messages.h"
 #include "shell/screen.h"
 
 class QLabel;
@@ -41,6 +43,7 @@ private:
     void showHeadings(Source source);
     void setControlsEnabled(bool enabled);
     void showSummaryText(const QString& text);
+    void inform(ImportMessage message, const std::string& detail = {});
 
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "base/numbers.h"
+#include "ledger/export_folder.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_reports.h"
@@ -26,9 +27,6 @@ using namespace palette;
 namespace L = ledger::analysisLayout;
 
 QString money(double v) { return QString::fromStdString(FormatFixed(v)); }
-QString percent(const std::optional<double>& v) {
-    return v ? QString::fromStdString(FormatFixed(*v * 100)) + QLatin1Char('%') : QStringLiteral("-");
-}
 
 std::string stockKey(const std::string& code, ledger::MarketChoice market) {
     return code + "|" + std::to_string(static_cast<int>(ledger::storedMarketNumber(market)));
@@ -226,29 +224,22 @@ void AnalysisScreen::refreshOverview(bool totals) {
     m_totalAssetsEdit->setText(money(report->totalAssets()));
     auto returns = ledger::periodReturns(*m_db);
     if (returns && !returns->empty())
-        m_periodReturnsEdit->setText(QStringLiteral("时间加权 %1，资金加权 %2")
-                                         .arg(percent(returns->front().twr), percent(returns->front().xirr)));
+        m_periodReturnsEdit->setText(QString::fromStdString(ledger::returnsText(returns->front())));
     if (m_grid) m_grid->viewport()->update();
 }
 
 // The four tables as CSV files into a folder the user chooses.
 void AnalysisScreen::exportTables() {
     if (!m_usable) return;
-    const QString folder = dialogs().openFolder(this, QStringLiteral("导出表格到"));
+    const QString title = QStringLiteral("导出表格");
+    const QString folder = dialogs().openFolder(this, title + QStringLiteral("到"));
     if (folder.isEmpty()) return;
-    const std::pair<ledger::ExportKind, const char*> files[] = {{ledger::ExportKind::Trades, "交易记录.csv"},
-                                                                {ledger::ExportKind::Cash, "资金存取.csv"},
-                                                                {ledger::ExportKind::Holdings, "股票账户.csv"},
-                                                                {ledger::ExportKind::History, "资金走势.csv"}};
-    for (const auto& [kind, name] : files) {
-        const auto path = std::filesystem::path(folder.toStdString()) / name;
-        if (auto st = ledger::exportTable(*m_db, kind, path); !st) {
-            showError(dialogs(), this, st.error(), QStringLiteral("导出表格"));
-            return;
-        }
+    const auto done = ledger::exportAllTables(*m_db, std::filesystem::path(folder.toStdString()));
+    if (!done) {
+        showError(dialogs(), this, done.error(), title);
+        return;
     }
-    dialogs().inform(this, QStringLiteral("已导出交易记录、资金存取、股票账户和资金走势四个表格到 ") + folder,
-                     QStringLiteral("导出表格"));
+    dialogs().inform(this, QString::fromStdString(*done), title);
 }
 
 void AnalysisScreen::showCurrent() {

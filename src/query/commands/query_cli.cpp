@@ -27,21 +27,6 @@ std::string keyText(double key) {
     return static_cast<double>(single) == key ? shortestText(single) : shortestText(key);
 }
 
-// The title of the sort key column of an exported list.
-std::string sortKeyTitle(ListOrder order) {
-    switch (order) {
-        case ListOrder::ChangeRate:
-            return "涨跌率";
-        case ListOrder::ReversalCount:
-            return "反转数";
-        case ListOrder::VolumeRatio:
-            return "量比";
-        case ListOrder::NameTable:
-            break;
-    }
-    return {};
-}
-
 // Writes the list as the screens do, exports it when asked, and prints it.
 int writeAndPrint(Context& ctx, const Store& store, const Result<std::vector<ResultRecord>>& records,
                   const ParsedArgs& args, const std::string& title = {}) {
@@ -71,7 +56,7 @@ int runList(Context& ctx) {
         order = *parsed;
     }
     const Store store(ctx.appDir);
-    return writeAndPrint(ctx, store, buildMarketList(store, *market, order), *args, sortKeyTitle(order));
+    return writeAndPrint(ctx, store, buildMarketList(store, *market, order), *args, std::string(sortKeyTitle(order)));
 }
 
 int runSignals(Context& ctx) {

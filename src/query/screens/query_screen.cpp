@@ -180,10 +180,7 @@ void QueryScreen::buildAndShow(Market market,
 void QueryScreen::marketList(Market market) {
     // The order is taken when the list starts and holds for every stock of it.
     const ListOrder order = selectedOrder();
-    m_listSortTitle = order == ListOrder::ChangeRate      ? "涨跌率"
-                      : order == ListOrder::ReversalCount ? "反转数"
-                      : order == ListOrder::VolumeRatio   ? "量比"
-                                                          : "";
+    m_listSortTitle = sortKeyTitle(order);
     const Store store(context().appDir);
     buildAndShow(
         market, [&](const PerStock& perStock) { return buildMarketList(store, market, order, perStock); },
