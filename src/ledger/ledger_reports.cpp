@@ -318,4 +318,12 @@ Status exportTable(LedgerDb& db, ExportKind kind, const std::filesystem::path& f
     return writeFileAtomically(file, std::as_bytes(std::span(text->data(), text->size())));
 }
 
+std::string returnPercentText(const std::optional<double>& ratio) {
+    return ratio ? FormatFixed(*ratio * 100) + "%" : "-";
+}
+
+std::string returnsText(const PeriodReturn& r) {
+    return "时间加权 " + returnPercentText(r.twr) + "，资金加权 " + returnPercentText(r.xirr);
+}
+
 }  // namespace hf::ledger

@@ -59,6 +59,10 @@ struct PeriodReturn {
     std::optional<double> xirr;
 };
 Result<std::vector<PeriodReturn>> periodReturns(LedgerDb& db);
+// A return as a percentage with two decimals and %, or "-" when there is none.
+std::string returnPercentText(const std::optional<double>& ratio);
+// One period's returns as the analysis screen states them: "时间加权 1.23%，资金加权 -".
+std::string returnsText(const PeriodReturn& r);
 
 // A dated amount: money into the account is negative, out of it positive (the investor's view).
 struct DatedFlow {

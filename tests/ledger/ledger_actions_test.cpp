@@ -199,6 +199,18 @@ TEST_F(Account, CsvExportReadsBack) {
               "\xEF\xBB\xBF存取日期,存取类型,金额,余额\r\n20240101,存,10000.00,10000.00\r\n");
 }
 
+// The period returns as the analysis screen states them: two decimals and %, "-" where a
+// return cannot be computed.
+TEST(ReturnsText, TwoDecimalsWithPercentOrADash) {
+    const struct {
+        std::optional<double> twr, xirr;
+        const char* text;
+    } cases[] = {{0.0123, -0.5, "时间加权 1.23%，资金加权 -50.00%"},
+                 {std::nullopt, 0.0, "时间加权 -，资金加权 0.00%"},
+                 {1.0, std::nullopt, "时间加权 100.00%，资金加权 -"}};
+    for (const auto& c : cases) EXPECT_EQ(returnsText({"全部", c.twr, c.xirr}), c.text);
+}
+
 // The four tables go into one folder under their own names, each as its CSV text reads; a
 // folder that cannot take them stops the export with an error naming the file.
 TEST_F(Account, AllFourTablesIntoOneFolder) {

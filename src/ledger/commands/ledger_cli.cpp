@@ -191,14 +191,12 @@ int printProfit(Context& ctx, LedgerDb& db) {
     return kSuccess;
 }
 
-std::string percentOrDash(const std::optional<double>& v) { return v ? FormatFixed(*v * 100) + "%" : "-"; }
-
 int printReturns(Context& ctx, LedgerDb& db) {
     auto returns = periodReturns(db);
     if (!returns) return failure(ctx, errorText(returns.error()));
     ctx.out << "Period\tTWR\tXIRR\n";
     for (const auto& r : *returns)
-        ctx.out << r.period << '\t' << percentOrDash(r.twr) << '\t' << percentOrDash(r.xirr) << '\n';
+        ctx.out << r.period << '\t' << returnPercentText(r.twr) << '\t' << returnPercentText(r.xirr) << '\n';
     return kSuccess;
 }
 

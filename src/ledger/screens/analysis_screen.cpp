@@ -27,9 +27,6 @@ using namespace palette;
 namespace L = ledger::analysisLayout;
 
 QString money(double v) { return QString::fromStdString(FormatFixed(v)); }
-QString percent(const std::optional<double>& v) {
-    return v ? QString::fromStdString(FormatFixed(*v * 100)) + QLatin1Char('%') : QStringLiteral("-");
-}
 
 std::string stockKey(const std::string& code, ledger::MarketChoice market) {
     return code + "|" + std::to_string(static_cast<int>(ledger::storedMarketNumber(market)));
@@ -227,8 +224,7 @@ void AnalysisScreen::refreshOverview(bool totals) {
     m_totalAssetsEdit->setText(money(report->totalAssets()));
     auto returns = ledger::periodReturns(*m_db);
     if (returns && !returns->empty())
-        m_periodReturnsEdit->setText(QStringLiteral("时间加权 %1，资金加权 %2")
-                                         .arg(percent(returns->front().twr), percent(returns->front().xirr)));
+        m_periodReturnsEdit->setText(QString::fromStdString(ledger::returnsText(returns->front())));
     if (m_grid) m_grid->viewport()->update();
 }
 
