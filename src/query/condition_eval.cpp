@@ -5,6 +5,7 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "query/formula_messages.h"
 #include "store/absent_values.h"
 

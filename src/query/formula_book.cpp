@@ -1,6 +1,7 @@
 #include "query/formula_book.h"
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "query/condition_eval.h"
 #include "query/formula_codec.h"
 #include "store/store.h"

@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/look_ahead.h"

@@ -16,6 +16,7 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "formula/formula_library.h"
 #include "formula/parameters.h"
 #include "formula/screens/formula_panel.h"
