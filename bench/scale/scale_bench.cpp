@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
     // passes reading each day file in one call.
     if (wanted("screening")) {
         auto plan = planRun(benchFormula());
-        if (!plan) die(plan.refusals().front().text);
+        if (!plan) die(plan.error().message());
         const long long n = plan->window.n;
         auto once = [&](bool cold, bool plain) {
             startRun(cold);
@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
     // did before), after which every day file is read whole to find its old marks.
     if (wanted("evening")) {
         auto plan = planRun(benchFormula());
-        if (!plan) die(plan.refusals().front().text);
+        if (!plan) die(plan.error().message());
         const long long n = plan->window.n;
         std::int64_t summarized = 0, scanned = 0, stocksSeen = 0;
         auto screenBoth = [&] {

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     formula.searchWindow = static_cast<double>(window);
     auto plan = planRun(formula);
     if (!plan) {
-        std::cerr << plan.refusals().front().text << '\n';
+        std::cerr << plan.error().message() << '\n';
         return 1;
     }
     if (!fs::exists(dir / "shname.tbl")) {

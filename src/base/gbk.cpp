@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/trim.h"
+
 namespace hf {
 namespace {
 
@@ -112,15 +114,8 @@ std::string_view cutGbk(std::string_view gbk, std::size_t maxBytes) {
     return gbk.substr(0, i);
 }
 
-std::string_view trimBlanks(std::string_view bytes) {
-    const auto first = bytes.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = bytes.find_last_not_of(' ');
-    return bytes.substr(first, last - first + 1);
-}
-
 std::string_view fieldBytes(std::span<const std::byte> field) {
-    return trimBlanks(std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+    return trimBlanks(std::string_view(reinterpret_cast<const char*>(field.data()), field.size()), Blanks::Spaces);
 }
 
 std::string readTextField(std::span<const std::byte> field) { return gbkToUtf8(fieldBytes(field)); }

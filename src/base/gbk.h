@@ -18,9 +18,6 @@ std::string utf8ToGbk(std::string_view utf8);
 // Cuts GBK bytes to at most maxBytes without splitting a two-byte character.
 std::string_view cutGbk(std::string_view gbk, std::size_t maxBytes);
 
-// The bytes with surrounding blanks removed (the way every fixed-width field is read).
-std::string_view trimBlanks(std::string_view bytes);
-
 // Reads a fixed-width text field: trimmed, decoded to UTF-8.
 std::string readTextField(std::span<const std::byte> field);
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/trim.h"
+
 namespace hf {
 namespace {
 
@@ -29,12 +31,6 @@ size_t numberPrefix(std::string_view s) {
         if (j > expStart) i = j;
     }
     return i;
-}
-
-std::string_view trimSpace(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // Adds one unit in the last place of a run of decimal digits ("1299" -> "1300").
@@ -105,7 +101,7 @@ double leadingNumber(std::string_view text) {
 }
 
 bool isNumber(std::string_view text) {
-    const std::string_view s = trimSpace(text);
+    const std::string_view s = trimBlanks(text);
     return !s.empty() && numberPrefix(s) == s.size();
 }
 

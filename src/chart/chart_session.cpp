@@ -6,6 +6,7 @@
 #include "actions/ex_rights.h"
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "formula/formula_lines.h"
 #include "query/market_lists.h"
 #include "store/security_code.h"

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 
 namespace hf {
 namespace {
@@ -15,12 +16,6 @@ std::string upperCased(std::string_view text) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // A finite number written out whole ("9", "-0.5", "1e3"), nothing else.
@@ -45,12 +40,12 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 // The name and the three numbers of one definition; `what` names it in the sentence.
 Result<FormulaParameter> parameterOf(std::string_view name, std::span<const std::string_view> numbers,
                                      const std::string& what) {
-    FormulaParameter p{upperCased(trimmed(name))};
+    FormulaParameter p{upperCased(trimBlanks(name))};
     if (p.name.empty()) return hf::refused(what + "缺少参数名称");
     static constexpr const char* kWhich[] = {"缺省值", "最小值", "最大值"};
     double* values[] = {&p.value, &p.least, &p.most};
     for (std::size_t k = 0; k < 3; ++k) {
-        const std::string_view text = trimmed(numbers[k]);
+        const std::string_view text = trimBlanks(numbers[k]);
         const auto v = plainNumber(text);
         if (!v) return hf::refused(what + "参数" + p.name + "的" + kWhich[k] + "“" + std::string(text) + "”不是数");
         *values[k] = *v;
@@ -81,14 +76,15 @@ Result<std::vector<FormulaParameter>> parametersWithValues(std::vector<FormulaPa
 
 Result<std::vector<FormulaParameter>> parseParameterDefinitions(std::string_view text) {
     std::vector<FormulaParameter> parameters;
-    if (trimmed(text).empty()) return parameters;
+    if (trimBlanks(text).empty()) return parameters;
     for (std::string_view definition : split(text, ';')) {
-        if (trimmed(definition).empty()) continue;  // a ";" at the end
+        if (trimBlanks(definition).empty()) continue;  // a ";" at the end
         const auto equals = definition.find('=');
         const auto numbers =
             split(equals == std::string_view::npos ? std::string_view() : definition.substr(equals + 1), ',');
         if (equals == std::string_view::npos || numbers.size() != 3)
-            return hf::refused("参数定义“" + std::string(trimmed(definition)) + "”应写成“名称=缺省值,最小值,最大值”");
+            return hf::refused("参数定义“" + std::string(trimBlanks(definition)) +
+                               "”应写成“名称=缺省值,最小值,最大值”");
         auto p = parameterOf(definition.substr(0, equals), numbers, "");
         if (!p) return p.error();
         parameters.push_back(std::move(*p));
@@ -125,7 +121,7 @@ Result<std::vector<FormulaParameter>> parametersFromCells(std::span<const Parame
     std::vector<FormulaParameter> parameters;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const ParameterCells& row = rows[k];
-        if (std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimmed(c).empty(); })) continue;
+        if (std::all_of(row.begin(), row.end(), [](const std::string& c) { return trimBlanks(c).empty(); })) continue;
         const std::string what = "参数表第" + std::to_string(k + 1) + "行：";
         const std::string_view numbers[] = {row[1], row[2], row[3]};
         auto p = parameterOf(row[0], numbers, what);

@@ -12,7 +12,7 @@ constexpr std::size_t kFlagOffset = dayFieldOffset("SignalFlag");
 void AppendSignals::load(const std::filesystem::path& appDir) {
     auto chosen = chosenSignalFormula(appDir);
     if (!chosen) {
-        m_notice = "信号公式：" + chosen.refusals().front().text + "，新日线的信号按数据文件所带";
+        m_notice = "信号公式：" + chosen.error().message() + "，新日线的信号按数据文件所带";
         return;
     }
     if (!*chosen) return;

@@ -376,9 +376,9 @@ void BarImporter::loadSignalFormula() {
         m_signal = std::move(*chosen);
         return;
     }
-    for (const FormulaRefusal& r : chosen.refusals())
+    for (const Error& r : eachRefusal(chosen.error()))
         m_outcome.skipped.push_back(
-            {m_store.appFilePath(kSettingsFileName), "信号公式：" + r.text + "，新日线未计算信号"});
+            {m_store.appFilePath(kSettingsFileName), "信号公式：" + r.message() + "，新日线未计算信号"});
 }
 
 BarImportOutcome BarImporter::run(const std::vector<fs::path>& paths) {

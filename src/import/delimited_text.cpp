@@ -39,12 +39,6 @@ bool forEachDelimitedRow(std::string_view text, char delimiter,
     return ok;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 std::string lowerAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)

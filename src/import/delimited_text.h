@@ -13,9 +13,6 @@ namespace hf {
 bool forEachDelimitedRow(std::string_view text, char delimiter,
                          const std::function<void(const std::vector<std::string>& fields)>& row);
 
-// A header or field with the blanks, tabs and carriage returns around it removed.
-std::string_view trim(std::string_view s);
-
 // A header name in lower case (ASCII letters only), for matching column names.
 std::string lowerAscii(std::string_view s);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/trim.h"
 #include "import/delimited_text.h"
 #include "import/demo_import.h"
 #include "store/security_code.h"
@@ -24,7 +25,7 @@ std::optional<std::vector<std::string>> fieldsOf(std::string_view line, char del
 
 std::vector<std::string> headerOf(std::string_view line) {
     auto fields = fieldsOf(line, delimiterOf(line)).value_or(std::vector<std::string>{});
-    for (std::string& f : fields) f = lowerAscii(trim(f));
+    for (std::string& f : fields) f = lowerAscii(trimBlanks(f));
     if (!fields.empty() && fields.front().starts_with("\xEF\xBB\xBF")) fields.front().erase(0, 3);
     return fields;
 }
@@ -85,12 +86,12 @@ EventColumns columnsOf(DividendTableKind kind, const std::vector<std::string>& h
 
 // A cell that says "none": empty, or how pandas and the libraries write a missing value.
 bool isNone(std::string_view text) {
-    const std::string t = lowerAscii(trim(text));
+    const std::string t = lowerAscii(trimBlanks(text));
     return t.empty() || t == "--" || t == "-" || t == "nan" || t == "none" || t == "null" || t == "nat";
 }
 
 std::optional<double> numberOf(std::string_view text) {
-    text = trim(text);
+    text = trimBlanks(text);
     if (isNone(text)) return 0.0;
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -100,7 +101,7 @@ std::optional<double> numberOf(std::string_view text) {
 
 // yyyymmdd from "2017-05-25", "2017/05/25", "20170525", with a time of day 00:00:00 allowed.
 std::optional<std::int32_t> dateOf(std::string_view text) {
-    text = trim(text);
+    text = trimBlanks(text);
     if (text.ends_with(" 00:00:00")) text.remove_suffix(9);
     std::string digits;
     if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4])
@@ -127,7 +128,7 @@ public:
         : m_columns(columnsOf(kind, header)), m_stemCode(std::move(stemCode)) {
         m_table.kind = kind;
         m_headerNames = fieldsOf(headerLine, delimiterOf(headerLine)).value_or(std::vector<std::string>{});
-        for (auto& n : m_headerNames) n = std::string(trim(n));
+        for (auto& n : m_headerNames) n = std::string(trimBlanks(n));
     }
 
     Status precheck() const {
@@ -155,7 +156,7 @@ private:
     Result<double> value(const std::vector<std::string>& f, std::size_t line, int column) const {
         if (column < 0) return 0.0;
         const auto v = numberOf(cell(f, column));
-        if (!v) return cellError(line, column, "的值不是数字：" + std::string(trim(cell(f, column))));
+        if (!v) return cellError(line, column, "的值不是数字：" + std::string(trimBlanks(cell(f, column))));
         return per10Of(*v, m_columns.per10);
     }
 
@@ -172,12 +173,13 @@ Status TableReader::row(const std::vector<std::string>& f, std::size_t line) {
         return success();
     }
     const auto date = dateOf(dateText);
-    if (!date) return cellError(line, m_columns.date, "不是日期：" + std::string(trim(dateText)));
+    if (!date) return cellError(line, m_columns.date, "不是日期：" + std::string(trimBlanks(dateText)));
     std::optional<SecurityCode> code = m_stemCode;
     if (m_columns.code >= 0) {
         code = parseSecurityCode(cell(f, m_columns.code));
         if (!code)
-            return cellError(line, m_columns.code, "的股票代码无法识别：" + std::string(trim(cell(f, m_columns.code))));
+            return cellError(line, m_columns.code,
+                             "的股票代码无法识别：" + std::string(trimBlanks(cell(f, m_columns.code))));
     }
     const ExchangeTag tag = exchangeOf(*code);
     const auto market = marketOfTag(tag);
@@ -219,7 +221,7 @@ Status TableReader::row(const std::vector<std::string>& f, std::size_t line) {
                            : which == "rights_per10"   ? m_columns.rights
                                                        : m_columns.rightsPrice;
         return cellError(line, column,
-                         "的值 " + std::string(trim(cell(f, column))) + " 超出范围（" + bound->what + "）");
+                         "的值 " + std::string(trimBlanks(cell(f, column))) + " 超出范围（" + bound->what + "）");
     }
     m_table.events.push_back({*market, std::move(e)});
     return success();
@@ -245,7 +247,7 @@ Result<DividendTable> parseDividendTable(std::string_view text, std::string_view
     std::optional<SecurityCode> stemCode = parseSecurityCode(fileStem);
     for (std::size_t line = 1; !text.empty(); ++line) {
         const auto end = text.find('\n');
-        const std::string_view raw = trim(text.substr(0, end));
+        const std::string_view raw = trimBlanks(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (raw.empty()) continue;
         if (!reader) {

@@ -5,6 +5,7 @@
 
 #include "base/gbk.h"
 #include "base/text_decode.h"
+#include "base/trim.h"
 #include "import/dividend_tables.h"
 #include "import/stock_days.h"
 #include "store/record_file.h"

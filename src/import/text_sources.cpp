@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "base/trim.h"
 #include "import/delimited_text.h"
 #include "import/demo_import.h"
 
@@ -17,7 +18,7 @@ std::vector<std::string_view> firstLines(std::string_view text, std::size_t n) {
     std::vector<std::string_view> lines;
     while (!text.empty() && lines.size() < n) {
         const auto end = text.find('\n');
-        const std::string_view line = trim(text.substr(0, end));
+        const std::string_view line = trimBlanks(text.substr(0, end));
         if (!line.empty()) lines.push_back(line);
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
@@ -42,7 +43,7 @@ std::vector<std::string> headerFields(std::string_view line) {
     std::vector<std::string> fields;
     for (std::size_t start = 0;;) {
         const auto end = line.find(delimiter, start);
-        fields.push_back(lowerAscii(trim(line.substr(start, end - start))));
+        fields.push_back(lowerAscii(trimBlanks(line.substr(start, end - start))));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -63,7 +64,7 @@ bool isTitleLine(std::string_view line) {
 }
 
 std::optional<double> number(std::string_view text) {
-    text = trim(text);
+    text = trimBlanks(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -75,7 +76,7 @@ std::optional<double> number(std::string_view text) {
 
 // yyyymmdd from "YYYY-MM-DD", "YYYY/MM/DD" or "YYYYMMDD".
 std::optional<std::int32_t> dateOf(std::string_view text) {
-    text = trim(text);
+    text = trimBlanks(text);
     std::string digits;
     if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4])
         digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
@@ -235,7 +236,7 @@ Result<TextSource> parseClientExport(std::string_view text, std::string_view fil
     TextSource out;
     out.kind = TextKind::ClientExport;
     const auto titleEnd = text.find('\n');
-    const auto words = splitWords(trim(text.substr(0, titleEnd)));
+    const auto words = splitWords(trimBlanks(text.substr(0, titleEnd)));
     const auto daily = std::find(words.begin(), words.end(), "日线");
     if (words.empty() || daily == words.end()) return hf::refused("第 1 行不是导出文件的标题");
     if (daily + 1 != words.end() && *(daily + 1) != "不复权")
@@ -322,12 +323,12 @@ Result<TextSource> parseTable(std::string_view text, TextKind kind, std::string_
         auto field = [&](int i) -> std::string_view {
             return i >= 0 && static_cast<std::size_t>(i) < f.size() ? f[i] : std::string_view();
         };
-        if (columns.adjust >= 0 && trim(field(columns.adjust)) != "3") {
+        if (columns.adjust >= 0 && trimBlanks(field(columns.adjust)) != "3") {
             failure = hf::refused("这是复权数据（adjustflag 不是 3）；只能存入不复权数据");
             return;
         }
         ++out.rows;
-        if (columns.status >= 0 && trim(field(columns.status)) == "0") {
+        if (columns.status >= 0 && trimBlanks(field(columns.status)) == "0") {
             ++out.suspendedRows;
             return;
         }
@@ -376,7 +377,8 @@ Result<TextSource> parseNameList(std::string_view text) {
             return;
         }
         ++out.rows;
-        out.names.push_back({*where.market, where.digits, std::string(trim(f[static_cast<std::size_t>(nameColumn)]))});
+        out.names.push_back(
+            {*where.market, where.digits, std::string(trimBlanks(f[static_cast<std::size_t>(nameColumn)]))});
     });
     if (!wellFormed) return hf::refused("文本格式有误（引号不成对）");
     return out;

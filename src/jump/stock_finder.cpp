@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "store/record_file.h"
 
 namespace hf {

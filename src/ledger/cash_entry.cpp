@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/refile.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr double kBalanceLimit = 1e12;
 
 Result<double> checkedAmount(const std::string& text) {
-    const std::string t = trimmedText(text);
+    const std::string t = std::string(trimBlanks(text));
     if (!isDecimal(t)) return refusalError(Refusal::AmountInvalid);
     const double a = leadingNumber(t);
     if (!std::isfinite(a) || a > kBalanceLimit) return refusalError(Refusal::AmountOutOfRange);
@@ -23,7 +24,7 @@ Result<double> checkedAmount(const std::string& text) {
 }
 
 Result<double> saveMovement(LedgerDb& db, const CashRequest& r, bool isDeposit) {
-    const std::string date = trimmedText(r.date);
+    const std::string date = std::string(trimBlanks(r.date));
     if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
     auto amount = checkedAmount(r.amount);
     if (!amount) return amount;

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/posting.h"
 
 namespace hf::ledger {
 
 std::string cellText(CellFormat format, const Value& v, bool blankWhenEmpty, int maxPriceDecimals) {
     if (format == CellFormat::AsStored) return textOf(v);
-    if (format == CellFormat::Trimmed) return trimmedText(textOf(v));
+    if (format == CellFormat::Trimmed) return std::string(trimBlanks(textOf(v)));
     if (blankWhenEmpty && isEmpty(v)) return {};
     const double n = numberOf(v);
     switch (format) {

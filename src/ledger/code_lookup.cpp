@@ -1,18 +1,13 @@
 #include "ledger/code_lookup.h"
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "store/record_file.h"
 #include "store/security_code.h"
 #include "store/store.h"
 
 namespace hf::ledger {
 namespace {
-
-std::string trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 Result<std::optional<std::string>> find(const std::filesystem::path& table, const std::string& codeGbk) {
     auto records = readNameTable(table);
@@ -33,7 +28,7 @@ Result<std::optional<std::string>> find(const std::filesystem::path& table, cons
 }  // namespace
 
 std::optional<TypedCode> parseTypedCode(const std::string& text) {
-    const auto parsed = parseSecurityCode(trimmed(text));
+    const auto parsed = parseSecurityCode(std::string(trimBlanks(text)));
     if (!parsed) return std::nullopt;
     switch (parsed->tag) {
         case ExchangeTag::None:
@@ -52,7 +47,7 @@ std::optional<TypedCode> parseTypedCode(const std::string& text) {
 
 Result<CodeLookup> lookupCode(const std::filesystem::path& appDir, const std::string& code) {
     const Store store(appDir);
-    const std::string c = utf8ToGbk(trimmed(code));
+    const std::string c = utf8ToGbk(std::string(trimBlanks(code)));
     CodeLookup out;
     auto sh = find(store.nameTablePath(Market::Shanghai), c);
     if (!sh) return sh.error();

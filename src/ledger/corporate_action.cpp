@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
@@ -16,7 +17,7 @@ namespace h = schema::holdings;
 
 // The per-10 figure in ten-thousandths.
 Result<std::int64_t> checkedPer10(const std::string& text) {
-    const std::string t = trimmedText(text);
+    const std::string t = std::string(trimBlanks(text));
     if (!isDecimal(t)) return refusalError(Refusal::RatioInvalid);
     const double v = leadingNumber(t);
     if (!std::isfinite(v) || !(v > 0) || v > 1e6) return refusalError(Refusal::RatioInvalid);
@@ -112,9 +113,9 @@ const char* actionTypeText(ActionKind kind) {
 }
 
 Result<PostedTrade> enterCorporateAction(LedgerDb& db, const ActionRequest& r) {
-    const std::string date = trimmedText(r.date);
+    const std::string date = std::string(trimBlanks(r.date));
     if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
-    if (trimmedText(r.code).empty()) return refusalError(Refusal::CodeMissing);
+    if (trimBlanks(r.code).empty()) return refusalError(Refusal::CodeMissing);
     const auto typed = parseTypedCode(r.code);
     if (!typed) return refusalError(Refusal::CodeNotWhole);
     if (typed->market && r.market && typed->market != r.market) return refusalError(Refusal::MarketMismatch);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/ledger_error.h"
 #include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
@@ -15,12 +16,6 @@
 
 namespace hf::ledger {
 namespace {
-
-std::string trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // The first n characters of UTF-8 text, padded with blanks to n characters.
 std::string fitChars(const std::string& s, size_t n) {
@@ -45,8 +40,8 @@ std::string fitChars(const std::string& s, size_t n) {
 
 }  // namespace
 
-std::string tradeCode(const std::string& code) { return fitChars(trimmed(code), 6); }
-std::string tradeName(const std::string& name) { return fitChars(trimmed(name), 4); }
+std::string tradeCode(const std::string& code) { return fitChars(std::string(trimBlanks(code)), 6); }
+std::string tradeName(const std::string& name) { return fitChars(std::string(trimBlanks(name)), 4); }
 
 std::string tradeTotalText(Side side, double quantity, double price, double fees) {
     return plainNumber(side == Side::Buy ? quantity * price + fees : quantity * price - fees);
@@ -87,7 +82,7 @@ void raiseWarningPrice(const Holding& holding, const StockDayRecord& day, double
     if (!(holding.costPrice > 0)) return;
     const double warning = holding.stopLoss / holding.costPrice * price;
     if (!std::isfinite(warning)) return;
-    const std::string date = trimmedText(holding.date);
+    const std::string date = std::string(trimBlanks(holding.date));
     const bool first = date.size() < 6;
     if (!first && !(day.Date > leadingNumber(date) && warning > holding.warningPrice)) return;
     changes.emplace_back(h::kDate, std::to_string(day.Date));

@@ -8,6 +8,7 @@
 #include "base/atomic_file.h"
 #include "base/csv_cell.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/ledger_rows.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
@@ -34,7 +35,7 @@ Result<std::map<std::int64_t, double>> detailFigures(LedgerDb& db, double TradeD
     return out;
 }
 
-int dateNumber(const std::string& text) { return static_cast<int>(leadingNumber(trimmedText(text))); }
+int dateNumber(const std::string& text) { return static_cast<int>(leadingNumber(std::string(trimBlanks(text)))); }
 
 int daysBetween(int from, int to) {
     using namespace std::chrono;
@@ -50,7 +51,7 @@ int yearBefore(int date) { return date - 10000; }
 std::optional<double> newestClose(const std::filesystem::path& appDir, MarketChoice stored, const std::string& code) {
     const auto market = marketFromNumber(storedMarketNumber(stored));
     if (!market) return std::nullopt;
-    const auto path = Store(appDir).dayFilePath(*market, trimmedText(code));
+    const auto path = Store(appDir).dayFilePath(*market, std::string(trimBlanks(code)));
     if (!path) return std::nullopt;
     auto file = DayFile::open(*path, RecordFile::Access::ReadOnly);
     if (!file) return std::nullopt;
@@ -87,7 +88,7 @@ Result<CashReconciliation> reconcileCash(LedgerDb& db) {
             r.tradeFlows += it->second;
             continue;
         }
-        const std::string type = trimmedText(trade.type);
+        const std::string type = std::string(trimBlanks(trade.type));
         if (type == schema::tradeType::kBuy) r.tradeFlows -= trade.total;
         if (type == schema::tradeType::kSell) r.tradeFlows += trade.total;
     }

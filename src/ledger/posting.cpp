@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/ledger_schema.h"
 
 namespace hf::ledger {
@@ -34,12 +35,6 @@ std::string priceText(double v, int maxDecimals) {
     while (point != std::string::npos && text.size() > point + 3 && text.back() == '0') text.pop_back();
     if (text == "-0.00") return "0.00";
     return text;
-}
-
-std::string trimmedText(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 bool isDecimal(const std::string& text) { return isNumber(text) && text.find_first_of("eE") == std::string::npos; }
@@ -101,7 +96,7 @@ Trade tradeRowFor(const StockRef& stock, std::string date, std::string type) {
 }
 
 Trade asPosted(Trade stored) {
-    stored.type = trimmedText(stored.type);
+    stored.type = std::string(trimBlanks(stored.type));
     return stored;
 }
 

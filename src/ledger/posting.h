@@ -30,8 +30,6 @@ bool isCalendarDate(const std::string& text);
 // Why a ledger entry's date cannot be stored: not a calendar date, or after today (yyyymmdd);
 // nothing when it can.
 std::optional<Refusal> entryDateRefusal(const std::string& date, const std::string& today);
-// Text without surrounding blanks.
-std::string trimmedText(const std::string& s);
 // A number as a user types one: optional sign, digits, optional decimals, blanks around
 // allowed; no exponent ("1e1" is not a price of 10).
 bool isDecimal(const std::string& text);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/ledger_schema.h"
 #include "ledger/posting.h"
 #include "ledger/refile.h"
@@ -77,7 +78,7 @@ Result<std::pair<Trade, Effect>> applyReversal(LedgerDb& db, std::int64_t rowid,
 }
 
 Result<PostedTrade> reverseTrade(LedgerDb& db, std::int64_t tradeNo, const std::string& dateText) {
-    const std::string date = trimmedText(dateText);
+    const std::string date = std::string(trimBlanks(dateText));
     if (const auto refused = entryDateRefusal(date, TodayText())) return refusalError(*refused);
     Transaction tx(db);
     if (!tx.status()) return tx.status().error();

@@ -1,5 +1,6 @@
 #include "ledger/table_view.h"
 
+#include "base/trim.h"
 #include "ledger/cell_text.h"
 #include "ledger/posting.h"
 
@@ -32,7 +33,7 @@ std::string shownCell(const TableView& view, const ColumnInfo& column, const std
     // A price shows the decimals its trade type keeps: four for a dividend's cash per share.
     const int type = storedIndex(view.columns, schema::trades::kType);
     const int decimals = type >= 0 && static_cast<size_t>(type) < stored.size()
-                             ? priceDecimals(trimmedText(textOf(stored[static_cast<size_t>(type)])))
+                             ? priceDecimals(std::string(trimBlanks(textOf(stored[static_cast<size_t>(type)]))))
                              : 3;
     const bool grid = view.use == CellUse::Grid;
     return cellText(grid ? column.shown : column.format, value, grid, decimals);

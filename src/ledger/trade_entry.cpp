@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "ledger/code_lookup.h"
 #include "ledger/ledger.h"
 #include "ledger/ledger_schema.h"
@@ -32,11 +33,11 @@ struct CheckedTrade {
 };
 
 Result<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& stock, const TradeNumbers& n) {
-    const std::string text = trimmedText(r.fees);
+    const std::string text = std::string(trimBlanks(r.fees));
     if (text.empty() || text == "auto") {
         auto settings = loadFeeSettings(db);
         if (!settings) return settings.error();
-        const SecurityKind kind = securityKind(stock.market, trimmedText(stock.code6));
+        const SecurityKind kind = securityKind(stock.market, std::string(trimBlanks(stock.code6)));
         return computeFees(*settings, {kind, stock.market}, r.side, n.quantity, n.priceMilli, std::stoi(r.date))
                    .total() /
                100.0;
@@ -49,7 +50,7 @@ Result<double> checkFees(LedgerDb& db, const TradeRequest& r, const StockRef& st
 }
 
 Result<StockRef> findStock(const std::filesystem::path& appDir, const std::string& code, MarketChoice market) {
-    if (trimmedText(code).empty()) return refusalError(Refusal::CodeMissing);
+    if (trimBlanks(code).empty()) return refusalError(Refusal::CodeMissing);
     const auto typed = parseTypedCode(code);
     if (!typed) return refusalError(Refusal::CodeNotWhole);
     if (typed->market && market && typed->market != market) return refusalError(Refusal::MarketMismatch);
@@ -69,7 +70,7 @@ Result<StockRef> findStock(const std::filesystem::path& appDir, const std::strin
 
 Result<CheckedTrade> checkTrade(LedgerDb& db, const std::filesystem::path& appDir, const TradeRequest& r) {
     CheckedTrade c;
-    c.date = trimmedText(r.date);
+    c.date = std::string(trimBlanks(r.date));
     if (const auto refused = entryDateRefusal(c.date, TodayText())) return refusalError(*refused);
     auto stock = findStock(appDir, r.code, r.market);
     if (!stock) return stock.error();
@@ -174,7 +175,7 @@ Result<TradeNumbers> checkTradeNumbers(const std::string& quantity, const std::s
 Result<FeeItems> suggestFees(LedgerDb& db, const FeeRequest& r) {
     auto numbers = checkTradeNumbers(r.quantity, r.price);
     if (!numbers) return numbers.error();
-    const std::string d = trimmedText(r.date);
+    const std::string d = std::string(trimBlanks(r.date));
     if (!isCalendarDate(d)) return refusalError(Refusal::BadDate);
     auto settings = loadFeeSettings(db);
     if (!settings) return settings.error();

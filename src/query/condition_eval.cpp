@@ -5,6 +5,7 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "query/formula_messages.h"
 #include "store/absent_values.h"
 
@@ -169,11 +170,11 @@ ValueName operandValue(ConditionId condition, std::string_view text) {
     return ValueName::None;
 }
 
-Refusable<ScreeningSettings> compileFormula(const Formula& f) {
+Result<ScreeningSettings> compileFormula(const Formula& f) {
     ScreeningSettings s;
     for (const GroupControls& entry : groupTable()) {
         const double d = wholePart(f[entry.id].dayCount);
-        if (!(d >= 0 && d <= 255)) return formulaMessage(FormulaMessage::DayCountOutOfRange, {entry.caption});
+        if (!(d >= 0 && d <= 255)) return formulaRefusal(FormulaMessage::DayCountOutOfRange, {entry.caption});
         auto& g = s.groups[static_cast<std::size_t>(entry.id)];
         g.dayCount = static_cast<int>(d);
         g.mode = f[entry.id].mode;

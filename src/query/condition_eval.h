@@ -65,7 +65,7 @@ struct ScreeningSettings {
 
 // Compiles a formula. A day count must fit in one byte (0 .. 255); anything else is refused
 // with a message that names the group. Operands that name no value count as 0.
-Refusable<ScreeningSettings> compileFormula(const Formula& formula);
+Result<ScreeningSettings> compileFormula(const Formula& formula);
 
 // The value an operand box text names, matched exactly after trimming blanks against the names
 // the condition offers; anything else names no value.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "query/formula_controls.h"
 
 namespace hf {

@@ -1,5 +1,6 @@
 #include "query/formula_messages.h"
 
+#include <cstdlib>
 #include <iterator>
 
 namespace hf {
@@ -40,12 +41,15 @@ constexpr MessageText kMessages[] = {
     {M::RunFailed, "%1", "选股失败"},
 };
 
-std::string filled(std::string_view pattern, std::initializer_list<std::string_view> args) {
+// One pass over the pattern: each placeholder %N is replaced by its argument, and the text of an
+// argument is copied as it is, never searched for placeholders.
+template <typename Args>
+std::string filled(std::string_view pattern, const Args& args) {
     std::string out;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const std::size_t n = i + 1 < pattern.size() ? static_cast<std::size_t>(pattern[i + 1] - '1') : args.size();
         if (pattern[i] == '%' && n < args.size()) {
-            out += *(args.begin() + n);
+            out += *(args.begin() + static_cast<std::ptrdiff_t>(n));
             ++i;
         } else {
             out += pattern[i];
@@ -54,12 +58,84 @@ std::string filled(std::string_view pattern, std::initializer_list<std::string_v
     return out;
 }
 
+// The table lists every message in the order of the enumeration: a message's place is its code.
+constexpr bool inEnumerationOrder() {
+    for (std::size_t i = 0; i < std::size(kMessages); ++i)
+        if (static_cast<std::size_t>(kMessages[i].kind) != i) return false;
+    return true;
+}
+static_assert(inEnumerationOrder() && std::size(kMessages) == static_cast<std::size_t>(FormulaMessage::RunFailed) + 1);
+
+const MessageText& entryOf(FormulaMessage kind) { return kMessages[static_cast<std::size_t>(kind)]; }
+
+int codeOf(FormulaMessage kind) { return kFirstFormulaCode + static_cast<int>(kind); }
+
 }  // namespace
 
-FormulaRefusal formulaMessage(FormulaMessage kind, std::initializer_list<std::string_view> args) {
-    for (const MessageText& m : kMessages)
-        if (m.kind == kind) return {kind, filled(m.text, args), m.title, {}};
-    return {kind, {}, {}, {}};
+FormulaNotice formulaMessage(FormulaMessage kind, std::initializer_list<std::string_view> args) {
+    const MessageText& m = entryOf(kind);
+    return {filled(m.text, args), m.title};
+}
+
+Error formulaRefusal(FormulaMessage kind, std::vector<std::string> args) {
+    std::string sentence = filled(entryOf(kind).text, args);
+    return refusedWithCode(codeOf(kind), std::move(sentence), std::move(args));
+}
+
+Error formulaRefusal(FormulaMessage kind, std::initializer_list<std::string_view> args) {
+    return formulaRefusal(kind, std::vector<std::string>(args.begin(), args.end()));
+}
+
+Error noNameRefusal(std::string suggestedName) {
+    return refusedWithCode(codeOf(FormulaMessage::NoName), entryOf(FormulaMessage::NoName).text,
+                           {std::move(suggestedName)});
+}
+
+std::optional<FormulaMessage> formulaMessageOf(const Error& e) {
+    if (e.kind != Error::Kind::Refused || e.code == kSeveralFormulaRefusals) return std::nullopt;
+    const int place = e.code - kFirstFormulaCode;
+    if (place < 0 || static_cast<std::size_t>(place) >= std::size(kMessages)) return std::nullopt;
+    return static_cast<FormulaMessage>(place);
+}
+
+std::string formulaTitle(const Error& e) {
+    const auto kind = formulaMessageOf(eachRefusal(e).front());
+    return kind ? entryOf(*kind).title : std::string();
+}
+
+std::string suggestedNameOf(const Error& e) {
+    return formulaMessageOf(e) == FormulaMessage::NoName && !e.args.empty() ? e.args.front() : std::string();
+}
+
+Status refusedAll(std::vector<Error> refusals) {
+    if (refusals.empty()) return success();
+    if (refusals.size() == 1) return refusals.front();
+    std::vector<std::string> carried;
+    for (const Error& refusal : refusals)
+        for (const Error& r : eachRefusal(refusal)) {
+            carried.push_back(std::to_string(r.code));
+            carried.push_back(std::to_string(r.args.size()));
+            carried.insert(carried.end(), r.args.begin(), r.args.end());
+        }
+    return refusedWithCode(kSeveralFormulaRefusals, refusals.front().message(), std::move(carried));
+}
+
+std::vector<Error> eachRefusal(const Error& e) {
+    if (e.kind != Error::Kind::Refused || e.code != kSeveralFormulaRefusals) return {e};
+    std::vector<Error> all;
+    const std::vector<std::string>& carried = e.args;
+    for (std::size_t i = 0; i + 2 <= carried.size();) {
+        const int place = std::atoi(carried[i].c_str()) - kFirstFormulaCode;
+        const auto count = static_cast<std::size_t>(std::atoll(carried[i + 1].c_str()));
+        i += 2;
+        if (place < 0 || static_cast<std::size_t>(place) >= std::size(kMessages) || count > carried.size() - i) break;
+        const auto from = carried.begin() + static_cast<std::ptrdiff_t>(i);
+        all.push_back(formulaRefusal(static_cast<FormulaMessage>(place),
+                                     std::vector<std::string>(from, from + static_cast<std::ptrdiff_t>(count))));
+        i += count;
+    }
+    if (all.empty()) all.push_back(e);
+    return all;
 }
 
 }  // namespace hf

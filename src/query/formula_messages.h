@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "base/result.h"
 
 namespace hf {
 
@@ -40,36 +41,37 @@ enum class FormulaMessage {
     RunFailed,  // %1 the error
 };
 
-// One message with its title. suggestedName is set with NoName: the name the editor fills in.
-struct FormulaRefusal {
-    FormulaMessage kind;
+// A message's text with its %1, %2 filled from args, and the title of the box that shows it:
+// the questions and notices of the editor.
+struct FormulaNotice {
     std::string text;
     std::string title;
-    std::string suggestedName;
 };
+FormulaNotice formulaMessage(FormulaMessage kind, std::initializer_list<std::string_view> args = {});
 
-// The message of a kind with its %1, %2 filled from args.
-FormulaRefusal formulaMessage(FormulaMessage kind, std::initializer_list<std::string_view> args = {});
+// The query side's refusals travel as errors of kind Refused whose code is kFirstFormulaCode plus
+// the message's place in the table (the ledger's codes are 1000-1999); the sentence is resolved
+// when the error is made.
+inline constexpr int kFirstFormulaCode = 2000;
+Error formulaRefusal(FormulaMessage kind, std::initializer_list<std::string_view> args = {});
+Error formulaRefusal(FormulaMessage kind, std::vector<std::string> args);
+// NoName carrying the name the editor fills in as its one argument.
+Error noNameRefusal(std::string suggestedName);
+// Which message made e, if one of this table did.
+std::optional<FormulaMessage> formulaMessageOf(const Error& e);
+// The title of the box that shows e: its message's title, "" for an error made elsewhere.
+std::string formulaTitle(const Error& e);
+// The name a NoName refusal suggests; "" for any other error.
+std::string suggestedNameOf(const Error& e);
 
-// The value of a use case, or the refusals that stopped it (in the order they are shown).
-template <typename T>
-class Refusable {
-public:
-    Refusable(T value) : m_value(std::move(value)) {}
-    Refusable(FormulaRefusal refusal) { m_refusals.push_back(std::move(refusal)); }
-    Refusable(std::vector<FormulaRefusal> refusals) : m_refusals(std::move(refusals)) {}
-
-    bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& operator*() { return *m_value; }
-    const T& operator*() const { return *m_value; }
-    T* operator->() { return &*m_value; }
-    const T* operator->() const { return &*m_value; }
-    const std::vector<FormulaRefusal>& refusals() const { return m_refusals; }
-
-private:
-    std::optional<T> m_value;
-    std::vector<FormulaRefusal> m_refusals;
-};
+// Several refusals of this table made at once (every field the editor finds wrong) travel as
+// one error of code kSeveralFormulaRefusals: its sentence is the first refusal's, its args carry
+// every refusal in order, each as its code, the number of its arguments and those arguments.
+inline constexpr int kSeveralFormulaRefusals = kFirstFormulaCode + 999;
+// Success when there is no refusal, the refusal itself when there is one, else the error that
+// carries them all.
+Status refusedAll(std::vector<Error> refusals);
+// Every refusal e carries, in the order they are told: e itself unless it carries several.
+std::vector<Error> eachRefusal(const Error& e);
 
 }  // namespace hf

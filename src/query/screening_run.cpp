@@ -198,14 +198,14 @@ std::vector<std::size_t> StockScreen::hitDaysOfStored(std::span<const std::byte>
     return hitDays(days, count, code);
 }
 
-Refusable<RunPlan> planRun(const Formula& formula) {
+Result<RunPlan> planRun(const Formula& formula) {
     RunPlan plan;
     plan.window = searchWindow(formula);
     if (plan.window.n < 1 || plan.window.n > 255)
-        return formulaMessage(FormulaMessage::WindowOutOfRange, {std::to_string(plan.window.n)});
-    if (auto bad = operandRefusals(formula); !bad.empty()) return bad;
+        return formulaRefusal(FormulaMessage::WindowOutOfRange, {std::to_string(plan.window.n)});
+    if (auto operands = operandRefusals(formula); !operands) return operands.error();
     auto settings = compileFormula(formula);
-    if (!settings) return settings.refusals();
+    if (!settings) return settings.error();
     plan.settings = *settings;
     return plan;
 }

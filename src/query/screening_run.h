@@ -51,7 +51,7 @@ struct RunPlan {
     ScreeningSettings settings;
     SearchWindow window;
 };
-Refusable<RunPlan> planRun(const Formula& formula);
+Result<RunPlan> planRun(const Formula& formula);
 
 // What a screening run asks of each stock: how many of its newest records to read, and which
 // of them are hit days. A stock whose file holds more than the window is evaluated.

@@ -2,6 +2,7 @@
 
 #include "base/atomic_file.h"
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "formula/column_eval.h"
 #include "formula/formula_library.h"
 #include "formula/look_ahead.h"
@@ -19,13 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Refusable<SignalFormula> loadConditions(const fs::path& appDir, std::string_view name) {
+Result<SignalFormula> loadConditions(const fs::path& appDir, std::string_view name) {
     auto book = openFormulaBook(appDir, FormulaFileOpen::ReadOnly);
-    if (!book) return book.refusals();
+    if (!book) return book.error();
     auto record = findFormula(*book, name);
-    if (!record) return record.refusals();
+    if (!record) return record.error();
     auto plan = planRun(formulaFromRecord(*record));
-    if (!plan) return plan.refusals();
+    if (!plan) return plan.error();
     SignalFormula f;
     f.name = std::string(trimBlanks(name));
     f.settings = plan->settings;
@@ -33,16 +34,16 @@ Refusable<SignalFormula> loadConditions(const fs::path& appDir, std::string_view
     return f;
 }
 
-Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view name) {
+Result<SignalFormula> loadExpression(const fs::path& appDir, std::string_view name) {
     auto text = findFormulaText(appDir, name);
-    if (!text) return formulaMessage(FormulaMessage::RunFailed, {text.error().message()});
+    if (!text) return formulaRefusal(FormulaMessage::RunFailed, {text.error().message()});
     const FormulaReferences references = bookReferences(appDir, text->name);
     auto compiled = compiledWithValues(*text, {}, &references);
-    if (!compiled) return formulaMessage(FormulaMessage::RunFailed, {compiled.error().message()});
+    if (!compiled) return formulaRefusal(FormulaMessage::RunFailed, {compiled.error().message()});
     if (auto s = checkHasCondition(*compiled); !s)
-        return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});
+        return formulaRefusal(FormulaMessage::RunFailed, {s.error().message()});
     if (auto s = checkNoLookAhead(*compiled); !s)
-        return formulaMessage(FormulaMessage::RunFailed, {s.error().message()});
+        return formulaRefusal(FormulaMessage::RunFailed, {s.error().message()});
     SignalFormula f;
     f.name = text->name;
     f.kind = SignalFormulaKind::Expression;
@@ -53,17 +54,16 @@ Refusable<SignalFormula> loadExpression(const fs::path& appDir, std::string_view
 // A name without a kind: the fixed-condition formula file first (where every choice made
 // before the formula book existed lives), then the book. A name in neither is refused as
 // missing from the formula file.
-Refusable<SignalFormula> loadByName(const fs::path& appDir, std::string_view name,
-                                    std::optional<SignalFormulaKind> kind) {
+Result<SignalFormula> loadByName(const fs::path& appDir, std::string_view name, std::optional<SignalFormulaKind> kind) {
     if (kind == SignalFormulaKind::Expression) return loadExpression(appDir, name);
     auto conditions = loadConditions(appDir, name);
     if (conditions || kind) return conditions;
-    if (conditions.refusals().front().kind != FormulaMessage::NoSuchName) return conditions;
+    if (formulaMessageOf(conditions.error()) != FormulaMessage::NoSuchName) return conditions;
     auto expression = loadExpression(appDir, name);
     return expression ? std::move(expression) : std::move(conditions);
 }
 
-Refusable<std::string> failed(const Error& e) { return formulaMessage(FormulaMessage::RunFailed, {e.message()}); }
+Error failed(const Error& e) { return formulaRefusal(FormulaMessage::RunFailed, {e.message()}); }
 
 // Flags one stock's whole history; the file is replaced only when a flag changes.
 Status reflagStock(const fs::path& path, const SignalFormula* formula, std::span<const ExRightsEvent> events,
@@ -102,13 +102,13 @@ SignalFormulaKind signalKindFromKey(std::string_view key) {
     return key == "expression" ? SignalFormulaKind::Expression : SignalFormulaKind::Conditions;
 }
 
-Refusable<std::optional<SignalFormula>> chosenSignalFormula(const fs::path& appDir) {
+Result<std::optional<SignalFormula>> chosenSignalFormula(const fs::path& appDir) {
     auto settings = readSettings(Store(appDir));
-    if (!settings) return formulaMessage(FormulaMessage::RunFailed, {settings.error().message()});
+    if (!settings) return formulaRefusal(FormulaMessage::RunFailed, {settings.error().message()});
     const std::string name = settings->get(kSignalFormulaKey, "");
     if (name.empty()) return std::optional<SignalFormula>{};
     auto formula = loadByName(appDir, name, signalKindFromKey(settings->get(kSignalFormulaKindKey, "")));
-    if (!formula) return formula.refusals();
+    if (!formula) return formula.error();
     return std::optional<SignalFormula>(std::move(*formula));
 }
 
@@ -156,12 +156,12 @@ std::span<const ExRightsEvent> eventsOf(const EventsByCode& events, std::string_
     return it == events.end() ? std::span<const ExRightsEvent>{} : std::span<const ExRightsEvent>(it->second);
 }
 
-Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_view name,
-                                            const std::function<void()>& yield, std::optional<SignalFormulaKind> kind) {
+Result<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_view name,
+                                         const std::function<void()>& yield, std::optional<SignalFormulaKind> kind) {
     std::optional<SignalFormula> formula;
     if (!trimBlanks(name).empty()) {
         auto loaded = loadByName(appDir, name, kind);
-        if (!loaded) return loaded.refusals();
+        if (!loaded) return loaded.error();
         formula = std::move(*loaded);
     }
     SignalChoice choice;
@@ -170,17 +170,17 @@ Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_
     const Store store(appDir);
     // The kind first: a stop between the two leaves the old name, which the next choice mends.
     if (auto s = rememberSetting(store, kSignalFormulaKindKey, std::string(signalKindKey(choice.kind))); !s)
-        return failed(s.error()).refusals();
-    if (auto s = rememberSetting(store, kSignalFormulaKey, choice.name); !s) return failed(s.error()).refusals();
+        return failed(s.error());
+    if (auto s = rememberSetting(store, kSignalFormulaKey, choice.name); !s) return failed(s.error());
     const bool expression = formula && formula->kind == SignalFormulaKind::Expression;
     for (Market market : kMarkets) {
         if (!store.hasNameTable(market)) continue;
         auto names = readNameTable(store.nameTablePath(market));
-        if (!names) return failed(names.error()).refusals();
+        if (!names) return failed(names.error());
         EventsByCode events;
         if (expression) {
             auto read = eventsByCode(appDir, market);
-            if (!read) return failed(read.error()).refusals();
+            if (!read) return failed(read.error());
             events = std::move(*read);
         }
         for (const NameRecord& n : *names) {
@@ -191,12 +191,12 @@ Refusable<SignalChoice> chooseSignalFormula(const fs::path& appDir, std::string_
             if (auto s =
                     reflagStock(*path, formula ? &*formula : nullptr, eventsOf(events, n.code()), decimals, choice);
                 !s)
-                return failed(s.error()).refusals();
+                return failed(s.error());
         }
     }
     // The directory entries of the replaced files reach the disk once, at the end.
     if (choice.rewritten > 0)
-        if (auto s = syncFileSystem(appDir); !s) return failed(s.error()).refusals();
+        if (auto s = syncFileSystem(appDir); !s) return failed(s.error());
     return choice;
 }
 

@@ -47,7 +47,7 @@ struct SignalFormula {
 
 // The chosen signal formula, or none. Refused when the chosen name is no longer where it was
 // chosen from or the formula no longer plans or compiles (the refusal says why).
-Refusable<std::optional<SignalFormula>> chosenSignalFormula(const std::filesystem::path& appDir);
+Result<std::optional<SignalFormula>> chosenSignalFormula(const std::filesystem::path& appDir);
 
 // Stored days before a day that its flag depends on; nothing when it depends on every earlier
 // day. withEvents: the stock has ex-rights events (an expression is read on the adjusted basis,
@@ -85,8 +85,8 @@ struct SignalChoice {
 // fixed-condition formula file first, then in the formula book; with one, only there. The
 // choice is remembered first, so a run that stops half-way is completed by choosing again.
 // yield runs once per stock.
-Refusable<SignalChoice> chooseSignalFormula(const std::filesystem::path& appDir, std::string_view name,
-                                            const std::function<void()>& yield = {},
-                                            std::optional<SignalFormulaKind> kind = std::nullopt);
+Result<SignalChoice> chooseSignalFormula(const std::filesystem::path& appDir, std::string_view name,
+                                         const std::function<void()>& yield = {},
+                                         std::optional<SignalFormulaKind> kind = std::nullopt);
 
 }  // namespace hf

@@ -7,6 +7,7 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "store/text_file.h"
 
 namespace hf {

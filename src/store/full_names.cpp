@@ -1,6 +1,7 @@
 #include "store/full_names.h"
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "store/name_record.h"
 #include "store/text_file.h"
 
@@ -11,7 +12,7 @@ constexpr std::string_view kHeader = "market\tcode\tname";
 
 // The name as a name record holds it: GBK, cut to 8 bytes on a character boundary.
 std::string recordBytesOf(std::string_view utf8) {
-    return std::string(trimBlanks(cutGbk(utf8ToGbk(utf8), NameRecord::kNameWidth)));
+    return std::string(trimBlanks(cutGbk(utf8ToGbk(utf8), NameRecord::kNameWidth), Blanks::Spaces));
 }
 
 std::string_view nextField(std::string_view& line) {
@@ -30,7 +31,7 @@ std::optional<std::string> FullNames::find(Market market, std::string_view code)
 }
 
 bool FullNames::keep(Market market, std::string_view code, std::string_view name) {
-    const std::string_view trimmed = trimBlanks(name);
+    const std::string_view trimmed = trimBlanks(name, Blanks::Spaces);
     const auto key = std::pair{market, std::string(code)};
     const bool fits = utf8ToGbk(trimmed).size() <= NameRecord::kNameWidth;
     const auto it = m_names.find(key);
@@ -46,7 +47,8 @@ bool FullNames::keep(Market market, std::string_view code, std::string_view name
 
 std::string FullNames::shown(Market market, std::string_view code, std::string_view storedName) const {
     const auto full = find(market, trimBlanks(code));
-    if (!full || recordBytesOf(*full) != utf8ToGbk(trimBlanks(storedName))) return std::string(storedName);
+    if (!full || recordBytesOf(*full) != utf8ToGbk(trimBlanks(storedName, Blanks::Spaces)))
+        return std::string(storedName);
     return *full;
 }
 

@@ -1,6 +1,7 @@
 #include "store/settings_file.h"
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "store/text_file.h"
 
 namespace hf {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/gbk.h"
+#include "base/trim.h"
 
 namespace hf {
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 #include "store/watch_list.h"
 
 #include "base/gbk.h"
+#include "base/trim.h"
 #include "store/text_file.h"
 
 namespace hf {

@@ -161,7 +161,7 @@ TEST(ExpressionSignals, NameResolutionAndTheChoiceRoundTrip) {
     EXPECT_FALSE(chooseSignalFormula(app, "只在条件", {}, SignalFormulaKind::Expression).ok());
     const auto missing = chooseSignalFormula(app, "哪里都没有");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.refusals().front().text, "公式库中没有名为“哪里都没有”的公式");
+    EXPECT_EQ(missing.error().message(), "公式库中没有名为“哪里都没有”的公式");
 
     // Settings written before the formula book name a fixed-condition formula without a kind.
     Settings old;
@@ -179,7 +179,7 @@ TEST(ExpressionSignals, NameResolutionAndTheChoiceRoundTrip) {
     ASSERT_TRUE(writeFormulaTexts(Store(app), {broken}).ok());
     const auto refused = chosenSignalFormula(app);
     ASSERT_FALSE(refused.ok());
-    EXPECT_NE(refused.refusals().front().text.find("MAA"), std::string::npos);
+    EXPECT_NE(refused.error().message().find("MAA"), std::string::npos);
 }
 
 // The command line: --book takes the book's formula of a name the formula file holds too.

@@ -230,7 +230,7 @@ TEST(SignalFormula, ChosenFormulaFlagsItsDaysAndNoneClearsThem) {
 
     const auto missing = chooseSignalFormula(app, "没有这个");
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.refusals().front().text, "公式库中没有名为“没有这个”的公式");
+    EXPECT_EQ(missing.error().message(), "公式库中没有名为“没有这个”的公式");
 }
 
 // With a formula chosen, the import flags the new days as the whole-history choice does: a

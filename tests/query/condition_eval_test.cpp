@@ -304,7 +304,7 @@ TEST(ConditionSettings, DayCountsOutsideOneByteAreRefused) {
         f[G::PriceRatio1].dayCount = d;
         auto s = compileFormula(f);
         ASSERT_FALSE(s.ok()) << d;
-        EXPECT_EQ(s.refusals()[0].text, "价位比值1的天数必须在0到255之间");
+        EXPECT_EQ(s.error().message(), "价位比值1的天数必须在0到255之间");
     }
     Formula f = Formula::defaults();
     f[G::PriceRatio1].dayCount = 255.9;

@@ -1,6 +1,7 @@
 # Tests of formulas, conditions and the screening run (hefeng_add_test).
 hefeng_add_test(screening_tests SOURCES
   formula_record_test.cpp
+  formula_messages_test.cpp
   condition_eval_test.cpp
   screening_run_test.cpp
   carried_index_test.cpp

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "commands/cli_support.h"
 #include "ledger/cash_entry.h"
 #include "ledger/corporate_action.h"
@@ -180,9 +181,9 @@ int printProfit(Context& ctx, LedgerDb& db) {
     if (!report) return failure(ctx, errorText(report.error()));
     ctx.out << "Code\tName\tShares\tInvested\tMarketValue\tFloating\tRealized\n";
     for (const auto& p : report->holdings)
-        ctx.out << trimmedText(p.code) << '\t' << trimmedText(p.name) << '\t' << plainNumber(p.shares) << '\t'
-                << FormatFixed(p.invested) << '\t' << FormatFixed(p.marketValue) << '\t' << FormatFixed(p.floating)
-                << '\t' << FormatFixed(p.realized) << '\n';
+        ctx.out << std::string(trimBlanks(p.code)) << '\t' << std::string(trimBlanks(p.name)) << '\t'
+                << plainNumber(p.shares) << '\t' << FormatFixed(p.invested) << '\t' << FormatFixed(p.marketValue)
+                << '\t' << FormatFixed(p.floating) << '\t' << FormatFixed(p.realized) << '\n';
     ctx.out << "Total\t\t\t" << FormatFixed(report->invested) << '\t' << FormatFixed(report->marketValue) << '\t'
             << FormatFixed(report->floating) << '\t' << FormatFixed(report->realized) << '\n'
             << "\nCash\tTotalAssets\n"

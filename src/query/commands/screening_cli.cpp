@@ -16,8 +16,8 @@ namespace hf::cli {
 namespace {
 
 // Prints each refusal as the screen shows it: its message.
-int refused(Context& ctx, const std::vector<FormulaRefusal>& refusals) {
-    for (const FormulaRefusal& r : refusals) ctx.err << "hefeng-cli: " << r.text << '\n';
+int refused(Context& ctx, const Error& e) {
+    for (const Error& r : eachRefusal(e)) ctx.err << "hefeng-cli: " << r.message() << '\n';
     return kFailure;
 }
 
@@ -25,10 +25,10 @@ int refused(Context& ctx, const std::vector<FormulaRefusal>& refusals) {
 std::optional<FormulaBook> loadFormulas(Context& ctx) {
     auto book = openFormulaBook(ctx.appDir, FormulaFileOpen::ReadOnly);
     if (!book) {
-        refused(ctx, book.refusals());
+        refused(ctx, book.error());
         return std::nullopt;
     }
-    for (const FormulaRefusal& w : book->warnings) ctx.err << "hefeng-cli: " << w.text << '\n';
+    for (const Error& w : book->warnings) ctx.err << "hefeng-cli: " << w.message() << '\n';
     return std::move(*book);
 }
 
@@ -59,7 +59,7 @@ int runDelete(Context& ctx) {
     const auto k = args->positional.size() == 1 ? parseCount(args->positional[0]) : std::nullopt;
     if (!k || *k < 1 || *k > kMaxFormulas) return usageError(ctx, "公式序号须是 1 到 255 的整数");
     auto deleted = deleteFormula(ctx.appDir, static_cast<int>(*k - 1));
-    if (!deleted) return refused(ctx, deleted.refusals());
+    if (!deleted) return refused(ctx, deleted.error());
     return kSuccess;
 }
 
@@ -123,7 +123,7 @@ int runScreen(Context& ctx) {
 
     const auto book = loadFormulas(ctx);
     if (!book) return kFailure;
-    std::optional<Refusable<FormulaRecord>> chosen;
+    std::optional<Result<FormulaRecord>> chosen;
     if (numberText) {
         const auto k = parseCount(*numberText);
         if (!k || *k < 1) return usageError(ctx, "--number 须是不小于 1 的公式序号");
@@ -131,7 +131,7 @@ int runScreen(Context& ctx) {
     } else {
         chosen = findFormula(*book, *name);
     }
-    if (!*chosen) return refused(ctx, chosen->refusals());
+    if (!*chosen) return refused(ctx, chosen->error());
     if (args->option("param")) return failure(ctx, "固定条件公式没有参数，--param只能用于公式库中的公式");
 
     // As on the screen after selecting the formula: the window kept with it (a formula that
@@ -142,9 +142,9 @@ int runScreen(Context& ctx) {
         formula.searchWindow = leadingNumber(*w);
     }
     auto plan = planRun(formula);
-    if (!plan) return refused(ctx, plan.refusals());
+    if (!plan) return refused(ctx, plan.error());
     auto outcome = runScreening(ctx.appDir, *market, plan->settings, plan->window.n);
-    if (!outcome) return refused(ctx, {formulaMessage(FormulaMessage::RunFailed, {outcome.error().message()})});
+    if (!outcome) return refused(ctx, formulaRefusal(FormulaMessage::RunFailed, {outcome.error().message()}));
     if (const int s = exportCsv(ctx, *args, *outcome); s != kSuccess) return s;
     printOutcome(ctx, *outcome, plan->window.n);
     return kSuccess;
@@ -161,7 +161,7 @@ int runSignalFormula(Context& ctx) {
         return wrongArguments(ctx);
     if (!none && args->positional.empty()) {
         auto chosen = chosenSignalFormula(ctx.appDir);
-        if (!chosen) return refused(ctx, chosen.refusals());
+        if (!chosen) return refused(ctx, chosen.error());
         ctx.out << "SignalFormula\t" << (*chosen ? (*chosen)->name : std::string()) << '\n';
         if (*chosen) ctx.out << "Kind\t" << signalKindKey((*chosen)->kind) << '\n';
         return kSuccess;
@@ -170,7 +170,7 @@ int runSignalFormula(Context& ctx) {
     if (book) kind = SignalFormulaKind::Expression;
     auto choice =
         chooseSignalFormula(ctx.appDir, none ? std::string_view() : std::string_view(args->positional[0]), {}, kind);
-    if (!choice) return refused(ctx, choice.refusals());
+    if (!choice) return refused(ctx, choice.error());
     ctx.out << "SignalFormula\t" << choice->name << '\n';
     if (!none) ctx.out << "Kind\t" << signalKindKey(choice->kind) << '\n';
     ctx.out << "Stocks\t" << choice->stocks << "\nRewrittenFiles\t" << choice->rewritten << "\nSignalDays\t"

@@ -16,6 +16,7 @@
 
 #include "base/gbk.h"
 #include "base/numbers.h"
+#include "base/trim.h"
 #include "formula/formula_library.h"
 #include "formula/parameters.h"
 #include "formula/screens/formula_panel.h"
@@ -379,7 +380,7 @@ void ScreeningScreen::load() {
     m_name->clear();
     auto book = openFormulaBook(context().appDir, FormulaFileOpen::CreateIfMissing);
     if (!book) {
-        showRefusals(book.refusals());
+        showRefusals(book.error());
         return;
     }
     std::int64_t number = 0;
@@ -458,7 +459,7 @@ void ScreeningScreen::selectFormula(int index) {
     if (index < 0) return;
     auto book = openFormulaBook(context().appDir, FormulaFileOpen::CreateIfMissing);
     if (!book) {
-        showRefusals(book.refusals());
+        showRefusals(book.error());
         return;
     }
     if (static_cast<std::size_t>(index) >= book->records.size()) return;
@@ -519,7 +520,7 @@ void ScreeningScreen::chooseSignal(int index) {
         context().appDir, name, [] { QApplication::processEvents(); }, kind);
     QApplication::restoreOverrideCursor();
     if (!choice) {
-        showRefusals(choice.refusals());
+        showRefusals(choice.error());
         selectCurrentSignal();
         return;
     }
@@ -532,25 +533,27 @@ void ScreeningScreen::chooseSignal(int index) {
     dialogs().inform(this, text, QStringLiteral("信号公式"));
 }
 
-void ScreeningScreen::tell(const FormulaRefusal& message) { dialogs().inform(this, q(message.text), q(message.title)); }
+void ScreeningScreen::tell(const FormulaNotice& message) { dialogs().inform(this, q(message.text), q(message.title)); }
 
-bool ScreeningScreen::ask(const FormulaRefusal& question) {
+bool ScreeningScreen::ask(const FormulaNotice& question) {
     return dialogs().confirm(this, q(question.text), q(question.title));
 }
 
 // Shows each refusal in turn; a refused name gets the suggested name and the focus.
-void ScreeningScreen::showRefusals(const std::vector<FormulaRefusal>& refusals) {
-    for (const FormulaRefusal& r : refusals) {
-        tell(r);
-        if (r.kind == FormulaMessage::NoName) m_name->setText(q(r.suggestedName));
-        if (r.kind == FormulaMessage::NoName || r.kind == FormulaMessage::DuplicateName) m_name->setFocus();
+void ScreeningScreen::showRefusals(const std::vector<Error>& refusals) {
+    for (const Error& r : refusals) {
+        tell({r.message(), formulaTitle(r)});
+        const auto kind = formulaMessageOf(r);
+        if (kind == FormulaMessage::NoName) m_name->setText(q(suggestedNameOf(r)));
+        if (kind == FormulaMessage::NoName || kind == FormulaMessage::DuplicateName) m_name->setFocus();
     }
 }
 
 // A save that would be refused says why before it asks for confirmation.
-bool ScreeningScreen::refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals) {
-    showRefusals(refusals);
-    return !refusals.empty();
+bool ScreeningScreen::refusedBeforeAsking(const Status& check) {
+    if (check) return false;
+    showRefusals(check.error());
+    return true;
 }
 
 void ScreeningScreen::addFormula() {
@@ -559,7 +562,7 @@ void ScreeningScreen::addFormula() {
     if (!ask(formulaMessage(FormulaMessage::ConfirmAdd))) return;
     auto saved = hf::addFormula(context().appDir, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
-        showRefusals(saved.refusals());
+        showRefusals(saved.error());
         return;
     }
     // The new formula becomes the selected one, so the next 编辑保存 changes it and no other.
@@ -579,7 +582,7 @@ void ScreeningScreen::overwriteFormula() {
     auto saved =
         hf::overwriteFormula(context().appDir, x, formula(), s8(m_name->text()), s8(m_list->currentText()), m_working);
     if (!saved) {
-        showRefusals(saved.refusals());
+        showRefusals(saved.error());
         return;
     }
     // The signal formula changed: its days are flagged again (under its new name, if renamed).
@@ -602,18 +605,18 @@ void ScreeningScreen::deleteFormula() {
     }
     auto book = openFormulaBook(context().appDir, FormulaFileOpen::CreateIfMissing);
     if (!book) {
-        showRefusals(book.refusals());
+        showRefusals(book.error());
         return;
     }
     auto chosen = findFormula(*book, static_cast<std::int64_t>(x) + 1);
     if (!chosen) {
-        showRefusals(chosen.refusals());
+        showRefusals(chosen.error());
         return;
     }
     if (!ask(formulaMessage(FormulaMessage::ConfirmDelete, {chosen->nameText()}))) return;
     auto deleted = hf::deleteFormula(context().appDir, x);
     if (!deleted) {
-        showRefusals(deleted.refusals());
+        showRefusals(deleted.error());
         return;
     }
     // The formulas after it move up: their numbers change with them.
@@ -701,7 +704,7 @@ void ScreeningScreen::startRun() {
     if (!numbersReadable()) return;
     auto plan = planRun(formula());
     if (!plan) {
-        showRefusals(plan.refusals());
+        showRefusals(plan.error());
         return;
     }
     if (plan->window.raised) m_window->setText(QString::number(plan->window.raisedTo));

@@ -100,10 +100,11 @@ private:
     void refreshSignalChoices();
     void chooseSignal(int index);
     int signalItemOf(const std::string& name) const;
-    void showRefusals(const std::vector<FormulaRefusal>& refusals);
-    bool refusedBeforeAsking(const std::vector<FormulaRefusal>& refusals);
-    void tell(const FormulaRefusal& message);
-    bool ask(const FormulaRefusal& question);
+    void showRefusals(const std::vector<Error>& refusals);
+    void showRefusals(const Error& refused) { showRefusals(eachRefusal(refused)); }
+    bool refusedBeforeAsking(const Status& check);
+    void tell(const FormulaNotice& message);
+    bool ask(const FormulaNotice& question);
     bool numberLeft(QLineEdit* box);
     void dayCountLeft(QLineEdit* box);
     bool numbersReadable();
