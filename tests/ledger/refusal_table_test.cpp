@@ -37,7 +37,7 @@ TEST(RefusalTable, EachCodeResolvesToItsSentenceAndTitle) {
          "日期错误"},
         {Refusal::LedgerInUse,
          {"/d/hfjysjk.mdb"},
-         "账本 /d/hfjysjk.mdb 正被另一个程序使用（正在写入），请等它写完或关闭它后再试。",
+         "账本正被另一个程序使用（正在写入）：/d/hfjysjk.mdb，请等它写完或关闭它后再试。",
          "账务数据库"},
         {Refusal::DbCannotCreate,
          {"/d/hfjysjk.mdb", "磁盘空间不足"},
