@@ -203,7 +203,8 @@ TEST(Backup, ALedgerHeldByAWriterIsNamedAsInUse) {
     sqlite3_close(writer);
     ASSERT_FALSE(summary.ok());
     EXPECT_EQ(summary.error().kind, Error::Kind::Busy);
-    EXPECT_NE(summary.error().message().find("账本正被另一个程序使用（正在写入）：" + ledgerFile.string()), std::string::npos)
+    EXPECT_NE(summary.error().message().find("账本正被另一个程序使用（正在写入）：" + ledgerFile.string()),
+              std::string::npos)
         << summary.error().message();
     EXPECT_FALSE(fs::exists(root / "b.zip"));
 }

@@ -377,7 +377,8 @@ TEST(LedgerDb, AnotherProgramsWriteLockMakesTheLedgerBusy) {
         ASSERT_FALSE(stored.ok());
         EXPECT_EQ(stored.error().kind, Error::Kind::Busy);
         EXPECT_EQ(stored.error().path, file);
-        EXPECT_NE(stored.error().message().find("账本正被另一个程序使用（正在写入）：" + file.string()), std::string::npos)
+        EXPECT_NE(stored.error().message().find("账本正被另一个程序使用（正在写入）：" + file.string()),
+                  std::string::npos)
             << stored.error().message();
         EXPECT_EQ(test::columnOf(*openDb(dir.path()), "zjglb", "zj_je"), std::vector<std::string>{"100"});
     }
