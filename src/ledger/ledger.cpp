@@ -261,17 +261,18 @@ std::string amountText(double amount) {
 }
 
 int fundChartY(const FundChartAxis& axis, double amount) {
-    const double at = std::floor(4500 - (amount - axis.lo) * 4400 / (axis.hi - axis.lo));
+    const double at =
+        std::floor(kFundScaleBottom - (amount - axis.lo) * (kFundScaleBottom - kFundScaleTop) / (axis.hi - axis.lo));
     // An amount that is not a finite number is drawn on the bottom line instead of reaching the
     // conversion to a whole twip.
-    return std::isfinite(at) && std::fabs(at) < 1e9 ? static_cast<int>(at) : 4500;
+    return std::isfinite(at) && std::fabs(at) < 1e9 ? static_cast<int>(at) : kFundScaleBottom;
 }
 
 FundChartPoints fundChartPoints(const FundChartData& d) {
     const FundChartAxis axis = fundChartAxis(d);
     FundChartPoints p;
     p.first = d.first;
-    for (int i = d.first; i <= 50; ++i) {
+    for (int i = d.first; i <= kFundNewestPoint; ++i) {
         p.cash[i] = fundChartY(axis, d.cash[i]);
         p.total[i] = fundChartY(axis, d.total[i]);
         p.stock[i] = fundChartY(axis, d.stock[i]);

@@ -58,6 +58,14 @@ struct FundChartData {
 };
 Result<FundChartData> loadFundChart(LedgerDb& db, const std::string& today);
 
+// Where the fund chart's points stand on its surface, in twips: point i at x = kFundPointSpacing × i
+// (the newest, kFundNewestPoint, at 10000); amounts from y kFundScaleBottom (the scale's lo) up
+// to y kFundScaleTop (its hi).
+inline constexpr int kFundPointSpacing = 200;
+inline constexpr int kFundNewestPoint = 50;
+inline constexpr int kFundScaleBottom = 4500;
+inline constexpr int kFundScaleTop = 100;
+
 // The amount scale: from lo (bottom, y 4500) to hi (top, y 100) in steps of a round amount
 // (1, 2 or 5 × 10^n), each step a labelled line.
 struct FundChartAxis {

@@ -22,8 +22,8 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
     auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("证券投资管理"), 0, 60, 8610, 495,
                               screenFont(kSongTi, 21.75, true), kDarkRed);
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    new RuleLine(this, 120, 600, 8490, 600, 2, kRed);
-    new RuleLine(this, 120, 4680, 8490, 4680, 2, kRed);
+    for (const double y : kInvestMenuRuleY)
+        new RuleLine(this, kInvestMenuRuleLeft, y, kInvestMenuRuleRight, y, 2, kRed);
 
     for (const auto& entry : kInvestMenuButtons) {
         auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption),

@@ -32,6 +32,10 @@ struct InvestMenuButton {
     double points;
     ScreenId target;
 };
+// The two red rules, under the heading and above the bottom edge.
+inline constexpr double kInvestMenuRuleLeft = 120;
+inline constexpr double kInvestMenuRuleRight = 8490;
+inline constexpr double kInvestMenuRuleY[] = {600, 4680};
 inline constexpr double kInvestMenuButtonLeft = 2900;
 inline constexpr double kInvestMenuButtonWidth = 3000;
 inline constexpr double kInvestMenuButtonHeight = 615;

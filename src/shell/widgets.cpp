@@ -12,7 +12,7 @@
 namespace hf {
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
-                  double h, const QFont& font, std::uint32_t colourBgr) {
+                  double h, const QFont& font, palette::Colour colourBgr) {
     auto* label = new FittingLabel(text, parent);
     label->setObjectName(objectName);
     label->setGeometry(twips::rect(x, y, w, h));
@@ -24,7 +24,7 @@ QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& tex
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, const Box& box, const QFont& font,
-                  std::uint32_t colourBgr) {
+                  palette::Colour colourBgr) {
     return makeLabel(parent, objectName, text, box.x, box.y, box.width, box.height, font, colourBgr);
 }
 
@@ -73,7 +73,7 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     return makeButton(parent, objectName, caption, box.x, box.y, box.width, box.height, font);
 }
 
-void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
+void setButtonColour(QAbstractButton* button, palette::Colour bgr) {
     // A solid face in the given colour, raised when up and sunken when pressed.
     const QString face = bgrColor(bgr).name();
     button->setStyleSheet(
@@ -86,7 +86,7 @@ void setButtonColour(QAbstractButton* button, std::uint32_t bgr) {
     button->setPalette(pal);
 }
 
-void setBackground(QWidget* widget, std::uint32_t bgr) {
+void setBackground(QWidget* widget, palette::Colour bgr) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, bgrColor(bgr));
     widget->setPalette(pal);
@@ -104,7 +104,7 @@ void WrapButton::paintEvent(QPaintEvent*) {
     painter.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
-RuleLine::RuleLine(QWidget* parent, double x1, double y1, double x2, double y2, int widthPx, std::uint32_t colourBgr)
+RuleLine::RuleLine(QWidget* parent, double x1, double y1, double x2, double y2, int widthPx, palette::Colour colourBgr)
     : QWidget(parent), m_colour(bgrColor(colourBgr)) {
     const QPoint a = twips::point(x1, y1);
     const QPoint b = twips::point(x2, y2);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/box.h"
+#include "shell/render/palette.h"
 
 namespace hf {
 
@@ -27,9 +28,9 @@ protected:
 
 // A label placed in twips (a FittingLabel); a transparent background unless a colour is set on it.
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, double x, double y, double w,
-                  double h, const QFont& font, std::uint32_t colourBgr);
+                  double h, const QFont& font, palette::Colour colourBgr);
 QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& text, const Box& box, const QFont& font,
-                  std::uint32_t colourBgr);
+                  palette::Colour colourBgr);
 
 // A push button placed in twips.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption, double x, double y,
@@ -38,10 +39,10 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
                         const QFont& font);
 
 // Sets a button's face colour (&H00BBGGRR&).
-void setButtonColour(QAbstractButton* button, std::uint32_t bgr);
+void setButtonColour(QAbstractButton* button, palette::Colour bgr);
 
 // A widget's background colour (&H00BBGGRR&).
-void setBackground(QWidget* widget, std::uint32_t bgr);
+void setBackground(QWidget* widget, palette::Colour bgr);
 
 // A push button whose caption wraps at blanks, as on the main menu's tall narrow buttons
 // ("盘 后 分 析" stands one character per line). text() keeps the caption unchanged.
@@ -59,7 +60,7 @@ protected:
 class RuleLine final : public QWidget {
     Q_OBJECT
 public:
-    RuleLine(QWidget* parent, double x1, double y1, double x2, double y2, int widthPx, std::uint32_t colourBgr);
+    RuleLine(QWidget* parent, double x1, double y1, double x2, double y2, int widthPx, palette::Colour colourBgr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -49,6 +49,15 @@ inline constexpr int kPlotTop = 240;
 inline constexpr int kPlotBottom = kSurface.height - 420;
 inline constexpr int kScaleTicks = 5;
 inline constexpr int kLabelHeight = 200;
+// The legend: its first entry's offset from the plot's left edge and the top (x, y), one entry's
+// width; in each entry the line, then the caption.
+inline constexpr Box kLegend{120, 20, 1200, kLabelHeight};
+inline constexpr int kLegendLineLength = 360;
+inline constexpr int kLegendTextInset = 420;
+inline constexpr int kLegendTextWidth = 600;
+// The first and last dates below the plot, at its two ends.
+inline constexpr int kDateGap = 120;
+inline constexpr int kDateWidth = 2000;
 inline constexpr palette::Colour kSurfaceColour = palette::kWhite;
 inline constexpr palette::Colour kHitsColour = palette::kRed;
 inline constexpr palette::Colour kMarketColour = palette::kBlue;

@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "shell/render/fonts.h"
+#include "shell/render/twips.h"
 
 namespace hf {
 namespace {
@@ -46,7 +47,7 @@ void drawLine(QPainter& painter, const CurveFrame& frame, const std::vector<doub
     painter.setPen(pen);
     if (values.size() == 1) {
         painter.setBrush(QColor(colour));
-        painter.drawEllipse(curvePoint(frame, 0, values[0]), 45, 45);
+        painter.drawEllipse(curvePoint(frame, 0, values[0]), twips::kLoneDotRadius, twips::kLoneDotRadius);
         painter.setBrush(Qt::NoBrush);
         return;
     }
@@ -59,17 +60,18 @@ void drawLegend(QPainter& painter) {
         const char* caption;
         palette::Colour colour;
     } entries[] = {{"信号", L::kHitsColour}, {"市场", L::kMarketColour}};
-    int x = L::kPlotLeft + 120;
+    int x = L::kPlotLeft + L::kLegend.x;
     for (const auto& e : entries) {
         QPen pen{QColor(e.colour)};
         pen.setCosmetic(true);
         pen.setWidth(2);
         painter.setPen(pen);
-        painter.drawLine(x, 20 + L::kLabelHeight / 2, x + 360, 20 + L::kLabelHeight / 2);
+        const int middle = L::kLegend.y + L::kLabelHeight / 2;
+        painter.drawLine(x, middle, x + L::kLegendLineLength, middle);
         painter.setPen(QColor(palette::kBlack));
-        painter.drawText(QRect(x + 420, 20, 600, L::kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromUtf8(e.caption));
-        x += 1200;
+        painter.drawText(QRect(x + L::kLegendTextInset, L::kLegend.y, L::kLegendTextWidth, L::kLabelHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(e.caption));
+        x += L::kLegend.width;
     }
 }
 
@@ -105,11 +107,11 @@ void drawBacktestSurface(QPainter& painter, const CumulativeCurves& curves) {
     drawScale(painter, frame);
     if (!curves.dates.empty()) {
         painter.setPen(QColor(palette::kBlack));
-        const int y = L::kPlotBottom + 120;
-        painter.drawText(QRect(L::kPlotLeft, y, 2000, L::kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        const int y = L::kPlotBottom + L::kDateGap;
+        painter.drawText(QRect(L::kPlotLeft, y, L::kDateWidth, L::kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          dateText(curves.dates.front()));
-        painter.drawText(QRect(L::kPlotRight - 2000, y, 2000, L::kLabelHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         dateText(curves.dates.back()));
+        painter.drawText(QRect(L::kPlotRight - L::kDateWidth, y, L::kDateWidth, L::kLabelHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, dateText(curves.dates.back()));
         drawLine(painter, frame, curves.market, L::kMarketColour);
         drawLine(painter, frame, curves.hits, L::kHitsColour);
     }

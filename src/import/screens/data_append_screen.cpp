@@ -30,6 +30,9 @@ using namespace palette;
 
 constexpr double kColumnX[6] = {840, 2040, 3240, 4440, 5640, 6960};
 constexpr double kRowY[4] = {480, 840, 1200, 1560};
+// The bottom row: the progress bar at the left, then the two buttons.
+constexpr double kBottomRowY = 4200;
+constexpr double kBottomRowHeight = 375;
 const char* const kHeadings[6] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
 // Daily bars found: three pairs of what and how many in each row.
 const char* const kFoundHeadings[6] = {"数据种类", "数量", "数据种类", "数量", "数据种类", "数量"};
@@ -115,16 +118,16 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
         }
     }
 
-    m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), 3360, 4200, 1575, 375,
-                           screenFont(kSongTi, 10.5, true));
+    m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), 3360, kBottomRowY, 1575,
+                           kBottomRowHeight, screenFont(kSongTi, 10.5, true));
     m_confirm->setEnabled(false);
-    m_exit = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退  出"), 6960, 4200, 1575, 375,
-                        screenFont(kSongTi, 10.5, true));
+    m_exit = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退  出"), 6960, kBottomRowY, 1575,
+                        kBottomRowHeight, screenFont(kSongTi, 10.5, true));
 
     // Progress of a long append, shown only while it runs, and the summary of the last one.
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressAppend"));
-    m_progress->setGeometry(twips::rect(600, 4200, 2640, 375));
+    m_progress->setGeometry(twips::rect(600, kBottomRowY, 2640, kBottomRowHeight));
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->hide();

@@ -18,6 +18,9 @@ inline constexpr double kTitlePoints = 15;
 inline constexpr Box kSurface{360, 480, 10300, 4600};
 // The amount scale's labels on the surface: left edge, text height (twips of the surface).
 inline constexpr int kScaleLabelX = 20;
+// The dotted grid: a 10-twip dash every 20 twips down each point's column.
+inline constexpr int kGridDashStep = 20;
+inline constexpr int kGridDashLength = 10;
 inline constexpr int kScaleLabelHeight = 180;
 
 inline constexpr double kLabelPoints = 10.5;

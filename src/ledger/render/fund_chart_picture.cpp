@@ -15,8 +15,6 @@ namespace {
 
 using namespace palette;
 
-constexpr int kLoneDotRadius = 45;  // twips: a single day's point stays visible
-
 // A grey rule at each step of the amount scale with its amount above it at the left edge.
 void drawScale(QPainter& painter, const FundChartAxis& axis) {
     namespace L = fundChartLayout;
@@ -28,7 +26,7 @@ void drawScale(QPainter& painter, const FundChartAxis& axis) {
     for (double v : axis.ticks()) {
         const int y = fundChartY(axis, v);
         painter.setPen(rule);
-        painter.drawLine(200, y, 10000, y);
+        painter.drawLine(kFundPointSpacing, y, kFundPointSpacing * kFundNewestPoint, y);
         painter.setPen(kBlack);
         // Above its rule; the top one, which has no room above, below it.
         const int top = y - L::kScaleLabelHeight - 10 >= 0 ? y - L::kScaleLabelHeight - 10 : y + 10;
@@ -54,10 +52,11 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
     // end, as a line of the surface does; at screen size the 10-twip dashes become dots.
     const QTransform toDevice = painter.worldTransform();
     painter.setWorldTransform(QTransform());
-    for (int x = 200; x <= 10000; x += 200)
-        for (int y = 20; y <= 4500; y += 20) {
+    namespace L = fundChartLayout;
+    for (int x = kFundPointSpacing; x <= kFundPointSpacing * kFundNewestPoint; x += kFundPointSpacing)
+        for (int y = L::kGridDashStep; y <= kFundScaleBottom; y += L::kGridDashStep) {
             const QPointF a = toDevice.map(QPointF(x, y));
-            const QPointF b = toDevice.map(QPointF(x, y + 10));
+            const QPointF b = toDevice.map(QPointF(x, y + L::kGridDashLength));
             const int px = static_cast<int>(std::lround(a.x()));
             const int y1 = static_cast<int>(std::lround(a.y()));
             const int y2 = static_cast<int>(std::lround(b.y()));
@@ -77,12 +76,14 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
     for (const auto& s : series) {
         pen.setColor(s.colour);
         painter.setPen(pen);
-        if (p.first == 50) {
+        if (p.first == kFundNewestPoint) {
             painter.setBrush(s.colour);
-            painter.drawEllipse(QPoint(200 * 50, (*s.ys)[50]), kLoneDotRadius, kLoneDotRadius);
+            painter.drawEllipse(QPoint(kFundPointSpacing * kFundNewestPoint, (*s.ys)[kFundNewestPoint]),
+                                twips::kLoneDotRadius, twips::kLoneDotRadius);
             painter.setBrush(Qt::NoBrush);
         }
-        for (int i = p.first + 1; i <= 50; ++i) painter.drawLine(200 * (i - 1), (*s.ys)[i - 1], 200 * i, (*s.ys)[i]);
+        for (int i = p.first + 1; i <= kFundNewestPoint; ++i)
+            painter.drawLine(kFundPointSpacing * (i - 1), (*s.ys)[i - 1], kFundPointSpacing * i, (*s.ys)[i]);
     }
     painter.restore();
 }

@@ -32,9 +32,8 @@ std::string stockKey(const std::string& code, ledger::MarketChoice market) {
     return code + "|" + std::to_string(static_cast<int>(ledger::storedMarketNumber(market)));
 }
 
-QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
-
-QLabel* placeLabel(QWidget* parent, int n, const char* text, const L::Box& b, const QFont& font, std::uint32_t colour) {
+QLabel* placeLabel(QWidget* parent, int n, const char* text, const L::Box& b, const QFont& font,
+                   palette::Colour colour) {
     return makeLabel(parent, QStringLiteral("Label%1").arg(n), QString::fromUtf8(text), b.x, b.y, b.width, b.height,
                      font, colour);
 }
@@ -43,7 +42,7 @@ QLabel* placeLabel(QWidget* parent, int n, const char* text, const L::Box& b, co
 QLineEdit* placeBox(QWidget* parent, int n, const L::Box& b, const QFont& font, bool amount) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QStringLiteral("Text%1").arg(n));
-    box->setGeometry(rectOf(b));
+    box->setGeometry(twips::rect(b));
     box->setFont(font);
     box->setReadOnly(true);
     if (amount) box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -68,7 +67,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
 
     auto* frame = new QGroupBox(QString::fromUtf8(L::kOverviewText), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(rectOf(L::kOverview));
+    frame->setGeometry(twips::rect(L::kOverview));
     frame->setFont(font);
     for (const auto& row : L::kTotalsRow) placeLabelledBox(frame, row, font);
     const auto& rule = L::kOverviewRule;
@@ -169,10 +168,10 @@ void AnalysisScreen::load() {
     m_grid = new LedgerGrid(this, *m_holdings, std::move(columns));
     m_grid->fitColumnsToContents();
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setGeometry(twips::rect(L::kGrid));
     m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
     m_navigatorBar = new DataNavigator(this, *m_holdings, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
+    m_navigatorBar->setGeometry(twips::rect(L::kNavigator));
     connect(m_holdings, &ShownRows::currentChanged, this, [this] {
         // Another row, or the rows read again: a stop-loss price being set is dropped.
         if (m_stopLossHolding) endStopLossEdit();

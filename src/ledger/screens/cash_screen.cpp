@@ -22,8 +22,6 @@ namespace {
 using namespace palette;
 namespace L = ledger::cashLayout;
 
-QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
-
 }  // namespace
 
 CashScreen::CashScreen(AppContext& context)
@@ -97,10 +95,10 @@ void CashScreen::load() {
     setBackground(caption, kSilver);
     m_grid = new LedgerGrid(this, *m_movements, gridColumns(ledger::views::kCashGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setGeometry(twips::rect(L::kGrid));
     m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
     m_navigatorBar = new DataNavigator(this, *m_movements, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
+    m_navigatorBar->setGeometry(twips::rect(L::kNavigator));
     m_navigatorBar->setGuard([this] {
         if (!m_entry) return true;
         if (!dialogs().confirm(this, QStringLiteral("放弃当前输入吗"), QStringLiteral("放弃数据"))) return false;

@@ -33,7 +33,6 @@ QString trimmedText(const QLineEdit* box) { return box->text().trimmed(); }
 // A stored number as the boxes show it: its shortest decimal form.
 QString storedText(double v) { return QString::fromStdString(ledger::textOf(ledger::Value(v))); }
 std::string utf8(const QString& s) { return s.toStdString(); }
-QRect rectOf(const L::Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
 }  // namespace
 
@@ -88,7 +87,7 @@ TradesScreen::TradesScreen(AppContext& context)
                           L::kActionButton.y, L::kActionButton.width, L::kActionButton.height, bold);
     m_actionFrame = new QFrame(this);
     m_actionFrame->setObjectName(QStringLiteral("Frame2"));
-    m_actionFrame->setGeometry(rectOf(L::kActionFrame));
+    m_actionFrame->setGeometry(twips::rect(L::kActionFrame));
     for (int i = 0; i < 3; ++i) {
         auto* option =
             new QRadioButton(QString::fromUtf8(ledger::actionTypeText(ledger::kActionKinds[i])), m_actionFrame);
@@ -106,18 +105,18 @@ TradesScreen::TradesScreen(AppContext& context)
 
     m_marketFrame = new QFrame(this);
     m_marketFrame->setObjectName(QStringLiteral("Frame1"));
-    m_marketFrame->setGeometry(rectOf(L::kMarketFrame));
+    m_marketFrame->setGeometry(twips::rect(L::kMarketFrame));
     m_marketFrame->setFrameShape(QFrame::Box);
     setBackground(m_marketFrame, kPeach);
     makeLabel(m_marketFrame, QStringLiteral("Label4"), QString::fromUtf8(L::kMarketQuestionText), L::kMarketQuestion.x,
               L::kMarketQuestion.y, L::kMarketQuestion.width, L::kMarketQuestion.height, bold, kBlack);
     m_shanghaiOption = new QRadioButton(m_marketFrame);
     m_shanghaiOption->setObjectName(QStringLiteral("Option1"));
-    m_shanghaiOption->setGeometry(rectOf(L::kShanghaiOption));
+    m_shanghaiOption->setGeometry(twips::rect(L::kShanghaiOption));
     m_shanghaiOption->setFont(font);
     m_shenzhenOption = new QRadioButton(m_marketFrame);
     m_shenzhenOption->setObjectName(QStringLiteral("Option2"));
-    m_shenzhenOption->setGeometry(rectOf(L::kShenzhenOption));
+    m_shenzhenOption->setGeometry(twips::rect(L::kShenzhenOption));
     m_shenzhenOption->setFont(font);
     auto* confirm = makeButton(m_marketFrame, QStringLiteral("Command6"), QString::fromUtf8(L::kConfirmCaption),
                                L::kConfirm.x, L::kConfirm.y, L::kConfirm.width, L::kConfirm.height, bold);
@@ -149,7 +148,7 @@ TradesScreen::TradesScreen(AppContext& context)
     // outside one, typing a code or pinyin initials opens the chart of the chosen stock.
     m_codeJump = new JumpPopup(this, context.appDir, m_codeEdit);
     m_codeJump->setObjectName(QStringLiteral("JumpPopupCode"));
-    m_codeJump->setGeometry(rectOf(L::kCodeJump));
+    m_codeJump->setGeometry(twips::rect(L::kCodeJump));
     m_codeJump->setEnterChooses(true);
     m_codeEdit->installEventFilter(m_codeJump);
     connect(m_codeEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -158,7 +157,7 @@ TradesScreen::TradesScreen(AppContext& context)
     });
     connect(m_codeJump, &JumpPopup::chosen, this, &TradesScreen::takeJumpedCode);
     m_chartJump = new JumpPopup(this, context.appDir);
-    m_chartJump->setGeometry(rectOf(L::kChartJump));
+    m_chartJump->setGeometry(twips::rect(L::kChartJump));
     connect(m_chartJump, &JumpPopup::chosen, this, &TradesScreen::openJumpedChart);
 }
 
@@ -192,12 +191,12 @@ void TradesScreen::load() {
     m_trades->replace(std::move(*trades));
     m_grid = new LedgerGrid(this, *m_trades, gridColumns(ledger::views::kTradesGrid));
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setGeometry(rectOf(L::kGrid));
+    m_grid->setGeometry(twips::rect(L::kGrid));
     m_grid->setFont(screenFont(kSongTi, L::kGridPoints));
     // The grid would take typed letters for its own search: they open the jump list instead.
     m_grid->installEventFilter(this);
     m_navigatorBar = new DataNavigator(this, *m_trades, QStringLiteral("Data1"));
-    m_navigatorBar->setGeometry(rectOf(L::kNavigator));
+    m_navigatorBar->setGeometry(twips::rect(L::kNavigator));
     m_navigatorBar->setGuard([this] { return leaveEntry(); });
     m_marketFrame->raise();
     connect(m_trades, &ShownRows::currentChanged, this, [this] {

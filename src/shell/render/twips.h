@@ -22,4 +22,7 @@ inline QSize size(double w, double h) { return QSize(px(w), px(h)); }
 inline QRect rect(double x, double y, double w, double h) { return QRect(point(x, y), size(w, h)); }
 inline QRect rect(const Box& b) { return rect(b.x, b.y, b.width, b.height); }
 
+// The radius of a curve's only point, drawn as a dot so that a one-day curve stays visible.
+inline constexpr int kLoneDotRadius = 45;
+
 }  // namespace hf::twips
