@@ -35,7 +35,7 @@ struct ResultRecord {
     std::string codeText() const;  // trimmed, UTF-8
     std::string nameText() const;  // trimmed, UTF-8
 
-    static constexpr FieldSpec kFields[] = {
+    static constexpr StoredField kFields[] = {
         {"Market", 0, 1}, {"Code", 1, NameRecord::kCodeWidth}, {"Name", 7, NameRecord::kNameWidth}, {"SortKey", 15, 8}};
 };
 

@@ -10,8 +10,8 @@
 
 #include "base/file_handle.h"
 #include "base/result.h"
-#include "store/field_spec.h"
 #include "store/market.h"
+#include "store/stored_field.h"
 
 namespace hf {
 
@@ -29,10 +29,10 @@ namespace hf {
 // Layout, little-endian, no padding: the header fields, then per entry NameLength, the name's
 // bytes, the fields of kMarkIndexEntryFields (offsets from the end of the name) and MarkCount
 // record numbers of 4 bytes each.
-inline constexpr FieldSpec kMarkIndexHeaderFields[] = {{"Magic", 0, 8}, {"EntryCount", 8, 4}};
+inline constexpr StoredField kMarkIndexHeaderFields[] = {{"Magic", 0, 8}, {"EntryCount", 8, 4}};
 inline constexpr std::size_t kMarkIndexHeaderSize = 12;
 inline constexpr std::size_t kMarkIndexNameLengthWidth = 4;
-inline constexpr FieldSpec kMarkIndexEntryFields[] = {
+inline constexpr StoredField kMarkIndexEntryFields[] = {
     {"Dev", 0, 8}, {"Ino", 8, 8}, {"Size", 16, 8}, {"MtimeNs", 24, 8}, {"CtimeNs", 32, 8}, {"MarkCount", 40, 4},
 };
 inline constexpr std::size_t kMarkIndexEntryFixedSize = 44;  // the fields above, before the marks

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/field_spec.h"
+#include "store/stored_field.h"
 
 namespace hf {
 
@@ -43,7 +43,7 @@ struct NameRecord {
     std::span<const std::byte> codeField() const { return std::span(bytes).subspan(kFields[1].offset, kCodeWidth); }
     std::span<const std::byte> nameField() const { return std::span(bytes).subspan(kFields[2].offset, kNameWidth); }
 
-    static constexpr FieldSpec kFields[] = {
+    static constexpr StoredField kFields[] = {
         {"Reserved", 0, 1}, {"Code", 1, kCodeWidth}, {"Name", 7, kNameWidth}, {"Reserved", 15, 1}};
 };
 

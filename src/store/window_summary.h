@@ -13,8 +13,8 @@
 #include "base/file_handle.h"
 #include "base/result.h"
 #include "store/day_record.h"
-#include "store/field_spec.h"
 #include "store/market.h"
+#include "store/stored_field.h"
 
 namespace hf {
 
@@ -37,10 +37,11 @@ namespace hf {
 // each step h = (h ^ w) × 1099511628211, from 14695981039346656037), and the four lanes are
 // folded the same way, in order, from the same start. A summary whose checksum does not match
 // is ignored whole.
-inline constexpr FieldSpec kWindowSummaryHeaderFields[] = {{"Magic", 0, 8}, {"EntryCount", 8, 4}, {"Checksum", 12, 8}};
+inline constexpr StoredField kWindowSummaryHeaderFields[] = {
+    {"Magic", 0, 8}, {"EntryCount", 8, 4}, {"Checksum", 12, 8}};
 inline constexpr std::size_t kWindowSummaryHeaderSize = 20;
 inline constexpr std::size_t kWindowSummaryNameLengthWidth = 4;
-inline constexpr FieldSpec kWindowSummaryEntryFields[] = {
+inline constexpr StoredField kWindowSummaryEntryFields[] = {
     {"Dev", 0, 8}, {"Ino", 8, 8}, {"Size", 16, 8}, {"MtimeNs", 24, 8}, {"CtimeNs", 32, 8}, {"RecordCount", 40, 4},
 };
 inline constexpr std::size_t kWindowSummaryEntryFixedSize = 44;  // the fields above, before the records
