@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace hf {
 namespace {
 
@@ -121,7 +123,7 @@ TEST(FileAccess, ThePatternsTellOwnFileAccessFromMembersAndLibraries) {
 }
 
 TEST(FileAccess, OnlyTheWrapperOpensReadsOrWritesFiles) {
-    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    const char* root = hf::test::sourceTreeRoot();
     if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     const fs::path src = fs::path(root) / "src";
     const auto files = sourceFiles(src);
@@ -137,7 +139,7 @@ TEST(FileAccess, OnlyTheWrapperOpensReadsOrWritesFiles) {
 }
 
 TEST(FileAccess, EveryAllowedExceptionStillExists) {
-    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    const char* root = hf::test::sourceTreeRoot();
     if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     const fs::path src = fs::path(root) / "src";
     const auto files = sourceFiles(src);

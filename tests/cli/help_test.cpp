@@ -144,7 +144,7 @@ std::string readmeKeys(const std::string& readme, const std::string& command) {
 }
 
 TEST_F(CliHelp, HeaderLinesAreTheKeysTheReadmeLists) {
-    const char* source = std::getenv("HEFENG_SOURCE_DIR");
+    const char* source = hf::test::sourceTreeRoot();
     if (!source) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     std::ifstream in(fs::path(source) / "README.md");
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -38,7 +38,7 @@ CheckRun runCheck(const fs::path& sourceDir, const fs::path& root) {
 // check, is missing).
 const char* sourceDir() {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) return nullptr;
-    return std::getenv("HEFENG_SOURCE_DIR");
+    return hf::test::sourceTreeRoot();
 }
 
 using Files = std::vector<std::pair<std::string, std::string>>;

@@ -91,7 +91,7 @@ TEST_F(LedgerCli, RefusalsAreErrors) {
 // One spelling of zhang (账) in every word the program says: no source file holds the other
 // form (帐).
 TEST(LedgerWords, OneSpellingOfZhang) {
-    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    const char* root = hf::test::sourceTreeRoot();
     if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     std::size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(root) / "src")) {

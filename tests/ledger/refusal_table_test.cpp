@@ -141,7 +141,7 @@ std::vector<std::string> wordingsOf(const std::string& sentence) {
 // sentence helper or spells a table sentence again, and the ledger's use cases make refusals
 // only from codes.
 TEST(RefusalTable, NoLedgerSourceBuildsASentenceOfItsOwn) {
-    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    const char* root = hf::test::sourceTreeRoot();
     if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     const std::filesystem::path src = std::filesystem::path(root) / "src";
     const std::filesystem::path table = src / "ledger" / "refusal.cpp";

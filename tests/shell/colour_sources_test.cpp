@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace hf {
 namespace {
 
@@ -82,7 +84,7 @@ TEST(PaletteSources, TheCheckTellsColourLiteralsFromNamedColours) {
 // Every colour of the screens and pictures is named once, in the palette: a colour spelt out
 // anywhere else in src/ fails here with its file and line.
 TEST(PaletteSources, NoColourIsSpeltOutsideThePalette) {
-    const char* root = std::getenv("HEFENG_SOURCE_DIR");
+    const char* root = hf::test::sourceTreeRoot();
     if (!root) GTEST_SKIP() << "HEFENG_SOURCE_DIR not set";
     const std::filesystem::path src = std::filesystem::path(root) / "src";
     std::error_code ec;

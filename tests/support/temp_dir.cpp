@@ -43,4 +43,10 @@ fs::path sharedDataDir() {
     return fs::path(HEFENG_SOURCE_DIR) / "tests" / "data";
 }
 
+const char* sourceTreeRoot() {
+    if (const char* root = std::getenv("HEFENG_SOURCE_DIR")) return root;
+    std::error_code ec;
+    return fs::is_directory(fs::path(HEFENG_SOURCE_DIR) / "src", ec) ? HEFENG_SOURCE_DIR : nullptr;
+}
+
 }  // namespace hf::test

@@ -28,4 +28,9 @@ std::vector<std::byte> bytesOf(std::initializer_list<int> values);
 // The test data directory (tests/data: tdx-sample, real daily bars of 40 stocks).
 std::filesystem::path sharedDataDir();
 
+// The source tree the checks over the sources read: HEFENG_SOURCE_DIR from the environment when
+// set, else the tree these tests were built from; nullptr when that tree has no src/ (the tests
+// then skip).
+const char* sourceTreeRoot();
+
 }  // namespace hf::test
