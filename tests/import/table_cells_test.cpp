@@ -14,12 +14,11 @@ TEST(TableCells, DateCellsInEachWrittenForm) {
         std::optional<std::int32_t> date;
     };
     const Case cases[] = {
-        {"2024-01-02", 20240102}, {"2024/01/02", 20240102}, {"20240102", 20240102}, {"  20240229\t", 20240229},
+        {"2024-01-02", 20240102},     {"2024/01/02", 20240102}, {"20240102", 20240102},     {"  20240229\t", 20240229},
         {"2023-02-29", std::nullopt},  // no such day
         {"2024-01/02", std::nullopt},  // mixed separators
-        {"2024-1-2", std::nullopt},    {"240102", std::nullopt}, {"2024010", std::nullopt},
-        {"+2024010", std::nullopt},    {"2024-0a-02", std::nullopt}, {"", std::nullopt},
-        {"20241301", std::nullopt},
+        {"2024-1-2", std::nullopt},   {"240102", std::nullopt}, {"2024010", std::nullopt},  {"+2024010", std::nullopt},
+        {"2024-0a-02", std::nullopt}, {"", std::nullopt},       {"20241301", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(dateCellOf(c.text), c.date) << c.text;
 }
