@@ -13,6 +13,7 @@
 #include <QTest>
 #include <functional>
 #include <span>
+#include <tuple>
 
 #include "base/numbers.h"
 #include "jump/screens/jump_popup.h"
@@ -24,6 +25,7 @@
 #include "ledger/screens/analysis_layout.h"
 #include "ledger/screens/analysis_screen.h"
 #include "ledger/screens/cash_layout.h"
+#include "ledger/screens/fee_settings_layout.h"
 #include "ledger/screens/fund_chart_screen.h"
 #include "ledger/screens/ledger_widgets.h"
 #include "ledger/screens/trades_layout.h"
@@ -226,12 +228,13 @@ TEST_F(LedgerScreens, NavigatorBarMovesAndTheBoxesFollow) {
 
 QRect rectOf(const Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
 
-// Every control of the three ledger screens stands where its screen's layout table puts it,
+// Every control of the ledger screens stands where its screen's layout table puts it,
 // with the caption the table gives.
 TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
     namespace A = ledger::analysisLayout;
     namespace T = ledger::tradesLayout;
     namespace C = ledger::cashLayout;
+    namespace F = ledger::feeSettingsLayout;
     const auto at = [](QWidget* screen, const QString& name) { return child<QWidget>(screen, name)->geometry(); };
     const auto caption = [](QWidget* screen, const QString& name) {
         auto* label = screen->findChild<QLabel*>(name);
@@ -286,6 +289,30 @@ TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
     }
     EXPECT_EQ(at(cash, QStringLiteral("DBGrid1")), rectOf(C::kGrid));
     EXPECT_EQ(at(cash, QStringLiteral("LabelReconcile")), rectOf(C::kReconcile));
+    click(cash, "Command5");
+
+    Screen* fees = openFromMenu("Command5", ScreenId::FeeSettings);
+    ASSERT_NE(fees, nullptr);
+    EXPECT_EQ(fees->size(), twips::size(F::kWindowWidth, F::kWindowHeight));
+    EXPECT_EQ(at(fees, QStringLiteral("Label1")), rectOf(F::kTitle));
+    EXPECT_EQ(caption(fees, QStringLiteral("Label1")), QString::fromUtf8(F::kTitleText));
+    for (const auto& row : F::kSettingRows) {
+        const QString label = QStringLiteral("Label%1").arg(row.label);
+        EXPECT_EQ(at(fees, label),
+                  twips::rect(F::kCaptionX, row.y + F::kCaptionBelowTop, F::kCaptionWidth, F::kCaptionHeight))
+            << row.label;
+        EXPECT_EQ(caption(fees, label), QString::fromUtf8(row.caption));
+        EXPECT_EQ(at(fees, QStringLiteral("Text%1").arg(row.text)),
+                  twips::rect(F::kBoxX, row.y, F::kBoxWidth, F::kBoxHeight))
+            << row.text;
+    }
+    EXPECT_EQ(at(fees, QStringLiteral("Label4")), rectOf(F::kNote));
+    EXPECT_EQ(caption(fees, QStringLiteral("Label4")), QString::fromUtf8(F::kNoteText));
+    for (const auto& [name, box, text] :
+         {std::tuple{"Command1", F::kSave, F::kSaveCaption}, std::tuple{"Command2", F::kExit, F::kExitCaption}}) {
+        EXPECT_EQ(at(fees, QString::fromLatin1(name)), rectOf(box)) << name;
+        EXPECT_EQ(caption(fees, QString::fromLatin1(name)), QString::fromUtf8(text));
+    }
 }
 
 TEST_F(LedgerScreens, TradeEntryBuyAndSellWithMarketChoice) {
@@ -639,22 +666,35 @@ TEST_F(LedgerScreens, TradeScreenClosesWithoutNameTables) {
     EXPECT_FALSE(std::filesystem::exists(dir / "hfjysjk.mdb"));
 }
 
+// Every ledger screen reports a ledger it cannot read in one message box alike: the refusal's
+// sentence naming the file, titled 账务数据库. The screens of records and the fee settings close
+// again; the fund chart stays, drawn without rows. The file is never touched.
 TEST_F(LedgerScreens, JetLedgerIsRefusedWithAMessage) {
     std::vector<std::byte> jet(256, std::byte{0});
     const char sig[] = "Standard Jet DB";
     for (int i = 0; i < 15; ++i) jet[static_cast<size_t>(4 + i)] = static_cast<std::byte>(sig[i]);
     test::writeBytes(dir / "hfjysjk.mdb", jet);
-    for (const char* button : {"Command1", "Command2", "Command3"}) {
+    const auto refusedOnce = [&](const char* screen) {
+        ASSERT_EQ(dialogs.shown.size(), 1u) << screen;
+        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("hfjysjk.mdb"))) << screen;
+        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("Access"))) << screen;
+        EXPECT_TRUE(dialogs.shown[0].message.endsWith(QStringLiteral("或将该文件移走后由系统新建。"))) << screen;
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("账务数据库")) << screen;
+    };
+    for (const char* button : {"Command1", "Command2", "Command3", "Command5"}) {
         dialogs.shown.clear();
         Screen* menu = navigator.find(ScreenId::InvestMenu) ? navigator.find(ScreenId::InvestMenu)
                                                             : navigator.open(ScreenId::InvestMenu);
         click(menu, button);
-        ASSERT_EQ(dialogs.shown.size(), 1u) << button;
-        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("hfjysjk.mdb")));
-        EXPECT_TRUE(dialogs.shown[0].message.contains(QStringLiteral("Access")));
+        refusedOnce(button);
         ASSERT_EQ(navigator.openScreens().size(), 1u);
         EXPECT_EQ(navigator.openScreens()[0]->screenId(), ScreenId::InvestMenu);
     }
+    dialogs.shown.clear();
+    Screen* chart = navigator.open(ScreenId::FundChart);
+    ASSERT_NE(chart, nullptr);
+    refusedOnce("frmzjt");
+    EXPECT_EQ(child<QLabel>(chart, QStringLiteral("Label6"))->text(), QString::fromStdString(TodayText()));
     EXPECT_EQ(test::readBytes(dir / "hfjysjk.mdb"), jet);
 }
 

@@ -112,7 +112,7 @@ int runAppend(Context& ctx) {
     if (auto s = refuseDailyBarsFile(path); !s) return failure(ctx, s.error());
 
     AppendOptions options;
-    PercentLine percent(ctx, "appending " + path.filename().string() + ": ");
+    PercentLine percent(ctx, "正在追加 " + path.filename().string() + "：");
     options.progress = percent.callback();
     const AppendOutcome outcome = appendImportFile(ctx.appDir, path, options);
     percent.end();
@@ -137,7 +137,7 @@ int runImport(Context& ctx) {
     if (auto v = args->option("names")) options.nameFiles.push_back(*v);
     std::vector<fs::path> paths(args->positional.begin(), args->positional.end());
 
-    PercentLine percent(ctx, "importing: ");
+    PercentLine percent(ctx, "正在导入日线：");
     options.progress = percent.callback();
     const BarImportOutcome outcome = importBars(ctx.appDir, paths, options);
     percent.end();

@@ -40,6 +40,7 @@ inline constexpr LegendEntry kLegend[] = {{1, 2, "总资金", palette::kRed, 546
 inline constexpr int kLegendLineFrom = 8400;
 inline constexpr int kLegendLineTo = 9000;
 inline constexpr int kLegendLineBelowTop = 120;  // the line runs through the label's middle
+inline constexpr int kLegendLinePixels = 2;
 inline constexpr int kLegendLabelX = 9120;
 inline constexpr int kLegendLabelWidth = 1500;
 inline constexpr int kLegendLabelHeight = 240;

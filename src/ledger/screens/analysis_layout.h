@@ -40,6 +40,7 @@ inline constexpr LabelledBox kProfitRow[] = {
     {17, "总资产:", {4950, 3480, 800, 300}, 8, {5750, 3450, 1500, 330}},
     {18, "收益率:", {7290, 3480, 800, 300}, 9, {8090, 3450, 3370, 330}},
 };
+inline constexpr int kReturnsText = 9;  // holds a sentence; every other box of the rows an amount
 
 // The overview frame and, inside it, the totals, a rule, and the current holding's row.
 inline constexpr Box kOverview{120, 3840, 11340, 1500};
@@ -50,7 +51,8 @@ inline constexpr LabelledBox kTotalsRow[] = {
     {13, "投资收益:", {5640, 330, 1100, 300}, 3, {6740, 300, 1300, 330}},
     {2, "资金余额：", {8200, 330, 1200, 300}, 4, {9400, 300, 1800, 330}},
 };
-inline constexpr Box kOverviewRule{120, 750, 11100, 0};  // Line1, one pixel wide
+inline constexpr Box kOverviewRule{120, 750, 11100, 0};  // Line1
+inline constexpr int kOverviewRulePixels = 1;
 
 // A label of the current holding's row: a fixed caption, or (caption empty) a value of the
 // holding, in red when `red`.
@@ -72,6 +74,8 @@ inline constexpr HoldingLabel kHoldingRow[] = {
 inline constexpr int kStopLossText = 5;
 inline constexpr Box kStopLoss{7360, 930, 1300, 330};
 inline constexpr Box kSetButton{8880, 900, 1095, 400};  // Command1
+inline constexpr const char* kSetCaption = "设置";
+inline constexpr const char* kSetSavingCaption = "保存";  // while a stop-loss price is typed
 
 // The buttons along the bottom (Command<command>).
 struct Button {

@@ -34,8 +34,7 @@ std::string stockKey(const std::string& code, ledger::MarketChoice market) {
 
 QLabel* placeLabel(QWidget* parent, int n, const char* text, const L::Box& b, const QFont& font,
                    palette::Colour colour) {
-    return makeLabel(parent, QStringLiteral("Label%1").arg(n), QString::fromUtf8(text), b.x, b.y, b.width, b.height,
-                     font, colour);
+    return makeLabel(parent, QStringLiteral("Label%1").arg(n), QString::fromUtf8(text), b, font, colour);
 }
 
 // A read-only box; amounts stand right-aligned.
@@ -52,7 +51,7 @@ QLineEdit* placeBox(QWidget* parent, int n, const L::Box& b, const QFont& font, 
 // The returns box holds a sentence; every other labelled box an amount.
 void placeLabelledBox(QWidget* parent, const L::LabelledBox& row, const QFont& font) {
     placeLabel(parent, row.label, row.caption, row.labelBox, font, palette::kBlack);
-    placeBox(parent, row.text, row.box, font, row.text != 9);
+    placeBox(parent, row.text, row.box, font, row.text != L::kReturnsText);
 }
 
 }  // namespace
@@ -71,20 +70,19 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     frame->setFont(font);
     for (const auto& row : L::kTotalsRow) placeLabelledBox(frame, row, font);
     const auto& rule = L::kOverviewRule;
-    (new RuleLine(frame, rule.x, rule.y, rule.x + rule.width, rule.y, 1, kGrey))
+    (new RuleLine(frame, rule.x, rule.y, rule.right(), rule.y, L::kOverviewRulePixels, kGrey))
         ->setObjectName(QStringLiteral("Line1"));
     for (const auto& h : L::kHoldingRow) placeLabel(frame, h.label, h.caption, h.box, font, h.red ? kRed : kBlack);
     placeBox(frame, L::kStopLossText, L::kStopLoss, font, false);
-    m_setButton = makeButton(frame, QStringLiteral("Command1"), QStringLiteral("设置"), L::kSetButton.x,
-                             L::kSetButton.y, L::kSetButton.width, L::kSetButton.height, font);
+    m_setButton = makeButton(frame, QStringLiteral("Command1"), QString::fromUtf8(L::kSetCaption), L::kSetButton, font);
 
     for (const auto& note : L::kNotes)
         placeLabel(this, note.label, note.text, note.box, screenFont(kSongTi, L::kSmallPoints), kBlue);
     // Between the grid and the overview: floating and realized profit, total assets, returns.
     for (const auto& row : L::kProfitRow) placeLabelledBox(this, row, screenFont(kSongTi, L::kSmallPoints));
     for (const auto& b : L::kButtons) {
-        makeButton(this, QStringLiteral("Command%1").arg(b.command), QString::fromUtf8(b.caption), b.box.x, b.box.y,
-                   b.box.width, b.box.height, screenFont(kSongTi, L::kPoints, b.bold));
+        makeButton(this, QStringLiteral("Command%1").arg(b.command), QString::fromUtf8(b.caption), b.box,
+                   screenFont(kSongTi, L::kPoints, b.bold));
     }
     const auto box = [this](int text) { return findChild<QLineEdit*>(QStringLiteral("Text%1").arg(text)); };
     const auto label = [this](int n) { return findChild<QLabel*>(QStringLiteral("Label%1").arg(n)); };
@@ -96,7 +94,7 @@ AnalysisScreen::AnalysisScreen(AppContext& context)
     m_floatingEdit = box(6);
     m_realizedEdit = box(7);
     m_totalAssetsEdit = box(8);
-    m_periodReturnsEdit = box(9);
+    m_periodReturnsEdit = box(L::kReturnsText);
     m_codeLabel = label(4);
     m_nameLabel = label(5);
     m_closeLabel = label(6);
@@ -120,27 +118,18 @@ AnalysisScreen::~AnalysisScreen() {
 }
 
 void AnalysisScreen::load() {
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        showLedgerError(dialogs(), this, db.error());
-        return;
-    }
-    m_db = std::move(*db);
-    auto holdings = ledger::readHoldings(*m_db);
-    auto account = ledger::findAccount(*m_db);
-    if (!holdings || !account) {
-        showLedgerError(dialogs(), this, !holdings ? holdings.error() : account.error());
-        return;
-    }
+    auto holdings = openLedgerAndRead(dialogs(), this, context().appDir, m_db, ledger::readHoldings);
+    if (!holdings) return;
+    const auto account = readOrReport(dialogs(), this, ledger::findAccount(*m_db));
+    if (!account) return;
     m_usable = true;
     for (auto* b : {m_investedEdit, m_marketValueEdit, m_returnEdit, m_cashEdit, m_stopLossEdit}) b->setText(QString());
     if (*account) m_cashEdit->setText(QString::fromStdString(FormatFixed((*account)->balance)));
 
     m_holdings = new ScreenRows<ledger::Holding>(this);
     m_holdings->replace(std::move(*holdings));
-    const auto& at = L::kGridCaption;
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText), at.x,
-                              at.y, at.width, at.height, screenFont(kSongTi, L::kPoints, true), kBlack);
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText),
+                              L::kGridCaption, screenFont(kSongTi, L::kPoints, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
@@ -280,7 +269,7 @@ void AnalysisScreen::stopLoss() {
     if (!m_usable || !m_holdings->hasCurrent()) return;
     if (!m_stopLossHolding) {
         m_stopLossHolding = *m_holdings->current();
-        m_setButton->setText(QStringLiteral("保存"));
+        m_setButton->setText(QString::fromUtf8(L::kSetSavingCaption));
         m_stopLossEdit->setReadOnly(false);
         if (!(leadingNumber(m_stopLossEdit->text().toStdString()) > 0))
             m_stopLossEdit->setText(
@@ -318,7 +307,7 @@ void AnalysisScreen::reloadHoldings() {
 void AnalysisScreen::endStopLossEdit() {
     m_stopLossHolding.reset();
     m_stopLossEdit->setReadOnly(true);
-    m_setButton->setText(QStringLiteral("设置"));
+    m_setButton->setText(QString::fromUtf8(L::kSetCaption));
 }
 
 }  // namespace hf

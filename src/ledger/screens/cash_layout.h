@@ -17,7 +17,8 @@ inline constexpr double kPoints = 12;  // captions, boxes and buttons
 inline constexpr Box kTitle{3000, 60, 4200, 420};
 inline constexpr const char* kTitleText = "资金管理";
 inline constexpr double kTitlePoints = 18;
-inline constexpr int kRuleY = 600;  // a red rule across the window under the title, two pixels wide
+inline constexpr int kRuleY = 600;  // a red rule across the window under the title
+inline constexpr int kRulePixels = 2;
 
 inline constexpr Box kNavigator{600, 0, 2880, 360};
 inline constexpr Box kGridCaption{240, 720, 6240, 330};

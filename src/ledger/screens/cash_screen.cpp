@@ -28,10 +28,10 @@ CashScreen::CashScreen(AppContext& context)
     : Screen(context, ScreenId::Cash, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kCream) {
     setObjectName(QStringLiteral("frmzjgl"));
     const QFont font = screenFont(kSongTi, L::kPoints);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle.x, L::kTitle.y,
-                            L::kTitle.width, L::kTitle.height, screenFont(kSongTi, L::kTitlePoints, true), kRed);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
+                            screenFont(kSongTi, L::kTitlePoints, true), kRed);
     title->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 0, L::kRuleY, L::kWindowWidth, L::kRuleY, 2, kRed);
+    new RuleLine(this, 0, L::kRuleY, L::kWindowWidth, L::kRuleY, L::kRulePixels, kRed);
 
     int y = L::kEntryTop;
     for (const auto& row : L::kEntryRows) {
@@ -73,23 +73,13 @@ CashScreen::~CashScreen() {
 }
 
 void CashScreen::load() {
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        showLedgerError(dialogs(), this, db.error());
-        return;
-    }
-    m_db = std::move(*db);
-    auto movements = ledger::readCashMovements(*m_db);
-    if (!movements) {
-        showLedgerError(dialogs(), this, movements.error());
-        return;
-    }
+    auto movements = openLedgerAndRead(dialogs(), this, context().appDir, m_db, ledger::readCashMovements);
+    if (!movements) return;
     m_usable = true;
     m_movements = new ScreenRows<ledger::CashMovement>(this);
     m_movements->replace(std::move(*movements));
-    const auto& at = L::kGridCaption;
-    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText), at.x,
-                              at.y, at.width, at.height, screenFont(kSongTi, L::kPoints, true), kBlack);
+    auto* caption = makeLabel(this, QStringLiteral("DBGrid1Caption"), QString::fromUtf8(L::kGridCaptionText),
+                              L::kGridCaption, screenFont(kSongTi, L::kPoints, true), kBlack);
     caption->setAlignment(Qt::AlignCenter);
     caption->setAutoFillBackground(true);
     setBackground(caption, kSilver);
@@ -106,9 +96,8 @@ void CashScreen::load() {
         backToBrowse(false);
         return true;
     });
-    m_reconcile =
-        makeLabel(this, QStringLiteral("LabelReconcile"), QString(), L::kReconcile.x, L::kReconcile.y,
-                  L::kReconcile.width, L::kReconcile.height, screenFont(kSongTi, L::kReconcilePoints), kBlack);
+    m_reconcile = makeLabel(this, QStringLiteral("LabelReconcile"), QString(), L::kReconcile,
+                            screenFont(kSongTi, L::kReconcilePoints), kBlack);
     connect(m_movements, &ShownRows::currentChanged, this, [this] {
         if (!m_saving) ShowCashRecord();
     });

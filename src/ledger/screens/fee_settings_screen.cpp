@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "ledger/fees.h"
-#include "ledger/ledger_error.h"
+#include "ledger/screens/fee_settings_layout.h"
 #include "ledger/screens/ledger_widgets.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
@@ -17,30 +17,32 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = ledger::feeSettingsLayout;
 
 }  // namespace
 
 FeeSettingsScreen::FeeSettingsScreen(AppContext& context)
-    : Screen(context, ScreenId::FeeSettings, QStringLiteral("费用设置"), 6600, 3600, kCream) {
+    : Screen(context, ScreenId::FeeSettings, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight,
+             kCream) {
     setObjectName(QStringLiteral("frmfysz"));
-    const QFont font = screenFont(kSongTi, 12);
-    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("交易费用设置"), 0, 120, 6600, 450,
-              screenFont(kSongTi, 18, true), kDarkRed)
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
+              screenFont(kSongTi, L::kTitlePoints, true), kDarkRed)
         ->setAlignment(Qt::AlignCenter);
-    auto box = [&](const char* label, const char* caption, const char* name, double y) {
-        makeLabel(this, QString::fromLatin1(label), QString::fromUtf8(caption), 600, y + 30, 2400, 300, font, kBlack);
+    for (const auto& row : L::kSettingRows) {
+        makeLabel(this, QStringLiteral("Label%1").arg(row.label), QString::fromUtf8(row.caption),
+                  {L::kCaptionX, row.y + L::kCaptionBelowTop, L::kCaptionWidth, L::kCaptionHeight}, font, kBlack);
         auto* b = new QLineEdit(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(twips::rect(3120, y, 2400, 360));
+        b->setObjectName(QStringLiteral("Text%1").arg(row.text));
+        b->setGeometry(twips::rect({L::kBoxX, row.y, L::kBoxWidth, L::kBoxHeight}));
         b->setFont(font);
-        return b;
-    };
-    m_rate = box("Label2", "佣金费率（%）", "Text1", 840);
-    m_minimum = box("Label3", "每笔最低佣金（元）", "Text2", 1380);
-    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("印花税、过户费按交易日期适用的规定自动计算。"), 600, 1920,
-              5400, 300, screenFont(kSongTi, 10.5), kNavy);
-    auto* save = makeButton(this, QStringLiteral("Command1"), QStringLiteral("保存"), 1500, 2640, 1200, 495, font);
-    auto* exit = makeButton(this, QStringLiteral("Command2"), QStringLiteral("退出"), 3900, 2640, 1200, 495, font);
+    }
+    m_rate = findChild<QLineEdit*>(QStringLiteral("Text1"));
+    m_minimum = findChild<QLineEdit*>(QStringLiteral("Text2"));
+    makeLabel(this, QStringLiteral("Label4"), QString::fromUtf8(L::kNoteText), L::kNote,
+              screenFont(kSongTi, L::kNotePoints), kNavy);
+    auto* save = makeButton(this, QStringLiteral("Command1"), QString::fromUtf8(L::kSaveCaption), L::kSave, font);
+    auto* exit = makeButton(this, QStringLiteral("Command2"), QString::fromUtf8(L::kExitCaption), L::kExit, font);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
 }
@@ -48,18 +50,8 @@ FeeSettingsScreen::FeeSettingsScreen(AppContext& context)
 FeeSettingsScreen::~FeeSettingsScreen() = default;
 
 void FeeSettingsScreen::load() {
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
-        return;
-    }
-    m_db = std::move(*db);
-    auto settings = ledger::loadFeeSettings(*m_db);
-    if (!settings) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(settings.error())),
-                         QStringLiteral("账务数据库"));
-        return;
-    }
+    const auto settings = openLedgerAndRead(dialogs(), this, context().appDir, m_db, ledger::loadFeeSettings);
+    if (!settings) return;
     m_rate->setText(QString::fromStdString(ledger::percentText(settings->commissionPpm)));
     m_minimum->setText(QString::fromStdString(ledger::fenText(settings->commissionMinFen)));
     m_usable = true;

@@ -6,9 +6,9 @@
 
 #include "base/numbers.h"
 #include "ledger/ledger.h"
-#include "ledger/ledger_error.h"
 #include "ledger/render/fund_chart_layout.h"
 #include "ledger/render/fund_chart_picture.h"
+#include "ledger/screens/ledger_widgets.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
@@ -60,7 +60,7 @@ FundChartScreen::FundChartScreen(AppContext& context)
     m_endDate = label(QStringLiteral("Label6"), QString(), L::kEndDate, font, kBlack);
     for (const auto& l : L::kLegend) {
         const int y = l.y + L::kLegendLineBelowTop;
-        auto* line = new RuleLine(this, L::kLegendLineFrom, y, L::kLegendLineTo, y, 2, l.colour);
+        auto* line = new RuleLine(this, L::kLegendLineFrom, y, L::kLegendLineTo, y, L::kLegendLinePixels, l.colour);
         line->setObjectName(QStringLiteral("Line%1").arg(l.line));
         label(QStringLiteral("Label%1").arg(l.label), QString::fromUtf8(l.caption),
               {L::kLegendLabelX, l.y, L::kLegendLabelWidth, L::kLegendLabelHeight}, font, kBlack);
@@ -84,14 +84,11 @@ void FundChartScreen::activated() {
     ledger::FundChartData data;
     data.endDate = m_endDate->text().toStdString();
     data.startDate = m_startDate->text().toStdString();
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(db.error())), QStringLiteral("账务数据库"));
-    } else if (auto loaded = ledger::loadFundChart(**db, today); !loaded) {
-        dialogs().inform(this, QString::fromStdString(ledger::errorText(loaded.error())), QStringLiteral("账务数据库"));
-    } else {
+    std::unique_ptr<ledger::LedgerDb> db;
+    const auto read = [&today](ledger::LedgerDb& ledger) { return ledger::loadFundChart(ledger, today); };
+    if (auto loaded = openLedgerAndRead(dialogs(), this, context().appDir, db, read)) {
         // The dates of the oldest and the newest row drawn (today when there is none).
-        data = *loaded;
+        data = std::move(*loaded);
         m_endDate->setText(QString::fromStdString(data.endDate));
         m_startDate->setText(QString::fromStdString(data.startDate));
     }

@@ -11,10 +11,17 @@
 #include "base/numbers.h"
 #include "ledger/cell_text.h"
 #include "ledger/posting.h"
+#include "ledger/screens/ledger_widgets_layout.h"
 #include "shell/dialogs.h"
 #include "shell/render/palette.h"
+#include "shell/render/twips.h"
 
 namespace hf {
+namespace {
+
+namespace L = ledger::widgetsLayout;
+
+}  // namespace
 
 void ShownRows::moveTo(int index) {
     m_position = std::clamp(index, -1, count());
@@ -88,8 +95,8 @@ LedgerGrid::LedgerGrid(QWidget* parent, ShownRows& rows, std::vector<GridColumn>
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    verticalHeader()->setDefaultSectionSize(20);
-    verticalHeader()->setFixedWidth(16);
+    verticalHeader()->setDefaultSectionSize(twips::px(L::kGridRowHeight));
+    verticalHeader()->setFixedWidth(twips::px(L::kGridRowHeaderWidth));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
@@ -130,12 +137,13 @@ DataNavigator::DataNavigator(QWidget* parent, ShownRows& rows, const QString& ca
     pal.setColor(QPalette::Window, palette::kSilver);
     setPalette(pal);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
+    const int border = twips::px(L::kNavigatorBorder);
+    layout->setContentsMargins(border, border, border, border);
     layout->setSpacing(0);
     auto add = [&](const char* name, const QString& text, std::function<void(ShownRows&)> move) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setFixedWidth(22);
+        b->setFixedWidth(twips::px(L::kNavigatorButtonWidth));
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, move] {
             if (m_guard && !m_guard()) return;
@@ -196,6 +204,12 @@ void showError(Dialogs& dialogs, QWidget* parent, const Error& e, const QString&
 
 void showLedgerError(Dialogs& dialogs, QWidget* parent, const Error& e) {
     showError(dialogs, parent, e, QString::fromStdString(ledger::refusalTitle(ledger::Refusal::DbStatementFailed)));
+}
+
+std::unique_ptr<ledger::LedgerDb> openLedgerOrReport(Dialogs& dialogs, QWidget* screen,
+                                                     const std::filesystem::path& appDir) {
+    auto db = readOrReport(dialogs, screen, ledger::LedgerDb::open(appDir));
+    return db ? std::move(*db) : nullptr;
 }
 
 void setTextColour(QWidget* box, const QColor& colour) {

@@ -5,11 +5,16 @@
 #include <QObject>
 #include <QTableView>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "ledger/ledger.h"
+#include "ledger/ledger_db.h"
 #include "ledger/ledger_rows.h"
 #include "ledger/refusal.h"
 #include "ledger/table_view.h"
@@ -177,6 +182,31 @@ void showOutcome(Dialogs& dialogs, QWidget* parent, const Result<T>& out) {
     } else {
         showFailure(dialogs, parent, out.error());
     }
+}
+
+// The ledger opened as a screen loads or is shown. A failure is shown in its message box, titled
+// as the ledger's failures are, and gives no ledger.
+std::unique_ptr<ledger::LedgerDb> openLedgerOrReport(Dialogs& dialogs, QWidget* screen,
+                                                     const std::filesystem::path& appDir);
+// What a screen read from the ledger, or (its failure shown as the ledger's failures are) nothing.
+template <typename T>
+std::optional<T> readOrReport(Dialogs& dialogs, QWidget* screen, Result<T> read) {
+    if (!read) {
+        showLedgerError(dialogs, screen, read.error());
+        return std::nullopt;
+    }
+    return std::move(*read);
+}
+// A ledger screen's first steps as it loads: the ledger opened into `db`, then what the screen
+// shows read from it by `read` (a function of the open ledger). Either failure is shown as
+// above and gives nothing; `db` stays empty when the ledger did not open.
+template <typename Read>
+auto openLedgerAndRead(Dialogs& dialogs, QWidget* screen, const std::filesystem::path& appDir,
+                       std::unique_ptr<ledger::LedgerDb>& db, Read read) {
+    using Rows = std::decay_t<decltype(*read(*db))>;
+    db = openLedgerOrReport(dialogs, screen, appDir);
+    if (!db) return std::optional<Rows>();
+    return readOrReport(dialogs, screen, read(*db));
 }
 
 // Sets the text colour of a text box.

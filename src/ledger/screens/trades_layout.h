@@ -17,8 +17,9 @@ inline constexpr double kPoints = 12;  // captions, boxes and buttons
 inline constexpr Box kTitle{2400, 60, 5900, 495};
 inline constexpr const char* kTitleText = "证券交易记录单";
 inline constexpr double kTitlePoints = 21.75;
-// Two red rules across the window, two pixels wide: under the title and above the buttons.
+// Two red rules across the window: under the title and above the buttons.
 inline constexpr int kRuleYs[] = {600, 4560};
+inline constexpr int kRulePixels = 2;
 
 inline constexpr Box kNavigator{0, 0, 2880, 360};
 inline constexpr Box kGrid{0, 840, 7695, 3375};

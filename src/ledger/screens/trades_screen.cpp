@@ -41,10 +41,10 @@ TradesScreen::TradesScreen(AppContext& context)
     setObjectName(QStringLiteral("frmjygl"));
     const QFont font = screenFont(kSongTi, L::kPoints);
     const QFont bold = screenFont(kSongTi, L::kPoints, true);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle.x, L::kTitle.y,
-                            L::kTitle.width, L::kTitle.height, screenFont(kSongTi, L::kTitlePoints, true), kDarkRed);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
+                            screenFont(kSongTi, L::kTitlePoints, true), kDarkRed);
     title->setAlignment(Qt::AlignCenter);
-    for (int y : L::kRuleYs) new RuleLine(this, 0, y, L::kWindowWidth, y, 2, kRed);
+    for (int y : L::kRuleYs) new RuleLine(this, 0, y, L::kWindowWidth, y, L::kRulePixels, kRed);
 
     int y = L::kEntryTop;
     for (const auto& row : L::kEntryRows) {
@@ -83,8 +83,8 @@ TradesScreen::TradesScreen(AppContext& context)
     m_abandon->setEnabled(false);
     // The third kind of entry: a bonus issue, a cash dividend or a rights issue of a holding,
     // chosen in a row under the grid while such an entry is open.
-    m_action = makeButton(this, QStringLiteral("Command7"), QString::fromUtf8(L::kActionCaption), L::kActionButton.x,
-                          L::kActionButton.y, L::kActionButton.width, L::kActionButton.height, bold);
+    m_action =
+        makeButton(this, QStringLiteral("Command7"), QString::fromUtf8(L::kActionCaption), L::kActionButton, bold);
     m_actionFrame = new QFrame(this);
     m_actionFrame->setObjectName(QStringLiteral("Frame2"));
     m_actionFrame->setGeometry(twips::rect(L::kActionFrame));
@@ -108,8 +108,8 @@ TradesScreen::TradesScreen(AppContext& context)
     m_marketFrame->setGeometry(twips::rect(L::kMarketFrame));
     m_marketFrame->setFrameShape(QFrame::Box);
     setBackground(m_marketFrame, kPeach);
-    makeLabel(m_marketFrame, QStringLiteral("Label4"), QString::fromUtf8(L::kMarketQuestionText), L::kMarketQuestion.x,
-              L::kMarketQuestion.y, L::kMarketQuestion.width, L::kMarketQuestion.height, bold, kBlack);
+    makeLabel(m_marketFrame, QStringLiteral("Label4"), QString::fromUtf8(L::kMarketQuestionText), L::kMarketQuestion,
+              bold, kBlack);
     m_shanghaiOption = new QRadioButton(m_marketFrame);
     m_shanghaiOption->setObjectName(QStringLiteral("Option1"));
     m_shanghaiOption->setGeometry(twips::rect(L::kShanghaiOption));
@@ -118,8 +118,8 @@ TradesScreen::TradesScreen(AppContext& context)
     m_shenzhenOption->setObjectName(QStringLiteral("Option2"));
     m_shenzhenOption->setGeometry(twips::rect(L::kShenzhenOption));
     m_shenzhenOption->setFont(font);
-    auto* confirm = makeButton(m_marketFrame, QStringLiteral("Command6"), QString::fromUtf8(L::kConfirmCaption),
-                               L::kConfirm.x, L::kConfirm.y, L::kConfirm.width, L::kConfirm.height, bold);
+    auto* confirm =
+        makeButton(m_marketFrame, QStringLiteral("Command6"), QString::fromUtf8(L::kConfirmCaption), L::kConfirm, bold);
     m_marketFrame->hide();
 
     connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Buy); });
@@ -171,22 +171,11 @@ TradesScreen::~TradesScreen() {
 }
 
 void TradesScreen::load() {
-    m_usable = ledger::nameTablesExist(context().appDir);
     // Without its name tables the screen closes at once: it does not touch the ledger either.
-    if (!m_usable) return;
-    auto db = ledger::LedgerDb::open(context().appDir);
-    if (!db) {
-        showLedgerError(dialogs(), this, db.error());
-        m_usable = false;
-        return;
-    }
-    m_db = std::move(*db);
-    auto trades = ledger::readTrades(*m_db);
-    if (!trades) {
-        showLedgerError(dialogs(), this, trades.error());
-        m_usable = false;
-        return;
-    }
+    if (!ledger::nameTablesExist(context().appDir)) return;
+    auto trades = openLedgerAndRead(dialogs(), this, context().appDir, m_db, ledger::readTrades);
+    if (!trades) return;
+    m_usable = true;
     m_trades = new ScreenRows<ledger::Trade>(this);
     m_trades->replace(std::move(*trades));
     m_grid = new LedgerGrid(this, *m_trades, gridColumns(ledger::views::kTradesGrid));
