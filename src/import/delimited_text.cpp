@@ -2,6 +2,12 @@
 
 #include <csv.h>
 
+#include <algorithm>
+#include <charconv>
+
+#include "base/trim.h"
+#include "import/demo_import.h"
+
 namespace hf {
 namespace {
 
@@ -44,6 +50,29 @@ std::string lowerAscii(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+int columnOf(const std::vector<std::string>& header, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        const auto it = std::find(header.begin(), header.end(), name);
+        if (it != header.end()) return static_cast<int>(it - header.begin());
+    }
+    return -1;
+}
+
+std::optional<std::int32_t> dateCellOf(std::string_view text) {
+    text = trimBlanks(text);
+    std::string digits;
+    if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4])
+        digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
+    else if (text.size() == 8)
+        digits = std::string(text);
+    else
+        return std::nullopt;
+    std::int32_t v = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !isValidDate(v)) return std::nullopt;
+    return v;
 }
 
 }  // namespace hf

@@ -30,14 +30,6 @@ std::vector<std::string> headerOf(std::string_view line) {
     return fields;
 }
 
-int columnOf(const std::vector<std::string>& header, std::initializer_list<std::string_view> names) {
-    for (std::string_view name : names) {
-        const auto it = std::find(header.begin(), header.end(), name);
-        if (it != header.end()) return static_cast<int>(it - header.begin());
-    }
-    return -1;
-}
-
 bool hasAny(const std::vector<std::string>& header, std::initializer_list<std::string_view> names) {
     return columnOf(header, names) >= 0;
 }
@@ -100,22 +92,13 @@ std::optional<double> numberOf(std::string_view text) {
 }
 
 // yyyymmdd from "2017-05-25", "2017/05/25", "20170525", with a time of day 00:00:00 allowed.
+// The exchanges opened in 1990: an earlier date is no ex-rights day.
 std::optional<std::int32_t> dateOf(std::string_view text) {
     text = trimBlanks(text);
     if (text.ends_with(" 00:00:00")) text.remove_suffix(9);
-    std::string digits;
-    if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4])
-        digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
-    else if (text.size() == 8)
-        digits = std::string(text);
-    else
-        return std::nullopt;
-    std::int32_t v = 0;
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    // The exchanges opened in 1990: an earlier date is no ex-rights day.
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !isValidDate(v) || v < 19900101)
-        return std::nullopt;
-    return v;
+    const auto date = dateCellOf(text);
+    if (!date || *date < 19900101) return std::nullopt;
+    return date;
 }
 
 // Per-share figures times ten, without the noise of the binary product (0.3 × 10).

@@ -50,14 +50,6 @@ std::vector<std::string> headerFields(std::string_view line) {
     return fields;
 }
 
-int columnOf(const std::vector<std::string>& header, std::initializer_list<std::string_view> names) {
-    for (std::string_view name : names) {
-        const auto it = std::find(header.begin(), header.end(), name);
-        if (it != header.end()) return static_cast<int>(it - header.begin());
-    }
-    return -1;
-}
-
 bool isTitleLine(std::string_view line) {
     const auto words = splitWords(line);
     return std::find(words.begin(), words.end(), "日线") != words.end();
@@ -71,22 +63,6 @@ std::optional<double> number(std::string_view text) {
     // Far beyond any price or turnover: such a number is no value of a day.
     constexpr double kLargest = 1e15;
     if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(std::fabs(v) < kLargest)) return std::nullopt;
-    return v;
-}
-
-// yyyymmdd from "YYYY-MM-DD", "YYYY/MM/DD" or "YYYYMMDD".
-std::optional<std::int32_t> dateOf(std::string_view text) {
-    text = trimBlanks(text);
-    std::string digits;
-    if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4])
-        digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
-    else if (text.size() == 8)
-        digits = std::string(text);
-    else
-        return std::nullopt;
-    std::int32_t v = 0;
-    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !isValidDate(v)) return std::nullopt;
     return v;
 }
 
@@ -191,7 +167,7 @@ Result<RawRow> rawRowOf(const std::vector<std::string>& f, const BarColumns& c, 
                                                                 : std::string_view();
     };
     RawRow r{};
-    const auto date = dateOf(field(c.date));
+    const auto date = dateCellOf(field(c.date));
     if (!date) return hf::refused(rowError(line, "的日期无法识别：" + shownText(field(c.date))));
     r.date = *date;
     double* targets[] = {&r.open, &r.high, &r.low, &r.close, &r.volume, &r.amount};

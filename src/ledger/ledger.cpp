@@ -112,28 +112,20 @@ Result<bool> recordFundDay(LedgerDb& db, const AnalysisResult& r, const std::str
     auto days = readNewestFundDays(db, 1);
     if (!days) return days.error();
     const auto& table = historyTable();
+    const std::vector<ColumnValue> row{{fh::kDate, today},
+                                       {fh::kStockValue, r.marketValue},
+                                       {fh::kTotal, r.cash + r.marketValue},
+                                       {fh::kCash, r.cash}};
     if (!days->empty()) {
         const double last = leadingNumber(days->front().date);
         const double now = leadingNumber(today);
         if (last > now) return false;
         if (last == now) {
-            if (auto st = updateRow(db, table, days->front().rowid,
-                                    {{fh::kDate, today},
-                                     {fh::kStockValue, r.marketValue},
-                                     {fh::kTotal, r.cash + r.marketValue},
-                                     {fh::kCash, r.cash}});
-                !st)
-                return st.error();
+            if (auto st = updateRow(db, table, days->front().rowid, row); !st) return st.error();
             return true;
         }
     }
-    if (auto st = insertRow(db, table,
-                            {{fh::kDate, today},
-                             {fh::kStockValue, r.marketValue},
-                             {fh::kTotal, r.cash + r.marketValue},
-                             {fh::kCash, r.cash}});
-        !st)
-        return st.error();
+    if (auto st = insertRow(db, table, row); !st) return st.error();
     return true;
 }
 

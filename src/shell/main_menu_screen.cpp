@@ -21,31 +21,30 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = mainMenuLayout;
 
-const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统");
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
 MainMenuScreen::MainMenuScreen(AppContext& context)
-    : Screen(context, ScreenId::MainMenu, kTitle, 11400, 6585, kMenuGrey) {
+    : Screen(context, ScreenId::MainMenu, text(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kMenuGrey) {
     setObjectName(QStringLiteral("frmmain"));
-    const QFont titleFont = screenFont(kKaiTi, 36, true);
-    makeLabel(this, QStringLiteral("LabelShadow"), kTitle, 510, 110, 10800, 735, titleFont, kWhite);
-    makeLabel(this, QStringLiteral("LabelTitle"), kTitle, 480, 120, 10800, 735, titleFont, kRed);
-    makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), 10800, 480, 600, 255,
-              screenFont(kSongTi, 9), kRed);
-    new RuleLine(this, 120, 840, 11280, 840, 3, kBlack);
-    new RuleLine(this, 120, 6000, 11280, 6000, 3, kBlack);
-    makeLabel(this, QStringLiteral("LabelNotice"),
-              QStringLiteral("本系统仅供盘后技术分析参考，所用数据以交易所公布为准，不构成任何投资建议。"), 480, 6120,
-              7900, 300, screenFont(kSongTi, 10.5), kRed);
+    const QFont titleFont = screenFont(kKaiTi, L::kTitlePoints, true);
+    makeLabel(this, QStringLiteral("LabelShadow"), text(L::kWindowTitle), L::kTitleShadow, titleFont, kWhite);
+    makeLabel(this, QStringLiteral("LabelTitle"), text(L::kWindowTitle), L::kTitle, titleFont, kRed);
+    makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), L::kVersion,
+              screenFont(kSongTi, L::kVersionPoints), kRed);
+    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx, kBlack);
+    makeLabel(this, QStringLiteral("LabelNotice"), text(L::kNoticeText), L::kNotice,
+              screenFont(kSongTi, L::kSmallPoints), kRed);
     addScaleChoice();
 
-    const QFont buttonFont = screenFont(kSongTi, 18, true);
-    for (const auto& entry : kMainMenuButtons) {
-        auto* button = new WrapButton(QString::fromUtf8(entry.caption), this);
+    const QFont buttonFont = screenFont(kSongTi, L::kButtonPoints, true);
+    for (const auto& entry : L::kButtons) {
+        auto* button = new WrapButton(text(entry.caption), this);
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->setGeometry(twips::rect(entry.x, kMainMenuButtonTop, kMainMenuButtonWidth, kMainMenuButtonHeight));
+        button->setGeometry(twips::rect(entry.box));
         button->setFont(buttonFont);
         setButtonColour(button, kPeach);
         if (entry.ends)
@@ -55,11 +54,10 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     }
 
     // Shown on a first start, while neither market has a stock.
-    m_firstStart = makeLabel(this, QStringLiteral("LabelFirstStart"),
-                             QStringLiteral("尚无行情数据：点「数 据 追 加」，用「导入日线」导入交易软件的日线或CSV"),
-                             480, 4860, 7740, 300, screenFont(kSongTi, 10.5, true), kNavy);
-    m_demo = makeButton(this, QStringLiteral("CommandDemo"), QStringLiteral("载入演示行情（模拟数据）"), 8340, 4800,
-                        2700, 420, screenFont(kSongTi, 10.5));
+    m_firstStart = makeLabel(this, QStringLiteral("LabelFirstStart"), text(L::kFirstStartText), L::kFirstStart,
+                             screenFont(kSongTi, L::kSmallPoints, true), kNavy);
+    m_demo = makeButton(this, QStringLiteral("CommandDemo"), text(L::kDemoCaption), L::kDemo,
+                        screenFont(kSongTi, L::kSmallPoints));
     m_demo->setToolTip(QStringLiteral("程序随机生成的模拟行情，不是真实数据，仅供熟悉本系统"));
     connect(m_demo, &QPushButton::clicked, this, [this] { loadDemo(); });
 }
@@ -115,11 +113,11 @@ QString percent(double scale) { return QStringLiteral("%1%").arg(static_cast<int
 }  // namespace
 
 void MainMenuScreen::addScaleChoice() {
-    const QFont font = screenFont(kSongTi, 10.5);
-    makeLabel(this, QStringLiteral("LabelScale"), QStringLiteral("显示比例"), 8520, 6120, 960, 300, font, kBlack);
+    const QFont font = screenFont(kSongTi, L::kSmallPoints);
+    makeLabel(this, QStringLiteral("LabelScale"), text(L::kScaleCaptionText), L::kScaleCaption, font, kBlack);
     auto* choice = new QComboBox(this);
     choice->setObjectName(QStringLiteral("ComboScale"));
-    choice->setGeometry(twips::rect(9480, 6090, 1320, 360));
+    choice->setGeometry(twips::rect(L::kScale));
     choice->setFont(font);
     for (double s : kDisplayScales) choice->addItem(percent(s), s);
     choice->setCurrentIndex(choice->findData(scaleInEffect()));

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <filesystem>
+#include <vector>
 
 #include "backup/backup_fixture.h"
+#include "backup/screens/backup_layout.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/screen.h"
+#include "support/layout_checks.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -72,6 +76,24 @@ TEST_F(BackupScreenTest, BacksUpAndRestoresOnlyAfterConfirmation) {
 
     click(screen, "Command3");
     EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
+}
+
+// The heading, the directory line, the buttons and the rules stand where the layout table says.
+TEST_F(BackupScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    namespace L = backupLayout;
+    Screen* screen = openFromMainMenu();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
+    test::expectPlaced(screen, "Label1", L::kHeading, L::kHeadingPoints);
+    test::expectPlaced(screen, "Label2", L::kDirectory, L::kDirectoryPoints);
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("Label2"))->text().startsWith(QStringLiteral("数据目录：")));
+    for (const auto& b : L::kButtons) {
+        test::expectPlaced(screen, b.name, b.box, b.points);
+        EXPECT_EQ(test::button(screen, b.name)->text(), QString::fromUtf8(b.caption));
+    }
+    std::vector<test::RuleAt> rules;
+    for (const int y : L::kRuleY) rules.push_back({L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx});
+    EXPECT_EQ(test::ruleGeometries(screen), test::ruleGeometries(rules));
 }
 
 TEST_F(BackupScreenTest, ABadArchiveIsReportedWithoutAQuestion) {

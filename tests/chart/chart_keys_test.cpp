@@ -16,6 +16,7 @@
 #include "chart/render/chart_picture.h"
 #include "chart/screens/chart_screen.h"
 #include "chart/store_builder.h"
+#include "jump/screens/jump_layout.h"
 #include "jump/screens/jump_popup.h"
 #include "query/market_lists.h"
 #include "query/screens/query_screen.h"
@@ -221,6 +222,38 @@ TEST_F(ChartKeys, QueryScreenTypingOpensTheJumpListAndTheChart) {
     EXPECT_EQ(code(chart)->text(), QStringLiteral("600900"));
     EXPECT_EQ(chart->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("长江电力"));
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Inside its frame's line the jump list keeps the margins and the spacing of its table: the
+// chart's list follows the code box and fills the frame, the query screen's has its own input
+// above the list.
+TEST_F(ChartKeys, TheJumpListStandsInItsFrameAsItsTableSays) {
+    const int margin = twips::px(jumpLayout::kMargin);
+    const QMargins margins(margin, margin, margin, margin);
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    QTest::keyClicks(code(s), QStringLiteral("600"));
+    auto* follows = s->findChild<JumpPopup*>(QStringLiteral("JumpPopup"));
+    ASSERT_TRUE(follows && follows->isVisible());
+    EXPECT_EQ(follows->list()->geometry(), follows->contentsRect().marginsRemoved(margins));
+    EXPECT_DOUBLE_EQ(follows->list()->font().pointSizeF(), jumpLayout::kPoints);
+    QTest::keyClick(code(s), Qt::Key_Escape);  // closes the list
+    QTest::keyClick(code(s), Qt::Key_Escape);  // leaves the chart for the query screen
+    QApplication::processEvents();
+
+    Screen* query = navigator.find(ScreenId::Query);
+    ASSERT_NE(query, nullptr);
+    QTest::keyClicks(query, QStringLiteral("6"));
+    auto* own = query->findChild<JumpPopup*>(QStringLiteral("JumpPopup"));
+    ASSERT_TRUE(own && own->isVisible());
+    const QRect inside = own->contentsRect().marginsRemoved(margins);
+    const QRect input = own->input()->geometry();
+    const QRect list = own->list()->geometry();
+    EXPECT_EQ(input.topLeft(), inside.topLeft());
+    EXPECT_EQ(input.width(), inside.width());
+    EXPECT_EQ(list.top(), input.bottom() + 1 + twips::px(jumpLayout::kSpacing));
+    EXPECT_EQ(list.bottomRight(), inside.bottomRight());
+    EXPECT_DOUBLE_EQ(own->input()->font().pointSizeF(), jumpLayout::kPoints);
 }
 
 // The trade screen's jump list opens the chart on its stock; the chart returns to the trade

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <limits>
+#include <vector>
 
 #include "chart/render/chart_painter.h"
 #include "chart/render/chart_picture.h"
@@ -19,6 +20,7 @@
 #include "shell/screen.h"
 #include "shell/screen_requests.h"
 #include "store/store.h"
+#include "support/layout_checks.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -71,14 +73,51 @@ TEST_F(ChartScreenTest, OpensOnTheFirstStockWithItsNewestDay) {
     ChartScreen* s = openChart();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), QStringLiteral("盘后分析数据"));
-    EXPECT_EQ(s->size(), twips::size(11865, 8115));
+    EXPECT_EQ(s->size(), twips::size(chart_layout::kScreenWidth, chart_layout::kScreenHeight));
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("甲一二三"));
     EXPECT_EQ(s->findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("600001"));
     EXPECT_EQ(value(s, 0), QStringLiteral("20000100"));
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1_7"))->text(), QStringLiteral("涨跌率"));
     EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("Command3"))->toolTip(), QStringLiteral("下一股票"));
-    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("pict1"))->geometry(), twips::rect(0, 2040, 11500, 4700));
+    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("pict1"))->geometry(),
+              twips::rect(chart_layout::kAreaX, chart_layout::kAreaY, kChartWidth, kChartHeight));
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Every label, box, button and rule of the screen stands where the layout table says, in its fonts.
+TEST_F(ChartScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    using namespace chart_layout;
+    ChartScreen* s = openChart();
+    ASSERT_NE(s, nullptr);
+    struct Placed {
+        const char* name;
+        Box box;
+        double points;
+    };
+    const Placed placed[] = {
+        {"LabelTitle", kTitleBox, titleFont().pointSizeF()},
+        {"Label3", kNameBox, nameFont().pointSizeF()},
+        {"Text1", kCodeBox, kCodePoints},
+        {"Label4", kExitBox, kExitPoints},
+        {"LabelStatus", kStatusBox, kStatusPoints},
+        {"LabelExRights", kNoticeBox, panelCells().front().points},
+    };
+    for (const Placed& p : placed) test::expectPlaced(s, p.name, p.box, p.points);
+    for (const PanelCell& cell : panelCells()) {
+        const QByteArray caption = QStringLiteral("Label1_%1").arg(cell.index).toLatin1();
+        const QByteArray value = QStringLiteral("Label5_%1").arg(cell.index).toLatin1();
+        test::expectPlaced(s, caption.constData(), captionBox(cell), cell.points);
+        test::expectPlaced(s, value.constData(), valueBox(cell), cell.points);
+    }
+    for (const ToolButton& t : toolButtons()) test::expectPlaced(s, t.name, t.box, toolFont().pointSizeF());
+    for (const PictureButton& b : pictureButtons())
+        EXPECT_EQ(s->findChild<QWidget*>(QString::fromLatin1(b.name))->geometry(), twips::rect(b.box)) << b.name;
+    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("JumpPopup"))->geometry(), twips::rect(kJumpBox));
+    std::vector<test::RuleAt> rules;
+    for (const Rule& r : panelRules())
+        rules.push_back({static_cast<int>(r.x1), static_cast<int>(r.y1), static_cast<int>(r.x2), static_cast<int>(r.y2),
+                         kRuleWidthPx});
+    EXPECT_EQ(test::ruleGeometries(s), test::ruleGeometries(rules));
 }
 
 // A suspected ex-rights day: its change shows "—" and the panel asks for the dividend data;
@@ -172,7 +211,7 @@ TEST_F(ChartScreenTest, BecomingTheActiveWindowPutsTheCaretAtTheStartOfTheCode) 
     code->selectAll();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(s, &activate);
-    EXPECT_EQ(s->size(), twips::size(11865, 8115));
+    EXPECT_EQ(s->size(), twips::size(chart_layout::kScreenWidth, chart_layout::kScreenHeight));
     EXPECT_FALSE(code->hasSelectedText());
     EXPECT_EQ(code->cursorPosition(), 0);
 }

@@ -11,12 +11,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "backtest/render/backtest_layout.h"
 #include "import/demo_import.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/screen.h"
 #include "shell/screen_requests.h"
+#include "support/layout_checks.h"
 #include "support/scripted_dialogs.h"
 #include "support/stand_in_screen.h"
 #include "support/temp_dir.h"
@@ -114,6 +116,31 @@ TEST_F(BacktestScreenTest, RunsTheEditorsFormulaAndShowsItsFigures) {
     EXPECT_EQ(child<QLabel>(again, "Label2")->text(), QStringLiteral("C<REF(C,1)"));
     EXPECT_EQ(child<QTableWidget>(again, "Grid1")->rowCount(), 0);
     EXPECT_EQ(child<QLabel>(again, "Label3")->text(), QString());
+}
+
+// Every named control and the rule stand where the layout table says, in its fonts.
+TEST_F(BacktestScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    namespace L = backtestLayout;
+    Screen* s = backtestOf(QStringLiteral("C>REF(C,1)"));
+    ASSERT_EQ(s->screenId(), ScreenId::Backtest);
+    EXPECT_EQ(s->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
+    struct Placed {
+        const char* name;
+        Box box;
+        double points;
+    };
+    const Placed placed[] = {
+        {"Label1", L::kTitle, L::kTitlePoints},   {"Label2", L::kFormulaText, L::kRowPoints},
+        {"Combo1", L::kMarket, L::kRowPoints},    {"Text1", L::kFrom, L::kRowPoints},
+        {"Text2", L::kTo, L::kRowPoints},         {"Text3", L::kHolds, L::kRowPoints},
+        {"Command1", L::kRun, L::kButtonPoints},  {"Command2", L::kBack, L::kButtonPoints},
+        {"Label3", L::kStatus, L::kRowPoints},    {"Grid1", L::kTable, L::kRowPoints},
+        {"Combo2", L::kCurveHold, L::kRowPoints},
+    };
+    for (const Placed& p : placed) test::expectPlaced(s, p.name, p.box, p.points);
+    EXPECT_EQ(child<QWidget>(s, "Picture1")->geometry(), twips::rect(L::kSurface));
+    EXPECT_EQ(test::ruleGeometries(s),
+              test::ruleGeometries({{L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRuleWidthPx}}));
 }
 
 TEST_F(BacktestScreenTest, RefusalsAreToldAndNothingRuns) {

@@ -11,12 +11,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "formula/builtin_formulas.h"
+#include "formula/screens/formula_panel_layout.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen_requests.h"
 #include "store/formula_texts.h"
 #include "support/run_cli.h"
@@ -81,6 +84,39 @@ TEST_F(FormulaModeTest, TheModeSwitchPutsTheEditorInPlaceOfTheConditions) {
     EXPECT_TRUE(child<QPushButton>(s, "Command5")->isVisible());
     child<QRadioButton>(s, "Option2_0")->click();
     EXPECT_TRUE(child<QGroupBox>(s, "Frame3")->isVisible());
+}
+
+// The panel's controls stand where its layout table says, in the panel; the captions too.
+TEST_F(FormulaModeTest, PanelControlsStandWhereTheLayoutTableSays) {
+    namespace L = formulaPanelLayout;
+    Screen* s = open();
+    formulaMode(s);
+    auto* panel = child<QWidget>(s, "FormulaPanel");
+    ASSERT_NE(panel, nullptr);
+    const std::pair<const char*, Box> named[] = {{"Combo25", L::kList},        {"Text4", L::kName},
+                                                 {L::kDeleteName, L::kDelete}, {"Text5", L::kEditor},
+                                                 {"Grid3", L::kParameters},    {"Label3", L::kError},
+                                                 {"Text6", L::kWindow},        {L::kBacktestName, L::kBacktest}};
+    for (const auto& [name, box] : named) {
+        auto* w = panel->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->parentWidget(), panel) << name;
+        EXPECT_EQ(w->geometry(), twips::rect(box)) << name;
+    }
+    EXPECT_EQ(child<QPushButton>(s, L::kDeleteName)->text(), QStringLiteral("删除公式"));
+    EXPECT_EQ(child<QPushButton>(s, L::kBacktestName)->text(), QStringLiteral("回测"));
+    const std::pair<const char*, Box> captions[] = {{"选择公式：", L::kListLabel},
+                                                    {"公式名称", L::kNameLabel},
+                                                    {"在最近", L::kWindowBefore},
+                                                    {"天内寻找条件成立（XG或最后一句）的日子", L::kWindowAfter}};
+    const auto labels = panel->findChildren<QLabel*>();
+    for (const auto& [text, box] : captions) {
+        const QString caption = QString::fromUtf8(text);
+        const auto found =
+            std::find_if(labels.begin(), labels.end(), [&caption](QLabel* l) { return l->text() == caption; });
+        ASSERT_NE(found, labels.end()) << text;
+        EXPECT_EQ((*found)->geometry(), twips::rect(box)) << text;
+    }
 }
 
 TEST_F(FormulaModeTest, TheErrorStandsUnderTheEditorWithItsPosition) {

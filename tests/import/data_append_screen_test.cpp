@@ -9,14 +9,17 @@
 #include <QTest>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "import/demo_import.h"
+#include "import/screens/data_append_layout.h"
 #include "import/store_fixture.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
 #include "shell/screen.h"
 #include "store/record_file.h"
+#include "support/layout_checks.h"
 #include "support/run_cli.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -25,6 +28,7 @@ namespace hf {
 namespace {
 
 namespace fs = std::filesystem;
+namespace L = dataAppendLayout;
 
 // Scripted answers, plus a look at the screen at the moment a confirmation is asked.
 class ProbeDialogs final : public Dialogs {
@@ -86,28 +90,26 @@ TEST_F(DataAppendScreenTest, LayoutCaptionsAndReturnToMainMenu) {
     EXPECT_EQ(navigator.find(ScreenId::MainMenu), nullptr);
     EXPECT_EQ(screen->objectName(), QStringLiteral("frmwjapp"));
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("《禾丰》盘后数据补加模块"));
-    EXPECT_EQ(screen->size(), twips::size(10170, 4920));
+    EXPECT_EQ(screen->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
     EXPECT_EQ(screen->palette().color(QPalette::Window), bgrColor(0x00C0E0FF));
     auto* heading = screen->findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_EQ(heading->text(), QStringLiteral("《禾丰》盘后分析数据补加"));
     EXPECT_EQ(heading->palette().color(QPalette::WindowText), bgrColor(0x00C00000));
-    EXPECT_EQ(heading->pos(), twips::point(2400, 0));
-    EXPECT_EQ(pathBox()->geometry(), twips::rect(480, 480, 5775, 375));
+    EXPECT_EQ(heading->geometry(), twips::rect(L::kHeading));
+    EXPECT_EQ(pathBox()->geometry(), twips::rect(L::kPath));
     EXPECT_EQ(button("Command1")->text(), QStringLiteral("浏览文件"));
-    EXPECT_EQ(button("Command1")->pos(), twips::point(6360, 360));
+    EXPECT_EQ(button("Command1")->geometry(), twips::rect(L::kBrowse));
     EXPECT_EQ(button("Command2")->text(), QStringLiteral("确认数据"));
-    EXPECT_EQ(button("Command2")->geometry(), twips::rect(3360, 4200, 1575, 375));
+    EXPECT_EQ(button("Command2")->geometry(), twips::rect(L::kConfirm));
     EXPECT_FALSE(button("Command2")->isEnabled());
     EXPECT_EQ(button("Command3")->text(), QStringLiteral("退  出"));
-    EXPECT_EQ(button("Command3")->geometry(), twips::rect(6960, 4200, 1575, 375));
+    EXPECT_EQ(button("Command3")->geometry(), twips::rect(L::kExit));
 
     const char* headings[] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
-    const double xs[] = {840, 2040, 3240, 4440, 5640, 6960};
-    const double ys[] = {480, 840, 1200, 1560};
     for (int i = 0; i < 24; ++i) {
         QLabel* l = cell(i);
         ASSERT_NE(l, nullptr) << i;
-        EXPECT_EQ(l->pos(), twips::point(xs[i % 6], ys[i / 6])) << i;
+        EXPECT_EQ(l->geometry(), twips::rect(L::cellBox(i / 6, i % 6))) << i;
         if (i < 6) {
             EXPECT_EQ(l->text(), QString::fromUtf8(headings[i]));
             EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -120,6 +122,37 @@ TEST_F(DataAppendScreenTest, LayoutCaptionsAndReturnToMainMenu) {
     QApplication::processEvents();
     EXPECT_EQ(navigator.find(ScreenId::DataAppend), nullptr);
     EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
+}
+
+// The frames, the boxes under the grid and the rules stand where the table says, in its fonts.
+TEST_F(DataAppendScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    struct Placed {
+        const char* name;
+        Box box;
+        double points;
+    };
+    const Placed placed[] = {
+        {"Label1", L::kHeading, L::kHeadingPoints},
+        {"Label2", L::kPathCaption, L::kPoints},
+        {"Text1", L::kPath, L::kPoints},
+        {"Command1", L::kBrowse, L::kFileButtonPoints},
+        {"Command4", L::kDailyBars, L::kFileButtonPoints},
+        {"Frame2", L::kGridFrame, L::kPoints},
+        {"Label4_0", L::cellBox(0, 0), L::kPoints},
+        {"Label4_23", L::cellBox(3, 5), L::kPoints},
+        {"Command2", L::kConfirm, L::kPoints},
+        {"Command3", L::kExit, L::kPoints},
+        {"LabelSummary", L::kSummary, L::kSummaryPoints},
+    };
+    for (const Placed& p : placed) test::expectPlaced(screen, p.name, p.box, p.points);
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("Frame1"))->geometry(), twips::rect(L::kFileFrame));
+    EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("ProgressAppend"))->geometry(), twips::rect(L::kProgress));
+    // The file controls stand in Frame1 and the cells in Frame2, in twips of their frame.
+    EXPECT_EQ(pathBox()->parentWidget()->objectName(), QStringLiteral("Frame1"));
+    EXPECT_EQ(cell(0)->parentWidget()->objectName(), QStringLiteral("Frame2"));
+    std::vector<test::RuleAt> rules;
+    for (const int y : L::kRuleY) rules.push_back({0, y, L::kWindowWidth, y, L::kRuleWidthPx});
+    EXPECT_EQ(test::ruleGeometries(screen), test::ruleGeometries(rules));
 }
 
 TEST_F(DataAppendScreenTest, CheckFillsPreviewAndFailureDisablesConfirm) {
@@ -256,7 +289,7 @@ namespace {
 // "导入日线": a folder of the trading client's day files, what was found, then the import.
 TEST_F(DataAppendScreenTest, DailyBarsFromAFolderFoundThenImported) {
     EXPECT_EQ(button("Command4")->text(), QStringLiteral("导入日线"));
-    EXPECT_EQ(button("Command4")->pos(), twips::point(8040, 360));
+    EXPECT_EQ(button("Command4")->geometry(), twips::rect(L::kDailyBars));
     auto* folderAction = screen->findChild<QAction*>(QStringLiteral("ActionDailyBarsFolder"));
     ASSERT_NE(folderAction, nullptr);
 

@@ -15,9 +15,11 @@
 #include "chart/store_builder.h"
 #include "jump/screens/jump_popup.h"
 #include "query/result_list.h"
+#include "query/screens/query_layout.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen.h"
 #include "shell/screen_requests.h"
 #include "support/scripted_dialogs.h"
@@ -94,6 +96,42 @@ TEST_F(QueryScreenTest, LoadedState) {
     EXPECT_EQ(button(s, 4)->parentWidget()->property("title").toString(), QStringLiteral("全部个股查询"));
     EXPECT_EQ(button(s, 7)->parentWidget()->property("title").toString(), QStringLiteral("信号个股查询"));
     EXPECT_EQ(button(s, 1)->parentWidget()->property("title").toString(), QStringLiteral("自设条件选股"));
+}
+
+// Every control stands where the layout table says; each list button in its frame, the
+// markets' buttons from the top in the order 沪 深 京.
+TEST_F(QueryScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    namespace L = queryLayout;
+    Screen* s = openQuery();
+    ASSERT_NE(s, nullptr);
+    const auto at = [&](const QString& name) {
+        auto* w = s->findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w ? w->geometry() : QRect();
+    };
+    EXPECT_EQ(s->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
+    const std::pair<const char*, Box> fixed[] = {{"Label1", L::kTitle},      {"Label1_shadow", L::kTitleShadow},
+                                                 {"Frame4", L::kOrderFrame}, {"Label3", L::kWait},
+                                                 {L::kWatchName, L::kWatch}, {L::kExportName, L::kExport},
+                                                 {L::kBackName, L::kBack},   {"Label2", L::kFooter}};
+    for (const auto& [name, box] : fixed) EXPECT_EQ(at(QString::fromLatin1(name)), twips::rect(box)) << name;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(option(s, i + 1)->geometry(), twips::rect(L::orderOptionBox(i))) << i;
+    for (const L::ListFrame& f : L::kListFrames) {
+        auto* frame = s->findChild<QGroupBox*>(QString::fromLatin1(f.name));
+        ASSERT_NE(frame, nullptr) << f.name;
+        EXPECT_EQ(frame->geometry(), twips::rect(L::boxOf(f))) << f.name;
+        EXPECT_EQ(frame->title(), QString::fromUtf8(f.caption));
+        for (std::size_t row = 0; row < kMarketCount; ++row) {
+            QPushButton* b = button(s, f.perMarket[row].command);
+            ASSERT_NE(b, nullptr) << f.perMarket[row].caption;
+            EXPECT_EQ(b->parentWidget(), frame);
+            EXPECT_EQ(b->geometry(), twips::rect(L::listButtonBox(static_cast<int>(row))));
+            EXPECT_EQ(b->text(), QString::fromUtf8(f.perMarket[row].caption));
+        }
+    }
+    auto* jump = s->findChild<JumpPopup*>();
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->geometry(), twips::rect(L::kJumpList));
 }
 
 // The 京市 buttons sit below 沪市 and 深市 in each frame: a Beijing list opens the chart on

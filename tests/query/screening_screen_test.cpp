@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 #include "formula/formula_library.h"
@@ -20,9 +22,12 @@
 #include "query/formula_refusal_cases.h"
 #include "query/result_list.h"
 #include "query/screening_store_fixture.h"
+#include "query/screens/screening_layout.h"
+#include "query/screens/search_notice_layout.h"
 #include "query/signal_formula.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
+#include "shell/render/twips.h"
 #include "shell/screen_requests.h"
 #include "store/settings_file.h"
 #include "support/run_cli.h"
@@ -173,6 +178,90 @@ TEST_F(ScreeningScreenTest, EachConditionReadsAsOneSentence) {
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame4"))->property("title").toString(), QStringLiteral("ED值条件"));
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame5"))->property("title").toString(), QStringLiteral("价位比值1"));
     EXPECT_EQ(child<QWidget>(s, QStringLiteral("Frame6"))->property("title").toString(), QStringLiteral("价位比值2"));
+}
+
+// The fixed controls stand where the layout table says, each sentence starts where its kind of
+// row starts (its check box first), and the boxes after a caption follow it.
+TEST_F(ScreeningScreenTest, ControlsStandWhereTheLayoutTableSays) {
+    namespace L = screeningLayout;
+    Screen* s = open();
+    const auto at = [&](const QString& name) { return child<QWidget>(s, name)->geometry(); };
+    const auto row = [](L::RowStart start, int before, int width) {
+        return twips::rect(Box{start.x + before, start.y, width, L::kRowHeight});
+    };
+    EXPECT_EQ(s->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
+    const std::pair<const char*, Box> fixed[] = {{"Label1", L::kHeading},
+                                                 {"Combo15", L::kList},
+                                                 {L::kDeleteName, L::kDelete},
+                                                 {"ModeSwitch", L::kModeSwitch},
+                                                 {"FormulaPanel", L::kFormulaPanel},
+                                                 {"Combo24", L::kSignal},
+                                                 {"Label2", L::kHint}};
+    for (const auto& [name, box] : fixed) EXPECT_EQ(at(QString::fromLatin1(name)), twips::rect(box)) << name;
+    for (const auto& b : L::kButtons) {
+        EXPECT_EQ(at(QString::fromLatin1(b.name)), twips::rect(L::boxOf(b))) << b.name;
+        EXPECT_EQ(child<QPushButton>(s, QString::fromLatin1(b.name))->text(), QString::fromUtf8(b.caption));
+    }
+    for (const FrameLayout& f : formulaFrames())
+        EXPECT_EQ(at(QString::fromLatin1(f.name)), twips::rect(f.box)) << f.name;
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(at(QStringLiteral("Option2_%1").arg(k)),
+                  twips::rect(Box{k * L::kModeOptionWidth, 0, L::kModeOptionWidth, L::kRowHeight}));
+
+    // A caption stands lower and shorter than the boxes of its row.
+    struct Caption {
+        const char* text;
+        L::RowStart start;
+        int width;
+    };
+    for (const Caption& c : {Caption{L::kListCaption, L::kListRowAt, L::kListCaptionWidth},
+                             Caption{L::kSignalCaption, L::kSignalRowAt, L::kSignalCaptionWidth}}) {
+        const auto labels = s->findChildren<QLabel*>();
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&](QLabel* l) { return l->text() == QString::fromUtf8(c.text); });
+        ASSERT_NE(found, labels.end()) << c.text;
+        EXPECT_EQ((*found)->geometry(), twips::rect(Box{c.start.x, c.start.y + L::kLabelTopInset, c.width,
+                                                        L::kRowHeight - 2 * L::kLabelTopInset}));
+    }
+    EXPECT_EQ(at(QStringLiteral("Text2")), row(L::kNameRowAt, L::kNameCaptionWidth, L::kNameWidth));
+    EXPECT_EQ(at(QStringLiteral("Text3")), row(L::kSearchRowAt, L::kSearchBeforeWidth, L::kSearchDaysWidth));
+    // 反转数: its day count after the check box, its gap and the pair of 连续|共有.
+    EXPECT_EQ(at(QStringLiteral("Text1_1")),
+              row(L::kSingleLineAt, L::kSingleCheckWidth + L::kGapAfterCheck + L::kPairWidth, L::kDayCountWidth));
+    EXPECT_EQ(at(QStringLiteral("Pair%1_%2").arg(kSpareOptions[0]).arg(kSpareOptions[1])),
+              row(L::kSpareRowAt, 0, L::kPairWidth));
+
+    for (const ConditionControls& c : conditionTable()) {
+        const auto [start, width] = [&]() -> std::pair<L::RowStart, int> {
+            switch (c.kind) {
+                case ConditionKind::Reversal:
+                case ConditionKind::VolumeRatio:
+                    return {L::kSingleLineAt, L::kSingleCheckWidth};
+                case ConditionKind::Focus:
+                case ConditionKind::Ed:
+                    return {{L::kComparisonFirstAt.x, L::kComparisonFirstAt.y + L::kComparisonStep * c.line},
+                            L::kComparisonCheckWidth};
+                case ConditionKind::PriceRatio:
+                    return {L::kRatioHeadAt, L::kRatioCheckWidth};
+                case ConditionKind::EdValue:
+                    break;
+            }
+            return {{L::kEdValueFirstAt.x, L::kEdValueFirstAt.y + L::kEdValueStep * c.line}, L::kEdValueCheckWidth};
+        }();
+        EXPECT_EQ(at(QStringLiteral("Check%1").arg(c.check)), row(start, 0, width)) << c.name;
+    }
+}
+
+// The wait window of a run: its size and the notice filling it.
+TEST_F(ScreeningScreenTest, SearchNoticeFillsItsWindow) {
+    namespace L = searchNoticeLayout;
+    Screen* notice = navigator.open(ScreenId::SearchNotice);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), QStringLiteral("查找股票"));
+    EXPECT_EQ(notice->size(), twips::size(L::kWindowWidth, L::kWindowHeight));
+    auto* label = child<QLabel>(notice, QStringLiteral("Label1"));
+    EXPECT_EQ(label->geometry(), twips::rect(L::kNotice));
+    EXPECT_EQ(label->text(), QStringLiteral("正在查找股票，请稍后。"));
 }
 
 TEST_F(ScreeningScreenTest, NewFileFirstAddWritesRecordOne) {

@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <filesystem>
+#include <vector>
 
 #include "shell/menu_layouts.h"
 #include "shell/navigator.h"
 #include "shell/register_screens.h"
 #include "shell/render/twips.h"
 #include "shell/screen.h"
+#include "support/layout_checks.h"
 #include "support/screen_controls.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_dir.h"
@@ -19,6 +21,8 @@ namespace hf {
 namespace {
 
 using test::button;
+namespace M = mainMenuLayout;
+namespace I = investMenuLayout;
 
 class MenuScreens : public ::testing::Test {
 protected:
@@ -36,24 +40,24 @@ TEST_F(MenuScreens, MainMenuPreparesTheStoreAndShowsItsLayout) {
     EXPECT_TRUE(std::filesystem::exists(dir / "szname.tbl"));
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(menu->windowTitle(), QStringLiteral("《禾丰》股市盘后技术分析系统"));
-    EXPECT_EQ(menu->size(), twips::size(11400, 6585));
+    EXPECT_EQ(menu->size(), twips::size(M::kWindowWidth, M::kWindowHeight));
     EXPECT_FALSE(menu->windowFlags() & Qt::WindowCloseButtonHint);
 
     // Every button of the layout table stands where the table says, with its caption.
-    ASSERT_EQ(std::size(kMainMenuButtons), 5u);
-    for (const auto& e : kMainMenuButtons) {
+    ASSERT_EQ(std::size(M::kButtons), 5u);
+    for (const auto& e : M::kButtons) {
         QPushButton* b = button(menu, e.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::fromUtf8(e.caption));
-        EXPECT_EQ(b->geometry(), twips::rect(e.x, kMainMenuButtonTop, kMainMenuButtonWidth, kMainMenuButtonHeight));
+        EXPECT_EQ(b->geometry(), twips::rect(e.box));
         EXPECT_TRUE(b->isEnabled());
     }
     EXPECT_EQ(button(menu, "Command4")->text(), QStringLiteral("退 出 系 统"));
     // The buttons stand inside the window, side by side, none over another.
-    for (const auto& a : kMainMenuButtons) {
+    for (const auto& a : M::kButtons) {
         const QRect ra = button(menu, a.name)->geometry();
         EXPECT_TRUE(menu->rect().contains(ra)) << a.name;
-        for (const auto& b : kMainMenuButtons) {
+        for (const auto& b : M::kButtons) {
             if (&a == &b) continue;
             EXPECT_FALSE(ra.intersects(button(menu, b.name)->geometry())) << a.name << " " << b.name;
         }
@@ -72,13 +76,12 @@ TEST_F(MenuScreens, MainMenuToInvestmentMenuAndBack) {
     ASSERT_NE(invest, nullptr);
     EXPECT_EQ(navigator.find(ScreenId::MainMenu), nullptr);
     EXPECT_EQ(invest->windowTitle(), QStringLiteral("投资管理"));
-    EXPECT_EQ(invest->size(), twips::size(8610, 5190));
-    for (const auto& e : kInvestMenuButtons) {
+    EXPECT_EQ(invest->size(), twips::size(I::kWindowWidth, I::kWindowHeight));
+    for (const auto& e : I::kButtons) {
         QPushButton* b = button(invest, e.name);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->text(), QString::fromUtf8(e.caption));
-        EXPECT_EQ(b->geometry(),
-                  twips::rect(kInvestMenuButtonLeft, e.y, kInvestMenuButtonWidth, kInvestMenuButtonHeight));
+        EXPECT_EQ(b->geometry(), twips::rect(e.box));
     }
     EXPECT_EQ(button(invest, "Command4")->text(), QStringLiteral("退  出"));
 
@@ -87,6 +90,46 @@ TEST_F(MenuScreens, MainMenuToInvestmentMenuAndBack) {
     EXPECT_EQ(navigator.find(ScreenId::InvestMenu), nullptr);
     EXPECT_NE(navigator.find(ScreenId::MainMenu), nullptr);
     EXPECT_EQ(navigator.openScreens().size(), 1u);
+}
+
+// Every label, box and rule of the two menus stands where the tables say, in the table's font size.
+TEST_F(MenuScreens, ControlsStandWhereTheLayoutTablesSay) {
+    Screen* menu = navigator.open(ScreenId::MainMenu);
+    ASSERT_NE(menu, nullptr);
+    struct Placed {
+        const char* name;
+        Box box;
+        double points;
+    };
+    const Placed mainMenu[] = {
+        {"LabelShadow", M::kTitleShadow, M::kTitlePoints},    {"LabelTitle", M::kTitle, M::kTitlePoints},
+        {"LabelVersion", M::kVersion, M::kVersionPoints},     {"LabelNotice", M::kNotice, M::kSmallPoints},
+        {"LabelFirstStart", M::kFirstStart, M::kSmallPoints}, {"CommandDemo", M::kDemo, M::kSmallPoints},
+        {"LabelScale", M::kScaleCaption, M::kSmallPoints},    {"ComboScale", M::kScale, M::kSmallPoints},
+    };
+    for (const Placed& p : mainMenu) test::expectPlaced(menu, p.name, p.box, p.points);
+    for (const auto& e : M::kButtons) test::expectPlaced(menu, e.name, e.box, M::kButtonPoints);
+    for (const char* name : {"LabelShadow", "LabelTitle"})
+        EXPECT_EQ(menu->findChild<QLabel*>(QString::fromLatin1(name))->text(), QString::fromUtf8(M::kWindowTitle));
+    EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("LabelNotice"))->text(), QString::fromUtf8(M::kNoticeText));
+    std::vector<test::RuleAt> rules;
+    for (const int y : M::kRuleY) rules.push_back({M::kRuleLeft, y, M::kRuleRight, y, M::kRuleWidthPx});
+    EXPECT_EQ(test::ruleGeometries(menu), test::ruleGeometries(rules));
+
+    button(menu, "Command5")->click();
+    QApplication::processEvents();
+    Screen* invest = navigator.find(ScreenId::InvestMenu);
+    ASSERT_NE(invest, nullptr);
+    test::expectPlaced(invest, "Label1", I::kHeading, I::kHeadingPoints);
+    EXPECT_EQ(invest->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QString::fromUtf8(I::kHeadingText));
+    for (const auto& e : I::kButtons) {
+        test::expectPlaced(invest, e.name, e.box, e.points);
+        EXPECT_EQ(button(invest, e.name)->font().bold(), e.bold) << e.name;
+    }
+    EXPECT_EQ(button(invest, "Command5")->text(), QStringLiteral("费用设置"));
+    rules.clear();
+    for (const int y : I::kRuleY) rules.push_back({I::kRuleLeft, y, I::kRuleRight, y, I::kRuleWidthPx});
+    EXPECT_EQ(test::ruleGeometries(invest), test::ruleGeometries(rules));
 }
 
 TEST_F(MenuScreens, ExitButtonEndsTheRun) {

@@ -13,7 +13,12 @@ inline constexpr int kWindowHeight = 8700;
 
 inline constexpr Box kTitle{0, 90, 12000, 540};
 inline constexpr const char* kTitleText = "公式回测";
+inline constexpr double kTitlePoints = 20;
+// A dark red rule under the title, clear of the window's edges.
 inline constexpr int kRuleY = 680;
+inline constexpr int kRuleLeft = 120;
+inline constexpr int kRuleRight = kWindowWidth - 120;
+inline constexpr int kRuleWidthPx = 2;
 
 inline constexpr double kRowPoints = 9;
 inline constexpr Box kFormulaCaption{240, 795, 720, 285};

@@ -101,9 +101,9 @@ void BacktestScreen::build() {
         c->setGeometry(twips::rect(b));
         return c;
     };
-    label(QStringLiteral("Label1"), q(L::kTitleText), L::kTitle, screenFont(kKaiTi, 20, true), kDarkRed)
+    label(QStringLiteral("Label1"), q(L::kTitleText), L::kTitle, screenFont(kKaiTi, L::kTitlePoints, true), kDarkRed)
         ->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 120, L::kRuleY, L::kWindowWidth - 120, L::kRuleY, 2, kDarkRed);
+    new RuleLine(this, L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRuleWidthPx, kDarkRed);
     label({}, QStringLiteral("公式："), L::kFormulaCaption, rowFont(), kBlack);
     m_formulaText = label(QStringLiteral("Label2"), {}, L::kFormulaText, rowFont(), kNavy);
     label({}, QStringLiteral("市场"), L::kMarketCaption, rowFont(), kBlack);

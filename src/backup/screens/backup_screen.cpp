@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 #include "backup/app_dir_backup.h"
 #include "backup/app_dir_restore.h"
+#include "backup/screens/backup_layout.h"
 #include "base/numbers.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
@@ -20,8 +22,9 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = backupLayout;
 
-const QString kTitle = QStringLiteral("数据备份与恢复");
+const QString kTitle = QString::fromUtf8(L::kWindowTitle);
 const QString kFilter = QStringLiteral("备份文件 (*.zip)");
 
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -29,32 +32,23 @@ std::filesystem::path pathOf(const QString& text) { return std::filesystem::path
 
 }  // namespace
 
-BackupScreen::BackupScreen(AppContext& context) : Screen(context, ScreenId::Backup, kTitle, 7200, 4800, kPeach) {
+BackupScreen::BackupScreen(AppContext& context)
+    : Screen(context, ScreenId::Backup, kTitle, L::kWindowWidth, L::kWindowHeight, kPeach) {
     setObjectName(QStringLiteral("frmbackup"));
-    auto* heading =
-        makeLabel(this, QStringLiteral("Label1"), kTitle, 0, 60, 7200, 495, screenFont(kSongTi, 21.75, true), kDarkRed);
+    auto* heading = makeLabel(this, QStringLiteral("Label1"), kTitle, L::kHeading,
+                              screenFont(kSongTi, L::kHeadingPoints, true), kDarkRed);
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    new RuleLine(this, 120, 600, 7080, 600, 2, kRed);
-    new RuleLine(this, 120, 4320, 7080, 4320, 2, kRed);
+    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx, kRed);
     m_directory = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("数据目录：") + q(context.appDir.string()),
-                            360, 720, 6480, 600, screenFont(kSongTi, 10.5), kNavy);
+                            L::kDirectory, screenFont(kSongTi, L::kDirectoryPoints), kNavy);
     m_directory->setWordWrap(true);
 
-    struct ButtonLayout {
-        const char* name;
-        const char* caption;
-        double y;
-        double points;
-    };
-    const ButtonLayout buttons[] = {
-        {"Command1", "备份数据", 1440, 15.75},
-        {"Command2", "从备份恢复", 2400, 15.75},
-        {"Command3", "退  出", 3360, 12},
-    };
-    QPushButton* made[3] = {};
-    for (int i = 0; i < 3; ++i)
-        made[i] = makeButton(this, QString::fromLatin1(buttons[i].name), QString::fromUtf8(buttons[i].caption), 2100,
-                             buttons[i].y, 3000, 615, screenFont(kSongTi, buttons[i].points, true));
+    QPushButton* made[std::size(L::kButtons)] = {};
+    for (std::size_t i = 0; i < std::size(L::kButtons); ++i) {
+        const L::Button& b = L::kButtons[i];
+        made[i] = makeButton(this, QString::fromLatin1(b.name), QString::fromUtf8(b.caption), b.box,
+                             screenFont(kSongTi, b.points, true));
+    }
     connect(made[0], &QPushButton::clicked, this, [this] { backup(); });
     connect(made[1], &QPushButton::clicked, this, [this] { restore(); });
     connect(made[2], &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::MainMenu); });

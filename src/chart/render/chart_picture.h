@@ -52,6 +52,7 @@ struct Rule {
 };
 std::span<const Rule> panelRules();
 inline constexpr palette::Colour kRuleColour = palette::kRed;
+inline constexpr int kRuleWidthPx = 1;
 
 // The four picture buttons of the bottom row: earlier and later window, previous and next stock.
 struct PictureButton {

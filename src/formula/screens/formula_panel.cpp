@@ -12,6 +12,7 @@
 #include "base/numbers.h"
 #include "formula/formula_library.h"
 #include "formula/parameters.h"
+#include "formula/screens/formula_panel_layout.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
@@ -24,28 +25,17 @@ namespace {
 using namespace palette;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const char* s) { return QString::fromUtf8(s); }
 std::string s8(const QString& s) { return s.toStdString(); }
 
 const QString kTitle = QStringLiteral("公式选股");
 
-// Where the panel's controls stand, in twips from the panel's top left.
-constexpr Box kListLabel{120, 45, 1000, 285};
-constexpr Box kList{1140, 30, 3600, 315};
-constexpr Box kNameLabel{5040, 45, 900, 285};
-constexpr Box kName{5940, 30, 3000, 315};
-constexpr Box kDelete{10320, 0, 1320, 375};
-constexpr Box kEditor{120, 480, 7920, 3000};
-constexpr Box kParameters{8160, 480, 3480, 3000};
+namespace L = formulaPanelLayout;
+
 constexpr int kParameterRows = 8;  // rows shown empty for new parameters; more when a formula has more
-constexpr double kParameterRowHeight = 300;
-constexpr Box kError{120, 3540, 11520, 300};
-constexpr Box kWindowBefore{120, 3975, 720, 285};
-constexpr Box kWindow{840, 3960, 600, 315};
-constexpr Box kWindowAfter{1480, 3975, 4000, 285};
-constexpr Box kBacktest{10320, 3930, 1320, 375};
 
 const QFont& rowFont() {
-    static const QFont font = screenFont(kSongTi, 9);
+    static const QFont font = screenFont(kSongTi, L::kRowPoints);
     return font;
 }
 
@@ -54,46 +44,45 @@ const QFont& rowFont() {
 FormulaPanel::FormulaPanel(QWidget* parent, std::filesystem::path appDir, Dialogs& dialogs)
     : QWidget(parent), m_appDir(std::move(appDir)), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("FormulaPanel"));
-    makeLabel(this, QString(), QStringLiteral("选择公式："), kListLabel, rowFont(), kBlack);
+    makeLabel(this, QString(), q(L::kListCaption), L::kListLabel, rowFont(), kBlack);
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("Combo25"));
     m_list->setFont(rowFont());
-    m_list->setGeometry(twips::rect(kList));
-    makeLabel(this, QString(), QStringLiteral("公式名称"), kNameLabel, rowFont(), kBlack);
+    m_list->setGeometry(twips::rect(L::kList));
+    makeLabel(this, QString(), q(L::kNameCaption), L::kNameLabel, rowFont(), kBlack);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text4"));
     m_name->setFont(rowFont());
-    m_name->setGeometry(twips::rect(kName));
-    auto* remove =
-        makeButton(this, QStringLiteral("Command8"), QStringLiteral("删除公式"), kDelete, screenFont(kSongTi, 9, true));
+    m_name->setGeometry(twips::rect(L::kName));
+    const QFont buttonFont = screenFont(kSongTi, L::kRowPoints, true);
+    auto* remove = makeButton(this, q(L::kDeleteName), q(L::kDeleteCaption), L::kDelete, buttonFont);
     setButtonColour(remove, kPeach);
     m_editor = new QPlainTextEdit(this);
     m_editor->setObjectName(QStringLiteral("Text5"));
-    m_editor->setFont(screenFont(kSongTi, 11));
-    m_editor->setGeometry(twips::rect(kEditor));
+    m_editor->setFont(screenFont(kSongTi, L::kEditorPoints));
+    m_editor->setGeometry(twips::rect(L::kEditor));
     m_editor->setPlaceholderText(QStringLiteral("例如：CROSS(MA(C,5),MA(C,20)) AND V>2*MA(V,5)"));
     m_parameters = new QTableWidget(kParameterRows, 4, this);
     m_parameters->setObjectName(QStringLiteral("Grid3"));
     m_parameters->setFont(rowFont());
-    m_parameters->setGeometry(twips::rect(kParameters));
+    m_parameters->setGeometry(twips::rect(L::kParameters));
     m_parameters->setHorizontalHeaderLabels(
         {QStringLiteral("参数"), QStringLiteral("缺省"), QStringLiteral("最小"), QStringLiteral("最大")});
     m_parameters->verticalHeader()->hide();
-    m_parameters->verticalHeader()->setDefaultSectionSize(twips::px(kParameterRowHeight));
+    m_parameters->verticalHeader()->setDefaultSectionSize(twips::px(L::kParameterRowHeight));
     m_parameters->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_error = makeLabel(this, QStringLiteral("Label3"), QString(), kError, rowFont(), kDarkRed);
-    makeLabel(this, QString(), QStringLiteral("在最近"), kWindowBefore, rowFont(), kBlack);
+    m_error = makeLabel(this, QStringLiteral("Label3"), QString(), L::kError, rowFont(), kDarkRed);
+    makeLabel(this, QString(), q(L::kWindowBeforeCaption), L::kWindowBefore, rowFont(), kBlack);
     m_window = new QLineEdit(QStringLiteral("1"), this);
     m_window->setObjectName(QStringLiteral("Text6"));
     m_window->setFont(rowFont());
-    m_window->setGeometry(twips::rect(kWindow));
-    makeLabel(this, QString(), QStringLiteral("天内寻找条件成立（XG或最后一句）的日子"), kWindowAfter, rowFont(),
-              kBlack);
+    m_window->setGeometry(twips::rect(L::kWindow));
+    makeLabel(this, QString(), q(L::kWindowAfterCaption), L::kWindowAfter, rowFont(), kBlack);
 
-    // 回测: the screening screen opens the backtest of the editor's formula.
-    auto* backtest =
-        makeButton(this, QStringLiteral("Command9"), QStringLiteral("回测"), kBacktest, screenFont(kSongTi, 9, true));
+    // 回测: the screen showing the panel opens the backtest of the editor's formula.
+    auto* backtest = makeButton(this, q(L::kBacktestName), q(L::kBacktestCaption), L::kBacktest, buttonFont);
     setButtonColour(backtest, kPeach);
+    connect(backtest, &QPushButton::clicked, this, &FormulaPanel::backtestRequested);
 
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { select(index); });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { recheck(); });

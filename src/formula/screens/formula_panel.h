@@ -54,6 +54,8 @@ signals:
     void bookChanged();
     // The formula of that name was replaced by 编辑保存 (after bookChanged).
     void formulaReplaced(const QString& name);
+    // 回测 was clicked: the editor's formula is to be backtested.
+    void backtestRequested();
 
 private:
     void select(int index);

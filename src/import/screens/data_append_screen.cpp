@@ -15,6 +15,7 @@
 #include "import/import_check.h"
 #include "import/import_messages.h"
 #include "import/import_summary.h"
+#include "import/screens/data_append_layout.h"
 #include "import/source_scan.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
@@ -27,12 +28,8 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = dataAppendLayout;
 
-constexpr double kColumnX[6] = {840, 2040, 3240, 4440, 5640, 6960};
-constexpr double kRowY[4] = {480, 840, 1200, 1560};
-// The bottom row: the progress bar at the left, then the two buttons.
-constexpr double kBottomRowY = 4200;
-constexpr double kBottomRowHeight = 375;
 const char* const kHeadings[6] = {"交易日期", "股票代码", "股票名称", "开盘价格", "收盘价格", "成交数量"};
 // Daily bars found: three pairs of what and how many in each row.
 const char* const kFoundHeadings[6] = {"数据种类", "数量", "数据种类", "数量", "数据种类", "数量"};
@@ -62,34 +59,39 @@ QString skippedText(const std::vector<SkippedSource>& skipped) {
 
 QString dateText(std::int32_t date) { return date > 0 ? QString::number(date) : QStringLiteral("—"); }
 
+// A dark red rule across the window at y.
+void addRule(QWidget* window, int y) { new RuleLine(window, 0, y, L::kWindowWidth, y, L::kRuleWidthPx, kDarkRed); }
+
 }  // namespace
 
 DataAppendScreen::DataAppendScreen(AppContext& context)
-    : Screen(context, ScreenId::DataAppend, QStringLiteral("《禾丰》盘后数据补加模块"), 10170, 4920, kPeach) {
+    : Screen(context, ScreenId::DataAppend, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight,
+             kPeach) {
     setObjectName(QStringLiteral("frmwjapp"));
-    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("《禾丰》盘后分析数据补加"), 2400, 0, 6300, 600,
-              screenFont(kKaiTi, 24, true), kDarkBlue);
-    new RuleLine(this, 0, 600, 10170, 600, 2, kDarkRed);
+    makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kHeadingText), L::kHeading,
+              screenFont(kKaiTi, L::kHeadingPoints, true), kDarkBlue);
+    addRule(this, L::kRuleY[0]);
 
     auto* fileFrame = new QFrame(this);
     fileFrame->setObjectName(QStringLiteral("Frame1"));
-    fileFrame->setGeometry(twips::rect(0, 600, 10095, 975));
+    fileFrame->setGeometry(twips::rect(L::kFileFrame));
     fileFrame->setFrameShape(QFrame::NoFrame);
     setBackground(fileFrame, kToolTipYellow);
-    makeLabel(fileFrame, QStringLiteral("Label2"), QStringLiteral(" 禾丰数据文件名称:"), 240, 120, 2400, 300,
-              screenFont(kSongTi, 10.5, true), kBlack);
+    makeLabel(fileFrame, QStringLiteral("Label2"), QString::fromUtf8(L::kPathCaptionText), L::kPathCaption,
+              screenFont(kSongTi, L::kPoints, true), kBlack);
     m_path = new QLineEdit(fileFrame);
     m_path->setObjectName(QStringLiteral("Text1"));
-    m_path->setGeometry(twips::rect(480, 480, 5775, 375));
-    m_path->setFont(screenFont(kSongTi, 10.5));
-    m_browse = makeButton(fileFrame, QStringLiteral("Command1"), QStringLiteral("浏览文件"), 6360, 360, 1575, 495,
-                          screenFont(kSongTi, 12, true));
-    m_dailyBars = makeButton(fileFrame, QStringLiteral("Command4"), QStringLiteral("导入日线"), 8040, 360, 1575, 495,
-                             screenFont(kSongTi, 12, true));
+    m_path->setGeometry(twips::rect(L::kPath));
+    m_path->setFont(screenFont(kSongTi, L::kPoints));
+    const QFont fileButtonFont = screenFont(kSongTi, L::kFileButtonPoints, true);
+    m_browse =
+        makeButton(fileFrame, QStringLiteral("Command1"), QStringLiteral("浏览文件"), L::kBrowse, fileButtonFont);
+    m_dailyBars =
+        makeButton(fileFrame, QStringLiteral("Command4"), QStringLiteral("导入日线"), L::kDailyBars, fileButtonFont);
     m_dailyBars->setToolTip(QStringLiteral("从交易软件的日线文件（vipdoc）、导出文本或CSV导入"));
     m_dailyBarsMenu = new QMenu(m_dailyBars);
     m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
-    m_dailyBarsMenu->setFont(screenFont(kSongTi, 10.5));
+    m_dailyBarsMenu->setFont(screenFont(kSongTi, L::kPoints));
     QAction* folder =
         m_dailyBarsMenu->addAction(QStringLiteral("选择目录…"), this, [this] { chooseDailyBarsFolder(); });
     folder->setObjectName(QStringLiteral("ActionDailyBarsFolder"));
@@ -97,42 +99,45 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     file->setObjectName(QStringLiteral("ActionDailyBarsFile"));
     QAction* names = m_dailyBarsMenu->addAction(QStringLiteral("加选名称表…"), this, [this] { chooseNameList(); });
     names->setObjectName(QStringLiteral("ActionNameList"));
-    new RuleLine(this, 0, 1680, 10170, 1680, 2, kDarkRed);
+    addRule(this, L::kRuleY[1]);
 
-    auto* gridFrame = new QGroupBox(QStringLiteral("数据对照"), this);
+    auto* gridFrame = new QGroupBox(QString::fromUtf8(L::kGridFrameTitle), this);
     gridFrame->setObjectName(QStringLiteral("Frame2"));
-    gridFrame->setGeometry(twips::rect(600, 1800, 8415, 2295));
-    gridFrame->setFont(screenFont(kSongTi, 10.5));
+    gridFrame->setGeometry(twips::rect(L::kGridFrame));
+    gridFrame->setFont(screenFont(kSongTi, L::kPoints));
     setBackground(gridFrame, kWhite);
     gridFrame->setStyleSheet(
-        QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: 1px solid %2; }"
-                       "QGroupBox#Frame2::title { subcontrol-origin: padding; left: 6px; top: -1px; }")
-            .arg(bgrColor(kWhite).name(), bgrColor(kGrey).name()));
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 6; ++column) {
-            const int index = row * 6 + column;
+        QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: %2px solid %3; }"
+                       "QGroupBox#Frame2::title { subcontrol-origin: padding; left: %4px; top: %5px; }")
+            .arg(bgrColor(kWhite).name())
+            .arg(L::kGridBorderPx)
+            .arg(bgrColor(kGrey).name())
+            .arg(twips::px(L::kGridTitleLeft))
+            .arg(twips::px(L::kGridTitleTop)));
+    for (int row = 0; row < L::kGridRows; ++row) {
+        for (int column = 0; column < L::kGridColumns; ++column) {
+            const int index = row * L::kGridColumns + column;
             m_grid[static_cast<std::size_t>(index)] =
                 makeLabel(gridFrame, QStringLiteral("Label4_%1").arg(index),
-                          row == 0 ? QString::fromUtf8(kHeadings[column]) : QString(), kColumnX[column], kRowY[row],
-                          1200, 300, screenFont(kSongTi, 10.5, row == 0), row == 0 ? kRed : kBlack);
+                          row == 0 ? QString::fromUtf8(kHeadings[column]) : QString(), L::cellBox(row, column),
+                          screenFont(kSongTi, L::kPoints, row == 0), row == 0 ? kRed : kBlack);
         }
     }
 
-    m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), 3360, kBottomRowY, 1575,
-                           kBottomRowHeight, screenFont(kSongTi, 10.5, true));
+    const QFont buttonFont = screenFont(kSongTi, L::kPoints, true);
+    m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), L::kConfirm, buttonFont);
     m_confirm->setEnabled(false);
-    m_exit = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退  出"), 6960, kBottomRowY, 1575,
-                        kBottomRowHeight, screenFont(kSongTi, 10.5, true));
+    m_exit = makeButton(this, QStringLiteral("Command3"), QStringLiteral("退  出"), L::kExit, buttonFont);
 
     // Progress of a long append, shown only while it runs, and the summary of the last one.
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressAppend"));
-    m_progress->setGeometry(twips::rect(600, kBottomRowY, 2640, kBottomRowHeight));
+    m_progress->setGeometry(twips::rect(L::kProgress));
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->hide();
-    m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), 120, 4620, 9930, 285, screenFont(kSongTi, 9),
-                          kBlack);
+    m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), L::kSummary,
+                          screenFont(kSongTi, L::kSummaryPoints), kBlack);
 
     // A name typed into the box is not the checked file: back to the state without a checked
     // file until the new one is chosen and checked.

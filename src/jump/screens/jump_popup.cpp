@@ -3,7 +3,9 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "jump/screens/jump_layout.h"
 #include "shell/render/fonts.h"
+#include "shell/render/twips.h"
 
 namespace hf {
 
@@ -17,13 +19,14 @@ JumpPopup::JumpPopup(QWidget* parent, std::filesystem::path appDir, QLineEdit* i
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    const int margin = twips::px(jumpLayout::kMargin);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(twips::px(jumpLayout::kSpacing));
     if (m_ownInput) {
         m_input = new QLineEdit(this);
         m_input->setObjectName(QStringLiteral("JumpInput"));
         m_input->setMaxLength(12);
-        m_input->setFont(screenFont(kSongTi, 12));
+        m_input->setFont(screenFont(kSongTi, jumpLayout::kPoints));
         layout->addWidget(m_input);
         connect(m_input, &QLineEdit::textEdited, this, &JumpPopup::showFor);
         connect(m_input, &QLineEdit::returnPressed, this, [this] {
@@ -33,7 +36,7 @@ JumpPopup::JumpPopup(QWidget* parent, std::filesystem::path appDir, QLineEdit* i
     }
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("JumpList"));
-    m_list->setFont(screenFont(kSongTi, 12));
+    m_list->setFont(screenFont(kSongTi, jumpLayout::kPoints));
     m_list->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemActivated, this, [this] {

@@ -6,6 +6,7 @@
 #include <QShortcut>
 
 #include "query/list_export.h"
+#include "query/screens/query_layout.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
@@ -19,101 +20,72 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = queryLayout;
+
+QString q(const char* s) { return QString::fromUtf8(s); }
 
 const QString kNoStockTitle = QStringLiteral("无股票");
 
-QGroupBox* frame(QWidget* parent, const QString& objectName, const QString& caption, double x, double y, double w,
-                 double h) {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(objectName);
-    box->setGeometry(twips::rect(x, y, w, h));
-    box->setFont(screenFont(kSongTi, 10.5, true));
-    return box;
+QGroupBox* frame(QWidget* parent, const char* objectName, const char* caption, const Box& box) {
+    auto* frame = new QGroupBox(q(caption), parent);
+    frame->setObjectName(QString::fromLatin1(objectName));
+    frame->setGeometry(twips::rect(box));
+    frame->setFont(screenFont(kSongTi, L::kFramePoints, true));
+    return frame;
 }
 
 }  // namespace
 
 QueryScreen::QueryScreen(AppContext& context)
-    : Screen(context, ScreenId::Query, QStringLiteral("《禾丰》数据分析查询"), 8640, 5760, kPeach) {
+    : Screen(context, ScreenId::Query, q(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kPeach) {
     setObjectName(QStringLiteral("FRMSJCX"));
-    const QFont heading = screenFont(kKaiTi, 26, true);
-    auto* shadow = makeLabel(this, QStringLiteral("Label1_shadow"), QStringLiteral("禾丰数据分析查询"), 1230, 270, 6180,
-                             600, heading, kDarkRed);
-    auto* title = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("禾丰数据分析查询"), 1200, 240, 6180, 600,
-                            heading, kWhite);
+    const QFont heading = screenFont(kKaiTi, L::kTitlePoints, true);
+    auto* shadow =
+        makeLabel(this, QStringLiteral("Label1_shadow"), q(L::kTitleText), L::kTitleShadow, heading, kDarkRed);
+    auto* title = makeLabel(this, QStringLiteral("Label1"), q(L::kTitleText), L::kTitle, heading, kWhite);
     shadow->setAlignment(Qt::AlignCenter);
     title->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 240, 960, 8400, 960, 2, kDarkRed);
+    new RuleLine(this, L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRulePixels, kDarkRed);
 
-    auto* orderFrame = frame(this, QStringLiteral("Frame4"), QString(), 360, 1080, 7920, 600);
-    const char* optionCaptions[] = {"商品顺序", "涨跌率排列", "反转数排列", "量比排列"};
+    const QFont buttonFont = screenFont(kSongTi, L::kButtonPoints, true);
+    auto* orderFrame = frame(this, "Frame4", "", L::kOrderFrame);
     for (int i = 0; i < 4; ++i) {
-        auto* option = new QRadioButton(QString::fromUtf8(optionCaptions[i]), orderFrame);
+        auto* option = new QRadioButton(q(L::kOrderCaptions[i]), orderFrame);
         option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
-        option->setGeometry(twips::rect(360 + i * 1920, 150, 1800, 360));
-        option->setFont(screenFont(kSongTi, 12, true));
+        option->setGeometry(twips::rect(L::orderOptionBox(i)));
+        option->setFont(buttonFont);
         m_orderOptions[static_cast<size_t>(i)] = option;
     }
 
-    struct ButtonSpec {
-        int number;
-        const char* caption;
-    };
-    struct FrameSpec {
-        const char* name;
-        const char* caption;
-        double x;
-        MarketButtons QueryScreen::*buttons;
-        std::array<ButtonSpec, kMarketCount> perMarket;  // 沪 深 京 from the top
-    };
-    const FrameSpec frames[] = {
-        {"Frame1",
-         "全部个股查询",
-         360,
-         &QueryScreen::m_marketLists,
-         {{{4, "沪市股票查询"}, {5, "深市股票查询"}, {8, "京市股票查询"}}}},
-        {"Frame2",
-         "信号个股查询",
-         3060,
-         &QueryScreen::m_signalLists,
-         {{{7, "沪市信号个股"}, {6, "深市信号个股"}, {9, "京市信号个股"}}}},
-        {"Frame3",
-         "自设条件选股",
-         5760,
-         &QueryScreen::m_screening,
-         {{{1, "沪市股票"}, {2, "深市股票"}, {10, "京市股票"}}}},
-    };
-    const QFont buttonFont = screenFont(kSongTi, 12, true);
-    for (const FrameSpec& f : frames) {
-        auto* box = frame(this, QString::fromLatin1(f.name), QString::fromUtf8(f.caption), f.x, 1860, 2520, 1980);
+    auto placeFrame = [&](const L::ListFrame& f, MarketButtons& buttons) {
+        auto* box = frame(this, f.name, f.caption, L::boxOf(f));
         for (std::size_t row = 0; row < kMarketCount; ++row) {
-            const ButtonSpec& b = f.perMarket[row];
-            (this->*f.buttons)[row] =
-                makeButton(box, QStringLiteral("Command%1").arg(b.number), QString::fromUtf8(b.caption), 300,
-                           330 + static_cast<double>(row) * 540, 1920, 480, buttonFont);
+            const L::MarketButton& b = f.perMarket[row];
+            buttons[row] = makeButton(box, QStringLiteral("Command%1").arg(b.command), q(b.caption),
+                                      L::listButtonBox(static_cast<int>(row)), buttonFont);
         }
-    }
-    m_wait = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("请稍候！"), 360, 4020, 3000, 480,
-                       screenFont(kSongTi, 18, true), kRed);
+    };
+    placeFrame(L::kMarketListFrame, m_marketLists);
+    placeFrame(L::kSignalListFrame, m_signalLists);
+    placeFrame(L::kScreeningFrame, m_screening);
+    m_wait = makeLabel(this, QStringLiteral("Label3"), q(L::kWaitText), L::kWait,
+                       screenFont(kSongTi, L::kWaitPoints, true), kRed);
     m_wait->hide();
-    m_back =
-        makeButton(this, QStringLiteral("Command3"), QStringLiteral("退出分析查询"), 5760, 4020, 2520, 600, buttonFont);
+    m_back = makeButton(this, q(L::kBackName), q(L::kBackCaption), L::kBack, buttonFont);
     m_back->setToolTip(QStringLiteral("返回主界面"));
     // The watch list as one more list, and the export of the list built last.
-    m_watch =
-        makeButton(this, QStringLiteral("CommandWatch"), QStringLiteral("自选股"), 3480, 4020, 1080, 600, buttonFont);
+    m_watch = makeButton(this, q(L::kWatchName), q(L::kWatchCaption), L::kWatch, buttonFont);
     m_watch->setToolTip(QStringLiteral("自选股列表"));
-    m_export =
-        makeButton(this, QStringLiteral("CommandExport"), QStringLiteral("导出"), 4620, 4020, 1020, 600, buttonFont);
+    m_export = makeButton(this, q(L::kExportName), q(L::kExportCaption), L::kExport, buttonFont);
     m_export->setToolTip(QStringLiteral("把最近的股票列表导出为CSV文件（可用Excel打开）"));
     connect(m_watch, &QPushButton::clicked, this, &QueryScreen::watchList);
     connect(m_export, &QPushButton::clicked, this, &QueryScreen::exportList);
     // Typing a code or pinyin initials anywhere on the screen opens the jump list.
     m_jump = new JumpPopup(this, context.appDir);
-    m_jump->setGeometry(twips::rect(2520, 1080, 3600, 3600));
+    m_jump->setGeometry(twips::rect(L::kJumpList));
     connect(m_jump, &JumpPopup::chosen, this, &QueryScreen::openJumped);
-    makeLabel(this, QStringLiteral("Label2"), QStringLiteral("软件更新与使用说明请访问禾丰产品网站。"), 360, 5040, 7920,
-              360, screenFont(kSongTi, 10.5), kNavy);
+    makeLabel(this, QStringLiteral("Label2"), q(L::kFooterText), L::kFooter, screenFont(kSongTi, L::kFooterPoints),
+              kNavy);
 
     for (const Market market : kMarkets) {
         const std::size_t at = marketIndex(market);

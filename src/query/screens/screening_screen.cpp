@@ -25,6 +25,7 @@
 #include "query/formula_controls.h"
 #include "query/formula_screening.h"
 #include "query/screening_run.h"
+#include "query/screens/screening_layout.h"
 #include "query/signal_formula.h"
 #include "shell/dialogs.h"
 #include "shell/render/fonts.h"
@@ -38,9 +39,7 @@ namespace hf {
 namespace {
 
 using namespace palette;
-
-constexpr double kRowHeight = 315;   // one control line
-constexpr double kPairWidth = 1560;  // two option buttons side by side
+namespace L = screeningLayout;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s8(const QString& s) { return s.toStdString(); }
@@ -54,21 +53,22 @@ double numberIn(const QLineEdit* box) { return leadingNumber(s8(box->text())); }
 // Places the controls of one sentence left to right inside a parent (a frame or the screen).
 class SentenceRow {
 public:
-    SentenceRow(QWidget* parent, double x, double y, const QFont& font)
-        : m_parent(parent), m_x(x), m_y(y), m_font(font) {}
+    SentenceRow(QWidget* parent, L::RowStart start, const QFont& font)
+        : m_parent(parent), m_x(start.x), m_y(start.y), m_font(font) {}
 
-    QLabel* label(const QString& text, double w) {
-        auto* l = makeLabel(m_parent, QString(), text, m_x, m_y + 15, w, kRowHeight - 30, m_font, kBlack);
+    QLabel* label(const QString& text, int w) {
+        auto* l =
+            makeLabel(m_parent, QString(), text, Box{m_x, m_y + L::kLabelTopInset, w, L::kLabelHeight}, m_font, kBlack);
         l->setAlignment(Qt::AlignCenter);
         m_x += w;
         return l;
     }
-    QCheckBox* check(int k, const QString& caption, double w) {
+    QCheckBox* check(int k, const QString& caption, int w) {
         auto* c = new QCheckBox(caption, m_parent);
         c->setObjectName(QStringLiteral("Check%1").arg(k));
         c->setFont(m_font);
-        c->setGeometry(twips::rect(m_x, m_y, w, kRowHeight));
-        m_x += w + 60;
+        c->setGeometry(twips::rect(Box{m_x, m_y, w, L::kRowHeight}));
+        m_x += w + L::kGapAfterCheck;
         return c;
     }
     // Two option buttons in a container of their own, so they form one group.
@@ -76,27 +76,27 @@ public:
                                                  const QString& secondCaption) {
         auto* box = new QWidget(m_parent);
         box->setObjectName(QStringLiteral("Pair%1_%2").arg(first).arg(second));
-        box->setGeometry(twips::rect(m_x, m_y, kPairWidth, kRowHeight));
-        auto make = [&](int index, const QString& caption, double x) {
+        box->setGeometry(twips::rect(Box{m_x, m_y, L::kPairWidth, L::kRowHeight}));
+        auto make = [&](int index, const QString& caption, int x) {
             auto* r = new QRadioButton(caption, box);
             r->setObjectName(QStringLiteral("Option1_%1").arg(index));
             r->setFont(m_font);
-            r->setGeometry(twips::rect(x, 0, kPairWidth / 2, kRowHeight));
+            r->setGeometry(twips::rect(Box{x, 0, L::kPairOptionWidth, L::kRowHeight}));
             return r;
         };
-        auto result = std::make_pair(make(first, firstCaption, 0), make(second, secondCaption, kPairWidth / 2));
-        m_x += kPairWidth;
+        auto result = std::make_pair(make(first, firstCaption, 0), make(second, secondCaption, L::kPairOptionWidth));
+        m_x += L::kPairWidth;
         return result;
     }
-    QLineEdit* box(const QString& name, double w) {
+    QLineEdit* box(const QString& name, int w) {
         auto* e = new QLineEdit(m_parent);
         e->setObjectName(name);
         e->setFont(m_font);
-        e->setGeometry(twips::rect(m_x, m_y, w, kRowHeight));
-        m_x += w + 40;
+        e->setGeometry(twips::rect(Box{m_x, m_y, w, L::kRowHeight}));
+        m_x += w + L::kGapAfterBox;
         return e;
     }
-    QComboBox* combo(int k, std::span<const char* const> items, double w) {
+    QComboBox* combo(int k, std::span<const char* const> items, int w) {
         auto* c = new QComboBox(m_parent);
         c->setObjectName(QStringLiteral("Combo%1").arg(k));
         c->setEditable(true);
@@ -105,27 +105,28 @@ public:
         for (const char* item : items) c->addItem(QString::fromUtf8(item));
         c->setCurrentIndex(-1);
         c->setEditText(QString());
-        c->setGeometry(twips::rect(m_x, m_y, w, kRowHeight));
-        m_x += w + 60;
+        c->setGeometry(twips::rect(Box{m_x, m_y, w, L::kRowHeight}));
+        m_x += w + L::kGapAfterCombo;
         return c;
     }
 
 private:
     QWidget* m_parent;
-    double m_x;
-    double m_y;
+    int m_x;
+    int m_y;
     QFont m_font;
 };
 
 ScreeningScreen::ScreeningScreen(AppContext& context)
-    : Screen(context, ScreenId::Screening, QStringLiteral("条件选股"), 12000, 7200, kMenuGrey) {
+    : Screen(context, ScreenId::Screening, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight,
+             kMenuGrey) {
     setObjectName(QStringLiteral("frmtjxg"));
     build();
 }
 
 namespace {
 const QFont& rowFont() {
-    static const QFont font = screenFont(kSongTi, 9);
+    static const QFont font = screenFont(kSongTi, L::kRowPoints);
     return font;
 }
 const QString kGreater = QStringLiteral("大于"), kLess = QStringLiteral("小于");
@@ -148,51 +149,50 @@ void ScreeningScreen::build() {
 }
 
 void ScreeningScreen::buildHeading() {
-    auto* heading = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("自设条件选股"), 0, 90, 12000, 540,
-                              screenFont(kKaiTi, 20, true), kDarkRed);
+    auto* heading = makeLabel(this, QStringLiteral("Label1"), q(L::kHeadingText), L::kHeading,
+                              screenFont(kKaiTi, L::kHeadingPoints, true), kDarkRed);
     heading->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, 120, 680, 11880, 680, 2, kDarkRed);
+    new RuleLine(this, L::kRuleLeft, L::kHeadingRuleY, L::kRuleRight, L::kHeadingRuleY, L::kRulePixels, kDarkRed);
 }
 
 // 选择公式：[list]  公式名称 [name]  [删除公式]
 void ScreeningScreen::buildFormulaRow() {
-    SentenceRow row(this, 240, 780, rowFont());
-    m_conditionMode.push_back(row.label(QStringLiteral("选择公式："), 1000));
+    SentenceRow row(this, L::kListRowAt, rowFont());
+    m_conditionMode.push_back(row.label(q(L::kListCaption), L::kListCaptionWidth));
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("Combo15"));
     m_list->setFont(rowFont());
-    m_list->setGeometry(twips::rect(1260, 780, 3600, kRowHeight));
-    SentenceRow name(this, 5160, 780, rowFont());
-    m_conditionMode.push_back(name.label(QStringLiteral("公式名称"), 900));
-    m_name = name.box(QStringLiteral("Text2"), 3000);
-    auto* remove = makeButton(this, QStringLiteral("Command7"), QStringLiteral("删除公式"), 10440, 750, 1320, 375,
-                              screenFont(kSongTi, 9, true));
-    setButtonColour(remove, kPeach);
-    m_conditionMode.insert(m_conditionMode.end(), {m_list, m_name, remove});
+    m_list->setGeometry(twips::rect(L::kList));
+    SentenceRow name(this, L::kNameRowAt, rowFont());
+    m_conditionMode.push_back(name.label(q(L::kNameCaption), L::kNameCaptionWidth));
+    m_name = name.box(QStringLiteral("Text2"), L::kNameWidth);
+    m_delete = makeButton(this, QString::fromLatin1(L::kDeleteName), q(L::kDeleteCaption), L::kDelete,
+                          screenFont(kSongTi, L::kDeletePoints, true));
+    setButtonColour(m_delete, kPeach);
+    m_conditionMode.insert(m_conditionMode.end(), {m_list, m_name, m_delete});
 }
 
 // 条件选股 | 公式选股, at the right of the heading.
 void ScreeningScreen::buildModeSwitch() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("ModeSwitch"));
-    box->setGeometry(twips::rect(9240, 240, 2640, kRowHeight));
-    const QString captions[] = {QStringLiteral("条件选股"), QStringLiteral("公式选股")};
+    box->setGeometry(twips::rect(L::kModeSwitch));
     for (int k = 0; k < 2; ++k) {
-        auto* r = new QRadioButton(captions[k], box);
+        auto* r = new QRadioButton(q(L::kModeCaptions[k]), box);
         r->setObjectName(QStringLiteral("Option2_%1").arg(k));
         r->setFont(rowFont());
-        r->setGeometry(twips::rect(k * 1320, 0, 1320, kRowHeight));
+        r->setGeometry(twips::rect(Box{k * L::kModeOptionWidth, 0, L::kModeOptionWidth, L::kRowHeight}));
         r->setChecked(k == 0);
         if (k == 1) m_formulaMode = r;
     }
     m_conditionMode.insert(m_conditionMode.end(), m_frames.begin(), m_frames.end());
     m_panel = new FormulaPanel(this, context().appDir, dialogs());
-    m_panel->setGeometry(twips::rect(120, 750, 11760, 4560));
+    m_panel->setGeometry(twips::rect(L::kFormulaPanel));
     m_panel->hide();
 }
 
 void ScreeningScreen::buildFrames() {
-    const QFont frameFont = screenFont(kSongTi, 9, true);
+    const QFont frameFont = screenFont(kSongTi, L::kFramePoints, true);
     for (const FrameLayout& entry : formulaFrames()) {
         auto* f = new QGroupBox(q(entry.caption), this);
         f->setObjectName(q(entry.name));
@@ -237,68 +237,70 @@ void ScreeningScreen::placeComparison(SentenceRow& row, const ConditionControls&
 void ScreeningScreen::placeGroupCount(SentenceRow& row, const GroupControls& entry) {
     auto& w = m_groups[static_cast<std::size_t>(entry.id)];
     std::tie(w.consecutive, w.total) = row.pair(entry.consecutive, kConsecutive, entry.total, kTotal);
-    w.dayCount = row.box(QStringLiteral("Text1_%1").arg(entry.dayCountBox), 480);
+    w.dayCount = row.box(QStringLiteral("Text1_%1").arg(entry.dayCountBox), L::kDayCountWidth);
 }
 
 // 反转数 [连续|共有] [days] 天 [大于|小于] [number], alone in its frame.
 void ScreeningScreen::buildSingleLine(const ConditionControls& entry) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 180, rowFont());
-    placeCheck(row, entry, 900);
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], L::kSingleLineAt, rowFont());
+    placeCheck(row, entry, L::kSingleCheckWidth);
     placeGroupCount(row, controlsOf(*entry.group));
-    row.label(kDays, 360);
+    row.label(kDays, L::kSingleDaysWidth);
     placeComparison(row, entry);
     m_conditions[static_cast<std::size_t>(entry.id)].number =
-        row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
+        row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), L::kSingleNumberWidth);
 }
 
 // [连续|共有] [days] 天内，各自满足：  over the four comparisons of a group.
 void ScreeningScreen::buildGroupHead(const GroupControls& entry) {
-    SentenceRow head(m_frames[static_cast<std::size_t>(entry.frame)], 960, 300, rowFont());
+    SentenceRow head(m_frames[static_cast<std::size_t>(entry.frame)], L::kGroupHeadAt, rowFont());
     placeGroupCount(head, entry);
-    head.label(QStringLiteral("天内，各自满足："), 1700);
+    head.label(q(L::kGroupHeadCaption), L::kGroupHeadCaptionWidth);
 }
 
 // 条件k [operand] [大于|小于] [operand]
 void ScreeningScreen::buildComparisonLine(const ConditionControls& entry) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 690 + 330 * entry.line, rowFont());
-    placeCheck(row, entry, 780);
+    const L::RowStart start{L::kComparisonFirstAt.x, L::kComparisonFirstAt.y + L::kComparisonStep * entry.line};
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], start, rowFont());
+    placeCheck(row, entry, L::kComparisonCheckWidth);
     auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
-    w.left = row.combo(entry.leftCombo, entry.operands, 1200);
+    w.left = row.combo(entry.leftCombo, entry.operands, L::kComparisonComboWidth);
     placeComparison(row, entry);
-    w.right = row.combo(entry.rightCombo, entry.operands, 1200);
+    w.right = row.combo(entry.rightCombo, entry.operands, L::kComparisonComboWidth);
 }
 
 // 条件 [连续|共有] [days] 天
 // [operand] 比 [operand] [大于|小于] [percentage] %
 void ScreeningScreen::buildPriceRatio(const ConditionControls& entry) {
     QWidget* frame = m_frames[static_cast<std::size_t>(entry.frame)];
-    SentenceRow head(frame, 120, 300, rowFont());
-    placeCheck(head, entry, 780);
+    SentenceRow head(frame, L::kRatioHeadAt, rowFont());
+    placeCheck(head, entry, L::kRatioCheckWidth);
     placeGroupCount(head, controlsOf(*entry.group));
-    head.label(kDays, 240);
-    SentenceRow row(frame, 120, 660, rowFont());
+    head.label(kDays, L::kRatioDaysWidth);
+    SentenceRow row(frame, L::kRatioRowAt, rowFont());
     auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
-    w.left = row.combo(entry.leftCombo, entry.operands, 1080);
-    row.label(QStringLiteral("比"), 240);
-    w.right = row.combo(entry.rightCombo, entry.operands, 1080);
+    w.left = row.combo(entry.leftCombo, entry.operands, L::kRatioComboWidth);
+    row.label(QStringLiteral("比"), L::kRatioWordWidth);
+    w.right = row.combo(entry.rightCombo, entry.operands, L::kRatioComboWidth);
     placeComparison(row, entry);
-    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 560);
-    row.label(QStringLiteral("%"), 200);
+    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), L::kRatioNumberWidth);
+    row.label(QStringLiteral("%"), L::kRatioPercentWidth);
 }
 
 // ED值k [operand] [大于|小于] [number]
 void ScreeningScreen::buildEdValueLine(const ConditionControls& entry) {
-    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], 120, 150 + 360 * entry.line, rowFont());
-    placeCheck(row, entry, 860);
+    const L::RowStart start{L::kEdValueFirstAt.x, L::kEdValueFirstAt.y + L::kEdValueStep * entry.line};
+    SentenceRow row(m_frames[static_cast<std::size_t>(entry.frame)], start, rowFont());
+    placeCheck(row, entry, L::kEdValueCheckWidth);
     auto& w = m_conditions[static_cast<std::size_t>(entry.id)];
-    w.left = row.combo(entry.leftCombo, entry.operands, 1080);
+    w.left = row.combo(entry.leftCombo, entry.operands, L::kEdValueComboWidth);
     placeComparison(row, entry);
-    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), 640);
+    w.number = row.box(QStringLiteral("Text1_%1").arg(entry.numberBox), L::kEdValueNumberWidth);
 }
 
 // Two hidden buttons that no condition uses; their states are stored all the same.
 void ScreeningScreen::buildSpareButtons() {
-    SentenceRow hidden(this, 240, 7000, rowFont());
+    SentenceRow hidden(this, L::kSpareRowAt, rowFont());
     auto [first, second] = hidden.pair(kSpareOptions[0], kGreater, kSpareOptions[1], kGreater);
     m_spare = {first, second};
     first->parentWidget()->hide();
@@ -306,45 +308,40 @@ void ScreeningScreen::buildSpareButtons() {
 
 // 在最近 [days] 天内寻找
 void ScreeningScreen::buildWindowRow() {
-    SentenceRow row(m_frames[kWindowFrame], 960, 180, rowFont());
-    row.label(QStringLiteral("在最近"), 720);
-    m_window = row.box(QStringLiteral("Text3"), 600);
-    row.label(QStringLiteral("天内寻找"), 960);
+    SentenceRow row(m_frames[kWindowFrame], L::kSearchRowAt, rowFont());
+    row.label(q(L::kSearchBeforeCaption), L::kSearchBeforeWidth);
+    m_window = row.box(QStringLiteral("Text3"), L::kSearchDaysWidth);
+    row.label(q(L::kSearchAfterCaption), L::kSearchAfterWidth);
 }
 
 void ScreeningScreen::buildButtons() {
-    const QFont buttonFont = screenFont(kSongTi, 12, true);
-    struct ButtonSpec {
-        const char* name;
-        const char* caption;
-        double x;
-    };
-    const ButtonSpec buttons[] = {{"Command1", "新增保存", 240},
-                                  {"Command2", "编辑保存", 1680},
-                                  {"Command5", "开始选股", 3120},
-                                  {"Command6", "退出", 4560}};
-    for (const auto& b : buttons) {
-        auto* button = makeButton(this, QString::fromLatin1(b.name), q(b.caption), b.x, 5580, 1300, 480, buttonFont);
+    const QFont buttonFont = screenFont(kSongTi, L::kButtonPoints, true);
+    auto place = [&](const L::ButtonEntry& b) {
+        auto* button = makeButton(this, QString::fromLatin1(b.name), q(b.caption), L::boxOf(b), buttonFont);
         setButtonColour(button, kPeach);
-    }
+        return button;
+    };
+    m_add = place(L::kAddButton);
+    m_overwrite = place(L::kOverwriteButton);
+    m_run = place(L::kRunButton);
+    m_exit = place(L::kExitButton);
     // 信号公式：[formula names]: the stored formula whose days carry the signal flag.
     // Below the buttons, where no frame reaches.
-    SentenceRow signal(this, 240, 6180, rowFont());
-    signal.label(QStringLiteral("信号公式："), 1000);
+    SentenceRow signal(this, L::kSignalRowAt, rowFont());
+    signal.label(q(L::kSignalCaption), L::kSignalCaptionWidth);
     m_signal = new QComboBox(this);
     m_signal->setObjectName(QStringLiteral("Combo24"));
     m_signal->setFont(rowFont());
-    m_signal->setGeometry(twips::rect(1260, 6180, 3600, kRowHeight));
-    auto* rule = new RuleLine(this, 120, 6540, 11880, 6540, 2, kDarkRed);
+    m_signal->setGeometry(twips::rect(L::kSignal));
+    auto* rule =
+        new RuleLine(this, L::kRuleLeft, L::kHintRuleY, L::kRuleRight, L::kHintRuleY, L::kRulePixels, kDarkRed);
     rule->lower();
-    m_hint = makeLabel(this, QStringLiteral("Label2"), QString(), 240, 6660, 11520, 300, rowFont(), kDarkRed);
+    m_hint = makeLabel(this, QStringLiteral("Label2"), QString(), L::kHint, rowFont(), kDarkRed);
 }
 
 void ScreeningScreen::connectControls() {
-    auto button = [this](const char* name) { return findChild<QPushButton*>(QString::fromLatin1(name)); };
-    connect(button("Command1"), &QPushButton::clicked, this,
-            [this] { formulaMode() ? m_panel->addFormula() : addFormula(); });
-    connect(button("Command2"), &QPushButton::clicked, this,
+    connect(m_add, &QPushButton::clicked, this, [this] { formulaMode() ? m_panel->addFormula() : addFormula(); });
+    connect(m_overwrite, &QPushButton::clicked, this,
             [this] { formulaMode() ? m_panel->overwriteFormula() : overwriteFormula(); });
     // The formula book changes in 公式选股 mode: the signal formula's list follows it.
     connect(m_panel, &FormulaPanel::bookChanged, this, [this] { refreshSignalChoices(); });
@@ -354,12 +351,11 @@ void ScreeningScreen::connectControls() {
             m_signal->findData(QStringList{q(std::string(signalKindKey(SignalFormulaKind::Expression))), name});
         if (item > 0 && item == m_signal->currentIndex()) chooseSignal(item);
     });
-    connect(button("Command5"), &QPushButton::clicked, this,
-            [this] { formulaMode() ? startFormulaRun() : startRun(); });
+    connect(m_run, &QPushButton::clicked, this, [this] { formulaMode() ? startFormulaRun() : startRun(); });
     connect(m_formulaMode, &QRadioButton::toggled, this, [this](bool on) { showMode(on); });
-    connect(button("Command6"), &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Query); });
-    connect(button("Command7"), &QPushButton::clicked, this, [this] { deleteFormula(); });
-    connect(button("Command9"), &QPushButton::clicked, this, [this] { openBacktest(); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::Query); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { deleteFormula(); });
+    connect(m_panel, &FormulaPanel::backtestRequested, this, [this] { openBacktest(); });
     connect(m_list, qOverload<int>(&QComboBox::activated), this, [this](int index) { selectFormula(index); });
     connect(m_signal, qOverload<int>(&QComboBox::activated), this, [this](int index) { chooseSignal(index); });
     for (const auto& w : m_conditions)

@@ -16,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace hf {
@@ -123,6 +124,11 @@ private:
     FormulaPanel* m_panel = nullptr;
     QRadioButton* m_formulaMode = nullptr;  // Option2_1
     QLabel* m_hint = nullptr;               // Label2
+    QPushButton* m_add = nullptr;           // 新增保存
+    QPushButton* m_overwrite = nullptr;     // 编辑保存
+    QPushButton* m_run = nullptr;           // 开始选股
+    QPushButton* m_exit = nullptr;          // 退出
+    QPushButton* m_delete = nullptr;        // 删除公式
     bool m_checking = false;
     std::optional<Market> m_market;  // none: a run finds nothing
 };

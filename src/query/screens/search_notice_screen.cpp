@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "query/screens/search_notice_layout.h"
 #include "shell/render/fonts.h"
 #include "shell/render/palette.h"
 #include "shell/widgets.h"
@@ -10,14 +11,16 @@ namespace hf {
 namespace {
 
 using namespace palette;
+namespace L = searchNoticeLayout;
 
 }  // namespace
 
 SearchNoticeScreen::SearchNoticeScreen(AppContext& context)
-    : Screen(context, ScreenId::SearchNotice, QStringLiteral("查找股票"), 4800, 1500, kMenuGrey) {
+    : Screen(context, ScreenId::SearchNotice, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight,
+             kMenuGrey) {
     setObjectName(QStringLiteral("frmcxts"));
-    auto* label = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("正在查找股票，请稍后。"), 0, 0, 4800, 1500,
-                            screenFont(kSongTi, 14, true), kDarkRed);
+    auto* label = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kNoticeText), L::kNotice,
+                            screenFont(kSongTi, L::kNoticePoints, true), kDarkRed);
     label->setAlignment(Qt::AlignCenter);
 }
 
