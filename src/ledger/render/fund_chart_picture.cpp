@@ -122,7 +122,7 @@ QImage renderFundChartPicture(const FundChartData& data) {
     painter.drawText(rect(L::kEndDate), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(data.endDate));
 
     for (const auto& l : L::kLegend) {
-        painter.setPen(QPen(QColor(l.colour), 2));
+        painter.setPen(QPen(QColor(l.colour), L::kLegendLinePixels));
         const int y = px(l.y + L::kLegendLineBelowTop);
         painter.drawLine(px(L::kLegendLineFrom), y, px(L::kLegendLineTo), y);
         painter.setPen(kBlack);
