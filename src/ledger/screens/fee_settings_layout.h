@@ -39,9 +39,13 @@ inline constexpr Box kNote{600, 1920, 5400, 300};  // Label4
 inline constexpr const char* kNoteText = "印花税、过户费按交易日期适用的规定自动计算。";
 inline constexpr double kNotePoints = 10.5;
 
-inline constexpr Box kSave{1500, 2640, 1200, 495};  // Command1
+// 保存 and 退出 side by side.
+inline constexpr int kButtonY = 2640;
+inline constexpr int kButtonWidth = 1200;
+inline constexpr int kButtonHeight = 495;
+inline constexpr Box kSave{1500, kButtonY, kButtonWidth, kButtonHeight};  // Command1
 inline constexpr const char* kSaveCaption = "保存";
-inline constexpr Box kExit{3900, 2640, 1200, 495};  // Command2
+inline constexpr Box kExit{3900, kButtonY, kButtonWidth, kButtonHeight};  // Command2
 inline constexpr const char* kExitCaption = "退出";
 
 }  // namespace hf::ledger::feeSettingsLayout

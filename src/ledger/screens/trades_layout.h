@@ -52,7 +52,7 @@ inline constexpr int kButtonStep = 1590;
 inline constexpr int kButtonY = 4680;
 inline constexpr int kButtonWidth = 1095;
 inline constexpr int kButtonHeight = 495;
-inline constexpr Box kActionButton{9150, 4680, 1335, 495};
+inline constexpr Box kActionButton{9150, kButtonY, 1335, kButtonHeight};
 inline constexpr const char* kActionCaption = "送配分红";
 
 // The row of action kinds under the grid (Frame2, Option3 to Option5).
