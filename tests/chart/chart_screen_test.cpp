@@ -95,12 +95,9 @@ TEST_F(ChartScreenTest, ControlsStandWhereTheLayoutTableSays) {
         double points;
     };
     const Placed placed[] = {
-        {"LabelTitle", kTitleBox, titleFont().pointSizeF()},
-        {"Label3", kNameBox, nameFont().pointSizeF()},
-        {"Text1", kCodeBox, kCodePoints},
-        {"Label4", kExitBox, kExitPoints},
-        {"LabelStatus", kStatusBox, kStatusPoints},
-        {"LabelExRights", kNoticeBox, panelCells().front().points},
+        {"LabelTitle", kTitleBox, kTitlePoints},    {"Label3", kNameBox, kNamePoints},
+        {"Text1", kCodeBox, kCodePoints},           {"Label4", kExitBox, kExitPoints},
+        {"LabelStatus", kStatusBox, kStatusPoints}, {"LabelExRights", kNoticeBox, panelCells().front().points},
     };
     for (const Placed& p : placed) test::expectPlaced(s, p.name, p.box, p.points);
     for (const PanelCell& cell : panelCells()) {
@@ -109,7 +106,7 @@ TEST_F(ChartScreenTest, ControlsStandWhereTheLayoutTableSays) {
         test::expectPlaced(s, caption.constData(), captionBox(cell), cell.points);
         test::expectPlaced(s, value.constData(), valueBox(cell), cell.points);
     }
-    for (const ToolButton& t : toolButtons()) test::expectPlaced(s, t.name, t.box, toolFont().pointSizeF());
+    for (const ToolButton& t : toolButtons()) test::expectPlaced(s, t.name, t.box, kToolPoints);
     for (const PictureButton& b : pictureButtons())
         EXPECT_EQ(s->findChild<QWidget*>(QString::fromLatin1(b.name))->geometry(), twips::rect(b.box)) << b.name;
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("JumpPopup"))->geometry(), twips::rect(kJumpBox));

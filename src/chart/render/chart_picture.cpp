@@ -81,14 +81,14 @@ std::span<const ToolButton> toolButtons() { return kTools; }
 std::span<const PictureButton> pictureButtons() { return kButtons; }
 std::span<const Rule> panelRules() { return kRules; }
 
-QFont titleFont() { return screenFont(kSongTi, 18, true); }
-QFont nameFont() { return screenFont(kSongTi, 12, true); }
+QFont titleFont() { return screenFont(kSongTi, kTitlePoints, true); }
+QFont nameFont() { return screenFont(kSongTi, kNamePoints, true); }
 QFont codeFont() { return screenFont(kSongTi, kCodePoints); }
 QFont exitFont() { return screenFont(kSongTi, kExitPoints); }
-QFont toolFont() { return screenFont(kSongTi, 10.5); }
+QFont toolFont() { return screenFont(kSongTi, kToolPoints); }
 QFont statusFont() { return screenFont(kSongTi, kStatusPoints, true); }
 QFont cellFont(const PanelCell& cell) { return screenFont(kSongTi, cell.points, cell.bold); }
-int cellHeight(const PanelCell& cell) { return cell.points >= 12 ? 300 : 255; }
+int cellHeight(const PanelCell& cell) { return cell.points >= kLargeCellPoints ? kLargeCellHeight : kCellHeight; }
 Box captionBox(const PanelCell& cell) { return {cell.captionX, cell.y, cell.valueX - cell.captionX, cellHeight(cell)}; }
 Box valueBox(const PanelCell& cell) { return {cell.valueX, cell.y, cell.valueWidth, cellHeight(cell)}; }
 

@@ -26,9 +26,11 @@ inline constexpr double kAreaX = 0;
 inline constexpr double kAreaY = 2040;
 inline const QString kTitle = QStringLiteral("《禾丰》股市盘后技术分析系统    3.0版");
 inline constexpr Box kTitleBox{2520, 0, 9000, 420};
+inline constexpr double kTitlePoints = 18;
 inline constexpr palette::Colour kTitleColour = palette::kRed;
 // The name stands clear above the red rule at y = 480 (its box ends at 450), whatever the face.
 inline constexpr Box kNameBox{0, 150, 2400, 300};
+inline constexpr double kNamePoints = 12;
 inline constexpr palette::Colour kNameColour = palette::kDarkRed;
 inline constexpr palette::Colour kValueColour = palette::kBlack;
 
@@ -45,6 +47,10 @@ struct PanelCell {
     palette::Colour captionColour;
 };
 std::span<const PanelCell> panelCells();
+// A cell's height: taller for the bottom row's larger font.
+inline constexpr double kLargeCellPoints = 12;
+inline constexpr int kCellHeight = 255;
+inline constexpr int kLargeCellHeight = 300;
 
 // Red rules framing the panel: (x1, y1) - (x2, y2).
 struct Rule {
@@ -99,6 +105,7 @@ struct ToolButton {
     Box box;
 };
 std::span<const ToolButton> toolButtons();
+inline constexpr double kToolPoints = 10.5;
 // How the picture draws the switches: a flat face, darker while held down (the 复权 switch).
 inline constexpr palette::Colour kToolFaceColour = palette::kLightGrey;
 inline constexpr palette::Colour kToolPressedColour = palette::kPressedGrey;
