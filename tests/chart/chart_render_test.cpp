@@ -102,11 +102,13 @@ TEST(ChartRender, SuspectedExRightsDayMarkedAboveItsHigh) {
     days[1].RefPrice = 12.0f;
     days[1].ChangeRate = std::numeric_limits<float>::quiet_NaN();
     const double yHigh = 2860 - (1100 - 900) * (2860.0 / 300.0);
-    const double markMiddle = yHigh - kSuspectedMarkGap - kSuspectedMarkHeight / 2;
+    const double markMiddle = yHigh - chart_layout::kSuspectedMarkGap - chart_layout::kSuspectedMarkHeight / 2;
     for (double dpr : {1.0, 2.0}) {
         const QImage marked = renderChartArea(days, false, dpr);
         EXPECT_EQ(colourAt(marked, 340, markMiddle, dpr), kOrange) << dpr;
-        EXPECT_EQ(colourAt(marked, 340, yHigh - kSuspectedMarkGap - kSuspectedMarkHeight - 30, dpr), kBackground);
+        EXPECT_EQ(colourAt(marked, 340,
+                           yHigh - chart_layout::kSuspectedMarkGap - chart_layout::kSuspectedMarkHeight - 30, dpr),
+                  kBackground);
         EXPECT_EQ(colourAt(marked, 150, markMiddle, dpr), kRed) << dpr;  // the first day's shadow only
         days[1].ChangeRate = -12.5f;
         EXPECT_EQ(colourAt(renderChartArea(days, false, dpr), 340, markMiddle, dpr), kBackground) << dpr;
