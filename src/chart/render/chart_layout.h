@@ -4,8 +4,7 @@
 // its widgets, by the picture to draw the same screen without a display, and by the chart
 // painter for the zones of the chart area.
 
-#include <QString>
-#include <QtCore/qnamespace.h>
+#include <QString>  // also Qt::ArrowType
 #include <span>
 
 #include "base/box.h"
@@ -207,7 +206,7 @@ inline constexpr ChartZones kZonesWithPane{.priceBottom = 2140,
                                            .paneTop = 3080,
                                            .paneBottom = 4100,
                                            .paneBorder = 4120};
-// The lines of the lower pane keep clear of its top (where its title stands) and of its bottom.
+// The lower pane's scale leaves these margins at its top and bottom.
 inline constexpr int kPaneTopMargin = 60;
 inline constexpr int kPaneBottomMargin = 20;
 // The dash-dot-dot grid lines reach a little beyond the borders, which end at the area's width.
