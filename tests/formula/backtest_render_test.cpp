@@ -2,6 +2,8 @@
 // colour where its points say, the background where no line runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backtest/render/backtest_picture.h"
 #include "shell/render/twips.h"
 
@@ -43,6 +45,33 @@ TEST(BacktestPicture, LinesStandAtTheirComputedPoints) {
     EXPECT_EQ(at(image, rise), QColor(L::kHitsColour));
     // Between the lines, away from every rule: the background.
     EXPECT_EQ(at(image, middle(0, 0.013)), QColor(L::kSurfaceColour));
+}
+
+// The scale's percentages stand right-aligned left of the plot, ending the label gap short of it,
+// each level with its rule.
+TEST(BacktestPicture, ScaleLabelsEndShortOfThePlot) {
+    const CumulativeCurves c{{20240102, 20240103, 20240104}, {0.02, 0.02, 0.04}, {-0.01, -0.01, -0.01}};
+    const int k = 5;  // twips per pixel
+    const QImage image = renderBacktestSurface(c, k);
+    const CurveFrame f = curveFrame(c);
+    for (int tick = 0; tick < L::kScaleTicks; ++tick) {
+        SCOPED_TRACE(tick);
+        const double rule = curvePoint(f, 0, f.lo + (f.hi - f.lo) * tick / (L::kScaleTicks - 1)).y();
+        int right = -1, top = image.height(), bottom = -1;
+        for (int y = static_cast<int>(rule - L::kLabelHeight) / k; y < static_cast<int>(rule + L::kLabelHeight) / k;
+             ++y)
+            for (int x = 0; x < L::kPlotLeft / k; ++x)
+                if (const QColor p = image.pixelColor(x, y); p.red() < 100 && p.green() < 100 && p.blue() < 100) {
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0);
+        EXPECT_LT(right * k, L::kPlotLeft - L::kScaleLabelGap);
+        EXPECT_GE(right * k, L::kPlotLeft - L::kScaleLabelGap - 60);
+        EXPECT_LT(top * k, rule);
+        EXPECT_GT(bottom * k, rule);
+    }
 }
 
 TEST(BacktestPicture, NoDaysDrawsTheEmptySurface) {

@@ -1099,5 +1099,52 @@ TEST(FundChartPicture, OneRowDrawsAtTheComputedPoints) {
     EXPECT_EQ(image.pixelColor(2040, 400), QColor(224, 224, 224));
 }
 
+// Each amount of the scale stands just above its rule, the top one (with no room above) just
+// below it, from the labels' left edge.
+TEST(FundChartPicture, ScaleLabelsStandBesideTheirRules) {
+    namespace L = ledger::fundChartLayout;
+    ledger::FundChartData d;
+    d.cash[50] = 100000;
+    d.total[50] = 150000;
+    d.stock[50] = 50000;
+    d.first = 50;
+    const int k = 2;  // twips per pixel
+    const QImage image = ledger::renderFundSurface(d, k);
+    const ledger::FundChartAxis axis = ledger::fundChartAxis(d);
+    const auto isInk = [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; };
+    const std::vector<double> ticks = axis.ticks();
+    ASSERT_GE(ticks.size(), 3u);
+    bool oneBelow = false;
+    for (double v : ticks) {
+        SCOPED_TRACE(v);
+        const int rule = ledger::fundChartY(axis, v);
+        const bool above = rule - L::kScaleLabelHeight - L::kScaleLabelGap >= 0;
+        oneBelow = oneBelow || !above;
+        // The rows of a label's height and more on its side of the rule; the grid's dotted
+        // columns left out.
+        const int from = above ? rule - 2 * L::kScaleLabelHeight : rule + 1;
+        const int to = above ? rule : rule + 2 * L::kScaleLabelHeight;
+        int top = image.height(), bottom = -1, left = image.width();
+        for (int y = std::max(0, from / k); y < to / k; ++y)
+            for (int x = 0; x < (L::kScaleLabelX + L::kScaleLabelWidth) / k; ++x)
+                if (x * k % ledger::kFundPointSpacing != 0 && isInk(image.pixelColor(x, y))) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                }
+        ASSERT_GE(bottom, 0);
+        if (above) {
+            EXPECT_LT(bottom * k, rule - L::kScaleLabelGap / 2);
+            EXPECT_GE(bottom * k, rule - L::kScaleLabelGap - L::kScaleLabelHeight / 2);
+        } else {
+            EXPECT_GT(top * k, rule + L::kScaleLabelGap / 2);
+            EXPECT_LE(top * k, rule + L::kScaleLabelGap + L::kScaleLabelHeight / 2);
+        }
+        EXPECT_GE(left * k, L::kScaleLabelX);
+        EXPECT_LE(left * k, L::kScaleLabelX + 40);
+    }
+    EXPECT_TRUE(oneBelow);
+}
+
 }  // namespace
 }  // namespace hf
