@@ -122,7 +122,7 @@ public:
         CompiledFormula f;
         for (const FormulaParameter& p : m_parameters)
             if (isKeyword(p.name) || inputFieldNamed(p.name) || functionIndex(p.name) >= 0 || drawingNamed(p.name))
-                fail(peek(), "参数“" + p.name + "”已有含义，不能作为参数名称");
+                throw ParseFailure{{0, 0, "参数“" + p.name + "”已有含义，不能作为参数名称"}};
         if (peek().kind == TokenKind::End) fail(peek(), "公式是空的");
         std::optional<std::size_t> xg, last;
         while (peek().kind != TokenKind::End) {

@@ -402,7 +402,7 @@ TEST_F(ChartKeys, PictureAndScreenShareTheLayout) {
     EXPECT_EQ(QColor(shown.pixel(codeBox.left() + 5, codeBox.bottom() + 2)), bgrColor(kScreenBackground));
     // The chart area is the same picture in both, but for the screen's inverted day cursor (and
     // its last row, under the earlier-window button standing at y = 6720).
-    const QRect area = twips::rect(kAreaX, kAreaY, 11500, 6720 - kAreaY);
+    const QRect area = twips::rect(kArea.x, kArea.y, kArea.width, pictureButtons().front().box.y - kArea.y);
     const int cursor = area.left() + twips::px(s->findChild<ChartView*>(QStringLiteral("pict1"))->cursorX());
     int differing = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)

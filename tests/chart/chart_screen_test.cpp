@@ -79,8 +79,7 @@ TEST_F(ChartScreenTest, OpensOnTheFirstStockWithItsNewestDay) {
     EXPECT_EQ(value(s, 0), QStringLiteral("20000100"));
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1_7"))->text(), QStringLiteral("涨跌率"));
     EXPECT_EQ(s->findChild<QToolButton*>(QStringLiteral("Command3"))->toolTip(), QStringLiteral("下一股票"));
-    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("pict1"))->geometry(),
-              twips::rect(chart_layout::kAreaX, chart_layout::kAreaY, kChartWidth, kChartHeight));
+    EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("pict1"))->geometry(), twips::rect(chart_layout::kArea));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -111,9 +110,7 @@ TEST_F(ChartScreenTest, ControlsStandWhereTheLayoutTableSays) {
         EXPECT_EQ(s->findChild<QWidget*>(QString::fromLatin1(b.name))->geometry(), twips::rect(b.box)) << b.name;
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("JumpPopup"))->geometry(), twips::rect(kJumpBox));
     std::vector<test::RuleAt> rules;
-    for (const Rule& r : panelRules())
-        rules.push_back({static_cast<int>(r.x1), static_cast<int>(r.y1), static_cast<int>(r.x2), static_cast<int>(r.y2),
-                         kRuleWidthPx});
+    for (const Rule& r : panelRules()) rules.push_back({r.x1, r.y1, r.x2, r.y2, kRuleWidthPx});
     EXPECT_EQ(test::ruleGeometries(s), test::ruleGeometries(rules));
 }
 

@@ -124,7 +124,8 @@ TEST(ChartFormulaRender, PaneLinesAtComputedPoints) {
     frame.series.paneFormula = FormulaWindow{"F", {"R", "L"}, {rising, low}};
     const QImage image = renderChartArea(frame, 1.0);
     const ChartZones z = chartZones(LowerPane::Formula);
-    const double top = z.paneTop + 60, bottom = z.paneBottom - 20;
+    const double top = z.paneTop + chart_layout::kPaneTopMargin,
+                 bottom = z.paneBottom - chart_layout::kPaneBottomMargin;
     const auto y = [&](double v) { return bottom - (v - 1) * (bottom - top) / 4; };
     const DayGeometry g(frame.width);
     const QColor white(255, 255, 255), yellow(255, 255, 0);

@@ -93,7 +93,8 @@ struct Pane {
     // Pixel row of value v and pixel column of a place in twips.
     int y(double v) const {
         const ChartZones z = chartZones(LowerPane::Formula);
-        const double top = z.paneTop + 60, bottom = z.paneBottom - 20;
+        const double top = z.paneTop + chart_layout::kPaneTopMargin,
+                     bottom = z.paneBottom - chart_layout::kPaneBottomMargin;
         return px(bottom - (v - low) * (bottom - top) / (high - low));
     }
     int x(double day, double offsetTwips = 0) const { return px(g.centre(day) + offsetTwips); }

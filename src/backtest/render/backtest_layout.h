@@ -54,6 +54,12 @@ inline constexpr int kPlotTop = 240;
 inline constexpr int kPlotBottom = kSurface.height - 420;
 inline constexpr int kScaleTicks = 5;
 inline constexpr int kLabelHeight = 200;
+// The labels' face size (their height is set in twips above).
+inline constexpr double kLabelPoints = 9;
+// The curves' pen (and the legend's lines), in pixels.
+inline constexpr int kCurvePixels = 2;
+// The scale's labels end this far left of the plot.
+inline constexpr int kScaleLabelGap = 60;
 // The legend: its first entry's offset from the plot's left edge and the top (x, y), one entry's
 // width; in each entry the line, then the caption.
 inline constexpr Box kLegend{120, 20, 1200, kLabelHeight};

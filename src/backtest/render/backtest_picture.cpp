@@ -19,7 +19,7 @@ QString dateText(std::int32_t d) {
 }
 
 void drawScale(QPainter& painter, const CurveFrame& frame) {
-    QFont font = screenFont(kSongTi, 9);
+    QFont font = screenFont(kSongTi, L::kLabelPoints);
     font.setPixelSize(L::kLabelHeight);
     painter.setFont(font);
     QPen rule{QColor(L::kGridColour)};
@@ -30,7 +30,7 @@ void drawScale(QPainter& painter, const CurveFrame& frame) {
         painter.setPen(rule);
         painter.drawLine(L::kPlotLeft, y, L::kPlotRight, y);
         painter.setPen(QColor(palette::kBlack));
-        painter.drawText(QRect(0, y - L::kLabelHeight / 2, L::kPlotLeft - 60, L::kLabelHeight),
+        painter.drawText(QRect(0, y - L::kLabelHeight / 2, L::kPlotLeft - L::kScaleLabelGap, L::kLabelHeight),
                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(FormatFixed(v * 100, 1) + "%"));
     }
     QPen zero{QColor(L::kZeroColour)};
@@ -43,7 +43,7 @@ void drawScale(QPainter& painter, const CurveFrame& frame) {
 void drawLine(QPainter& painter, const CurveFrame& frame, const std::vector<double>& values, palette::Colour colour) {
     QPen pen{QColor(colour)};
     pen.setCosmetic(true);
-    pen.setWidth(2);
+    pen.setWidth(L::kCurvePixels);
     painter.setPen(pen);
     if (values.size() == 1) {
         painter.setBrush(QColor(colour));
@@ -64,7 +64,7 @@ void drawLegend(QPainter& painter) {
     for (const auto& e : entries) {
         QPen pen{QColor(e.colour)};
         pen.setCosmetic(true);
-        pen.setWidth(2);
+        pen.setWidth(L::kCurvePixels);
         painter.setPen(pen);
         const int middle = L::kLegend.y + L::kLabelHeight / 2;
         painter.drawLine(x, middle, x + L::kLegendLineLength, middle);

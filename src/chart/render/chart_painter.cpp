@@ -19,11 +19,12 @@ namespace hf {
 namespace {
 
 using namespace palette;
+using namespace chart_layout;
 
 // Price and volume scales of a window.
 struct Scales {
-    double priceBottom = 2860;
-    double volumeBase = 4060;
+    double priceBottom = kZonesWithoutPane.priceBottom;
+    double volumeBase = kZonesWithoutPane.volumeBase;
     double base = 0;  // fen
     double k = 1;     // twips per fen
     double minVol = 0;
@@ -135,10 +136,10 @@ void focusLines(Canvas& c, const DayGeometry& g, std::span<const StockDayRecord>
 // The formula's name and its values on the selected day, at the top left of a zone.
 void formulaTitle(QPainter& p, const TwipMapper& m, double top, const QString& text) {
     QFont font = p.font();
-    font.setPixelSize(std::max(8, m.y(180)));
+    font.setPixelSize(std::max(kTextMinPixels, m.y(kTextHeight)));
     p.setFont(font);
     p.setPen(kSilver);
-    p.drawText(QPoint(m.x(40), m.y(top) + font.pixelSize()), text);
+    p.drawText(QPoint(m.x(kZoneTitleX), m.y(top) + font.pixelSize()), text);
 }
 
 void indicatorPriceLines(Canvas& c, const DayGeometry& g, const ChartFrame& f, const Scales& s) {
@@ -199,7 +200,7 @@ QString formulaPane(Canvas& c, const DayGeometry& g, const ChartFrame& f, double
 void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g, const ChartFrame& f,
                const ChartZones& z) {
     const WindowSeries& w = f.series;
-    const double top = z.paneTop + 60, bottom = z.paneBottom - 20;
+    const double top = z.paneTop + kPaneTopMargin, bottom = z.paneBottom - kPaneBottomMargin;
     QString title;
     if (f.options.pane == LowerPane::Formula) {
         title = formulaPane(c, g, f, top, bottom);
@@ -237,8 +238,7 @@ void lowerPane(Canvas& c, QPainter& p, const TwipMapper& m, const DayGeometry& g
 }  // namespace
 
 ChartZones chartZones(LowerPane pane) {
-    if (pane == LowerPane::None) return {2860, 1080, 2160, 2880, 4060, 1130, 4080, 0, 0, 0};
-    return {2140, 720, 1440, 2160, 3040, 840, 3060, 3080, 4100, 4120};
+    return pane == LowerPane::None ? chart_layout::kZonesWithoutPane : chart_layout::kZonesWithPane;
 }
 
 void paintChartArea(QPainter& painter, const TwipMapper& map, const ChartFrame& frame) {
@@ -340,10 +340,11 @@ void paintCrosshair(QPainter& painter, const TwipMapper& map, double yTwips, con
     painter.save();
     Canvas c(painter, map);
     c.line(0, yTwips, kChartWidth, yTwips, kWhite);
-    const QRect box = map.box(kChartWidth - 900, yTwips - 120, kChartWidth - 15, yTwips + 120);
+    const QRect box = map.box(kChartWidth - kCursorPriceWidth, yTwips - kCursorPriceHalfHeight,
+                              kChartWidth - kCursorPriceRightGap, yTwips + kCursorPriceHalfHeight);
     painter.fillRect(box, kBlue);
     QFont font = painter.font();
-    font.setPixelSize(std::max(8, map.y(180)));
+    font.setPixelSize(std::max(kTextMinPixels, map.y(kTextHeight)));
     painter.setFont(font);
     painter.setPen(kWhite);
     painter.drawText(box, Qt::AlignCenter, priceText);

@@ -7,27 +7,10 @@
 #include <span>
 
 #include "chart/chart_view_model.h"
+#include "chart/render/chart_layout.h"
 #include "store/day_record.h"
 
 namespace hf {
-
-// The chart area of the chart screen in twips.
-inline constexpr double kChartWidth = 11500;
-inline constexpr double kChartHeight = 4700;
-// The mark above a suspected ex-rights day's high: its height and its gap to the high.
-inline constexpr double kSuspectedMarkHeight = 90;
-inline constexpr double kSuspectedMarkGap = 60;
-// The first place of the day cursor, which runs from the top of the area to the bottom of the
-// marker strip.
-inline constexpr double kDayCursorStart = 2520;
-// The marker strip below the volume bars: a day's screening mark or signal fills it; the signal
-// flag its lower part, the screening side's mark its upper part.
-inline constexpr double kMarkerTop = 4200;
-inline constexpr double kMarkerBottom = 4680;
-inline constexpr double kSignalFlagTop = 4400;
-inline constexpr double kScreenMarkBottom = 4380;
-// The dash-dot-dot grid lines reach a little beyond the borders, which end at the area's width.
-inline constexpr double kGridLineEnd = 11520;
 
 // Maps twips of a picture onto the pixels of a device with a given number of device pixels
 // per twip, rounding every coordinate to a whole device pixel so lines stay crisp.
@@ -46,18 +29,7 @@ private:
     double m_scale;
 };
 
-// The horizontal zones of the chart area in twips. Without a lower pane they are the classic
-// ones (prices 0 to 2860, volume bars on 4060 at most 1130 high); with a pane the price and
-// volume zones shrink to make room for it above the marker strip.
-struct ChartZones {
-    double priceBottom;
-    double grid1, grid2;  // dash-dot-dot grid lines in the price zone
-    double priceBorder;   // price / volume border
-    double volumeBase;
-    double volumeHeight;
-    double volumeBorder;                     // volume / pane (or marker) border
-    double paneTop, paneBottom, paneBorder;  // the lower pane, when there is one
-};
+// The zones of the chart area with or without a lower pane, from the chart's layout table.
 ChartZones chartZones(LowerPane pane);
 
 // Draws the chart area for a frame in device pixels, origin at the area's top left: clearing,

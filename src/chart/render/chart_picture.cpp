@@ -10,77 +10,6 @@
 
 namespace hf {
 namespace chart_layout {
-namespace {
-
-using namespace palette;
-constexpr double kUpper = 10.5;
-constexpr double kBottom = 12;
-
-const PanelCell kCells[] = {
-    // Upper block: three rows of six columns.
-    {6, "参考价", 120, 840, 720, 1020, kUpper, true, kDarkRed},
-    {9, "高价3", 2160, 2760, 720, 1140, kUpper, true, kDarkRed},
-    {12, "高价6", 3960, 4560, 720, 1140, kUpper, true, kDarkRed},
-    {15, "高价10", 5760, 6480, 720, 1260, kUpper, true, kDarkRed},
-    {18, "高价20", 7800, 8520, 720, 1260, kUpper, true, kDarkRed},
-    {21, "高价30", 9840, 10560, 720, 1260, kUpper, true, kDarkRed},
-    {7, "涨跌率", 120, 840, 1080, 1020, kUpper, true, kDarkRed},
-    {10, "焦点3", 2160, 2760, 1080, 1140, kUpper, true, kDarkRed},
-    {13, "焦点6", 3960, 4560, 1080, 1140, kUpper, true, kDarkRed},
-    {16, "焦点10", 5760, 6480, 1080, 1260, kUpper, true, kDarkRed},
-    {19, "焦点20", 7800, 8520, 1080, 1260, kUpper, true, kDarkRed},
-    {22, "焦点30", 9840, 10560, 1080, 1260, kUpper, true, kDarkRed},
-    {8, "反转数", 120, 840, 1440, 1020, kUpper, true, kDarkRed},
-    {11, "低价3", 2160, 2760, 1440, 1140, kUpper, true, kDarkRed},
-    {14, "低价6", 3960, 4560, 1440, 1140, kUpper, true, kDarkRed},
-    {17, "低价10", 5760, 6480, 1440, 1260, kUpper, true, kDarkRed},
-    {20, "低价20", 7800, 8520, 1440, 1260, kUpper, true, kDarkRed},
-    {23, "低价30", 9840, 10560, 1440, 1260, kUpper, true, kDarkRed},
-    // Day row.
-    {0, "日期", 60, 600, 1725, 1000, kUpper, false, kDarkRed},
-    {1, "开盘", 1620, 2160, 1725, 1120, kUpper, false, kDarkRed},
-    {2, "最高", 3300, 3840, 1725, 1060, kUpper, false, kDarkRed},
-    {3, "最低", 4920, 5400, 1725, 1060, kUpper, false, kDarkRed},
-    {4, "收盘", 6480, 6960, 1725, 1060, kUpper, false, kDarkRed},
-    {30, "均价", 8040, 8520, 1725, 1180, kUpper, false, kDarkRed},
-    {5, "成交量", 9720, 10440, 1725, 1400, kUpper, false, kDarkRed},
-    // Bottom row.
-    {24, "ED3", 840, 1560, 6750, 930, kBottom, false, kRed},
-    {25, "ED6", 2505, 3240, 6750, 940, kBottom, false, kRed},
-    {26, "ED10", 4200, 5040, 6750, 990, kBottom, false, kRed},
-    {27, "ED20", 6045, 6840, 6750, 1060, kBottom, false, kRed},
-    {28, "ED30", 7920, 8760, 6750, 830, kBottom, false, kRed},
-    {29, "量比：", 9600, 10200, 6750, 830, kBottom, false, kRed},
-};
-
-const Rule kRules[] = {
-    {0, 0, kScreenWidth, 0},       {0, 480, kScreenWidth, 480},   {0, 1680, kScreenWidth, 1680},
-    {0, 1930, kScreenWidth, 1930}, {0, 7080, kScreenWidth, 7080}, {1920, 480, 1920, 1680},
-};
-
-}  // namespace
-
-const PictureButton kButtons[] = {
-    {"Command5", {0, 6720, 495, 375}, Qt::LeftArrow, ""},
-    {"Command6", {11040, 6720, 495, 375}, Qt::RightArrow, ""},
-    {"Command4", {7920, 7200, 495, 375}, Qt::UpArrow, "前一股票"},
-    {"Command3", {9600, 7200, 495, 375}, Qt::DownArrow, "下一股票"},
-};
-
-const ToolButton kTools[] = {
-    {ChartTool::LowerPane, "CommandPane", "副图", "副图指标 MACD/KDJ/RSI（F5）", {120, 7200, 720, 375}},
-    {ChartTool::PriceLines, "CommandLines", "主图", "主图指标 焦点线/均线/布林线（F6）", {900, 7200, 720, 375}},
-    {ChartTool::Adjusted, "CommandAdjusted", "复权", "前复权/不复权（F7）", {1680, 7200, 720, 375}},
-    {ChartTool::Watch, "CommandWatch", "自选", "加入或删除自选股（Insert/Delete）", {2460, 7200, 720, 375}},
-    {ChartTool::SavePicture, "CommandSave", "存图", "保存图形为PNG文件（F8）", {3240, 7200, 720, 375}},
-    {ChartTool::Period, "CommandPeriod", "日线", "日线/周线/月线（F9）", {4020, 7200, 720, 375}},
-};
-
-std::span<const PanelCell> panelCells() { return kCells; }
-std::span<const ToolButton> toolButtons() { return kTools; }
-std::span<const PictureButton> pictureButtons() { return kButtons; }
-std::span<const Rule> panelRules() { return kRules; }
-
 QFont titleFont() { return screenFont(kSongTi, kTitlePoints, true); }
 QFont nameFont() { return screenFont(kSongTi, kNamePoints, true); }
 QFont codeFont() { return screenFont(kSongTi, kCodePoints); }
@@ -121,7 +50,7 @@ void drawArrowButton(QPainter& p, const TwipMapper& m, const Box& b, Qt::ArrowTy
     p.setPen(kArrowEdgeColour);
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const QPointF c = QRectF(r).center();
-    const double s = r.height() / 4.0;
+    const double s = r.height() / kArrowSizeDivisor;
     // Tip, then the two ends of the base, for a triangle pointing right; turned for the others.
     const QPointF points[3] = {{s, 0}, {-s, -s}, {-s, s}};
     const int quarterTurns = arrow == Qt::DownArrow ? 1 : arrow == Qt::LeftArrow ? 2 : arrow == Qt::UpArrow ? 3 : 0;
@@ -163,7 +92,7 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
     for (const Rule& r : panelRules()) p.fillRect(map.box(r.x1, r.y1, r.x2, r.y2), bgrColor(kRuleColour));
 
     p.save();
-    p.translate(map.x(kAreaX), map.y(kAreaY));
+    p.translate(map.x(kArea.x), map.y(kArea.y));
     if (content.frame) {
         paintChartArea(p, map, *content.frame);
     } else {
@@ -197,7 +126,7 @@ QImage renderChartScreen(const ChartScreenContent& content, double dpr) {
     p.setPen(kExitTextColour);
     p.drawRect(exitBox.adjusted(0, 0, -1, -1));
     p.setFont(scaled(exitFont()));
-    p.drawText(exitBox, Qt::AlignCenter, QStringLiteral("退出"));
+    p.drawText(exitBox, Qt::AlignCenter, QString::fromUtf8(kExitCaption));
     p.end();
     image.setDevicePixelRatio(dpr);
     return image;

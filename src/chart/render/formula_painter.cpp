@@ -110,12 +110,12 @@ void icon(Canvas& c, double x, double yPrice, double type, const std::optional<Q
 void text(Canvas& c, double x, double yPrice, const QString& words, const QColor& colour) {
     QPainter& p = c.painter();
     QFont font = p.font();
-    font.setPixelSize(std::max(8, c.map().y(180)));
+    font.setPixelSize(std::max(chart_layout::kTextMinPixels, c.map().y(chart_layout::kTextHeight)));
     p.setFont(font);
     p.setPen(colour);
     const int height = QFontMetrics(font).height();
-    p.drawText(QRect(c.map().x(x), c.map().y(yPrice) - height / 2, 100000, height), Qt::AlignLeft | Qt::AlignVCenter,
-               words);
+    p.drawText(QRect(c.map().x(x), c.map().y(yPrice) - height / 2, chart_layout::kDrawTextWidth, height),
+               Qt::AlignLeft | Qt::AlignVCenter, words);
 }
 
 void drawing(Canvas& c, const DayGeometry& g, const DrawingWindow& d, const std::function<double(double)>& y) {

@@ -64,9 +64,9 @@ QToolButton* pictureButton(QWidget* parent, const chart_layout::PictureButton& l
 
 }  // namespace
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent), m_cursorX(kDayCursorStart) {
+ChartView::ChartView(QWidget* parent) : QWidget(parent), m_cursorX(chart_layout::kDayCursorStart) {
     setObjectName(QStringLiteral("pict1"));
-    setGeometry(twips::rect(chart_layout::kAreaX, chart_layout::kAreaY, kChartWidth, kChartHeight));
+    setGeometry(twips::rect(chart_layout::kArea));
     setMouseTracking(true);
     setCursor(Qt::SizeHorCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -147,7 +147,8 @@ void ChartView::paintEvent(QPaintEvent*) {
     const double dpr = m_picture.devicePixelRatio();
     const int column = static_cast<int>(std::lround(m_cursorX / twips::kTwipsPerPixel * dpr));
     const int bottom =
-        std::min(m_picture.height(), static_cast<int>(std::lround(kMarkerBottom / twips::kTwipsPerPixel * dpr)) + 1);
+        std::min(m_picture.height(),
+                 static_cast<int>(std::lround(chart_layout::kMarkerBottom / twips::kTwipsPerPixel * dpr)) + 1);
     const int width = std::max(1, static_cast<int>(std::lround(dpr)));
     if (column >= 0 && column < m_picture.width()) {
         QImage strip = m_picture.copy(column, 0, std::min(width, m_picture.width() - column), bottom);
@@ -272,7 +273,7 @@ ChartScreen::ChartScreen(AppContext& context)
     connect(m_code, &QLineEdit::textEdited, m_jump, &JumpPopup::showFor);
     connect(m_jump, &JumpPopup::chosen, this, &ChartScreen::jumpTo);
 
-    auto* exit = new ClickLabel(QStringLiteral("退出"), this);
+    auto* exit = new ClickLabel(QString::fromUtf8(chart_layout::kExitCaption), this);
     exit->setObjectName(QStringLiteral("Label4"));
     exit->setFont(exitFont());
     exit->setFrameShape(QFrame::Box);

@@ -71,7 +71,15 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kHeadingText), L::kHeading,
               screenFont(kKaiTi, L::kHeadingPoints, true), kDarkBlue);
     addRule(this, L::kRuleY[0]);
+    buildFileRow();
+    buildDailyBarsMenu();
+    buildGrid();
+    buildBottomRow();
+    connectControls();
+}
 
+// The yellow row: the file path and the two ways to choose a source.
+void DataAppendScreen::buildFileRow() {
     auto* fileFrame = new QFrame(this);
     fileFrame->setObjectName(QStringLiteral("Frame1"));
     fileFrame->setGeometry(twips::rect(L::kFileFrame));
@@ -89,6 +97,10 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_dailyBars =
         makeButton(fileFrame, QStringLiteral("Command4"), QStringLiteral("导入日线"), L::kDailyBars, fileButtonFont);
     m_dailyBars->setToolTip(QStringLiteral("从交易软件的日线文件（vipdoc）、导出文本或CSV导入"));
+}
+
+// 导入日线: a folder, a file, or a name list to take the names from.
+void DataAppendScreen::buildDailyBarsMenu() {
     m_dailyBarsMenu = new QMenu(m_dailyBars);
     m_dailyBarsMenu->setObjectName(QStringLiteral("MenuDailyBars"));
     m_dailyBarsMenu->setFont(screenFont(kSongTi, L::kPoints));
@@ -99,6 +111,10 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     file->setObjectName(QStringLiteral("ActionDailyBarsFile"));
     QAction* names = m_dailyBarsMenu->addAction(QStringLiteral("加选名称表…"), this, [this] { chooseNameList(); });
     names->setObjectName(QStringLiteral("ActionNameList"));
+}
+
+// The grid of the checked file: headings, then the first records.
+void DataAppendScreen::buildGrid() {
     addRule(this, L::kRuleY[1]);
 
     auto* gridFrame = new QGroupBox(QString::fromUtf8(L::kGridFrameTitle), this);
@@ -123,7 +139,9 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
                           screenFont(kSongTi, L::kPoints, row == 0), row == 0 ? kRed : kBlack);
         }
     }
+}
 
+void DataAppendScreen::buildBottomRow() {
     const QFont buttonFont = screenFont(kSongTi, L::kPoints, true);
     m_confirm = makeButton(this, QStringLiteral("Command2"), QStringLiteral("确认数据"), L::kConfirm, buttonFont);
     m_confirm->setEnabled(false);
@@ -138,7 +156,9 @@ DataAppendScreen::DataAppendScreen(AppContext& context)
     m_progress->hide();
     m_summary = makeLabel(this, QStringLiteral("LabelSummary"), QString(), L::kSummary,
                           screenFont(kSongTi, L::kSummaryPoints), kBlack);
+}
 
+void DataAppendScreen::connectControls() {
     // A name typed into the box is not the checked file: back to the state without a checked
     // file until the new one is chosen and checked.
     connect(m_path, &QLineEdit::textEdited, this, [this] {

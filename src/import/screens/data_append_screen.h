@@ -35,6 +35,12 @@ public:
 private:
     enum class Source { ImportFile, DailyBars };
 
+    void buildFileRow();
+    void buildDailyBarsMenu();
+    void buildGrid();
+    void buildBottomRow();
+    void connectControls();
+
     void browse();   // Command1
     void confirm();  // Command2
     void showDailyBarsSource(const QString& path);

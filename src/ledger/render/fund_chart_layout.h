@@ -16,12 +16,19 @@ inline constexpr const char* kTitleText = "资 金 走 势 图";
 inline constexpr double kTitlePoints = 15;
 
 inline constexpr Box kSurface{360, 480, 10300, 4600};
-// The amount scale's labels on the surface: left edge, text height (twips of the surface).
+// The amount scale's labels on the surface (twips of the surface): left edge, width, the gap
+// that keeps a label above its rule (or below it, for the top one), text height.
 inline constexpr int kScaleLabelX = 20;
+inline constexpr int kScaleLabelWidth = 1600;
+inline constexpr int kScaleLabelGap = 10;
 // The dotted grid: a 10-twip dash every 20 twips down each point's column.
 inline constexpr int kGridDashStep = 20;
 inline constexpr int kGridDashLength = 10;
 inline constexpr int kScaleLabelHeight = 180;
+// The labels' face size (their height is set in twips above).
+inline constexpr double kScaleLabelPoints = 9;
+// The curves' pen, in pixels.
+inline constexpr int kCurvePixels = 2;
 
 inline constexpr double kLabelPoints = 10.5;
 inline constexpr Box kStartDate{360, 5130, 1500, 300};

@@ -18,7 +18,7 @@ using namespace palette;
 // A grey rule at each step of the amount scale with its amount above it at the left edge.
 void drawScale(QPainter& painter, const FundChartAxis& axis) {
     namespace L = fundChartLayout;
-    QFont font = screenFont(kSongTi, 9);
+    QFont font = screenFont(kSongTi, L::kScaleLabelPoints);
     font.setPixelSize(L::kScaleLabelHeight);
     painter.setFont(font);
     QPen rule(kSilver);
@@ -29,9 +29,10 @@ void drawScale(QPainter& painter, const FundChartAxis& axis) {
         painter.drawLine(kFundPointSpacing, y, kFundPointSpacing * kFundNewestPoint, y);
         painter.setPen(kBlack);
         // Above its rule; the top one, which has no room above, below it.
-        const int top = y - L::kScaleLabelHeight - 10 >= 0 ? y - L::kScaleLabelHeight - 10 : y + 10;
+        const int above = y - L::kScaleLabelHeight - L::kScaleLabelGap;
+        const int top = above >= 0 ? above : y + L::kScaleLabelGap;
         const QString text = QString::fromStdString(amountText(v));
-        const QRect box(L::kScaleLabelX, top, 1600, L::kScaleLabelHeight);
+        const QRect box(L::kScaleLabelX, top, L::kScaleLabelWidth, L::kScaleLabelHeight);
         // On the background colour, so that the dotted grid does not run through the amount.
         painter.fillRect(painter.boundingRect(box, Qt::AlignLeft | Qt::AlignVCenter, text), kLightGrey);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -72,7 +73,7 @@ void drawFundSurface(QPainter& painter, const FundChartData& data) {
         const std::array<int, 51>* ys;
         QColor colour;
     } series[] = {{&p.cash, kBlue}, {&p.total, kRed}, {&p.stock, kGold}};
-    pen.setWidth(2);
+    pen.setWidth(fundChartLayout::kCurvePixels);
     for (const auto& s : series) {
         pen.setColor(s.colour);
         painter.setPen(pen);

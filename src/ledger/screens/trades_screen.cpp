@@ -39,13 +39,25 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 TradesScreen::TradesScreen(AppContext& context)
     : Screen(context, ScreenId::Trades, QString::fromUtf8(L::kWindowTitle), L::kWindowWidth, L::kWindowHeight, kCream) {
     setObjectName(QStringLiteral("frmjygl"));
-    const QFont font = screenFont(kSongTi, L::kPoints);
-    const QFont bold = screenFont(kSongTi, L::kPoints, true);
+    buildTitle();
+    buildEntryBoxes();
+    buildButtons();
+    buildActionRow();
+    buildMarketQuestion();
+    connectEntry();
+    buildJumpLists();
+}
+
+void TradesScreen::buildTitle() {
     auto* title = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kTitleText), L::kTitle,
                             screenFont(kSongTi, L::kTitlePoints, true), kDarkRed);
     title->setAlignment(Qt::AlignCenter);
     for (int y : L::kRuleYs) new RuleLine(this, 0, y, L::kWindowWidth, y, L::kRulePixels, kRed);
+}
 
+// The eight boxes of a trade, each under its caption.
+void TradesScreen::buildEntryBoxes() {
+    const QFont font = screenFont(kSongTi, L::kPoints);
     int y = L::kEntryTop;
     for (const auto& row : L::kEntryRows) {
         makeLabel(this, QString::fromLatin1(row.label), QString::fromUtf8(row.caption), L::kEntryCaptionX,
@@ -69,7 +81,10 @@ TradesScreen::TradesScreen(AppContext& context)
     m_totalEdit = box(6);
     m_nameEdit = box(7);
     m_typeEdit = box(8);
+}
 
+void TradesScreen::buildButtons() {
+    const QFont bold = screenFont(kSongTi, L::kPoints, true);
     QPushButton* buttons[std::size(L::kButtonCaptions)];
     for (int i = 0; i < static_cast<int>(std::size(buttons)); ++i)
         buttons[i] = makeButton(this, QStringLiteral("Command%1").arg(i + 1), QString::fromUtf8(L::kButtonCaptions[i]),
@@ -81,6 +96,11 @@ TradesScreen::TradesScreen(AppContext& context)
     m_exit = buttons[4];
     m_save->setEnabled(false);
     m_abandon->setEnabled(false);
+}
+
+void TradesScreen::buildActionRow() {
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    const QFont bold = screenFont(kSongTi, L::kPoints, true);
     // The third kind of entry: a bonus issue, a cash dividend or a rights issue of a holding,
     // chosen in a row under the grid while such an entry is open.
     m_action =
@@ -102,7 +122,12 @@ TradesScreen::TradesScreen(AppContext& context)
     }
     m_actionFrame->hide();
     connect(m_action, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Action); });
+}
 
+// Asks which market a code of both markets means.
+void TradesScreen::buildMarketQuestion() {
+    const QFont font = screenFont(kSongTi, L::kPoints);
+    const QFont bold = screenFont(kSongTi, L::kPoints, true);
     m_marketFrame = new QFrame(this);
     m_marketFrame->setObjectName(QStringLiteral("Frame1"));
     m_marketFrame->setGeometry(twips::rect(L::kMarketFrame));
@@ -121,13 +146,15 @@ TradesScreen::TradesScreen(AppContext& context)
     auto* confirm =
         makeButton(m_marketFrame, QStringLiteral("Command6"), QString::fromUtf8(L::kConfirmCaption), L::kConfirm, bold);
     m_marketFrame->hide();
+    connect(confirm, &QPushButton::clicked, this, [this] { confirmMarket(); });
+}
 
+void TradesScreen::connectEntry() {
     connect(m_buy, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Buy); });
     connect(m_sell, &QPushButton::clicked, this, [this] { startEntry(EntryMode::Sell); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_abandon, &QPushButton::clicked, this, [this] { abandon(); });
     connect(m_exit, &QPushButton::clicked, this, [this] { navigator().replace(this, ScreenId::InvestMenu); });
-    connect(confirm, &QPushButton::clicked, this, [this] { confirmMarket(); });
     connect(m_dateEdit, &EntryBox::focusLost, this, [this] { checkDate(); });
     connect(m_codeEdit, &EntryBox::focusLost, this, [this] {
         m_codeJump->hide();
@@ -143,10 +170,12 @@ TradesScreen::TradesScreen(AppContext& context)
     // of leaving a box reach the window.
     for (auto* b : {m_dateEdit, m_quantityEdit, m_priceEdit, m_feesEdit})
         connect(b, &QLineEdit::textChanged, this, [this] { refreshFeesAndTotal(); });
+}
 
+void TradesScreen::buildJumpLists() {
     // The jump list: during an entry it follows the code box and fills in the chosen stock;
     // outside one, typing a code or pinyin initials opens the chart of the chosen stock.
-    m_codeJump = new JumpPopup(this, context.appDir, m_codeEdit);
+    m_codeJump = new JumpPopup(this, context().appDir, m_codeEdit);
     m_codeJump->setObjectName(QStringLiteral("JumpPopupCode"));
     m_codeJump->setGeometry(twips::rect(L::kCodeJump));
     m_codeJump->setEnterChooses(true);
@@ -156,7 +185,7 @@ TradesScreen::TradesScreen(AppContext& context)
         if (m_entry && !m_codeEdit->isReadOnly()) m_codeJump->showFor(text);
     });
     connect(m_codeJump, &JumpPopup::chosen, this, &TradesScreen::takeJumpedCode);
-    m_chartJump = new JumpPopup(this, context.appDir);
+    m_chartJump = new JumpPopup(this, context().appDir);
     m_chartJump->setGeometry(twips::rect(L::kChartJump));
     connect(m_chartJump, &JumpPopup::chosen, this, &TradesScreen::openJumpedChart);
 }

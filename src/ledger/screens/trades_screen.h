@@ -47,6 +47,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildTitle();
+    void buildEntryBoxes();
+    void buildButtons();
+    void buildActionRow();
+    void buildMarketQuestion();
+    void connectEntry();
+    void buildJumpLists();
     void startEntry(EntryMode mode);
     // Asked by the navigator bar before a move: an entry in progress is dropped only when the
     // user agrees.
