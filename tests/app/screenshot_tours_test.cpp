@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,12 +10,22 @@
 #include <set>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace hf {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path sourceDir() { return fs::path(std::getenv("HEFENG_SOURCE_DIR")); }
+// The checkout's tree: the tests below compare its files with the tours.
+fs::path sourceDir() { return fs::path(test::sourceTreeRoot()); }
+
+class ScreenshotTours : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::sourceTreeRoot()) GTEST_SKIP() << "no source tree";
+    }
+};
 
 std::string screenshotScript() {
     std::ifstream in(sourceDir() / "scripts/screenshots.sh");
@@ -49,24 +58,25 @@ std::set<std::string> documentedPictures() {
     return pictures;
 }
 
-TEST(ScreenshotTours, EveryPictureOfTheDocsIsMadeByTheRunAndEveryPictureMadeIsInTheDocs) {
+TEST_F(ScreenshotTours, EveryPictureOfTheDocsIsMadeByTheRunAndEveryPictureMadeIsInTheDocs) {
     std::set<std::string> made = scriptPictures();
     ASSERT_FALSE(made.empty()) << "the script's own pictures are written as \"$out/NAME.png\"";
     for (const auto& [name, steps] : tourPictures()) made.insert(name);
     const std::set<std::string> documented = documentedPictures();
     for (const std::string& name : documented)
-        EXPECT_TRUE(made.count(name)) << "docs/screens/" << name << ".png is made by no step of a tour nor by the script";
+        EXPECT_TRUE(made.count(name)) << "docs/screens/" << name
+                                      << ".png is made by no step of a tour nor by the script";
     for (const std::string& name : made)
         EXPECT_TRUE(documented.count(name)) << name << ".png is made but not kept in docs/screens";
 }
 
-TEST(ScreenshotTours, NoTwoStepsWriteOnePicture) {
+TEST_F(ScreenshotTours, NoTwoStepsWriteOnePicture) {
     for (const auto& [name, steps] : tourPictures()) EXPECT_EQ(steps, 1) << name;
     for (const std::string& name : scriptPictures()) EXPECT_EQ(tourPictures().count(name), 0u) << name;
 }
 
 // A tour the script does not run makes none of its pictures.
-TEST(ScreenshotTours, TheScriptRunsEveryTour) {
+TEST_F(ScreenshotTours, TheScriptRunsEveryTour) {
     const std::string script = screenshotScript();
     for (const tour::Named& t : tour::kTours) {
         if (&t == &tour::kTours[0]) continue;  // the one run without a name
@@ -74,7 +84,7 @@ TEST(ScreenshotTours, TheScriptRunsEveryTour) {
     }
 }
 
-TEST(ScreenshotTours, NamesChooseTheirTour) {
+TEST(ScreenshotTourNames, ChooseTheirTour) {
     EXPECT_EQ(tour::named(""), &tour::kFull);
     EXPECT_EQ(tour::named("full"), &tour::kFull);
     EXPECT_EQ(tour::named("first-start"), &tour::kFirstStart);
