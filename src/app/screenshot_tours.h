@@ -187,8 +187,9 @@ inline const std::vector<TourStep> kFull = {
     trigger("ActionDailyBarsFolder"),
     capture("frmwjapp-daily-bars"),
     click("Command3"),
-    // A screening run over Shanghai, its search notice pictured while the run works; from the
-    // chart of its hits back through the screening and query screens to the main menu.
+    // A screening run over Shanghai, its search notice pictured while the run works; Esc leaves
+    // the chart of its hits (on the screening screen, shown again when nothing is found, it does
+    // nothing), then back through the query screen to the main menu.
     click("Command1"),
     click("Command1"),
     click("Check1"),
