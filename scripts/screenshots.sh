@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Regenerates the pictures of every screen under docs/screens/ (or the folder given): a private
-# Xvfb (1920×1080) with openbox, a scratch data directory filled from the sample bars and a small ledger, and the
-# program walking through its screens (hefeng --screenshots) at display scale 1, so that the
-# pictures match the designed twips one to one. Expects a finished build (scripts/build.sh).
+# Xvfb (1920×1080) with openbox, and the program walking through its screens (hefeng --screenshots)
+# at display scale 1, so that the pictures match the designed twips one to one: first the main
+# menu of a first start on an empty data directory, then every screen on a scratch data directory
+# filled from the sample bars and a small ledger. Fails, naming them, when pictures of
+# docs/screens were not made by this run. Expects a finished build (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 out=${1:-docs/screens}
 source scripts/private-desktop.sh
+mkdir -p "$out"
+# Every picture this run makes is newer than this mark.
+started="$work/started"
+touch "$started"
+sleep 0.01
+
+export XDG_CONFIG_HOME="$work/config"
+HEFENG_SCREENSHOT_TOUR=first-start QT_QPA_PLATFORM=xcb \
+  build/hefeng --appdir "$work/empty" --scale 1 --screenshots "$out"
 
 data="$work/data"
 cli=(build/hefeng-cli --appdir "$data")
@@ -35,9 +46,9 @@ printf 'DIF:EMA(C,10)-EMA(C,30);DEA:EMA(DIF,7);\n' >"$work/macd.txt"
 printf 'CROSS(MA(C,N),MA(C,M)) AND V>K*MA(V,N)\n' >"$work/cross.txt"
 "${cli[@]}" formula add 金叉放量 --text "$work/cross.txt" --params "N=5,1,60;M=20,2,250;K=2,1,10" >/dev/null
 
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$out"
-QT_QPA_PLATFORM=xcb build/hefeng --appdir "$data" --scale 1 --screenshots "$out"
+# The data append screen's 导入日线 is shown the sample's folder.
+HEFENG_SCREENSHOT_FOLDER="$PWD/tests/data/tdx-sample" QT_QPA_PLATFORM=xcb \
+  build/hefeng --appdir "$data" --scale 1 --screenshots "$out"
 # After the tour (whose switches step through the book as it was): a MACD pasted as it
 # circulates, its sticks by COLORSTICK, in the lower pane, and a formula's drawing statements over
 # the candles, drawn by the command line's picture of the chart screen.
@@ -48,3 +59,13 @@ DRAWICON(CROSS(MA10,MA5),H,2);\nDRAWTEXT(CROSS(MA5,MA10),L*0.97,'金叉'),COLORM
 "${cli[@]}" formula add 金叉标记 --text "$work/marks.txt" >/dev/null
 "${cli[@]}" chart sh 600519 --png "$out/frmfx-formula-drawing.png" --pane-formula 彩柱MACD --lines-formula 金叉标记 >/dev/null
 ls -l "$out"
+
+# A picture of docs/screens that no step makes would go stale unseen.
+stale=()
+for picture in docs/screens/*.png; do
+  [ "$out/${picture##*/}" -nt "$started" ] || stale+=("${picture##*/}")
+done
+if [ ${#stale[@]} -gt 0 ]; then
+  echo "screenshots.sh: not made by this run: ${stale[*]}" >&2
+  exit 1
+fi

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "app/program_help.h"
 #include "app/screenshot_tour.h"
+#include "app/screenshot_tours.h"
 #include "backup/app_dir_restore.h"
 #include "base/version.h"
 #include "shell/dialogs.h"
@@ -58,6 +60,12 @@ std::optional<double> scaleArgument(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--scale") == 0) return parseDisplayScale(argv[i + 1]);
     return std::nullopt;
+}
+
+// The screenshot tour asked for by HEFENG_SCREENSHOT_TOUR; empty for the full tour.
+std::string screenshotTourName() {
+    const char* name = std::getenv("HEFENG_SCREENSHOT_TOUR");
+    return name ? name : "";
 }
 
 // The toolkit reads the scale when the application object is made.
@@ -120,6 +128,11 @@ int main(int argc, char** argv) {
         std::cerr << "hefeng: " << *error << '\n';
         return 2;
     }
+    if (hasArgument(argc, argv, "--screenshots") && !tour::named(screenshotTourName())) {
+        std::cerr << "hefeng: 没有名为“" << screenshotTourName()
+                  << "”的截图路线（HEFENG_SCREENSHOT_TOUR 见“hefeng --help”）\n";
+        return 2;
+    }
     provideRuntimeDirectory();
     const std::vector<std::string> arguments(argv, argv + argc);
     const bool firstStart = prepareScale(argc, argv);
@@ -167,7 +180,7 @@ int main(int argc, char** argv) {
     QObject::connect(&navigator, &Navigator::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     navigator.open(ScreenId::MainMenu);
     if (const auto out = optionValue(argc, argv, "--screenshots"))
-        startScreenshotTour(navigator, QString::fromStdString(*out));
+        startScreenshotTour(navigator, *tour::named(screenshotTourName()), QString::fromStdString(*out));
     const int status = QApplication::exec();
     if (!navigator.restartRequested()) return status;
     // The data directory's lock is closed on exec, so the new start can take it.

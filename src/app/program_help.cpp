@@ -23,7 +23,11 @@ constexpr OptionHelp kOptions[] = {
     {"--scale", "比例",
      "本次运行把每个画面放大到该比例（1、1.25、1.5 或 2），不记住；\n"
      "主菜单的“显示比例”把比例记在 $XDG_CONFIG_HOME/hefeng/display.conf 中。"},
-    {"--screenshots", "目录", "依次打开每个画面，把每个画面的图片存入该目录（scripts/screenshots.sh）"},
+    {"--screenshots", "目录",
+     "依次打开每个画面，把每个画面的图片存入该目录（scripts/screenshots.sh）。\n"
+     "环境变量 HEFENG_SCREENSHOT_TOUR 选路线：full（默认，走遍各画面）或\n"
+     "first-start（没有行情数据的数据目录上的首次启动）；途中的选择目录对话框\n"
+     "选 HEFENG_SCREENSHOT_FOLDER 所给的目录，没有时取消。"},
     {"--version", "", "显示版本"},
     {"--help", "", "显示本说明"},
 };

@@ -223,6 +223,17 @@ TEST(DesktopProgram, ArgumentErrorsAreChineseSentencesWithStatus2) {
     }
     EXPECT_TRUE(fs::is_empty(dir.path())) << "a refused start touches no data directory";
 }
+
+TEST(DesktopProgram, AScreenshotTourNotKnownIsRefusedBeforeAnyWindow) {
+    test::TempDir dir;
+    ::setenv("HEFENG_SCREENSHOT_TOUR", "first_start", 1);
+    const auto run =
+        desktop({"--appdir", (dir.path() / "data").string(), "--screenshots", (dir.path() / "shots").string()});
+    ::unsetenv("HEFENG_SCREENSHOT_TOUR");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "hefeng: 没有名为“first_start”的截图路线（HEFENG_SCREENSHOT_TOUR 见“hefeng --help”）\n");
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "neither a data directory nor a picture folder is made";
+}
 #endif
 
 }  // namespace
