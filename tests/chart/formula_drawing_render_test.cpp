@@ -231,7 +231,7 @@ TEST(FormulaDrawingRender, StickLineBarsAtComputedPlaces) {
 TEST(FormulaDrawingRender, IconsAndTextsAtTheirPrices) {
     // Icon places: day 1 L 9.5, day 4 L 9 (up); day 2 H 11.2, day 5 H 12 (down); day 3 C 10.
     const Pane icons("DRAWICON(C>O,L,1); DRAWICON(C<O,H,2); DRAWICON(C=O,C,7);", 9, 12);
-    const int arrow = px(kIconHeight) / 2;
+    const int arrow = px(chart_layout::kIconHeight) / 2;
     EXPECT_EQ(icons.at(icons.x(1), icons.y(9.5) + arrow), kRedPixel);
     EXPECT_EQ(icons.at(icons.x(1), icons.y(9.5) - 3), kBackground);
     EXPECT_EQ(icons.at(icons.x(2), icons.y(11.2) - arrow), kLimePixel);

@@ -227,6 +227,14 @@ inline constexpr int kCursorPriceWidth = 900;
 inline constexpr int kCursorPriceHalfHeight = 120;
 inline constexpr int kCursorPriceRightGap = 15;
 
+// The size of a drawing of a formula on the chart: a DRAWICON arrow's height (its head half of it)
+// and half its width, the dot of other icons and of POINTDOT, the ring of CIRCLEDOT.
+inline constexpr double kIconHeight = 150;
+inline constexpr double kIconHalfWidth = 60;
+inline constexpr double kIconDot = 90;
+inline constexpr double kPointDot = 45;
+inline constexpr double kCircleDot = 90;
+
 // The mark above a suspected ex-rights day's high: its height and its gap to the high.
 inline constexpr double kSuspectedMarkHeight = 90;
 inline constexpr double kSuspectedMarkGap = 60;

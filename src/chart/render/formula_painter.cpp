@@ -7,6 +7,7 @@ namespace hf {
 namespace {
 
 using namespace palette;
+using namespace chart_layout;
 
 bool defined(double v) { return !std::isnan(v); }
 

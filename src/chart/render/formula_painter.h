@@ -12,13 +12,6 @@
 
 namespace hf {
 
-// The size of a drawing on the chart in twips: a DRAWICON arrow's height (its head half of it)
-// and half its width, the dot of other icons and of POINTDOT, the ring of CIRCLEDOT.
-inline constexpr double kIconHeight = 150;
-inline constexpr double kIconHalfWidth = 60;
-inline constexpr double kIconDot = 90;
-inline constexpr double kPointDot = 45;
-inline constexpr double kCircleDot = 90;
 // STICKLINE's WIDTH that makes a bar as wide as a candle's body; wider ones stop at the day's slot.
 inline constexpr double kStickLineBodyWidth = 8;
 
