@@ -24,7 +24,7 @@ InvestMenuScreen::InvestMenuScreen(AppContext& context)
     auto* heading = makeLabel(this, QStringLiteral("Label1"), QString::fromUtf8(L::kHeadingText), L::kHeading,
                               screenFont(kSongTi, L::kHeadingPoints, true), kDarkRed);
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx, kRed);
+    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRulePixels, kRed);
 
     for (const auto& entry : L::kButtons) {
         auto* button = makeButton(this, QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), entry.box,

@@ -35,7 +35,7 @@ MainMenuScreen::MainMenuScreen(AppContext& context)
     makeLabel(this, QStringLiteral("LabelTitle"), text(L::kWindowTitle), L::kTitle, titleFont, kRed);
     makeLabel(this, QStringLiteral("LabelVersion"), QString::fromUtf8(programVersion()), L::kVersion,
               screenFont(kSongTi, L::kVersionPoints), kRed);
-    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx, kBlack);
+    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRulePixels, kBlack);
     makeLabel(this, QStringLiteral("LabelNotice"), text(L::kNoticeText), L::kNotice,
               screenFont(kSongTi, L::kSmallPoints), kRed);
     addScaleChoice();

@@ -26,7 +26,7 @@ inline constexpr double kVersionPoints = 9;
 inline constexpr int kRuleLeft = 120;
 inline constexpr int kRuleRight = 11280;
 inline constexpr int kRuleY[] = {840, 6000};
-inline constexpr int kRuleWidthPx = 3;
+inline constexpr int kRulePixels = 3;
 
 // The five large buttons side by side, each caption one character per line.
 struct Button {
@@ -74,7 +74,7 @@ inline constexpr double kHeadingPoints = 21.75;
 inline constexpr int kRuleLeft = 120;
 inline constexpr int kRuleRight = 8490;
 inline constexpr int kRuleY[] = {600, 4680};
-inline constexpr int kRuleWidthPx = 2;
+inline constexpr int kRulePixels = 2;
 
 // The four large buttons one under the other, then the ledger's fee settings beside the way out.
 struct Button {

@@ -92,7 +92,7 @@ TEST_F(BackupScreenTest, ControlsStandWhereTheLayoutTableSays) {
         EXPECT_EQ(test::button(screen, b.name)->text(), QString::fromUtf8(b.caption));
     }
     std::vector<test::RuleAt> rules;
-    for (const int y : L::kRuleY) rules.push_back({L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx});
+    for (const int y : L::kRuleY) rules.push_back({L::kRuleLeft, y, L::kRuleRight, y, L::kRulePixels});
     EXPECT_EQ(test::ruleGeometries(screen), test::ruleGeometries(rules));
 }
 

@@ -110,7 +110,7 @@ TEST_F(ChartScreenTest, ControlsStandWhereTheLayoutTableSays) {
         EXPECT_EQ(s->findChild<QWidget*>(QString::fromLatin1(b.name))->geometry(), twips::rect(b.box)) << b.name;
     EXPECT_EQ(s->findChild<QWidget*>(QStringLiteral("JumpPopup"))->geometry(), twips::rect(kJumpBox));
     std::vector<test::RuleAt> rules;
-    for (const Rule& r : panelRules()) rules.push_back({r.x1, r.y1, r.x2, r.y2, kRuleWidthPx});
+    for (const Rule& r : panelRules()) rules.push_back({r.x1, r.y1, r.x2, r.y2, kRulePixels});
     EXPECT_EQ(test::ruleGeometries(s), test::ruleGeometries(rules));
 }
 

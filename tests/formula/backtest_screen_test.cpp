@@ -140,7 +140,7 @@ TEST_F(BacktestScreenTest, ControlsStandWhereTheLayoutTableSays) {
     for (const Placed& p : placed) test::expectPlaced(s, p.name, p.box, p.points);
     EXPECT_EQ(child<QWidget>(s, "Picture1")->geometry(), twips::rect(L::kSurface));
     EXPECT_EQ(test::ruleGeometries(s),
-              test::ruleGeometries({{L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRuleWidthPx}}));
+              test::ruleGeometries({{L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRulePixels}}));
 }
 
 TEST_F(BacktestScreenTest, RefusalsAreToldAndNothingRuns) {

@@ -151,7 +151,7 @@ TEST_F(DataAppendScreenTest, ControlsStandWhereTheLayoutTableSays) {
     EXPECT_EQ(pathBox()->parentWidget()->objectName(), QStringLiteral("Frame1"));
     EXPECT_EQ(cell(0)->parentWidget()->objectName(), QStringLiteral("Frame2"));
     std::vector<test::RuleAt> rules;
-    for (const int y : L::kRuleY) rules.push_back({0, y, L::kWindowWidth, y, L::kRuleWidthPx});
+    for (const int y : L::kRuleY) rules.push_back({0, y, L::kWindowWidth, y, L::kRulePixels});
     EXPECT_EQ(test::ruleGeometries(screen), test::ruleGeometries(rules));
 }
 

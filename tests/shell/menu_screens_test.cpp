@@ -113,7 +113,7 @@ TEST_F(MenuScreens, ControlsStandWhereTheLayoutTablesSay) {
         EXPECT_EQ(menu->findChild<QLabel*>(QString::fromLatin1(name))->text(), QString::fromUtf8(M::kWindowTitle));
     EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("LabelNotice"))->text(), QString::fromUtf8(M::kNoticeText));
     std::vector<test::RuleAt> rules;
-    for (const int y : M::kRuleY) rules.push_back({M::kRuleLeft, y, M::kRuleRight, y, M::kRuleWidthPx});
+    for (const int y : M::kRuleY) rules.push_back({M::kRuleLeft, y, M::kRuleRight, y, M::kRulePixels});
     EXPECT_EQ(test::ruleGeometries(menu), test::ruleGeometries(rules));
 
     button(menu, "Command5")->click();
@@ -128,7 +128,7 @@ TEST_F(MenuScreens, ControlsStandWhereTheLayoutTablesSay) {
     }
     EXPECT_EQ(button(invest, "Command5")->text(), QStringLiteral("费用设置"));
     rules.clear();
-    for (const int y : I::kRuleY) rules.push_back({I::kRuleLeft, y, I::kRuleRight, y, I::kRuleWidthPx});
+    for (const int y : I::kRuleY) rules.push_back({I::kRuleLeft, y, I::kRuleRight, y, I::kRulePixels});
     EXPECT_EQ(test::ruleGeometries(invest), test::ruleGeometries(rules));
 }
 

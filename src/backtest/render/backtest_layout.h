@@ -18,7 +18,7 @@ inline constexpr double kTitlePoints = 20;
 inline constexpr int kRuleY = 680;
 inline constexpr int kRuleLeft = 120;
 inline constexpr int kRuleRight = kWindowWidth - 120;
-inline constexpr int kRuleWidthPx = 2;
+inline constexpr int kRulePixels = 2;
 
 inline constexpr double kRowPoints = 9;
 inline constexpr Box kFormulaCaption{240, 795, 720, 285};

@@ -103,7 +103,7 @@ void BacktestScreen::build() {
     };
     label(QStringLiteral("Label1"), q(L::kTitleText), L::kTitle, screenFont(kKaiTi, L::kTitlePoints, true), kDarkRed)
         ->setAlignment(Qt::AlignCenter);
-    new RuleLine(this, L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRuleWidthPx, kDarkRed);
+    new RuleLine(this, L::kRuleLeft, L::kRuleY, L::kRuleRight, L::kRuleY, L::kRulePixels, kDarkRed);
     label({}, QStringLiteral("公式："), L::kFormulaCaption, rowFont(), kBlack);
     m_formulaText = label(QStringLiteral("Label2"), {}, L::kFormulaText, rowFont(), kNavy);
     label({}, QStringLiteral("市场"), L::kMarketCaption, rowFont(), kBlack);

@@ -18,7 +18,7 @@ inline constexpr double kHeadingPoints = 21.75;
 inline constexpr int kRuleLeft = 120;
 inline constexpr int kRuleRight = 7080;
 inline constexpr int kRuleY[] = {600, 4320};
-inline constexpr int kRuleWidthPx = 2;
+inline constexpr int kRulePixels = 2;
 
 inline constexpr Box kDirectory{360, 720, 6480, 600};  // Label2: the data directory, wrapped
 inline constexpr double kDirectoryPoints = 10.5;

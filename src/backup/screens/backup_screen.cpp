@@ -38,7 +38,7 @@ BackupScreen::BackupScreen(AppContext& context)
     auto* heading = makeLabel(this, QStringLiteral("Label1"), kTitle, L::kHeading,
                               screenFont(kSongTi, L::kHeadingPoints, true), kDarkRed);
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRuleWidthPx, kRed);
+    for (const int y : L::kRuleY) new RuleLine(this, L::kRuleLeft, y, L::kRuleRight, y, L::kRulePixels, kRed);
     m_directory = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("数据目录：") + q(context.appDir.string()),
                             L::kDirectory, screenFont(kSongTi, L::kDirectoryPoints), kNavy);
     m_directory->setWordWrap(true);

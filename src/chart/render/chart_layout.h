@@ -109,7 +109,7 @@ inline constexpr Rule kRules[] = {
 };
 inline std::span<const Rule> panelRules() { return kRules; }
 inline constexpr palette::Colour kRuleColour = palette::kRed;
-inline constexpr int kRuleWidthPx = 1;
+inline constexpr int kRulePixels = 1;
 
 // The four picture buttons of the bottom row: earlier and later window, previous and next stock.
 struct PictureButton {

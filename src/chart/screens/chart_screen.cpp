@@ -206,7 +206,7 @@ ChartScreen::ChartScreen(AppContext& context)
             this, QStringLiteral("Label5_%1").arg(cell.index),
             QString::fromStdString(design[static_cast<size_t>(cell.index)]), valueBox(cell), font, kValueColour);
     }
-    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, kRuleWidthPx, kRuleColour);
+    for (const Rule& r : panelRules()) new RuleLine(this, r.x1, r.y1, r.x2, r.y2, kRulePixels, kRuleColour);
 
     m_view = new ChartView(this);
     connect(m_view, &ChartView::pressedAt, this, [this](double x) {

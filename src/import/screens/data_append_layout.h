@@ -17,7 +17,7 @@ inline constexpr double kHeadingPoints = 24;
 
 // Two dark red rules across the window: above the file frame and under it.
 inline constexpr int kRuleY[] = {600, 1680};
-inline constexpr int kRuleWidthPx = 2;
+inline constexpr int kRulePixels = 2;
 
 inline constexpr double kPoints = 10.5;  // captions, the file name, the grid and the buttons below it
 
@@ -36,7 +36,7 @@ inline constexpr Box kGridFrame{600, 1800, 8415, 2295};
 inline constexpr const char* kGridFrameTitle = "数据对照";
 inline constexpr int kGridTitleLeft = 90;  // the title's offsets from the frame's corner
 inline constexpr int kGridTitleTop = -15;
-inline constexpr int kGridBorderPx = 1;
+inline constexpr int kGridBorderPixels = 1;
 inline constexpr int kGridColumns = 6;
 inline constexpr int kGridRows = 4;  // the headings, then three records
 inline constexpr int kCellX[kGridColumns] = {840, 2040, 3240, 4440, 5640, 6960};

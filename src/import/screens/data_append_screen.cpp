@@ -60,7 +60,7 @@ QString skippedText(const std::vector<SkippedSource>& skipped) {
 QString dateText(std::int32_t date) { return date > 0 ? QString::number(date) : QStringLiteral("—"); }
 
 // A dark red rule across the window at y.
-void addRule(QWidget* window, int y) { new RuleLine(window, 0, y, L::kWindowWidth, y, L::kRuleWidthPx, kDarkRed); }
+void addRule(QWidget* window, int y) { new RuleLine(window, 0, y, L::kWindowWidth, y, L::kRulePixels, kDarkRed); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void DataAppendScreen::buildGrid() {
         QStringLiteral("QGroupBox#Frame2 { background-color: %1; border: %2px solid %3; }"
                        "QGroupBox#Frame2::title { subcontrol-origin: padding; left: %4px; top: %5px; }")
             .arg(bgrColor(kWhite).name())
-            .arg(L::kGridBorderPx)
+            .arg(L::kGridBorderPixels)
             .arg(bgrColor(kGrey).name())
             .arg(twips::px(L::kGridTitleLeft))
             .arg(twips::px(L::kGridTitleTop)));
