@@ -226,8 +226,6 @@ TEST_F(LedgerScreens, NavigatorBarMovesAndTheBoxesFollow) {
     EXPECT_EQ(textOf(s, "Text1"), QStringLiteral("20240104"));
 }
 
-QRect rectOf(const Box& b) { return twips::rect(b.x, b.y, b.width, b.height); }
-
 // Every control of the ledger screens stands where its screen's layout table puts it,
 // with the caption the table gives.
 TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
@@ -246,17 +244,18 @@ TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
     for (const auto* rows : {&A::kProfitRow, &A::kTotalsRow})
         for (const auto& row : *rows) {
             const QString label = QStringLiteral("Label%1").arg(row.label);
-            EXPECT_EQ(at(analysis, label), rectOf(row.labelBox)) << row.label;
+            EXPECT_EQ(at(analysis, label), twips::rect(row.labelBox)) << row.label;
             EXPECT_EQ(caption(analysis, label), QString::fromUtf8(row.caption));
-            EXPECT_EQ(at(analysis, QStringLiteral("Text%1").arg(row.text)), rectOf(row.box)) << row.text;
+            EXPECT_EQ(at(analysis, QStringLiteral("Text%1").arg(row.text)), twips::rect(row.box)) << row.text;
         }
-    for (const auto& h : A::kHoldingRow) EXPECT_EQ(at(analysis, QStringLiteral("Label%1").arg(h.label)), rectOf(h.box));
+    for (const auto& h : A::kHoldingRow)
+        EXPECT_EQ(at(analysis, QStringLiteral("Label%1").arg(h.label)), twips::rect(h.box));
     for (const auto& b : A::kButtons) {
-        EXPECT_EQ(at(analysis, QStringLiteral("Command%1").arg(b.command)), rectOf(b.box)) << b.command;
+        EXPECT_EQ(at(analysis, QStringLiteral("Command%1").arg(b.command)), twips::rect(b.box)) << b.command;
         EXPECT_EQ(caption(analysis, QStringLiteral("Command%1").arg(b.command)), QString::fromUtf8(b.caption));
     }
-    EXPECT_EQ(at(analysis, QStringLiteral("Frame1")), rectOf(A::kOverview));
-    EXPECT_EQ(at(analysis, QStringLiteral("DBGrid1")), rectOf(A::kGrid));
+    EXPECT_EQ(at(analysis, QStringLiteral("Frame1")), twips::rect(A::kOverview));
+    EXPECT_EQ(at(analysis, QStringLiteral("DBGrid1")), twips::rect(A::kGrid));
     click(analysis, "Command4");
 
     Screen* trades = openFromMenu("Command1", ScreenId::Trades);
@@ -272,9 +271,9 @@ TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(at(trades, QStringLiteral("Command%1").arg(i + 1)),
                   twips::rect(T::kButtonX + T::kButtonStep * i, T::kButtonY, T::kButtonWidth, T::kButtonHeight));
-    EXPECT_EQ(at(trades, QStringLiteral("Frame1")), rectOf(T::kMarketFrame));
-    EXPECT_EQ(at(trades, QStringLiteral("Option2")), rectOf(T::kShenzhenOption));
-    EXPECT_EQ(at(trades, QStringLiteral("DBGrid1")), rectOf(T::kGrid));
+    EXPECT_EQ(at(trades, QStringLiteral("Frame1")), twips::rect(T::kMarketFrame));
+    EXPECT_EQ(at(trades, QStringLiteral("Option2")), twips::rect(T::kShenzhenOption));
+    EXPECT_EQ(at(trades, QStringLiteral("DBGrid1")), twips::rect(T::kGrid));
     click(trades, "Command5");
 
     Screen* cash = openFromMenu("Command2", ScreenId::Cash);
@@ -287,14 +286,14 @@ TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
             << row.text;
         EXPECT_EQ(caption(cash, QString::fromLatin1(row.label)), QString::fromUtf8(row.caption));
     }
-    EXPECT_EQ(at(cash, QStringLiteral("DBGrid1")), rectOf(C::kGrid));
-    EXPECT_EQ(at(cash, QStringLiteral("LabelReconcile")), rectOf(C::kReconcile));
+    EXPECT_EQ(at(cash, QStringLiteral("DBGrid1")), twips::rect(C::kGrid));
+    EXPECT_EQ(at(cash, QStringLiteral("LabelReconcile")), twips::rect(C::kReconcile));
     click(cash, "Command5");
 
     Screen* fees = openFromMenu("Command5", ScreenId::FeeSettings);
     ASSERT_NE(fees, nullptr);
     EXPECT_EQ(fees->size(), twips::size(F::kWindowWidth, F::kWindowHeight));
-    EXPECT_EQ(at(fees, QStringLiteral("Label1")), rectOf(F::kTitle));
+    EXPECT_EQ(at(fees, QStringLiteral("Label1")), twips::rect(F::kTitle));
     EXPECT_EQ(caption(fees, QStringLiteral("Label1")), QString::fromUtf8(F::kTitleText));
     for (const auto& row : F::kSettingRows) {
         const QString label = QStringLiteral("Label%1").arg(row.label);
@@ -306,11 +305,11 @@ TEST_F(LedgerScreens, ControlsStandWhereTheLayoutTablesSay) {
                   twips::rect(F::kBoxX, row.y, F::kBoxWidth, F::kBoxHeight))
             << row.text;
     }
-    EXPECT_EQ(at(fees, QStringLiteral("Label4")), rectOf(F::kNote));
+    EXPECT_EQ(at(fees, QStringLiteral("Label4")), twips::rect(F::kNote));
     EXPECT_EQ(caption(fees, QStringLiteral("Label4")), QString::fromUtf8(F::kNoteText));
     for (const auto& [name, box, text] :
          {std::tuple{"Command1", F::kSave, F::kSaveCaption}, std::tuple{"Command2", F::kExit, F::kExitCaption}}) {
-        EXPECT_EQ(at(fees, QString::fromLatin1(name)), rectOf(box)) << name;
+        EXPECT_EQ(at(fees, QString::fromLatin1(name)), twips::rect(box)) << name;
         EXPECT_EQ(caption(fees, QString::fromLatin1(name)), QString::fromUtf8(text));
     }
 }
