@@ -8,14 +8,16 @@
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "chart/render/chart_layout.h"
+#include "shell/render/twips.h"
 #include "store/text_file.h"
 
 namespace hf {
 namespace {
 
-// The chart screen in pixels at scale 1 (11865 × 8115 twips), and room for a window frame.
-constexpr double kChartWidth = 791;
-constexpr double kChartHeight = 541;
+// The chart screen in pixels at scale 1, and room for a window frame.
+constexpr double kChartWidth = chart_layout::kScreenWidth / twips::kTwipsPerPixel;
+constexpr double kChartHeight = chart_layout::kScreenHeight / twips::kTwipsPerPixel;
 constexpr double kFrameRoom = 40;
 
 constexpr std::string_view kKey = "scale=";
